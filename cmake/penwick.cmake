@@ -1,0 +1,38 @@
+# Shared helpers for the project's targets.
+
+set(PENWICK_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+
+# One precompiled header for every Qt target; the others reuse it.
+add_library(penwick_pch OBJECT ${CMAKE_SOURCE_DIR}/cmake/pch.cpp)
+target_link_libraries(penwick_pch PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets nlohmann_json::nlohmann_json)
+target_precompile_headers(penwick_pch PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch.h)
+target_compile_options(penwick_pch PRIVATE ${PENWICK_WARNINGS})
+
+function(penwick_use_pch target)
+  target_precompile_headers(${target} REUSE_FROM penwick_pch)
+  target_compile_options(${target} PRIVATE ${PENWICK_WARNINGS})
+endfunction()
+
+# penwick_area(<name> DIRS <dir>... [LIBS <lib>...] [EXCLUDE <dir>...])
+# A static library of every source under the given folders of src/.
+function(penwick_area name)
+  cmake_parse_arguments(A "" "" "DIRS;LIBS;EXCLUDE" ${ARGN})
+  set(srcs)
+  foreach(d ${A_DIRS})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+      ${CMAKE_SOURCE_DIR}/src/${d}/*.cpp ${CMAKE_SOURCE_DIR}/src/${d}/*.h)
+    list(APPEND srcs ${found})
+  endforeach()
+  foreach(x ${A_EXCLUDE})
+    list(FILTER srcs EXCLUDE REGEX "/src/${x}/")
+  endforeach()
+  if(NOT srcs)
+    set(srcs ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC
+    Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::Svg Qt6::SvgWidgets Qt6::Concurrent
+    nlohmann_json::nlohmann_json ${A_LIBS})
+  penwick_use_pch(${name})
+endfunction()

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Configures (once) and builds the tree in ./build with Ninja and ccache.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/penwick-ccache}"
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+if [ ! -f build/build.ninja ]; then
+  cmake --preset default
+fi
+jobs=$(nproc)
+# Leave headroom for memory-heavy translation units on small machines.
+cmake --build build -j "$jobs"

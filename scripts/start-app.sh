@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Starts the application from the build tree; under Xvfb when there is no display.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+APP=build/bin/penwick
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display found: starting Penwick under Xvfb (virtual screen :99)."
+  exec xvfb-run -n 99 -s "-screen 0 1920x1080x24" "$APP" "$@"
+fi
+exec "$APP" "$@"

@@ -1,0 +1,14 @@
+#include "foundation/config/global_instance.h"
+
+GlobalInstance& GlobalInstance::instance() {
+    static GlobalInstance* g = new GlobalInstance();  // lives until the process ends
+    return *g;
+}
+
+Preferences& GlobalInstance::ensurePreferences() {
+    if (!_preferences) {
+        if (paths.settingsDir.isEmpty()) paths = AppPaths::platformDefaults();
+        _preferences = std::make_unique<Preferences>(paths.preferencesFile());
+    }
+    return *_preferences;
+}
