@@ -49,7 +49,7 @@ public:
         AppNavigator* nav = root();
         if (!nav) return nullptr;
         for (auto it = nav->_stack.rbegin(); it != nav->_stack.rend(); ++it) {
-            if (auto t = qobject_cast<T*>(it->controller.data())) return t;
+            if (auto t = dynamic_cast<T*>(it->controller.data())) return t;
         }
         return nullptr;
     }

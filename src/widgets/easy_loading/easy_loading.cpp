@@ -112,7 +112,10 @@ State& state() {
 
 void rebuild() {
     State& s = state();
-    if (s.content) s.content->deleteLater();
+    if (s.content) {
+        s.content->hide();  // the old content vanishes at once
+        s.content->deleteLater();
+    }
     s.content = nullptr;
     if (!s.shown || !s.root) return;
     s.content = s.kind == Kind::loading ? buildLoading(s.root) : buildToast(s.kind, s.text, s.root);
