@@ -9,6 +9,7 @@
 #include "core/device/device_manager.h"
 #include "foundation/config/global_instance.h"
 #include "foundation/log/logger_manager.h"
+#include "platform/screen_util.h"
 #include "platform/window_manager.h"
 #include "route/app_navigator.h"
 #include "route/app_pages.h"
@@ -79,6 +80,11 @@ AppWidget::AppWidget(QuitSeams seams, QWidget* parent) : QWidget(parent), _seams
 AppWidget::~AppWidget() = default;
 
 AppNavigator* AppWidget::navigator() const { return _navigator.data(); }
+
+void AppWidget::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    ScreenUtil::instance().setScreenSize(size());
+}
 
 void AppWidget::onWindowClose() {
     if (!WindowManager::instance().isPreventClose()) return;

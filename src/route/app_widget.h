@@ -43,6 +43,9 @@ public:
     // The stored language when it is one of the twelve, else en-US.
     static QLocale frameLocale(const Preferences* prefs);
 
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
 private:
     void exitApp(int code);
 

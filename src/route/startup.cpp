@@ -98,7 +98,10 @@ bool Startup::_setup() {
                     GlobalInstance& g = GlobalInstance::instance();
                     g.paths = paths;
                     // A reader that ran earlier may have opened it already: keep that store.
-                    g.ensurePreferences();
+                    Preferences& prefs = g.ensurePreferences();
+                    QObject::connect(&prefs, &Preferences::saveFailed, &prefs, [](const QString& message) {
+                        LoggerManager::instance().error(QStringLiteral("preferences could not be saved: ") + message);
+                    });
                 }) &&
            step(QStringLiteral("cache folder"),
                 [&] {

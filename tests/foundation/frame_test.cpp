@@ -8,6 +8,7 @@
 #include "pages/launch/update_check_widget.h"
 #include "pages/main_window/main_window_controller.h"
 #include "platform/hardware_keyboard.h"
+#include "platform/screen_util.h"
 #include "route/app_navigator.h"
 #include "route/app_pages.h"
 #include "route/app_widget.h"
@@ -199,4 +200,29 @@ TEST_F(QuitTest, ValidSignInOpensTheMainWindowMaximisedWithItsMinimumSize) {
     EXPECT_EQ(window->minimumSize(), QSize(835, 608));
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
+}
+
+TEST(ScreenUtil, FactorsFollowTheWindowSize) {
+    ScreenUtil s;
+    s.setScreenSize(QSize(960, 810));  // width factor 0.5, height factor 0.75
+    EXPECT_DOUBLE_EQ(s.w(100), 50);
+    EXPECT_DOUBLE_EQ(s.h(100), 75);
+    EXPECT_DOUBLE_EQ(s.r(8), 4);
+    EXPECT_DOUBLE_EQ(s.sp(14), 7);
+}
+
+TEST_F(QuitTest, FrameResizeUpdatesTheScaling) {
+    frame->resize(3840, 1080);
+    window->show();
+    frame->resize(3840, 1080);
+    testutil::drainEvents();
+    EXPECT_DOUBLE_EQ(ScreenUtil::instance().w(10), 10.0 * frame->width() / 1920);
+}
+
+TEST(GlobalInstance, UuidIsVersionFourLowerCase) {
+    const QString a = GlobalInstance::uuid();
+    EXPECT_EQ(a.size(), 36);
+    EXPECT_EQ(a, a.toLower());
+    EXPECT_EQ(a[14], '4');
+    EXPECT_NE(a, GlobalInstance::uuid());
 }

@@ -1,9 +1,9 @@
 #include "core/painting_board/painting_board.h"
 
-#include <QUuid>
+#include "foundation/config/global_instance.h"
 
 PaintingBoard::PaintingBoard(QWidget* context)
-    : context(context), id(QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
+    : context(context), id(GlobalInstance::uuid()) {}
 
 void PaintingBoard::dispose() {
     selectProvider->resetAll();

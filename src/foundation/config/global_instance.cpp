@@ -1,5 +1,7 @@
 #include "foundation/config/global_instance.h"
 
+#include <QUuid>
+
 GlobalInstance& GlobalInstance::instance() {
     static GlobalInstance* g = new GlobalInstance();  // lives until the process ends
     return *g;
@@ -12,3 +14,5 @@ Preferences& GlobalInstance::ensurePreferences() {
     }
     return *_preferences;
 }
+
+QString GlobalInstance::uuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }

@@ -9,6 +9,9 @@ class GlobalInstance {
 public:
     static GlobalInstance& instance();
 
+    // A new random version-4 UUID as 36 lower-case characters (identifiers of layers and records).
+    static QString uuid();
+
     // Set once by start-up (tests set their own before use).
     AppPaths paths;
 
