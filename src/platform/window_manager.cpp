@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QTimer>
 
 #include "platform/hardware_keyboard.h"
 
@@ -40,7 +41,15 @@ void WindowManager::focus() {
 }
 
 void WindowManager::maximize() {
-    if (_window && !_window->isMaximized()) _window->showMaximized();
+    if (!_window || _window->isMaximized()) return;
+    _window->showMaximized();
+    // Without a desktop window manager (a bare X server) nobody maximises: fill the screen ourselves.
+    QTimer::singleShot(300, _window, [w = _window] {
+        QScreen* screen = w && w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+        if (!w || !screen) return;
+        const QRect avail = screen->availableGeometry();
+        if (w->frameGeometry().width() < avail.width() * 9 / 10) w->setGeometry(avail);
+    });
 }
 
 bool WindowManager::isMaximized() const { return _window && _window->isMaximized(); }
