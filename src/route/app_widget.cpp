@@ -9,6 +9,7 @@
 #include "core/device/device_manager.h"
 #include "foundation/config/global_instance.h"
 #include "foundation/log/logger_manager.h"
+#include "foundation/utils/language_utils.h"
 #include "platform/screen_util.h"
 #include "platform/window_manager.h"
 #include "route/app_navigator.h"
@@ -42,14 +43,9 @@ const QStringList& AppWidget::supportedLocales() {
     return list;
 }
 
-QLocale AppWidget::frameLocale(const Preferences* prefs) {
-    QString code;
-    try {
-        if (prefs) code = prefs->getString(QStringLiteral("local_selected_language_key")).value_or(QString());
-    } catch (const std::exception&) {
-    }
-    if (!supportedLocales().contains(code)) code = QStringLiteral("en-US");
-    return QLocale(QString(code).replace(u'-', u'_'));
+QLocale AppWidget::frameLocale() {
+    const Locale l = LanguageUtils::getLocalLocale();
+    return QLocale(l.languageCode + u'_' + l.countryCode);
 }
 
 AppWidget::AppWidget(QuitSeams seams, QWidget* parent) : QWidget(parent), _seams(std::move(seams)) {
@@ -60,7 +56,7 @@ AppWidget::AppWidget(QuitSeams seams, QWidget* parent) : QWidget(parent), _seams
         connect(app, &QCoreApplication::aboutToQuit, this, [] { flushAll(); });
     }
 
-    const QLocale locale = frameLocale(GlobalInstance::instance().preferences());
+    const QLocale locale = frameLocale();
     QLocale::setDefault(locale);
     setLocale(locale);
 

@@ -40,8 +40,8 @@ public:
     AppNavigator* navigator() const;
     QuitSeams& seams() { return _seams; }
 
-    // The stored language when it is one of the twelve, else en-US.
-    static QLocale frameLocale(const Preferences* prefs);
+    // The stored language's locale when it is one of the twelve, else en-US.
+    static QLocale frameLocale();
 
 protected:
     void resizeEvent(QResizeEvent* e) override;

@@ -10,6 +10,7 @@
 #include "foundation/config/ini_helper.h"
 #include "foundation/log/logger_manager.h"
 #include "foundation/utils/app_utils.h"
+#include "localization/locale_manager.h"
 #include "localization/string_ext.h"
 #include "platform/hardware_keyboard.h"
 #include "platform/window_manager.h"
@@ -19,8 +20,12 @@ namespace {
 // failures can happen before they are loaded).
 QString textOr(const char* key, const QString& fallback) {
     const QString k = QString::fromLatin1(key);
-    const QString t = StringExt::localString(k);
-    return t.isEmpty() || t == k ? fallback : t;
+    try {
+        const QString t = StringExt::localString(k);
+        return t.isEmpty() || t == k ? fallback : t;
+    } catch (...) {
+        return fallback;  // the failing step may be the translations themselves
+    }
 }
 
 // Locates the SQLite library and proves it works with an in-memory database.
@@ -42,7 +47,7 @@ StartupSeams StartupSeams::platform() {
         box.exec();
     };
     s.configureHttpClient = [](const AppPaths&) {};
-    s.initLocale = [] {};
+    s.initLocale = [] { LocaleManager::instance(); };  // loads the twelve tables, starts the download
     s.startDriverService = [](const QString& resourceDir, const QString& cacheDir) {
         initDriverServer(resourceDir, cacheDir);
     };

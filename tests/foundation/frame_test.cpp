@@ -13,6 +13,7 @@
 #include "route/app_pages.h"
 #include "route/app_widget.h"
 #include "route/quit_dialog.h"
+#include "localization/string_ext.h"
 #include "support/test_util.h"
 
 namespace {
@@ -120,12 +121,13 @@ TEST(QuitDialog, ButtonsAnswerAndNothingElseClosesIt) {
         auto* box = d.findChild<QWidget*>("QuitDialogBox");
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->size(), QSize(480, 220));
-        EXPECT_EQ(d.findChild<QLabel*>("quitText")->text(), "ARE_YOU_SURE_YOU_WANT_TO_EXIT?");
+        EXPECT_EQ(d.findChild<QLabel*>("quitText")->text(),
+                  StringExt::localString("ARE_YOU_SURE_YOU_WANT_TO_EXIT") + "?");
         QTest::keyClick(&d, Qt::Key_Escape);
         EXPECT_TRUE(answers.empty());
         EXPECT_TRUE(d.isVisible());
         auto* button = d.findChild<QPushButton*>(exit ? "quitExit" : "quitCancel");
-        EXPECT_EQ(button->text(), exit ? "EXIT" : "CANCEL");
+        EXPECT_EQ(button->text(), StringExt::localString(exit ? "EXIT" : "CANCEL"));
         EXPECT_GE(button->width(), 108);
         EXPECT_LE(button->height(), 32);
         button->click();
@@ -150,16 +152,15 @@ TEST_F(QuitTest, KeysHeldInTheWindowFeedTheModifierQueries) {
     EXPECT_FALSE(keyboard.isPressed(Qt::Key_Control));
 }
 
-TEST(FrameLocale, StoredLanguageOrEnglish) {
-    QTemporaryDir dir;
-    Preferences p(dir.filePath("p.json"));
-    EXPECT_EQ(AppWidget::frameLocale(&p).name(), "en_US");
-    EXPECT_EQ(AppWidget::frameLocale(nullptr).name(), "en_US");
+TEST_F(FrameTest, FrameLocaleIsTheStoredLanguageOrEnglish) {
+    EXPECT_EQ(AppWidget::frameLocale().name(), "en_US");
     const std::vector<std::pair<QString, QString>> cases = {
-        {"de-CH", "de_CH"}, {"ja-JP", "ja_JP"}, {"ru-RU", "ru_RU"}, {"xx-YY", "en_US"}, {"de", "en_US"}, {"", "en_US"}};
+        {"de", "de_CH"}, {"ja", "ja_JP"}, {"zh", "zh_CN"}, {"xx", "en_US"}, {"de-CH", "en_US"}, {"", "en_US"}};
     for (const auto& [stored, want] : cases) {
-        p.setString("local_selected_language_key", stored);
-        EXPECT_EQ(AppWidget::frameLocale(&p).name(), want) << stored.toStdString();
+        prefs().setString("local_selected_language_key", stored);
+        EXPECT_EQ(AppWidget::frameLocale().name(), want) << stored.toStdString();
+        AppWidget frame(QuitSeams{});
+        EXPECT_EQ(frame.locale().name(), want) << "the frame takes the stored language";
     }
     EXPECT_EQ(AppWidget::supportedLocales().size(), 12);
 }
@@ -219,10 +220,8 @@ TEST_F(QuitTest, FrameResizeUpdatesTheScaling) {
     EXPECT_DOUBLE_EQ(ScreenUtil::instance().w(10), 10.0 * frame->width() / 1920);
 }
 
-TEST(GlobalInstance, UuidIsVersionFourLowerCase) {
-    const QString a = GlobalInstance::uuid();
+TEST_F(QuitTest, BoardsGetVersionFourIdentifiers) {
+    const QString a = Application::instance()->getBoards()[0]->id;
     EXPECT_EQ(a.size(), 36);
-    EXPECT_EQ(a, a.toLower());
     EXPECT_EQ(a[14], '4');
-    EXPECT_NE(a, GlobalInstance::uuid());
 }

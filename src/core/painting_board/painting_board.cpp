@@ -3,7 +3,7 @@
 #include "foundation/config/global_instance.h"
 
 PaintingBoard::PaintingBoard(QWidget* context)
-    : context(context), id(GlobalInstance::uuid()) {}
+    : context(context), id(GlobalInstance::instance().uuid.v4()) {}
 
 void PaintingBoard::dispose() {
     selectProvider->resetAll();

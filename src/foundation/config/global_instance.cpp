@@ -1,7 +1,5 @@
 #include "foundation/config/global_instance.h"
 
-#include <QUuid>
-
 GlobalInstance& GlobalInstance::instance() {
     static GlobalInstance* g = new GlobalInstance();  // lives until the process ends
     return *g;
@@ -14,5 +12,3 @@ Preferences& GlobalInstance::ensurePreferences() {
     }
     return *_preferences;
 }
-
-QString GlobalInstance::uuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }

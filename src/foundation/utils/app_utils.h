@@ -1,12 +1,19 @@
 #pragma once
-// The application's version.
+// What the platform reports about the running application.
 #include <QString>
 
-class AppUtils {
-public:
-    // The version of the running executable as the platform reports it.
-    static QString getAppVersion();
-};
+namespace AppUtils {
+// The version text of the running executable ("1.2.3").
+QString getAppVersion();
 
-// The application's version text, empty until start-up sets it (the HTTP client sends it).
+struct PackageInfo {
+    QString appName;
+    QString version;
+    QString buildNumber;
+};
+PackageInfo getPackageInfo();
+}  // namespace AppUtils
+
+// The application's version text, process-wide; empty until start-up sets it (the HTTP client
+// sends it).
 QString& appVersion();
