@@ -63,6 +63,10 @@ void WindowManager::setResizable(bool on) {
     }
 }
 
+void WindowManager::close() {
+    if (_window) _window->close();
+}
+
 bool WindowManager::requestClose() {
     if (!_preventClose || _systemExit) return true;
     emit windowClose();

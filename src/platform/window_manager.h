@@ -33,6 +33,9 @@ public:
     bool isMaximized() const;
     void setResizable(bool on);
 
+    // Asks the window to close, as its close button does (the File menu's EXIT and Ctrl+Q).
+    void close();
+
     // Called by the window on a close request: answers whether it may close now.
     bool requestClose();
     // After the operating system has asked the application to end, closing is no longer prevented.

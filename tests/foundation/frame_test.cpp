@@ -78,6 +78,7 @@ TEST_F(QuitTest, WithTokenAsksOnceCancelThenAsksAgainThenExits) {
 
     frame->onWindowClose();  // a second request while the dialog is shown does nothing
     window->close();
+    WindowManager::instance().close();  // the menu's EXIT and Ctrl+Q take the same path
     EXPECT_EQ(dialogs, 1);
 
     pendingAnswer(false);  // CANCEL

@@ -4,6 +4,7 @@
 #include "route/app_navigator.h"
 #include "route/app_pages.h"
 #include "route/startup.h"
+#include "foundation/utils/app_utils.h"
 #include "support/test_util.h"
 
 namespace {
@@ -60,6 +61,7 @@ TEST_F(StartupTest, RunsEveryStepInOrderAndShowsTheFrame) {
     EXPECT_EQ(seen, QStringList({"http", "locale", "driver", "database", "overrides"}));
     EXPECT_EQ(driverArgs, QStringList({QDir::currentPath() + "/Resources", paths.cacheDir}));
     EXPECT_TRUE(WindowManager::instance().isPreventClose());
+    EXPECT_EQ(appVersion(), "1.2.3");
     EXPECT_TRUE(exits.empty());
     EXPECT_TRUE(fatal.isEmpty());
 
