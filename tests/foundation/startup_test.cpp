@@ -119,3 +119,30 @@ TEST_F(StartupTest, StoreOpenedEarlierIsKept) {
     ASSERT_TRUE(startup._setup());
     EXPECT_EQ(GlobalInstance::instance().preferences(), early);
 }
+
+TEST_F(StartupTest, PreferenceSaveFailuresAreLogged) {
+    // The settings folder lies under a regular file, so the store can never be written.
+    QFile blocker(dir.filePath("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    StartupSeams s = seams();
+    s.configureHttpClient = nullptr;
+    s.initLocale = nullptr;
+    s.paths.settingsDir = dir.filePath("blocker/settings");
+    GlobalInstance::instance().setPreferences(nullptr);
+    Startup startup(s);
+    ASSERT_TRUE(startup._setup());
+    prefs().setString("k", "v");
+    EXPECT_FALSE(prefs().flush());
+    EXPECT_TRUE(logText().contains(": preferences could not be saved: "));
+}
+
+TEST_F(StartupTest, LoggingIntoAFolderThatCannotBeMadeNeverThrows) {
+    QFile blocker(dir.filePath("file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    auto& log = LoggerManager::instance();
+    log.setCacheDir(dir.filePath("file/cache"));
+    for (int i = 0; i < 3; ++i) EXPECT_NO_THROW(log.error("still going"));
+    EXPECT_NO_THROW(log.flush());
+}
