@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the host plug-in library for Windows x64 with MinGW-w64, on its own, into
-# build-mingw/ (or the folder given), and checks the DLL: one export under its plain C name and no
-# compiler runtime DLLs needed.
+# build-mingw/ (or the folder given), and checks the DLL: one export under its plain C name, the
+# Windows functions of the folder lookup imported, and no compiler runtime DLLs needed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -36,6 +36,12 @@ if [ "$(awk '{print $NF}' <<<"$exports")" != "QuendlePluginCApiRegisterWithRegis
   echo "$exports" >&2
   exit 1
 fi
+for fn in GetModuleHandleW GetModuleFileNameW PathRemoveFileSpecW WideCharToMultiByte; do
+  if ! grep -qE "\s$fn\$" <<<"$dump"; then
+    echo "$dll does not import $fn" >&2
+    exit 1
+  fi
+done
 imports=$(grep -E '^\s*DLL Name:' <<<"$dump" | awk '{print $3}')
 if grep -qiE 'libstdc\+\+|libgcc|libwinpthread' <<<"$imports"; then
   echo "$dll needs compiler runtime DLLs:" >&2

@@ -1,6 +1,9 @@
 #include "quendle_plugin/windows/main_bundle_path.h"
 
 #if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
 #include <shlwapi.h>
 #else
