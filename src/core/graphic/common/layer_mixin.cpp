@@ -150,7 +150,9 @@ double LayerMixin::computeAngleProperties(const std::optional<Matrix4>& m, doubl
     const double theta = std::atan2((*m)[4], (*m)[0]);
     double v = angle + (6.283185307179586 - theta) * 180 / 3.141592653589793;
     v = DoubleExt::toFixed(v, 2);
-    return std::fmod(v, 360.0);
+    // The remainder of a two-decimal number can carry binary noise (372.34 gives
+    // 12.339999999999975); rounding once more keeps the angle at exactly two decimals.
+    return DoubleExt::toFixed(std::fmod(v, 360.0), 2);
 }
 
 bool LayerMixin::isNanMatrix4(const Matrix4& m) {
