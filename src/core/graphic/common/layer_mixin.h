@@ -174,11 +174,13 @@ public:
                                         bool& inverseX, bool& inverseY, double unitScale);
     // The same with a gesture record that has `scalePivot`, `inverseX` and `inverseY`.
     template <class Gesture>
+        requires requires(const Gesture& g) { g.scalePivot; }
     static std::pair<double, double> calculateScale(const QRectF& r, const QPointF& localPosition, bool keepRatio,
                                                     MouseHoverMode mode, const Gesture& gesture, double unitScale) {
         return calculateScale(r, localPosition, keepRatio, mode, gesture.scalePivot, unitScale);
     }
     template <class Gesture>
+        requires requires(Gesture& g) { g.scalePivot; g.inverseX; g.inverseY; }
     static Matrix4 calculateScaleMatrix(const QRectF& r, const QPointF& localPosition, bool keepRatio,
                                         MouseHoverMode mode, Gesture& gesture, double unitScale) {
         return calculateScaleMatrix(r, localPosition, keepRatio, mode, gesture.scalePivot, gesture.inverseX,
