@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "core/graphic/common/layer_mixin.h"
+#include "core/utils/mouse_cursor_config.h"
 #include "fake_layer.h"
 
 namespace {

@@ -29,8 +29,10 @@
 #include "core/event/nv_matrix_type.h"
 #include "core/graphic/style/path_style.h"
 #include "core/metadata/line_between_pointers.h"
-#include "core/utils/mouse_hover_mode.h"
 #include "platform/matrix4.h"
+
+// Declared with their owners (core/event, core/utils/mouse_cursor_config.h).
+enum class MouseHoverMode;
 
 class Path;
 class QByteArray;
