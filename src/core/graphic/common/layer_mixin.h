@@ -85,10 +85,9 @@ public:
     static bool rectsOverlap(const QRectF& a, const QRectF& b);
 
     // ---- matrices ----
-    // Without a pivot: the very matrix passed in.
-    static const Matrix4& effectiveTransform(const Matrix4& m) { return m; }
-    // T(P) * M * T(-P): q maps to P + M(q - P).
-    static Matrix4 effectiveTransform(const Matrix4& m, const std::optional<QPointF>& pivot);
+    // T(P) * M * T(-P): q maps to P + M(q - P); without a pivot M unchanged. (A copy: matrices
+    // are values here, and a reference to a temporary argument would dangle.)
+    static Matrix4 effectiveTransform(const Matrix4& m, const std::optional<QPointF>& pivot = std::nullopt);
     // Affine (a, b, c, d, e, f) in SVG matrix order: x' = a x + c y + e, y' = b x + d y + f.
     static Matrix4 affine(double a, double b, double c, double d, double e, double f);
     // Z rotation; quarter and half turns give exact 0 and +-1 entries. Positive is clockwise on screen.
