@@ -22,7 +22,11 @@ NodeServicePointer* node_service(const char* resource_dir, const char* output_di
 
 int send_message(NodeServicePointer* svc, const char* utf8_json, cutterlink_callback on_reply) {
     if (!svc || !utf8_json) return -1;
-    return svc->service.send(utf8_json, on_reply);
+    try {
+        return svc->service.send(utf8_json, on_reply);
+    } catch (...) {  // nothing may cross the C boundary
+        return -1;
+    }
 }
 
 void receive_message(NodeServicePointer* svc, cutterlink_callback on_message) {
@@ -32,7 +36,11 @@ void receive_message(NodeServicePointer* svc, cutterlink_callback on_message) {
 
 int cl_sim_control(NodeServicePointer* svc, const char* utf8_json_command) {
     if (!svc || !utf8_json_command) return -1;
-    return svc->service.control(utf8_json_command);
+    try {
+        return svc->service.control(utf8_json_command);
+    } catch (...) {
+        return -1;
+    }
 }
 
 // The handle stays valid (the app may still hold it); only its threads and queue stop.

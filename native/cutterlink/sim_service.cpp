@@ -728,6 +728,13 @@ int Service::control(const char* textIn) {
     if (op == "inject") {
         if (cmd.value("null", false)) {
             emitRaw(std::nullopt);
+        } else if (auto hex = text(cmd, "bytes_hex"); !hex.empty()) {
+            // raw bytes, for texts JSON cannot carry (bad UTF-8)
+            std::string bytes;
+            for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+                bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+            }
+            emitRaw(bytes);
         } else {
             emitRaw(text(cmd, "text"));
         }

@@ -114,10 +114,12 @@ QString Cutterlink::libraryName() {
 
 void Cutterlink::startCutterlink(const QString& resourcePath, const QString& outputDir) {
     State& s = state();
-    if (!s.bindings) s.bindings = std::make_unique<CutterlinkBindings>(libraryName());
+    s.bindings.reset();
+    auto bindings = std::make_unique<CutterlinkBindings>(libraryName());
     const QByteArray resource = resourcePath.toUtf8();
     const QByteArray output = outputDir.toUtf8();
-    s.handle = s.bindings->node_service(resource.constData(), output.constData());
+    s.handle = bindings->node_service(resource.constData(), output.constData());
+    s.bindings = std::move(bindings);
     s.started = true;
     if (!s.receiver) s.receiver = new QObject();
     g_accepting = true;
