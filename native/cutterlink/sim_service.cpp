@@ -688,8 +688,8 @@ void Service::receive(void (*onMessage)(const char*)) {
         std::optional<std::string> next;
         {
             std::unique_lock lk(_m);
-            _queueCv.wait(lk, [&] { return _stopped || !_queue.empty(); });
-            if (_stopped) return;
+            _queueCv.wait(lk, [&] { return _stopped || _receiveEnded || !_queue.empty(); });
+            if (_stopped || _receiveEnded) return;
             next = std::move(_queue.front());
             _queue.pop_front();
         }
@@ -745,6 +745,15 @@ int Service::control(const char* textIn) {
     if (op == "fail_next_connect") return _failConnect += count, 0;
     if (op == "fail_next_seek_mark") return _failSeekMark += count, 0;
     if (op == "fail_firmware") return _failFirmware += count, 0;
+    if (op == "end_receive") {
+        _receiveEnded = true;
+        _queueCv.notify_all();
+        return 0;
+    }
+    if (op == "set_reply_path") {
+        _replyByCallback = text(cmd, "reply_path") == "callback";
+        return 0;
+    }
     if (op == "set_timing") {
         if (cmd.contains("tick_ms") && cmd["tick_ms"].is_number_integer()) _tickMs = cmd["tick_ms"].get<int>();
         if (cmd.contains("progress_ticks") && cmd["progress_ticks"].is_number_integer())

@@ -117,6 +117,7 @@ private:
     std::priority_queue<Timer, std::vector<Timer>, std::greater<Timer>> _timers;
     uint64_t _timerSeq = 0;
     bool _stopped = false;
+    bool _receiveEnded = false;  // receive_message returned; the service still answers sends
     std::thread _timerThread;
 
     // scenario

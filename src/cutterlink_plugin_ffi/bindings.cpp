@@ -1,5 +1,6 @@
 #include "cutterlink_plugin_ffi/bindings.h"
 
+#include <QCoreApplication>
 #include <cstdlib>
 
 void releaseServiceText(const char* text) {
@@ -7,7 +8,14 @@ void releaseServiceText(const char* text) {
     std::free(const_cast<char*>(text));
 }
 
-CutterlinkBindings::CutterlinkBindings(const QString& library) : _library(library) {
+CutterlinkBindings::CutterlinkBindings(const QString& library) {
+    // A plain name is looked up beside the application first, then in the system's search order.
+    const bool plainName = !library.contains(QLatin1Char('/')) && !library.contains(QLatin1Char('\\'));
+    if (plainName && QCoreApplication::instance()) {
+        _library.setFileName(QCoreApplication::applicationDirPath() + QLatin1Char('/') + library);
+        if (_library.load()) return;
+    }
+    _library.setFileName(library);
     if (!_library.load()) {
         throw CutterlinkLoadError(
             QStringLiteral("device service library \"%1\" cannot be loaded: %2").arg(library, _library.errorString())

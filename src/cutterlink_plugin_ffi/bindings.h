@@ -31,6 +31,8 @@ public:
     using SimControl = int (*)(NodeServicePointer*, const char*);
     using SimShutdown = void (*)(NodeServicePointer*);
     SimControl simControl();
+    // The loaded file's full path.
+    QString fileName() const { return _library.fileName(); }
     SimShutdown simShutdown();
 
 private:

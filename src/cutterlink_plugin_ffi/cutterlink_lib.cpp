@@ -142,7 +142,7 @@ void Cutterlink::startWorker() {
     if (!s.started || s.worker) return;
     std::promise<void> done;
     s.workerDone = done.get_future();
-    s.worker = new std::thread(receiveDriverMessage, libraryName(), s.handle, std::move(done));
+    s.worker = new std::thread(receiveDriverMessage, s.bindings->fileName(), s.handle, std::move(done));
     if (!s.postRoutineAdded) {
         s.postRoutineAdded = true;
         qAddPostRoutine([] { Cutterlink::shutdown(500); });

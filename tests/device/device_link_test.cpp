@@ -1,5 +1,6 @@
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include "core/device/model/device_cutting_model.h"
@@ -474,4 +475,69 @@ TEST(DeviceLinkStart, MissingLibraryOrFunctionIsAClearError) {
     }
     EXPECT_FALSE(Cutterlink::isStarted());
     Cutterlink::setLibraryName(QString());
+    EXPECT_EQ(Cutterlink::libraryName(), qEnvironmentVariable("PENWICK_CUTTERLINK_LIBRARY", QStringLiteral("cutterlink")));
+}
+
+TEST(DeviceLinkStart, LibraryNameWithoutPrefixOrSuffixIsFound) {
+    Cutterlink::shutdown();
+    const QString bare = QFileInfo(QStringLiteral(CUTTERLINK_LIBRARY_PATH)).absolutePath() + QStringLiteral("/cutterlink");
+    CutterlinkBindings b(bare);
+    EXPECT_NE(b.simControl(), nullptr);
+    EXPECT_TRUE(b.fileName().endsWith(QStringLiteral("libcutterlink.so"))) << b.fileName().toStdString();
+}
+
+TEST_F(DeviceLinkTest, ScenarioComesFromTheResourceFolderOrTheEnvironment) {
+    auto discoveredIds = [&] {
+        events.clear();
+        send(DeviceMessage::devDispDisCoverString());
+        waitEvents(1);
+        std::vector<std::string> ids;
+        const auto got = messages();
+        if (!got.empty()) {
+            for (const auto& d : got[0].content()["data"]["active_device"]) ids.push_back(d["device_id"]);
+        }
+        return ids;
+    };
+    ASSERT_TRUE(Cutterlink::shutdown());
+    QDir(resourceDir()).mkpath(QStringLiteral("cutterlink"));
+    QFile f(resourceDir() + QStringLiteral("/cutterlink/scenario.json"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"tick_ms":0,"machines":[{"sn":"FILE01"},{"sn":"FILE02","usb":false}]})");
+    f.close();
+    initDriverServer(resourceDir(), cacheDir(), QStringLiteral(CUTTERLINK_LIBRARY_PATH));
+    EXPECT_EQ(discoveredIds(), std::vector<std::string>{"usb-FILE01"});
+
+    ASSERT_TRUE(Cutterlink::shutdown());
+    qputenv("CUTTERLINK_SCENARIO", R"({"machines":[{"sn":"ENV01"},{"sn":"ENV02"}]})");
+    initDriverServer(resourceDir(), cacheDir(), QStringLiteral(CUTTERLINK_LIBRARY_PATH));
+    qunsetenv("CUTTERLINK_SCENARIO");
+    EXPECT_EQ(discoveredIds(), (std::vector<std::string>{"usb-ENV01", "usb-ENV02"}));
+}
+
+TEST_F(DeviceLinkTest, AfterReceiveEndsRepliesStillArriveThroughTheSendCallback) {
+    ASSERT_EQ(control(R"({"op":"end_receive"})"), 0);
+    ASSERT_TRUE(testutil::waitUntil([] { return !Cutterlink::workerRunning(); }));
+    ASSERT_EQ(control(R"({"op":"set_reply_path","reply_path":"callback"})"), 0);
+    send(DeviceMessage::devBleScanString());
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].kind, "DeviceScanEvent");
+    EXPECT_EQ(messages()[0].content()["data"]["active_device"], Json::array({"Cut-0001"}));
+}
+
+TEST_F(DeviceLinkTest, BluetoothRangeAndPeriodicStatus) {
+    loadScenario(R"({"tick_ms":0,"status_interval_ms":10,"machines":[{"sn":"SN0001","ble_name":"Cut-0001","usb":false}]})");
+    send(DeviceMessage::devConnectBleDeviceString(QStringLiteral("Cut-0001")));
+    ASSERT_TRUE(waitEvents(7));  // reply, connection, two statuses, then the periodic ones
+    const Labels seen = labels();
+    EXPECT_GE(std::count(seen.begin(), seen.end(), kStatus), 5);
+    events.clear();
+    ASSERT_EQ(control(R"({"op":"ble_out_of_range","sn":"SN0001"})"), 0);
+    send(DeviceMessage::devBleScanString());
+    settle();
+    // A periodic status may still have been on its way; none follows the disconnection.
+    const Labels after = labels();
+    const auto gone = std::find(after.begin(), after.end(), "Event.Dev.ConnectStatus");
+    ASSERT_NE(gone, after.end());
+    EXPECT_EQ(std::vector<std::string>(gone, after.end()), (Labels{"Event.Dev.ConnectStatus", "Dev.BleScan"}));
+    EXPECT_TRUE(messages().back().content()["data"]["active_device"].empty());
 }
