@@ -541,3 +541,19 @@ TEST_F(DeviceLinkTest, BluetoothRangeAndPeriodicStatus) {
     EXPECT_EQ(std::vector<std::string>(gone, after.end()), (Labels{"Event.Dev.ConnectStatus", "Dev.BleScan"}));
     EXPECT_TRUE(messages().back().content()["data"]["active_device"].empty());
 }
+
+TEST_F(DeviceLinkTest, AnErrorWhileHandlingOneTextDoesNotStopTheNext) {
+    std::vector<std::string> handled;
+    Cutterlink::setMessageHandler([&](const QString& text) {
+        if (handled.empty()) {
+            handled.push_back("thrown");
+            throw std::runtime_error("boom");
+        }
+        handled.push_back(Json::parse(text.toStdString())["subject"]);
+    });
+    send(DeviceMessage::devDispDisCoverString());
+    send(DeviceMessage::devBleScanString());
+    ASSERT_TRUE(testutil::waitUntil([&] { return handled.size() >= 2; }));
+    EXPECT_EQ(handled, (std::vector<std::string>{"thrown", "Dev.BleScan"}));
+    EXPECT_TRUE(Cutterlink::workerRunning());
+}
