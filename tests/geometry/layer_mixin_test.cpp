@@ -28,7 +28,7 @@ void expectNear(const Matrix4& a, const Matrix4& b, double eps = 1e-12) {
 
 TEST(LayerMixinMatrixTest, EffectiveTransformAboutAPivot) {
     const Matrix4 scale = Matrix4::scaling(2, 2);
-    EXPECT_EQ(&LayerMixin::effectiveTransform(scale), &scale);
+    EXPECT_EQ(LayerMixin::effectiveTransform(scale), scale);
     EXPECT_EQ(LayerMixin::effectiveTransform(scale, std::nullopt), scale);
 
     const Matrix4 m = LayerMixin::effectiveTransform(scale, QPointF(10, 20));

@@ -121,7 +121,9 @@ TEST(PathStyleTest, DefaultStyles) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.style.toSvgStyleString(), q(c.svg)) << c.svg;
-        if (c.style.stroke) EXPECT_FALSE(c.style.stroke->join.has_value());
+        if (c.style.stroke) {
+            EXPECT_FALSE(c.style.stroke->join.has_value());
+        }
     }
 }
 

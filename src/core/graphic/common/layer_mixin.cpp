@@ -10,6 +10,7 @@
 #include <array>
 
 #include "core/graphic/common/size_unit.h"
+#include "core/utils/mouse_cursor_config.h"
 #include "foundation/extensions/number_extensions.h"
 #include "platform/path/path.h"
 

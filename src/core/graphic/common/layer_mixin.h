@@ -29,8 +29,10 @@
 #include "core/event/nv_matrix_type.h"
 #include "core/graphic/style/path_style.h"
 #include "core/metadata/line_between_pointers.h"
-#include "core/utils/mouse_hover_mode.h"
 #include "platform/matrix4.h"
+
+// Declared with their owners (core/event, core/utils/mouse_cursor_config.h).
+enum class MouseHoverMode;
 
 class Path;
 class QByteArray;
@@ -83,10 +85,9 @@ public:
     static bool rectsOverlap(const QRectF& a, const QRectF& b);
 
     // ---- matrices ----
-    // Without a pivot: the very matrix passed in.
-    static const Matrix4& effectiveTransform(const Matrix4& m) { return m; }
-    // T(P) * M * T(-P): q maps to P + M(q - P).
-    static Matrix4 effectiveTransform(const Matrix4& m, const std::optional<QPointF>& pivot);
+    // T(P) * M * T(-P): q maps to P + M(q - P); without a pivot M unchanged. (A copy: matrices
+    // are values here, and a reference to a temporary argument would dangle.)
+    static Matrix4 effectiveTransform(const Matrix4& m, const std::optional<QPointF>& pivot = std::nullopt);
     // Affine (a, b, c, d, e, f) in SVG matrix order: x' = a x + c y + e, y' = b x + d y + f.
     static Matrix4 affine(double a, double b, double c, double d, double e, double f);
     // Z rotation; quarter and half turns give exact 0 and +-1 entries. Positive is clockwise on screen.
@@ -174,11 +175,13 @@ public:
                                         bool& inverseX, bool& inverseY, double unitScale);
     // The same with a gesture record that has `scalePivot`, `inverseX` and `inverseY`.
     template <class Gesture>
+        requires requires(const Gesture& g) { g.scalePivot; }
     static std::pair<double, double> calculateScale(const QRectF& r, const QPointF& localPosition, bool keepRatio,
                                                     MouseHoverMode mode, const Gesture& gesture, double unitScale) {
         return calculateScale(r, localPosition, keepRatio, mode, gesture.scalePivot, unitScale);
     }
     template <class Gesture>
+        requires requires(Gesture& g) { g.scalePivot; g.inverseX; g.inverseY; }
     static Matrix4 calculateScaleMatrix(const QRectF& r, const QPointF& localPosition, bool keepRatio,
                                         MouseHoverMode mode, Gesture& gesture, double unitScale) {
         return calculateScaleMatrix(r, localPosition, keepRatio, mode, gesture.scalePivot, gesture.inverseX,
