@@ -5,10 +5,14 @@
 #include <QImage>
 #include <QRectF>
 #include <memory>
+#include <ostream>
 
 #include "core/graphic/layer/folder_layer.h"
 #include "core/graphic/layer/image_layer.h"
 #include "core/graphic/layer/shape_layer.h"
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace fx {
 
