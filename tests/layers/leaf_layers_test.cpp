@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <limits>
 
+#include "core/graphic/layer/feature/feature_layer.h"
 #include "layer_fixtures.h"
 
 using namespace fx;
@@ -251,4 +252,76 @@ TEST(LayerPaintTest, SnapshotIsShiftedDuringADrag) {
     EXPECT_EQ(s->boundingBox(), QRectF(10, 10, 20, 20));  // the child itself did not move
     EXPECT_EQ(dragged.pixel(20, 20), 0xFFFFFFFFu);
     EXPECT_EQ(dragged.pixel(60, 20), 0xFFFF0000u);
+}
+
+TEST(LayerPaintTest, BareShapeShowsOnlyItsHighlightAndSizedImageKeepsPixelSize) {
+    auto bare = std::make_shared<ShapeLayer>(rectPath(20, 20, 40, 40), PathStyle{});
+    QImage canvas = blankCanvas();
+    {
+        QPainter p(&canvas);
+        bare->paint(p, canvas.size());
+    }
+    EXPECT_EQ(canvas, blankCanvas());
+    bare->setSelected(true, kDefaultHightLightStroke());
+    {
+        QPainter p(&canvas);
+        bare->paint(p, canvas.size());
+    }
+    EXPECT_EQ(canvas.pixel(20, 40), 0xFF0DE3EEu);
+    EXPECT_EQ(canvas.pixel(40, 40), 0xFFFFFFFFu);
+
+    // An outline of 15 x 10 over a 30 x 20 picture: the picture is still painted at its pixel size.
+    QImage pic = solidImage(30, 20, 0xFF0000FF);
+    ImageLayer sized(pic, QByteArray(), 15.0, 10.0);
+    QImage c2 = blankCanvas();
+    {
+        QPainter p(&c2);
+        sized.paint(p, c2.size());
+    }
+    EXPECT_EQ(sized.boundingBox(), QRectF(0, 0, 15, 10));
+    EXPECT_EQ(c2.pixel(25, 15), 0xFF0000FFu);
+}
+
+namespace {
+
+// A layer that changes its parent's child list while the parent walks it.
+class MeddlingLayer : public FeatureLayer {
+public:
+    explicit MeddlingLayer(FolderLayer* parent) : parent(parent) {}
+    void paint(QPainter&, const QSizeF&, const std::optional<LayerOutlineStyle>&) override {
+        parent->children.push_back(fx::square(0, 0));
+    }
+    FolderLayer* parent;
+};
+
+}  // namespace
+
+TEST(LayerPaintTest, ChangingAChildListDuringAWalkFails) {
+    auto folder = container({square(0, 0)});
+    folder->addChild(std::make_shared<MeddlingLayer>(folder.get()));
+    QImage canvas = blankCanvas();
+    QPainter p(&canvas);
+    EXPECT_THROW(folder->paint(p, canvas.size()), ConcurrentModificationError);
+}
+
+TEST(LayerPaintTest, DraggedFolderIsComposedFromItsSnapshot) {
+    auto a = square(0, 0, 10), b = square(30, 0, 10);
+    auto folder = container({a, b});
+    QImage canvas = blankCanvas();
+    {
+        QPainter p(&canvas);
+        folder->paint(p, canvas.size());
+    }
+    // The select tool's drag: snapshot mode, a move and a scale about the top-left, then release.
+    folder->fakePaint = true;
+    folder->transform(Matrix4::translation(10, 20));
+    folder->transform(LayerMixin::effectiveTransform(Matrix4::scaling(2, 2), QPointF(10, 20)));
+    EXPECT_EQ(a->boundingBox(), QRectF(0, 0, 10, 10));
+    EXPECT_EQ(folder->boundingBox(), QRectF(10, 20, 80, 20));
+    folder->fakePaint = false;
+    LayerList selection{folder};
+    LayerMixin::composeSnapshot(selection, std::nullopt);
+    EXPECT_EQ(folder->boundingBox(), QRectF(10, 20, 80, 20));
+    EXPECT_EQ(a->boundingBox(), QRectF(10, 20, 20, 20));
+    EXPECT_EQ(b->boundingBox(), QRectF(70, 20, 20, 20));
 }
