@@ -185,12 +185,27 @@ void conicCubic(const Vec2* p, double w, Vec2* c) {
     c[3] = p[2];
 }
 
+// Distance from points of the cubic to the conic (each projected onto it by a few Newton steps);
+// the two curves run at different speeds, so points at equal parameters are not compared.
 double conicCubicError(const Vec2* p, double w) {
     Vec2 c[4];
     conicCubic(p, w, c);
     double err = 0;
-    for (double t : {0.25, 0.5, 0.75})
-        err = std::max(err, length(evalConic(p, w, t) - evalCubic(c, t)));
+    for (double t : {0.2, 0.4, 0.5, 0.6, 0.8}) {
+        const Vec2 target = evalCubic(c, t);
+        double s = t;
+        for (int k = 0; k < 6; ++k) {
+            const double h = 1e-5;
+            const Vec2 at = evalConic(p, w, s);
+            const Vec2 d = (evalConic(p, w, std::min(1.0, s + h)) - evalConic(p, w, std::max(0.0, s - h))) *
+                           (1.0 / (std::min(1.0, s + h) - std::max(0.0, s - h)));
+            const double dd = d.x * d.x + d.y * d.y;
+            if (!(dd > 0)) break;
+            const Vec2 diff = at - target;
+            s = std::clamp(s - (diff.x * d.x + diff.y * d.y) / dd, 0.0, 1.0);
+        }
+        err = std::max(err, length(evalConic(p, w, s) - target));
+    }
     return err;
 }
 

@@ -8,6 +8,7 @@
 #include <2geom/pathvector.h>
 #include <clipper.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 using pathgeom::Vec2;
@@ -89,11 +90,21 @@ ClipperLib::PolyFillType fillOf(const Path& p) {
     return p.fillType() == PathFillType::EvenOdd ? ClipperLib::pftEvenOdd : ClipperLib::pftNonZero;
 }
 
+bool touchesItself(const ClipperLib::Paths& ps) {
+    std::vector<std::pair<ClipperLib::cInt, ClipperLib::cInt>> pts;
+    for (const auto& p : ps) {
+        pts.clear();
+        for (const auto& q : p) pts.emplace_back(q.X, q.Y);
+        std::sort(pts.begin(), pts.end());
+        if (std::adjacent_find(pts.begin(), pts.end()) != pts.end()) return true;
+    }
+    return false;
+}
+
 ClipperLib::Paths clip(const ClipperLib::Paths& a, ClipperLib::PolyFillType fa, const ClipperLib::Paths& b,
-                       ClipperLib::PolyFillType fb, PathOp op) {
+                       ClipperLib::PolyFillType fb, PathOp op, bool strict = false) {
     ClipperLib::Clipper c;
-    // Split contours where they touch themselves, so no result contour meets itself.
-    c.StrictlySimple(true);
+    c.StrictlySimple(strict);
     const bool swap = op == PathOp::ReverseDifference;
     c.AddPaths(swap ? b : a, ClipperLib::ptSubject, true);
     c.AddPaths(swap ? a : b, ClipperLib::ptClip, true);
@@ -115,6 +126,9 @@ ClipperLib::Paths clip(const ClipperLib::Paths& a, ClipperLib::PolyFillType fa, 
     }
     ClipperLib::Paths out;
     c.Execute(type, out, swap ? fb : fa, swap ? fa : fb);
+    // A contour that touches itself is split there, so no result contour meets itself; the strict
+    // mode that does this is slow, so it runs only when needed.
+    if (!strict && touchesItself(out)) return clip(a, fa, b, fb, op, true);
     return out;
 }
 
@@ -251,40 +265,64 @@ std::optional<Path> geomCombine(const Path& a, const Path& b, PathOp op, const G
     }
 }
 
-int contoursWithArea(const ClipperLib::Paths& ps, double minArea) {
-    int n = 0;
-    for (const auto& p : ps)
-        if (std::fabs(ClipperLib::Area(p)) > minArea) ++n;
-    return n;
-}
+struct Outline {
+    double area = 0;  // unsigned, in grid units
+    double perimeter = 0;
+    ClipperLib::cInt minX = 0, minY = 0, maxX = 0, maxY = 0;
+    bool used = false;
+};
 
-// Whether a curve result covers the same region as the polygon result, with as many contours and
-// no crossings.
-bool agrees(const Path& candidate, const ClipperLib::Paths& polygons, double polygonPerimeter, const Grid& g) {
-    if (!candidate.isFinite()) return false;
-    const Flat flat = flatten(candidate, g);
-    const double s2 = g.scale * g.scale;
-    const double allowed = (flat.perimeter + polygonPerimeter) * (g.tol * 2.0 + g.conicTol) * s2 + 16.0;
-    const ClipperLib::Paths diff = clip(flat.paths, ClipperLib::pftEvenOdd, polygons, ClipperLib::pftNonZero, PathOp::Xor);
-    if (std::fabs(areaOf(diff)) > allowed) return false;
-    // Crossing or overlapping contours in the candidate show up as a different contour count once
-    // Clipper has resolved them.
-    const double minArea = g.tol * g.tol * s2;
-    ClipperLib::Paths resolved;
-    ClipperLib::SimplifyPolygons(flat.paths, resolved, ClipperLib::pftEvenOdd);
-    const int want = contoursWithArea(polygons, minArea);
-    return contoursWithArea(flat.paths, minArea) == want && contoursWithArea(resolved, minArea) == want;
-}
-
-double perimeterOf(const ClipperLib::Paths& ps, double scale) {
-    double s = 0;
-    for (const auto& p : ps)
+std::vector<Outline> outlines(const ClipperLib::Paths& ps, double minArea) {
+    std::vector<Outline> out;
+    for (const auto& p : ps) {
+        Outline o;
+        o.area = std::fabs(ClipperLib::Area(p));
+        if (o.area <= minArea) continue;
+        o.minX = o.maxX = p[0].X;
+        o.minY = o.maxY = p[0].Y;
         for (size_t i = 0; i < p.size(); ++i) {
             const auto& a = p[i];
             const auto& b = p[(i + 1) % p.size()];
-            s += std::hypot(double(a.X - b.X), double(a.Y - b.Y));
+            o.perimeter += std::hypot(double(a.X - b.X), double(a.Y - b.Y));
+            o.minX = std::min(o.minX, a.X);
+            o.maxX = std::max(o.maxX, a.X);
+            o.minY = std::min(o.minY, a.Y);
+            o.maxY = std::max(o.maxY, a.Y);
         }
-    return s / scale;
+        out.push_back(o);
+    }
+    std::sort(out.begin(), out.end(), [](const Outline& x, const Outline& y) { return x.area > y.area; });
+    return out;
+}
+
+// Whether a curve result has the same contours as the polygon result: one for one, each with the
+// same area and bounds within the flattening tolerance. A crossing or overlapping contour cannot
+// match, since the polygon result has none.
+bool agrees(const Path& candidate, const ClipperLib::Paths& polygons, const Grid& g) {
+    if (!candidate.isFinite()) return false;
+    const Flat flat = flatten(candidate, g);
+    const double dev = (g.tol * 2.0 + g.conicTol) * g.scale;  // allowed offset of an edge, grid units
+    const double minArea = dev * dev;
+    std::vector<Outline> want = outlines(polygons, minArea);
+    const std::vector<Outline> have = outlines(flat.paths, minArea);
+    if (want.size() != have.size()) return false;
+    for (const Outline& h : have) {
+        bool found = false;
+        for (Outline& w : want) {
+            if (w.used) continue;
+            const double areaTol = (h.perimeter + w.perimeter) * dev + 16.0;
+            if (std::fabs(h.area - w.area) > areaTol) continue;
+            const double boxTol = dev + 2.0;
+            if (std::abs(double(h.minX - w.minX)) > boxTol || std::abs(double(h.maxX - w.maxX)) > boxTol ||
+                std::abs(double(h.minY - w.minY)) > boxTol || std::abs(double(h.maxY - w.maxY)) > boxTol)
+                continue;
+            w.used = true;
+            found = true;
+            break;
+        }
+        if (!found) return false;
+    }
+    return true;
 }
 
 Path closedCopy(const Path& p) {
@@ -336,7 +374,6 @@ Path PathOps::combine(const Path& a, const Path& b, PathOp op, Engine engine) {
         return empty;
     }
 
-    const double polygonPerimeter = perimeterOf(polygons, g.scale);
     // Operands whose region is one of them as drawn: that operand, if it is a clean outline.
     std::optional<Path> trivial;
     const bool aEmpty = fa.paths.empty(), bEmpty = fb.paths.empty();
@@ -344,12 +381,12 @@ Path PathOps::combine(const Path& a, const Path& b, PathOp op, Engine engine) {
     else if (bEmpty && (op == PathOp::Union || op == PathOp::Xor || op == PathOp::Difference)) trivial = closedCopy(a);
     else if (aEmpty && (op == PathOp::Union || op == PathOp::Xor || op == PathOp::ReverseDifference)) trivial = closedCopy(b);
     if (trivial) {
-        if (agrees(*trivial, polygons, polygonPerimeter, g)) {
+        if (agrees(*trivial, polygons, g)) {
             g_lastOutcome = Outcome::Trivial;
             return *trivial;
         }
     } else if (auto curves = geomCombine(a, b, op, g)) {
-        if (agrees(*curves, polygons, polygonPerimeter, g)) {
+        if (agrees(*curves, polygons, g)) {
             g_lastOutcome = Outcome::Curves;
             return *curves;
         }
