@@ -42,7 +42,9 @@ struct Case {
 void checkCase(const Case& c, PathOps::Engine engine) {
     const Path r = PathOps::combine(c.a, c.b, c.op, engine);
     EXPECT_NEAR(PathOps::area(r), c.area, std::max(0.05, c.area * 2e-3));
-    if (c.contours >= 0) EXPECT_EQ(r.contourCount(), c.contours);
+    if (c.contours >= 0) {
+        EXPECT_EQ(r.contourCount(), c.contours);
+    }
     EXPECT_EQ(PathOps::hasAnyContour(r), c.area > 0);
     for (const QPointF& p : c.inside) EXPECT_TRUE(r.contains(p.x(), p.y())) << p.x() << "," << p.y();
     for (const QPointF& p : c.outside) EXPECT_FALSE(r.contains(p.x(), p.y())) << p.x() << "," << p.y();

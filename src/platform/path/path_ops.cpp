@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 using pathgeom::Vec2;
 
@@ -57,21 +58,61 @@ struct Flat {
     double perimeter = 0;  // in path units
 };
 
+ClipperLib::IntPoint toGrid(Vec2 p, const Grid& g) {
+    return ClipperLib::IntPoint(std::llround(p.x * g.scale), std::llround(p.y * g.scale));
+}
+
+// Where the flattened points of curves came from, so that polygon results get their curves back.
+class CurveSources {
+public:
+    int addSegment(const PathSegment& s) {
+        _segs.push_back(s);
+        return int(_segs.size()) - 1;
+    }
+    void add(const ClipperLib::IntPoint& p, int seg, double t) { _entries.push_back({key(p), seg, t}); }
+    void finish() {
+        std::sort(_entries.begin(), _entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    }
+    struct Entry {
+        std::uint64_t key;
+        int seg;
+        double t;
+    };
+    std::pair<const Entry*, const Entry*> at(const ClipperLib::IntPoint& p) const {
+        const std::uint64_t k = key(p);
+        auto r = std::equal_range(_entries.begin(), _entries.end(), Entry{k, 0, 0},
+                                  [](const Entry& a, const Entry& b) { return a.key < b.key; });
+        return {_entries.data() + (r.first - _entries.begin()), _entries.data() + (r.second - _entries.begin())};
+    }
+    const PathSegment& segment(int i) const { return _segs[size_t(i)]; }
+    bool empty() const { return _segs.empty(); }
+
+private:
+    // Grid coordinates stay within 31 bits.
+    static std::uint64_t key(const ClipperLib::IntPoint& p) {
+        return (std::uint64_t(std::uint32_t(std::int32_t(p.X))) << 32) | std::uint32_t(std::int32_t(p.Y));
+    }
+    std::vector<PathSegment> _segs;
+    std::vector<Entry> _entries;
+};
+
 void addContour(Flat& out, const std::vector<Vec2>& pts, const Grid& g) {
     if (pts.size() < 2) return;
     ClipperLib::Path poly;
     poly.reserve(pts.size());
     for (size_t i = 0; i < pts.size(); ++i) {
-        const ClipperLib::IntPoint ip(std::llround(pts[i].x * g.scale), std::llround(pts[i].y * g.scale));
+        const ClipperLib::IntPoint ip = toGrid(pts[i], g);
         if (poly.empty() || !(poly.back() == ip)) poly.push_back(ip);
-        out.perimeter += pathgeom::length(pts[i] - pts[(i + 1) % pts.size()]);
+        const Vec2 d = pts[i] - pts[(i + 1) % pts.size()];
+        out.perimeter += std::sqrt(d.x * d.x + d.y * d.y);
     }
     if (poly.size() >= 3) out.paths.push_back(std::move(poly));
 }
 
-Flat flatten(const Path& p, const Grid& g) {
+Flat flatten(const Path& p, const Grid& g, CurveSources* sources = nullptr) {
     Flat out;
     std::vector<Vec2> pts;
+    std::vector<double> ts;
     for (const PathSegment& s : p.segments()) {
         if (s.verb == PathVerb::Move) {
             addContour(out, pts, g);
@@ -80,7 +121,14 @@ Flat flatten(const Path& p, const Grid& g) {
             continue;
         }
         if (s.verb == PathVerb::Close) continue;
-        pathgeom::flattenSegment(s, g.tol, pts);
+        const size_t first = pts.size();
+        ts.clear();
+        pathgeom::flattenSegment(s, g.tol, pts, sources ? &ts : nullptr);
+        if (sources && s.verb != PathVerb::Line) {
+            const int id = sources->addSegment(s);
+            sources->add(toGrid(v(s.points[0]), g), id, 0.0);
+            for (size_t k = first; k < pts.size(); ++k) sources->add(toGrid(pts[k], g), id, ts[k - first]);
+        }
     }
     addContour(out, pts, g);
     return out;
@@ -90,21 +138,36 @@ ClipperLib::PolyFillType fillOf(const Path& p) {
     return p.fillType() == PathFillType::EvenOdd ? ClipperLib::pftEvenOdd : ClipperLib::pftNonZero;
 }
 
-bool touchesItself(const ClipperLib::Paths& ps) {
-    std::vector<std::pair<ClipperLib::cInt, ClipperLib::cInt>> pts;
-    for (const auto& p : ps) {
-        pts.clear();
-        for (const auto& q : p) pts.emplace_back(q.X, q.Y);
-        std::sort(pts.begin(), pts.end());
-        if (std::adjacent_find(pts.begin(), pts.end()) != pts.end()) return true;
+// Splits every polygon that passes through one vertex twice into two loops there, so no result
+// contour touches itself.
+void splitTouching(ClipperLib::Paths& ps) {
+    std::vector<std::pair<std::pair<ClipperLib::cInt, ClipperLib::cInt>, size_t>> pts;
+    for (size_t k = 0; k < ps.size(); ++k) {
+        bool split = true;
+        while (split) {
+            split = false;
+            ClipperLib::Path& p = ps[k];
+            pts.clear();
+            for (size_t i = 0; i < p.size(); ++i) pts.push_back({{p[i].X, p[i].Y}, i});
+            std::sort(pts.begin(), pts.end());
+            for (size_t i = 1; i < pts.size(); ++i) {
+                if (pts[i].first != pts[i - 1].first) continue;
+                const size_t a = pts[i - 1].second, b = pts[i].second;  // a < b
+                ClipperLib::Path loop(p.begin() + std::ptrdiff_t(a), p.begin() + std::ptrdiff_t(b));
+                p.erase(p.begin() + std::ptrdiff_t(a), p.begin() + std::ptrdiff_t(b));
+                split = p.size() >= 3;
+                // The loop is checked in its turn; `p` is not used after this push.
+                if (loop.size() >= 3) ps.push_back(std::move(loop));
+                break;
+            }
+        }
     }
-    return false;
+    ps.erase(std::remove_if(ps.begin(), ps.end(), [](const ClipperLib::Path& p) { return p.size() < 3; }), ps.end());
 }
 
 ClipperLib::Paths clip(const ClipperLib::Paths& a, ClipperLib::PolyFillType fa, const ClipperLib::Paths& b,
-                       ClipperLib::PolyFillType fb, PathOp op, bool strict = false) {
+                       ClipperLib::PolyFillType fb, PathOp op) {
     ClipperLib::Clipper c;
-    c.StrictlySimple(strict);
     const bool swap = op == PathOp::ReverseDifference;
     c.AddPaths(swap ? b : a, ClipperLib::ptSubject, true);
     c.AddPaths(swap ? a : b, ClipperLib::ptClip, true);
@@ -126,9 +189,7 @@ ClipperLib::Paths clip(const ClipperLib::Paths& a, ClipperLib::PolyFillType fa, 
     }
     ClipperLib::Paths out;
     c.Execute(type, out, swap ? fb : fa, swap ? fa : fb);
-    // A contour that touches itself is split there, so no result contour meets itself; the strict
-    // mode that does this is slow, so it runs only when needed.
-    if (!strict && touchesItself(out)) return clip(a, fa, b, fb, op, true);
+    splitTouching(out);
     return out;
 }
 
@@ -146,6 +207,118 @@ Path fromClipper(const ClipperLib::Paths& ps, const Grid& g) {
         if (poly.size() < 3) continue;
         out.moveTo(float(poly[0].X * inv), float(poly[0].Y * inv));
         for (size_t i = 1; i < poly.size(); ++i) out.lineTo(float(poly[i].X * inv), float(poly[i].Y * inv));
+        out.close();
+    }
+    return out;
+}
+
+// Polygons back to a path, where runs of vertices that lie on one source curve become that curve
+// again (chopped to the run, and stretched to the intersection points at the ends).
+Path recoverCurves(const ClipperLib::Paths& polys, const CurveSources& src, const Grid& g) {
+    Path out;
+    out.setFillType(PathFillType::EvenOdd);
+    const double inv = 1.0 / g.scale;
+    const double reach = 3.0 * g.tol + 2.0 * inv;  // how far an intersection point may lie off its curve
+    using Entry = CurveSources::Entry;
+    for (const auto& poly : polys) {
+        const size_t n = poly.size();
+        if (n < 3) continue;
+        std::vector<std::pair<const Entry*, const Entry*>> cands(n);
+        for (size_t i = 0; i < n; ++i) cands[i] = src.at(poly[i]);
+        auto isNew = [&](size_t i) { return cands[i].first == cands[i].second; };
+        auto gridPoint = [&](size_t i) { return Vec2{poly[i].X * inv, poly[i].Y * inv}; };
+        auto exact = [&](size_t i, const Entry* e) -> PathPoint {
+            if (!e) return {float(poly[i].X * inv), float(poly[i].Y * inv)};
+            const PathSegment& s = src.segment(e->seg);
+            if (e->t <= 0.0) return s.points[0];
+            if (e->t >= 1.0) return s.points[s.pointCount() - 1];
+            const Vec2 q = pathgeom::evalSegment(s, e->t);
+            return {float(q.x), float(q.y)};
+        };
+        // Start where a run cannot continue through: a new point or a segment end.
+        size_t start = n;
+        for (size_t i = 0; i < n && start == n; ++i) {
+            if (isNew(i)) start = i;
+            for (const Entry* e = cands[i].first; e != cands[i].second && start == n; ++e)
+                if (e->t <= 0.0 || e->t >= 1.0) start = i;
+        }
+        if (start == n) start = 0;
+        auto idx = [&](size_t pos) { return (start + pos) % n; };
+        // The candidate of vertex `pos` on segment `seg` that continues from `lastT` in `dir`.
+        auto follow = [&](size_t pos, int seg, double lastT, int dir) -> const Entry* {
+            const Entry* best = nullptr;
+            const auto& c = cands[idx(pos)];
+            for (const Entry* e = c.first; e != c.second; ++e) {
+                if (e->seg != seg || e->t == lastT) continue;
+                const int d = e->t > lastT ? 1 : -1;
+                if (dir != 0 && d != dir) continue;
+                if (!best || std::fabs(e->t - lastT) < std::fabs(best->t - lastT)) best = e;
+            }
+            return best;
+        };
+        out.moveTo(exact(idx(0), isNew(idx(0)) ? nullptr : cands[idx(0)].first));
+        size_t pos = 0;
+        while (pos < n) {
+            // The longest run of vertices along one curve from here.
+            size_t bestEnd = pos;
+            int bestSeg = -1;
+            double bestT0 = 0, bestT1 = 0;
+            const Entry* bestLast = nullptr;
+            auto tryRun = [&](int seg, double t0) {
+                double lastT = t0;
+                int dir = 0;
+                size_t k = pos;
+                const Entry* last = nullptr;
+                while (k + 1 <= n) {
+                    const Entry* e = follow(k + 1, seg, lastT, dir);
+                    if (!e) break;
+                    dir = e->t > lastT ? 1 : -1;
+                    lastT = e->t;
+                    last = e;
+                    ++k;
+                }
+                // Stretch to a following intersection point that lies on the same curve.
+                if (k + 1 <= n && dir != 0 && isNew(idx(k + 1))) {
+                    double dist;
+                    const double t = pathgeom::projectOnSegment(src.segment(seg), gridPoint(idx(k + 1)), lastT, &dist);
+                    if (dist <= reach && (t - lastT) * dir > 0) {
+                        lastT = t;
+                        ++k;
+                        last = nullptr;
+                    }
+                }
+                if (k > bestEnd) {
+                    bestEnd = k;
+                    bestSeg = seg;
+                    bestT0 = t0;
+                    bestT1 = lastT;
+                    bestLast = last;
+                }
+            };
+            if (!isNew(idx(pos))) {
+                for (const Entry* e = cands[idx(pos)].first; e != cands[idx(pos)].second; ++e) tryRun(e->seg, e->t);
+            } else if (pos + 1 <= n) {
+                // An intersection point: it lies on the curve the next vertices follow.
+                const auto& next = cands[idx(pos + 1)];
+                for (const Entry* e = next.first; e != next.second; ++e) {
+                    const Entry* after = pos + 2 <= n ? follow(pos + 2, e->seg, e->t, 0) : nullptr;
+                    double dist;
+                    const double t = pathgeom::projectOnSegment(src.segment(e->seg), gridPoint(idx(pos)), e->t, &dist);
+                    if (dist > reach || t == e->t) continue;
+                    if (after && (after->t - e->t) * (e->t - t) <= 0) continue;
+                    tryRun(e->seg, t);
+                }
+            }
+            if (bestSeg >= 0 && src.segment(bestSeg).verb != PathVerb::Line) {
+                pathgeom::appendSegmentPart(out, src.segment(bestSeg), bestT0, bestT1, exact(idx(bestEnd), bestLast));
+                pos = bestEnd;
+            } else {
+                // The line back to the start is the close.
+                const size_t nextIdx = idx(pos + 1);
+                if (pos + 1 < n) out.lineTo(exact(nextIdx, isNew(nextIdx) ? nullptr : cands[nextIdx].first));
+                ++pos;
+            }
+        }
         out.close();
     }
     return out;
@@ -355,11 +528,13 @@ Path PathOps::combine(const Path& a, const Path& b, PathOp op, Engine engine) {
         return empty;
     }
 
-    const Flat fa = flatten(a, g), fb = flatten(b, g);
+    CurveSources sources;
+    const Flat fa = flatten(a, g, &sources), fb = flatten(b, g, &sources);
+    sources.finish();
     const ClipperLib::Paths polygons = clip(fa.paths, fillOf(a), fb.paths, fillOf(b), op);
     if (engine == Engine::Polygons) {
         g_lastOutcome = Outcome::Polygons;
-        return fromClipper(polygons, g);
+        return sources.empty() ? fromClipper(polygons, g) : recoverCurves(polygons, sources, g);
     }
     if (engine == Engine::Curves) {
         g_lastOutcome = Outcome::Curves;
@@ -385,6 +560,10 @@ Path PathOps::combine(const Path& a, const Path& b, PathOp op, Engine engine) {
             g_lastOutcome = Outcome::Trivial;
             return *trivial;
         }
+    } else if (sources.empty()) {
+        // Straight edges only: the polygon result is exact (up to the grid, far below float steps).
+        g_lastOutcome = Outcome::Polygons;
+        return fromClipper(polygons, g);
     } else if (auto curves = geomCombine(a, b, op, g)) {
         if (agrees(*curves, polygons, g)) {
             g_lastOutcome = Outcome::Curves;
@@ -392,7 +571,7 @@ Path PathOps::combine(const Path& a, const Path& b, PathOp op, Engine engine) {
         }
     }
     g_lastOutcome = Outcome::Polygons;
-    return fromClipper(polygons, g);
+    return sources.empty() ? fromClipper(polygons, g) : recoverCurves(polygons, sources, g);
 }
 
 PathOps::Outcome PathOps::lastOutcome() { return g_lastOutcome; }
@@ -409,7 +588,6 @@ double PathOps::area(const Path& p) {
     if (!p.isFinite() || p.isEmpty()) return 0;
     const Grid g = gridFor(p, p);
     const Flat f = flatten(p, g);
-    ClipperLib::Paths resolved;
-    ClipperLib::SimplifyPolygons(f.paths, resolved, fillOf(p));
+    const ClipperLib::Paths resolved = clip(f.paths, fillOf(p), {}, fillOf(p), PathOp::Union);
     return std::fabs(areaOf(resolved)) / (g.scale * g.scale);
 }
