@@ -95,12 +95,12 @@ void BM_UnionCircles_QPainterPath(benchmark::State& state) {
     report(state, acc);
 }
 
-template <bool Cubics>
+template <bool Cubics, PathOps::Engine Engine = PathOps::Engine::Auto>
 void BM_Intersect10k_Path(benchmark::State& state) {
     const Path a = wavy(10000, 0, 0, 100, 4, 97, Cubics), b = wavy(10000, 30, 10, 100, 4, 89, Cubics);
     Path r;
     for (auto _ : state) {
-        r = PathOps::combine(a, b, PathOp::Intersect);
+        r = PathOps::combine(a, b, PathOp::Intersect, Engine);
         benchmark::DoNotOptimize(r);
     }
     state.counters["curve_engine"] = PathOps::lastOutcome() == PathOps::Outcome::Curves;
@@ -142,6 +142,8 @@ BENCHMARK(BM_UnionCircles_QPainterPath)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Intersect10k_Path<false>)->Name("BM_Intersect10kLines_Path")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Intersect10k_QPainterPath<false>)->Name("BM_Intersect10kLines_QPainterPath")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Intersect10k_Path<true>)->Name("BM_Intersect10kCubics_Path")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Intersect10k_Path<true, PathOps::Engine::Polygons>)->Name("BM_Intersect10kCubics_Path_PolygonsOnly")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Intersect10k_Path<true, PathOps::Engine::Curves>)->Name("BM_Intersect10kCubics_Path_CurveEngineOnly")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Intersect10k_QPainterPath<true>)->Name("BM_Intersect10kCubics_QPainterPath")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TwoCircles_Path)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TwoCircles_QPainterPath)->Unit(benchmark::kMicrosecond);

@@ -18,6 +18,10 @@ namespace {
 
 thread_local PathOps::Outcome g_lastOutcome = PathOps::Outcome::Trivial;
 
+// Above this many segments in both operands together, Auto skips the curve engine: measured on
+// two 10,000-cubic rings it takes about three times as long as Clipper with curve recovery.
+constexpr size_t kCurveEngineLimit = 4000;
+
 Vec2 v(PathPoint p) { return {p.x, p.y}; }
 
 bool segmentHasLength(const PathSegment& s) {
@@ -214,7 +218,8 @@ Path fromClipper(const ClipperLib::Paths& ps, const Grid& g) {
 
 // Polygons back to a path, where runs of vertices that lie on one source curve become that curve
 // again (chopped to the run, and stretched to the intersection points at the ends).
-Path recoverCurves(const ClipperLib::Paths& polys, const CurveSources& src, const Grid& g) {
+Path recoverCurves(const ClipperLib::Paths& polys, CurveSources& src, const Grid& g) {
+    src.finish();
     Path out;
     out.setFillType(PathFillType::EvenOdd);
     const double inv = 1.0 / g.scale;
@@ -530,7 +535,6 @@ Path PathOps::combine(const Path& a, const Path& b, PathOp op, Engine engine) {
 
     CurveSources sources;
     const Flat fa = flatten(a, g, &sources), fb = flatten(b, g, &sources);
-    sources.finish();
     const ClipperLib::Paths polygons = clip(fa.paths, fillOf(a), fb.paths, fillOf(b), op);
     if (engine == Engine::Polygons) {
         g_lastOutcome = Outcome::Polygons;
@@ -564,6 +568,8 @@ Path PathOps::combine(const Path& a, const Path& b, PathOp op, Engine engine) {
         // Straight edges only: the polygon result is exact (up to the grid, far below float steps).
         g_lastOutcome = Outcome::Polygons;
         return fromClipper(polygons, g);
+    } else if (a.verbs().size() + b.verbs().size() > kCurveEngineLimit) {
+        // The curve engine's cost grows fastest with size; large operands go the polygon way.
     } else if (auto curves = geomCombine(a, b, op, g)) {
         if (agrees(*curves, polygons, g)) {
             g_lastOutcome = Outcome::Curves;

@@ -4,7 +4,8 @@
 // The curve engine (lib2geom) runs first so curves survive; its result is checked against a
 // polygon result (Clipper) of the flattened operands: finite, and contour for contour the same area
 // and bounds within the flattening tolerance. Where the check fails the polygon result is used;
-// runs of its vertices that lie on one operand curve are turned back into (chopped) curves. Operands are read under their own
+// runs of its vertices that lie on one operand curve are turned back into (chopped) curves.
+// Operands with straight edges only, and very large operands, go to the polygon engine directly. Operands are read under their own
 // fill types and every contour is taken as closed. Results have non-crossing contours and the
 // even-odd fill type.
 #include "platform/path/path.h"
