@@ -59,7 +59,8 @@ Grid gridFor(const Path& a, const Path& b) {
 
 struct Flat {
     ClipperLib::Paths paths;
-    double perimeter = 0;  // in path units
+    std::vector<int> contours;  // for each polygon, the index of the contour it came from
+    double perimeter = 0;       // in path units
 };
 
 ClipperLib::IntPoint toGrid(Vec2 p, const Grid& g) {
@@ -100,7 +101,7 @@ private:
     std::vector<Entry> _entries;
 };
 
-void addContour(Flat& out, const std::vector<Vec2>& pts, const Grid& g) {
+void addContour(Flat& out, const std::vector<Vec2>& pts, const Grid& g, int contour) {
     if (pts.size() < 2) return;
     ClipperLib::Path poly;
     poly.reserve(pts.size());
@@ -110,16 +111,21 @@ void addContour(Flat& out, const std::vector<Vec2>& pts, const Grid& g) {
         const Vec2 d = pts[i] - pts[(i + 1) % pts.size()];
         out.perimeter += std::sqrt(d.x * d.x + d.y * d.y);
     }
-    if (poly.size() >= 3) out.paths.push_back(std::move(poly));
+    if (poly.size() >= 3) {
+        out.paths.push_back(std::move(poly));
+        out.contours.push_back(contour);
+    }
 }
 
 Flat flatten(const Path& p, const Grid& g, CurveSources* sources = nullptr) {
     Flat out;
     std::vector<Vec2> pts;
     std::vector<double> ts;
+    int contour = -1;
     for (const PathSegment& s : p.segments()) {
         if (s.verb == PathVerb::Move) {
-            addContour(out, pts, g);
+            addContour(out, pts, g, contour);
+            ++contour;
             pts.clear();
             pts.push_back(v(s.points[0]));
             continue;
@@ -134,7 +140,7 @@ Flat flatten(const Path& p, const Grid& g, CurveSources* sources = nullptr) {
             for (size_t k = first; k < pts.size(); ++k) sources->add(toGrid(pts[k], g), id, ts[k - first]);
         }
     }
-    addContour(out, pts, g);
+    addContour(out, pts, g, contour);
     return out;
 }
 
@@ -445,23 +451,30 @@ std::optional<Path> geomCombine(const Path& a, const Path& b, PathOp op, const G
 
 struct Outline {
     double area = 0;  // unsigned, in grid units
+    bool positive = true;  // orientation
+    int contour = -1;
     double perimeter = 0;
     ClipperLib::cInt minX = 0, minY = 0, maxX = 0, maxY = 0;
-    bool used = false;
+    const Outline* match = nullptr;
 };
 
-std::vector<Outline> outlines(const ClipperLib::Paths& ps, double minArea) {
+std::vector<Outline> outlines(const ClipperLib::Paths& ps, const std::vector<int>* contours, double minArea) {
     std::vector<Outline> out;
-    for (const auto& p : ps) {
+    for (size_t k = 0; k < ps.size(); ++k) {
+        const auto& p = ps[k];
         Outline o;
-        o.area = std::fabs(ClipperLib::Area(p));
+        const double signedArea = ClipperLib::Area(p);
+        o.area = std::fabs(signedArea);
         if (o.area <= minArea) continue;
+        o.positive = signedArea > 0;
+        o.contour = contours ? (*contours)[k] : int(k);
         o.minX = o.maxX = p[0].X;
         o.minY = o.maxY = p[0].Y;
         for (size_t i = 0; i < p.size(); ++i) {
             const auto& a = p[i];
             const auto& b = p[(i + 1) % p.size()];
-            o.perimeter += std::hypot(double(a.X - b.X), double(a.Y - b.Y));
+            const double dx = double(a.X - b.X), dy = double(a.Y - b.Y);
+            o.perimeter += std::sqrt(dx * dx + dy * dy);
             o.minX = std::min(o.minX, a.X);
             o.maxX = std::max(o.maxX, a.X);
             o.minY = std::min(o.minY, a.Y);
@@ -473,34 +486,85 @@ std::vector<Outline> outlines(const ClipperLib::Paths& ps, double minArea) {
     return out;
 }
 
-// Whether a curve result has the same contours as the polygon result: one for one, each with the
-// same area and bounds within the flattening tolerance. A crossing or overlapping contour cannot
-// match, since the polygon result has none.
-bool agrees(const Path& candidate, const ClipperLib::Paths& polygons, const Grid& g) {
-    if (!candidate.isFinite()) return false;
+// The contour of `p` with its segments in the opposite order.
+void appendReversed(Path& out, const std::vector<PathSegment>& segs) {
+    if (segs.empty()) return;
+    out.moveTo(segs.back().points[segs.back().pointCount() - 1]);
+    for (auto it = segs.rbegin(); it != segs.rend(); ++it) {
+        const auto& p = it->points;
+        switch (it->verb) {
+        case PathVerb::Quad:
+            out.quadTo(p[1], p[0]);
+            break;
+        case PathVerb::Conic:
+            out.conicTo(p[1], p[0], it->weight);
+            break;
+        case PathVerb::Cubic:
+            out.cubicTo(p[2], p[1], p[0]);
+            break;
+        default:
+            out.lineTo(p[0]);
+            break;
+        }
+    }
+    out.close();
+}
+
+// A curve result that has the same contours as the polygon result (one for one, each with the same
+// area and bounds within the flattening tolerance), with each contour turned to run the way its
+// polygon runs, so outer contours and holes fill alike under both fill rules. A crossing or
+// overlapping contour cannot match, since the polygon result has none. Absent when they differ.
+std::optional<Path> agreeing(const Path& candidate, const ClipperLib::Paths& polygons, const Grid& g) {
+    if (!candidate.isFinite()) return std::nullopt;
     const Flat flat = flatten(candidate, g);
     const double dev = (g.tol * 2.0 + g.conicTol) * g.scale;  // allowed offset of an edge, grid units
     const double minArea = dev * dev;
-    std::vector<Outline> want = outlines(polygons, minArea);
-    const std::vector<Outline> have = outlines(flat.paths, minArea);
-    if (want.size() != have.size()) return false;
-    for (const Outline& h : have) {
-        bool found = false;
-        for (Outline& w : want) {
-            if (w.used) continue;
+    const std::vector<Outline> want = outlines(polygons, nullptr, minArea);
+    std::vector<Outline> have = outlines(flat.paths, &flat.contours, minArea);
+    if (want.size() != have.size()) return std::nullopt;
+    std::vector<bool> used(want.size(), false);
+    for (Outline& h : have) {
+        for (size_t k = 0; k < want.size() && !h.match; ++k) {
+            const Outline& w = want[k];
+            if (used[k]) continue;
             const double areaTol = (h.perimeter + w.perimeter) * dev + 16.0;
             if (std::fabs(h.area - w.area) > areaTol) continue;
             const double boxTol = dev + 2.0;
             if (std::abs(double(h.minX - w.minX)) > boxTol || std::abs(double(h.maxX - w.maxX)) > boxTol ||
                 std::abs(double(h.minY - w.minY)) > boxTol || std::abs(double(h.maxY - w.maxY)) > boxTol)
                 continue;
-            w.used = true;
-            found = true;
-            break;
+            used[k] = true;
+            h.match = &w;
         }
-        if (!found) return false;
+        if (!h.match) return std::nullopt;
     }
-    return true;
+    // Keep the matched contours (slivers below the tolerance go), each turned the polygon's way.
+    std::vector<int> turn(size_t(candidate.contourCount()), -1);  // -1 drop, 0 keep, 1 reverse
+    for (const Outline& h : have) turn[size_t(h.contour)] = h.positive == h.match->positive ? 0 : 1;
+    Path out;
+    out.setFillType(PathFillType::EvenOdd);
+    std::vector<PathSegment> contour;
+    int index = -1;
+    auto flush = [&] {
+        if (index >= 0 && turn[size_t(index)] == 1) {
+            appendReversed(out, contour);
+        } else if (index >= 0 && turn[size_t(index)] == 0 && !contour.empty()) {
+            out.moveTo(contour.front().points[0]);
+            for (const PathSegment& s : contour) out.appendSegment(s);
+            out.close();
+        }
+        contour.clear();
+    };
+    for (const PathSegment& s : candidate.segments()) {
+        if (s.verb == PathVerb::Move) {
+            flush();
+            ++index;
+        } else if (s.verb != PathVerb::Close) {
+            contour.push_back(s);
+        }
+    }
+    flush();
+    return out;
 }
 
 Path closedCopy(const Path& p) {
@@ -560,9 +624,9 @@ Path PathOps::combine(const Path& a, const Path& b, PathOp op, Engine engine) {
     else if (bEmpty && (op == PathOp::Union || op == PathOp::Xor || op == PathOp::Difference)) trivial = closedCopy(a);
     else if (aEmpty && (op == PathOp::Union || op == PathOp::Xor || op == PathOp::ReverseDifference)) trivial = closedCopy(b);
     if (trivial) {
-        if (agrees(*trivial, polygons, g)) {
+        if (auto oriented = agreeing(*trivial, polygons, g)) {
             g_lastOutcome = Outcome::Trivial;
-            return *trivial;
+            return *oriented;
         }
     } else if (sources.empty()) {
         // Straight edges only: the polygon result is exact (up to the grid, far below float steps).
@@ -571,9 +635,9 @@ Path PathOps::combine(const Path& a, const Path& b, PathOp op, Engine engine) {
     } else if (a.verbs().size() + b.verbs().size() > kCurveEngineLimit) {
         // The curve engine's cost grows fastest with size; large operands go the polygon way.
     } else if (auto curves = geomCombine(a, b, op, g)) {
-        if (agrees(*curves, polygons, g)) {
+        if (auto oriented = agreeing(*curves, polygons, g)) {
             g_lastOutcome = Outcome::Curves;
-            return *curves;
+            return *oriented;
         }
     }
     g_lastOutcome = Outcome::Polygons;
