@@ -5,10 +5,10 @@
 // polygon result (Clipper) of the flattened operands: finite, and contour for contour the same area
 // and bounds within the flattening tolerance. Where the check fails the polygon result is used;
 // runs of its vertices that lie on one operand curve are turned back into (chopped) curves.
-// Operands with straight edges only, and very large operands, go to the polygon engine directly. Operands are read under their own
-// fill types and every contour is taken as closed. Results have closed contours that neither cross
-// nor touch themselves, holes run opposite to the contours around them (so both fill rules give
-// the same area), and the even-odd fill type.
+// Operands with straight edges only, and very large operands, go to the polygon engine directly.
+// Operands are read under their own fill types and every contour is taken as closed. Results have
+// closed contours that neither cross nor touch themselves, holes run opposite to the contours
+// around them (so both fill rules give the same area), and the even-odd fill type.
 #include "platform/path/path.h"
 
 #include <stdexcept>
