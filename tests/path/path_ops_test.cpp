@@ -303,3 +303,20 @@ TEST(PathOps, NoResultContourTouchesItself) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PathOps, WorksAtExtremeScales) {
+    for (double scale : {1e-4, 1.0, 1e6, 1e15}) {
+        SCOPED_TRACE(scale);
+        const Matrix4 m = Matrix4::scaling(scale, scale);
+        const Path a = circle(0, 0, 50).transformed(m), b = circle(60, 0, 50).transformed(m);
+        const Path r = PathOps::combine(a, b, PathOp::Intersect);
+        ASSERT_TRUE(r.isFinite());
+        EXPECT_GT(curveCount(r), 0);
+        const double lens = 2 * 2500 * std::acos(0.6) - 30 * std::sqrt(10000.0 - 3600.0);
+        EXPECT_NEAR(PathOps::area(r) / (scale * scale), lens, lens * 5e-3);
+    }
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 using pathgeom::Vec2;
 
@@ -585,8 +586,23 @@ bool sameGeometry(const Path& a, const Path& b) {
 
 }  // namespace
 
+namespace {
+Path combineChecked(const Path& a, const Path& b, PathOp op, PathOps::Engine engine);
+}  // namespace
+
 Path PathOps::combine(const Path& a, const Path& b, PathOp op, Engine engine) {
     if (!a.isFinite() || !b.isFinite()) throw PathOpsError("path combination with non-finite coordinates");
+    try {
+        return combineChecked(a, b, op, engine);
+    } catch (const ClipperLib::clipperException& e) {
+        throw PathOpsError(std::string("path combination failed: ") + e.what());
+    }
+}
+
+namespace {
+Path combineChecked(const Path& a, const Path& b, PathOp op, PathOps::Engine engine) {
+    using Engine = PathOps::Engine;
+    using Outcome = PathOps::Outcome;
     const Grid g = gridFor(a, b);
 
     const bool identical = sameGeometry(a, b);
@@ -643,6 +659,7 @@ Path PathOps::combine(const Path& a, const Path& b, PathOp op, Engine engine) {
     g_lastOutcome = Outcome::Polygons;
     return sources.empty() ? fromClipper(polygons, g) : recoverCurves(polygons, sources, g);
 }
+}  // namespace
 
 PathOps::Outcome PathOps::lastOutcome() { return g_lastOutcome; }
 
