@@ -188,6 +188,9 @@ TEST(SvgWriterTest, ThousandLayerDesignWritesQuickly) {
             p.cubicTo(g + 1.5f, i + 2.25f, g + 7.125f, i + 0.5f, g + 10.0f, i + 10.0f);
             p.quadTo(g + 3.0f, i + 12.0f, g * 8.5f, i * 3.25f);
             p.close();
+            // Conics are written as cubics: the costly part of the path data.
+            p.addOval(QRectF(g * 3.0, i * 7.0, 20.5, 13.25));
+            p.addRRect(QRectF(g * 2.0, i * 5.0, 30.0, 18.0), 4.5f, 4.5f);
             group->addChild(std::make_shared<ShapeLayer>(p, fillStyle(0xFF112233)));
         }
         root->addChild(group);

@@ -180,11 +180,7 @@ LayerIdMap FolderLayer::toLayerIdMap(const QString& key) const {
         if (isShape(child.get()) || child->isImageLayer() || isExactly<GroupLayer>(child))
             m.put(child->toLayerIdMap(child->id));
     }
-    LayerIdMap outer;
-    outer.key = key;
-    outer.isMap = true;
-    outer.entries = std::move(m.entries);
-    return outer;
+    return m;
 }
 
 bool FolderLayer::isEmpty() {

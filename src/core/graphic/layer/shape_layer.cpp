@@ -36,7 +36,14 @@ void ShapeLayer::transform(const std::optional<Matrix4>& m, const std::optional<
 void ShapeLayer::paint(QPainter& canvas, const QSizeF&, const std::optional<LayerOutlineStyle>& style) {
     if (!layerHelper.visible || layerHelper.deleted) return;
     numberPaint();
+    // Anti-aliased like every paint of the layers, without changing the caller's painter for good.
+    const bool wasAntialiased = canvas.testRenderHint(QPainter::Antialiasing);
     canvas.setRenderHint(QPainter::Antialiasing, true);
+    struct RestoreHint {
+        QPainter& c;
+        bool on;
+        ~RestoreHint() { c.setRenderHint(QPainter::Antialiasing, on); }
+    } restoreHint{canvas, wasAntialiased};
     if (style && style->mode == PaintMode::outline) {
         const QColor color = style->color.value_or(QColor(Qt::black));
         const QPainterPath qp = path.toPainterPath();
