@@ -298,6 +298,8 @@ int Server::start(const std::string& host, int port) {
         hres.set_content(ex.body, "application/json");
     };
     auto& s = _impl->http;
+    // One request per connection, so stopping never waits for idle keep-alive connections.
+    s.set_keep_alive_max_count(1);
     s.Get(".*", dispatch);
     s.Post(".*", dispatch);
     s.Put(".*", dispatch);
