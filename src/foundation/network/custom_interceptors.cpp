@@ -9,6 +9,7 @@
 #include "foundation/network/http_client.h"
 #include "foundation/network/sign_in_dialogs.h"
 #include "foundation/utils/aes_cipher.h"
+#include "foundation/utils/language_utils.h"
 #include "localization/string_ext.h"
 
 namespace {
@@ -23,19 +24,6 @@ std::optional<QString> prefString(const char* key) {
     } catch (const PreferenceKindError&) {
         return std::nullopt;
     }
-}
-
-// The language codes of the settings and their locales; English (United States) otherwise.
-QString defaultLocaleText() {
-    static const QHash<QString, QString> table = {
-        {QStringLiteral("zh"), QStringLiteral("zh-CN")}, {QStringLiteral("en"), QStringLiteral("en-US")},
-        {QStringLiteral("de"), QStringLiteral("de-CH")}, {QStringLiteral("es"), QStringLiteral("es-MX")},
-        {QStringLiteral("fr"), QStringLiteral("fr-BE")}, {QStringLiteral("it"), QStringLiteral("it-IT")},
-        {QStringLiteral("ko"), QStringLiteral("ko-KR")}, {QStringLiteral("pt"), QStringLiteral("pt-PT")},
-        {QStringLiteral("nl"), QStringLiteral("nl-NL")}, {QStringLiteral("tr"), QStringLiteral("tr-TR")},
-        {QStringLiteral("ru"), QStringLiteral("ru-RU")}, {QStringLiteral("ja"), QStringLiteral("ja-JP")}};
-    if (!GlobalInstance::instance().preferences()) return QStringLiteral("en-US");
-    return table.value(prefString("local_selected_language_key").value_or(QString()), QStringLiteral("en-US"));
 }
 
 bool sameOrigin(const QUrl& a, const QUrl& b) {
@@ -73,7 +61,7 @@ CustomInterceptors::CustomInterceptors(Environment env) : _env(std::move(env)) {
     if (!_env.clock) _env.clock = systemClock();
     if (!_env.toast) _env.toast = [](const QString& t) { Log::d(QStringLiteral("Toast"), t); };
     if (!_env.appVersion) _env.appVersion = [] { return QCoreApplication::applicationVersion(); };
-    if (!_env.localeText) _env.localeText = defaultLocaleText;
+    if (!_env.localeText) _env.localeText = [] { return LanguageUtils::getLocalLocale().tag(); };
     if (!_env.isApiHost) _env.isApiHost = [](const QUrl& u) { return sameOrigin(u, QUrl(HttpApi::baseUrl())); };
     if (!_env.dialogs) _env.dialogs = std::make_shared<DefaultSignInDialogPresenter>();
 }

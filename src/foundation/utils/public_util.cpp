@@ -6,6 +6,7 @@
 #include "foundation/log/log.h"
 #include "foundation/network/http_api.h"
 #include "foundation/network/http_client.h"
+#include "foundation/utils/app_utils.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ void post(const QString& url, PublicUtil::Record& record, const char* sourceKey,
 
 }  // namespace
 
-QString PublicUtil::terminalVersion() { return QStringLiteral("v") + QCoreApplication::applicationVersion(); }
+QString PublicUtil::terminalVersion() { return QStringLiteral("v") + AppUtils::getAppVersion(); }
 
 void PublicUtil::deviceRecording(Record& record, std::function<void()> done) {
     post(HttpApi::device_recording(), record, "terminalSource", std::move(done));
