@@ -1,4 +1,5 @@
 // The shared client's headers, its error-to-toast table and the console logger's masking.
+#include <QProcess>
 #include <QTcpServer>
 
 #include "cloud_fixture.h"
@@ -194,4 +195,41 @@ TEST_F(CloudTest, ConsoleLoggerNeverPrintsTokenOrPassword) {
     EXPECT_FALSE(all.contains(AesCipher::encryptAES(QString::fromLatin1(devcloud::Server::kDemoPassword)).left(8)));
     EXPECT_FALSE(all.contains(QStringLiteral("server-side-hash")));
     for (const QString& l : lines) EXPECT_LE(l.size(), LogInterceptor::kWidth);
+}
+
+TEST_F(CloudTest, CertificateThatFailsValidationFailsTheRequest) {
+    // A self-signed certificate: the client must refuse it, whatever the request.
+    const QString cert = _dir.filePath(QStringLiteral("cert.pem")), key = _dir.filePath(QStringLiteral("key.pem"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                   QStringLiteral("-nodes"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-days"),
+                   QStringLiteral("1"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert});
+    ASSERT_TRUE(openssl.waitForFinished(30000));
+    ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().toStdString();
+    devcloud::Server::Options tls;
+    tls.certFile = cert.toStdString();
+    tls.keyFile = key.toStdString();
+    devcloud::Server secure(tls);
+    ASSERT_GT(secure.start(), 0);
+    prefs().setString(QString::fromLatin1(HttpApi::kApiRootKey), QString::fromStdString(secure.baseUrl()));
+    HttpApi::reload();
+    prefs().setString(QStringLiteral("user_token"), QStringLiteral("secret-token"));
+    prefs().setString(QStringLiteral("user_tokenName"), QStringLiteral("penwick-token"));
+
+    std::optional<HttpError> error;
+    bool done = false;
+    HttpRequestOptions o;
+    o.url = HttpApi::getFontList_url();
+    HttpClient::instance().fetch(o, [&](auto response, auto e) {
+        done = true;
+        EXPECT_FALSE(response);
+        error = e;
+    });
+    ASSERT_TRUE(testutil::waitUntil([&] { return done; }, 10000));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->type, HttpErrorType::badCertificate) << error->message.toStdString();
+    EXPECT_EQ(toasts, QStringList{StringExt::localString(QStringLiteral("NETWORK_ERROR_PLEASE_TRY_IT_LATER"))});
+    EXPECT_TRUE(secure.requests().empty());  // nothing, token included, went over the refused channel
+    secure.stop();
 }

@@ -103,7 +103,7 @@ Fault Fault::fromJson(const Json& j) {
 }
 
 struct Server::Impl {
-    httplib::Server http;
+    std::unique_ptr<httplib::Server> http = std::make_unique<httplib::Server>();
     std::thread thread;
     mutable std::mutex mutex;
     std::map<std::string, Handler> routes;  // "METHOD path"
@@ -128,7 +128,9 @@ Server::Server(Options options) : _options(std::move(options)), _impl(std::make_
 
 Server::~Server() { stop(); }
 
-std::string Server::baseUrl() const { return "http://127.0.0.1:" + std::to_string(_port); }
+std::string Server::baseUrl() const {
+    return (_options.certFile.empty() ? "http://127.0.0.1:" : "https://127.0.0.1:") + std::to_string(_port);
+}
 
 void Server::route(const std::string& method, const std::string& path, Handler h) {
     std::lock_guard lock(_impl->mutex);
@@ -297,7 +299,11 @@ int Server::start(const std::string& host, int port) {
         for (auto& [k, v] : ex.headers) hres.set_header(k, v);
         hres.set_content(ex.body, "application/json");
     };
-    auto& s = _impl->http;
+    if (!_options.certFile.empty()) {
+        _impl->http = std::make_unique<httplib::SSLServer>(_options.certFile.c_str(), _options.keyFile.c_str());
+        if (!_impl->http->is_valid()) return -1;
+    }
+    auto& s = *_impl->http;
     // One request per connection, so stopping never waits for idle keep-alive connections.
     s.set_keep_alive_max_count(1);
     s.Get(".*", dispatch);
@@ -308,7 +314,7 @@ int Server::start(const std::string& host, int port) {
 
     _port = port == 0 ? s.bind_to_any_port(host) : (s.bind_to_port(host, port) ? port : -1);
     if (_port < 0) return -1;
-    _impl->thread = std::thread([this] { _impl->http.listen_after_bind(); });
+    _impl->thread = std::thread([this] { _impl->http->listen_after_bind(); });
     for (int i = 0; i < 200 && !s.is_running(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return _port;
@@ -316,7 +322,7 @@ int Server::start(const std::string& host, int port) {
 
 void Server::stop() {
     if (_impl->thread.joinable()) {
-        _impl->http.stop();
+        _impl->http->stop();
         _impl->thread.join();
     }
 }

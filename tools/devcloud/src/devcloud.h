@@ -65,6 +65,7 @@ public:
     struct Options {
         std::string aesKey = "Kq7mWd2Rt9LzHx4N";  // the sign-in cipher key; must match the app's
         std::string tokenName = "penwick-token";
+        std::string certFile, keyFile;  // PEM files: serve HTTPS instead of HTTP
     };
 
     Server();
@@ -77,7 +78,7 @@ public:
     int start(const std::string& host = "127.0.0.1", int port = 0);
     void stop();
     int port() const { return _port; }
-    std::string baseUrl() const;  // "http://127.0.0.1:<port>"
+    std::string baseUrl() const;  // "http://127.0.0.1:<port>" (https with a certificate)
 
     // Routes: method + exact path. Later areas add theirs through `route`.
     void route(const std::string& method, const std::string& path, Handler h);
