@@ -233,3 +233,36 @@ TEST_F(CloudTest, CertificateThatFailsValidationFailsTheRequest) {
     EXPECT_TRUE(secure.requests().empty());  // nothing, token included, went over the refused channel
     secure.stop();
 }
+
+TEST_F(CloudTest, MultipartBodyKeepsItsOwnContentType) {
+    HttpRequestOptions o;
+    o.method = QStringLiteral("PUT");
+    o.url = HttpApi::user_modification_url();
+    o.form = QList<HttpFormPart>{{QStringLiteral("nickName"), "Demo", {}, {}},
+                                 {QStringLiteral("file"), QByteArray("\x89PNG", 4), QStringLiteral("a.png"), QStringLiteral("image/png")}};
+    send(o);
+    auto reqs = server->requestsTo(pathOf(o.url));
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_EQ(reqs[0].method, "PUT");
+    EXPECT_EQ(reqs[0].header("content-type").rfind("multipart/form-data; boundary=", 0), 0u) << reqs[0].header("content-type");
+    const auto parts = reqs[0].json();
+    EXPECT_EQ(parts["nickName"], "Demo");
+    EXPECT_EQ(parts["file"], "<file a.png>");
+    EXPECT_EQ(reqs[0].header("user-source"), "PC");
+}
+
+TEST_F(CloudTest, DevcloudIsScriptedOverHttpToo) {
+    const QString root = QString::fromStdString(server->baseUrl());
+    HttpRequestOptions fault;
+    fault.method = QStringLiteral("POST");
+    fault.url = root + QStringLiteral("/__devcloud/faults");
+    fault.data = nlohmann::ordered_json{{"path", "/software_v2/device/fonts"}, {"status", 500}, {"times", 1}};
+    ASSERT_TRUE(send(fault).ok);
+    EXPECT_EQ(get(HttpApi::getFontList_url()).code, 500);  // once
+    EXPECT_TRUE(get(HttpApi::getFontList_url()).ok);
+    auto log = get(root + QStringLiteral("/__devcloud/requests"));
+    ASSERT_TRUE(log.ok);
+    ASSERT_EQ(log.data.size(), 2u);  // control calls are not logged
+    EXPECT_EQ(log.data[0]["status"], 500);
+    EXPECT_EQ(log.data[1]["status"], 200);
+}
