@@ -75,6 +75,15 @@ TEST_F(CloudTest, TokenGoesOnlyToTheConfiguredApiServer) {
     EXPECT_EQ(other.requests()[0].header("user-source"), "PC");
     ASSERT_EQ(server->requests().size(), 1u);
     EXPECT_EQ(server->requests()[0].header("penwick-token"), "secret-token");
+
+    // A redirect from the API server to another host is not followed with the token.
+    const std::string elsewhere = other.baseUrl() + "/software_v2/device/fonts";
+    server->route("GET", "/software_v2/moved", [elsewhere](devcloud::Exchange& ex) {
+        ex.status = 302;
+        ex.headers["Location"] = elsewhere;
+    });
+    EXPECT_FALSE(get(HttpApi::address() + QStringLiteral("/moved")).ok);
+    EXPECT_EQ(other.requests().size(), 1u);
     other.stop();
 }
 

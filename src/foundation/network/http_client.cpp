@@ -161,6 +161,8 @@ void HttpClient::sendNetwork(std::shared_ptr<Call> c, HttpRequestOptions o) {
         url.setQuery(q);
     }
     QNetworkRequest req(url);
+    if (o.sameOriginRedirectsOnly)
+        req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     for (const auto& [k, v] : o.headers) {
         if (o.form && k.compare(QLatin1String("content-type"), Qt::CaseInsensitive) == 0) continue;
         req.setRawHeader(k.toUtf8(), v.toUtf8());

@@ -56,6 +56,7 @@ struct HttpRequestOptions {
     bool cache = false;            // opt in to the response cache (try cache, always refresh)
     QPointer<HttpCancelToken> cancelToken;
     bool isRetry = false;  // set on the single re-send after a sign-in recovery
+    bool sameOriginRedirectsOnly = false;  // set when the request carries the sign-in token
 
     QString methodOrGet() const { return method.isEmpty() ? QStringLiteral("GET") : method.toUpper(); }
     std::optional<QString> header(const QString& name) const { return httpHeader(headers, name); }
