@@ -59,3 +59,17 @@ TEST(DefaultSignInDialogsTest, ClosingTheSignInDialogAbandonsIt) {
     EXPECT_EQ(abandoned, 1);
     EXPECT_EQ(signedIn, 0);
 }
+
+TEST(DefaultSignInDialogsTest, SetWindowSizeGivesTheSignInShape) {
+    QWidget window;
+    window.setMinimumSize(835, 608);
+    window.showMaximized();
+    setWindowSize(&window);
+    testutil::drainEvents();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.isMaximized());
+    EXPECT_EQ(window.size(), QSize(900, 590));
+    EXPECT_EQ(window.minimumSize(), QSize(900, 590));  // fixed: not resizable
+    EXPECT_EQ(window.maximumSize(), QSize(900, 590));
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+}
