@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 
 #include "devcloud.h"
-#include "foundation/managers/user_info_manager.h"
+#include "foundation/manager/user_info_manager.h"
 #include "foundation/network/http_client.h"
 #include "foundation/network/http_client_setup.h"
 #include "foundation/network/sign_in_dialogs.h"

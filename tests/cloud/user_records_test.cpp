@@ -1,7 +1,7 @@
 // Decoding rules of the account records.
 #include <gtest/gtest.h>
 
-#include "foundation/managers/user_info.h"
+#include "foundation/manager/user_info.h"
 
 using Json = nlohmann::ordered_json;
 

@@ -4,7 +4,7 @@
 
 #include "foundation/config/global_instance.h"
 #include "foundation/log/log.h"
-#include "foundation/managers/user_info_manager.h"
+#include "foundation/manager/user_info_manager.h"
 #include "foundation/network/http_api.h"
 #include "foundation/network/http_client.h"
 #include "foundation/network/sign_in_dialogs.h"

@@ -9,7 +9,7 @@
 
 #include "foundation/config/global_instance.h"
 #include "foundation/log/log.h"
-#include "foundation/managers/user_info_manager.h"
+#include "foundation/manager/user_info_manager.h"
 #include "foundation/utils/aes_cipher.h"
 #include "localization/string_ext.h"
 

@@ -1,4 +1,4 @@
-#include "foundation/managers/user_info.h"
+#include "foundation/manager/user_info.h"
 
 #include <stdexcept>
 
