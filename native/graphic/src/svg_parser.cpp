@@ -19,7 +19,7 @@ namespace {
 
 constexpr double kKappa = 0.5522847498307936;  // circle quarter as a cubic
 // Bounds the work of matching style rules against elements (hostile style sheets).
-constexpr uint64_t kMaxRuleChecks = 50'000'000;
+constexpr uint64_t kMaxRuleChecks = 10'000'000;
 
 struct LimitError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -231,6 +231,11 @@ bool hasClass(std::string_view list, std::string_view cls) {
 
 // ---- the walk ----
 
+bool finite(const Transform& t) {
+  return std::isfinite(t.a) && std::isfinite(t.b) && std::isfinite(t.c) && std::isfinite(t.d) &&
+         std::isfinite(t.e) && std::isfinite(t.f);
+}
+
 struct Context {
   Transform ctm;
   Viewport vp;
@@ -314,6 +319,13 @@ class Parser {
       return a.selector.specificity != b.selector.specificity ? a.selector.specificity < b.selector.specificity
                                                               : a.order < b.order;
     });
+    for (uint32_t i = 0; i < _rules.size(); ++i) {
+      const Selector& sel = _rules[i].selector;
+      if (!sel.id.empty()) _rulesById[sel.id].push_back(i);
+      else if (!sel.classes.empty()) _rulesByClass[sel.classes.front()].push_back(i);
+      else if (!sel.type.empty()) _rulesByType[sel.type].push_back(i);
+      else _universalRules.push_back(i);
+    }
     return true;
   }
 
@@ -323,8 +335,28 @@ class Parser {
       if (isStyleProperty(a.name())) decls.emplace_back(a.name(), a.value());
     if (!_rules.empty()) {
       std::string_view type = localName(el), id = attr(el, "id"), cls = attr(el, "class");
-      for (const CssRule& r : _rules) {
-        if (++_ruleChecks > kMaxRuleChecks) throw LimitError("style sheet too large to apply");
+      _candidates.clear();
+      auto gather = [&](const std::unordered_map<std::string_view, std::vector<uint32_t>>& index,
+                        std::string_view key) {
+        auto it = index.find(key);
+        if (it != index.end()) _candidates.insert(_candidates.end(), it->second.begin(), it->second.end());
+      };
+      if (!id.empty()) gather(_rulesById, id);
+      for (size_t i = 0; i < cls.size();) {
+        while (i < cls.size() && isSvgSpace(cls[i])) ++i;
+        const size_t start = i;
+        while (i < cls.size() && !isSvgSpace(cls[i])) ++i;
+        if (i > start) gather(_rulesByClass, cls.substr(start, i - start));
+      }
+      gather(_rulesByType, type);
+      _candidates.insert(_candidates.end(), _universalRules.begin(), _universalRules.end());
+      _ruleChecks += _candidates.size();
+      if (_ruleChecks > kMaxRuleChecks) throw LimitError("style sheet too large to apply");
+      // Rule indices are in cascade order already.
+      std::sort(_candidates.begin(), _candidates.end());
+      _candidates.erase(std::unique(_candidates.begin(), _candidates.end()), _candidates.end());
+      for (uint32_t ri : _candidates) {
+        const CssRule& r = _rules[ri];
         const Selector& s = r.selector;
         if (!s.type.empty() && s.type != type) continue;
         if (!s.id.empty() && s.id != id) continue;
@@ -413,6 +445,7 @@ class Parser {
     if (name != "svg") {
       if (auto t = el.attribute("transform")) ctx.ctm = ctx.ctm * parseTransformList(t.value());
     }
+    if (!finite(ctx.ctm)) return;
     if (name == "g" || name == "a") {
       const uint32_t g = addNode(Node{}, parent);
       walkChildren(el, st, ctx, g);
@@ -556,7 +589,8 @@ class Parser {
     }
     if (st.strokeWidth > 0 && resolvePaint(st.stroke, st, c)) {
       const Transform& m = node.transform;
-      const double scale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
+      double scale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
+      if (!std::isfinite(scale * st.strokeWidth)) scale = 1;
       node.stroke = Stroke{channel(c.rgb, 16), channel(c.rgb, 8), channel(c.rgb, 0),
                            alphaByte(c.alpha * st.strokeOpacity * st.accumulatedOpacity), st.strokeWidth * scale};
     }
@@ -574,6 +608,12 @@ class Parser {
     } else {
       auto out = std::make_shared<Segments>();
       buildShape(el, name, st, ctx.vp, *out);
+      // Overflowing geometry is not rendered rather than handed on as inf or NaN.
+      for (const Segment& seg : *out)
+        if (!std::all_of(std::begin(seg.p), std::end(seg.p), [](double v) { return std::isfinite(v); })) {
+          out->clear();
+          break;
+        }
       segs = std::move(out);
       _shapes.emplace(key, segs);
     }
@@ -692,6 +732,7 @@ class Parser {
       const double vb[4] = {0, 0, double(iw), double(ih)};
       t = t * viewBoxTransform(vb, attr(el, "preserveAspectRatio"), w, h);
     }
+    if (!finite(t)) return;
     node.transform = t;
     node.data = std::move(bytes);
     addNode(std::move(node), parent);
@@ -829,6 +870,7 @@ class Parser {
     const Transform& m = ctx.ctm;
     node.x = m.a * x + m.c * y;
     node.y = m.b * x + m.d * y;
+    if (!std::isfinite(node.x) || !std::isfinite(node.y)) return;
     resolveStyle(node, st);
     addNode(std::move(node), parent);
   }
@@ -837,6 +879,10 @@ class Parser {
   std::shared_ptr<Tree> _tree = std::make_shared<Tree>();
   std::unordered_map<std::string_view, pugi::xml_node> _ids;
   std::vector<CssRule> _rules;
+  // Rules by the one part of their selector that an element must carry (keys point into _rules).
+  std::unordered_map<std::string_view, std::vector<uint32_t>> _rulesById, _rulesByClass, _rulesByType;
+  std::vector<uint32_t> _universalRules;
+  std::vector<uint32_t> _candidates;
   uint64_t _ruleChecks = 0;
   std::vector<pugi::xml_node_struct*> _useStack;
   std::unordered_map<pugi::xml_node_struct*, std::shared_ptr<const Segments>> _shapes;
