@@ -1,7 +1,9 @@
 #pragma once
-// Process-wide holder of the preferences store and the application's folders.
+// Process-wide holder of the preferences store, the identifier generator and the application's
+// folders.
 #include <memory>
 
+#include "foundation/utils/uuid.h"
 #include "platform/app_paths.h"
 #include "platform/preferences.h"
 
@@ -11,6 +13,9 @@ public:
 
     // Set once by start-up (tests set their own before use).
     AppPaths paths;
+
+    // The identifier generator of layers and other records.
+    Uuid uuid;
 
     // The store when start-up has opened it, else nullptr.
     Preferences* preferences() const { return _preferences.get(); }
