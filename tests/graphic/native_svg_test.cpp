@@ -106,6 +106,18 @@ TEST(GraphicNative, UseSymbolAndNestedSvgBecomeGroupsWithTheirPlacement) {
   expectTransform(nested, {10, 0, 0, 10, 50, 60});
 }
 
+TEST(GraphicNative, UseWithoutSizeFillsTheViewportAndAByteOrderMarkIsAccepted) {
+  // The symbol's 10x10 view box meets the 100x50 viewport: scale 5, centred horizontally.
+  Parsed p = parseSvg(
+      "\xEF\xBB\xBF<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"50\"><defs>"
+      "<symbol id=\"s\" viewBox=\"0 0 10 10\"><rect width=\"10\" height=\"10\"/></symbol></defs>"
+      "<use href=\"#s\"/></svg>");
+  ASSERT_EQ(p.code, 0);
+  auto paths = ofKind(*p.root, 1);
+  ASSERT_EQ(paths.size(), 1u);
+  expectTransform(*paths[0], {5, 0, 0, 5, 25, 0});
+}
+
 TEST(GraphicNative, ArcsAndQuadraticsBecomeCubicsAndRelativeCommandsResolve) {
   Parsed p = parseSvg(readFixture("arcs.svg"));
   ASSERT_EQ(p.code, 0);

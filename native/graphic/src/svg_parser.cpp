@@ -476,8 +476,8 @@ class Parser {
     const double x = len(posEl, "x", ctx.vp.w, st), y = len(posEl, "y", ctx.vp.h, st);
     double vb[4];
     const bool hasVb = parseViewBox(attr(el, "viewBox"), vb);
-    if (w < 0) w = hasVb && localName(el) == "symbol" ? vb[2] : ctx.vp.w;
-    if (h < 0) h = hasVb && localName(el) == "symbol" ? vb[3] : ctx.vp.h;
+    if (w < 0) w = ctx.vp.w;  // absent sizes are 100%
+    if (h < 0) h = ctx.vp.h;
     const uint32_t g = addNode(Node{}, parent);
     if (w <= 0 || h <= 0) return;
     ctx.ctm = ctx.ctm * Transform::translate(x, y);
