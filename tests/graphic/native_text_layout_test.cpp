@@ -3,6 +3,8 @@
 
 #include <QPainterPath>
 #include <QRawFont>
+#include <cmath>
+#include <limits>
 
 #include "native_graphic.h"
 
@@ -113,6 +115,11 @@ TEST(GraphicTextLayout, MissingGlyphsEmptyTextAndBadFontsNeverCrash) {
   EXPECT_EQ(garbage.result, -1);
   EXPECT_TRUE(garbage.empty());
   EXPECT_EQ(layout(font.left(500), "Text", 64).result, -1);  // truncated font file
+  for (double size : {0.0, -3.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
+    const Layout bad = layout(font, "Text", size);
+    EXPECT_EQ(bad.result, -1);
+    EXPECT_TRUE(bad.empty());
+  }
   EXPECT_EQ(NativeGraphic::get().textLayout(nullptr, 0, "Text", 64, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr,
                                             nullptr, nullptr),
             -1);

@@ -28,7 +28,7 @@ extern "C" {
 
 #define GRAPHIC_MAX_SVG_BYTES (32 * 1024 * 1024)
 #define GRAPHIC_MAX_DEPTH 256
-#define GRAPHIC_MAX_NODES 1000000
+#define GRAPHIC_MAX_NODES 500000
 
 typedef struct ResvgOptions ResvgOptions;
 typedef struct ResvgRenderTree ResvgRenderTree;
@@ -105,7 +105,8 @@ GRAPHIC_API void text_property(ResvgRenderText* text, graphic_transform_cb on_tr
 /* Lays text out into outlines, y down, the first baseline's left end at (0, 0).
  * word_space is added to every space, in output units; line_space multiplies the line
  * height (<= 0 counts as 1); align 0 left, 1 centre, 2 right of the widest line; extra and
- * always_zero are ignored. Returns 0, or -1 when the font cannot be read. */
+ * always_zero are ignored. Returns 0, or -1 (with no outline) when the font cannot be read or
+ * a size is not a finite number (font_size must be > 0). */
 GRAPHIC_API int text_layout(const unsigned char* font, int font_len, const char* text,
                             double font_size, double word_space, double extra, double line_space,
                             int align, int always_zero, graphic_xy_cb move, graphic_xy_cb line,

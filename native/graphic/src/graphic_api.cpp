@@ -1,4 +1,5 @@
 // The exported C functions: small handles that share the parsed tree.
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -213,9 +214,11 @@ void text_property(ResvgRenderText* text, graphic_transform_cb on_transform, gra
   if (!text) return;
   const Node& n = text->node();
   deliverTransform(n.transform, on_transform);
-  if (on_property)
-    on_property(n.data ? n.data->c_str() : "", n.fontSize, n.wordSpace, n.lineSpace, 0, 0.0, n.fontName.c_str(),
-                n.x, n.y);
+  if (on_property && n.textInfo) {
+    const graphic::TextInfo& t = *n.textInfo;
+    on_property(n.data ? n.data->c_str() : "", t.fontSize, t.wordSpace, t.lineSpace, 0, 0.0, t.fontName.c_str(), t.x,
+                t.y);
+  }
   deliverStyle(n, on_fill, on_stroke);
 }
 
@@ -224,6 +227,9 @@ int text_layout(const unsigned char* font, int font_len, const char* text, doubl
                 graphic_xy_cb line, graphic_quad_cb quad, graphic_cubic_cb cubic, graphic_close_cb close) {
   try {
     if (!font || font_len <= 0) return -1;
+    // Sizes that would give no usable outline (the library never emits NaN or infinite points).
+    if (!std::isfinite(font_size) || font_size <= 0 || !std::isfinite(word_space) || !std::isfinite(line_space))
+      return -1;
     CallbackSink sink(move, line, quad, cubic, close);
     const bool ok = graphic::layoutText(font, static_cast<size_t>(font_len), text ? std::string_view(text) : "",
                                         font_size, word_space, line_space, align, sink);

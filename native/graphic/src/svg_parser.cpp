@@ -862,15 +862,17 @@ class Parser {
     node.kind = KindText;
     node.transform = ctx.ctm;
     node.data = std::move(text);
-    node.fontSize = st.fontSize;
-    node.fontName = st.fontFamily;
-    node.wordSpace = st.wordSpacing;
-    node.lineSpace = 0;
+    auto info = std::make_shared<TextInfo>();
+    info->fontSize = st.fontSize;
+    info->fontName = st.fontFamily;
+    info->wordSpace = st.wordSpacing;
+    info->lineSpace = 0;
     const double x = firstCoordinate(el, "x", ctx.vp.w, st), y = firstCoordinate(el, "y", ctx.vp.h, st);
     const Transform& m = ctx.ctm;
-    node.x = m.a * x + m.c * y;
-    node.y = m.b * x + m.d * y;
-    if (!std::isfinite(node.x) || !std::isfinite(node.y)) return;
+    info->x = m.a * x + m.c * y;
+    info->y = m.b * x + m.d * y;
+    if (!std::isfinite(info->x) || !std::isfinite(info->y)) return;
+    node.textInfo = std::move(info);
     resolveStyle(node, st);
     addNode(std::move(node), parent);
   }

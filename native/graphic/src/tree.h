@@ -37,6 +37,11 @@ struct Stroke {
   double width;
 };
 
+struct TextInfo {
+  std::string fontName;
+  double fontSize = 0, wordSpace = 0, lineSpace = 0, x = 0, y = 0;
+};
+
 enum NodeKind : int { KindGroup = 0, KindPath = 1, KindImage = 2, KindText = 3 };
 
 struct Node {
@@ -47,8 +52,7 @@ struct Node {
   std::optional<Fill> fill;
   std::optional<Stroke> stroke;
   std::shared_ptr<const std::string> data;  // image bytes (absent without a data: URI) or text
-  std::string fontName;
-  double fontSize = 0, wordSpace = 0, lineSpace = 0, x = 0, y = 0;
+  std::shared_ptr<const TextInfo> textInfo;   // text nodes only
 };
 
 // Nodes in document order; nodes[0] is the root group.
