@@ -12,6 +12,21 @@
  *   rendered nodes  GRAPHIC_MAX_NODES (after <use> expansion)
  * Documents that declare external entities or entities built from other entities fail;
  * other entity references are left unexpanded. Nothing outside the given text is read.
+ *
+ * The tree: the outermost svg is the root group; every g (empty ones too), a, switch (its first
+ * renderable child only), use (holding what it references) and nested svg or referenced symbol
+ * is a group. defs, symbols outside a use, clip paths, masks, markers, patterns and unknown
+ * elements are not rendered; display:none skips an element and its content. Basic shapes become
+ * paths; arcs and quadratics become cubics. Groups carry no transform: each path, image and
+ * text reports its absolute one (ancestors, use placement, view boxes, width/height).
+ * Styles: presentation attributes, then <style> rules (type, class, id and their compounds;
+ * other selectors are ignored) by specificity, then style=""; inherited as in SVG. Fill defaults
+ * to black, stroke to none; alpha = paint alpha x fill/stroke-opacity x the opacity of the element
+ * and its ancestors; a gradient paints with its first stop; a missing paint server uses the
+ * fallback colour or nothing. Images deliver bytes only for data: URIs (base64 or percent).
+ * Texts: one node per text element with non-blank content; tspans are joined, a tspan with its
+ * own y or dy starts a new line ("\n"); blanks collapse unless xml:space="preserve"; font size
+ * default 16; the first font family; word_space = word-spacing; line_space and extra are 0.
  */
 #ifndef PENWICK_GRAPHIC_H
 #define PENWICK_GRAPHIC_H
