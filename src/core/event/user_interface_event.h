@@ -6,7 +6,30 @@
 
 class UserInterfaceSession;
 
-class UserInterfaceEvent : public BusEvent {};
+class UserInterfaceEvent : public BusEvent {
+protected:
+    UserInterfaceEvent() = default;
+};
+
+// The families (abstract, no fields).
+
+// Board and view commands.
+class CanvasEvent : public UserInterfaceEvent {
+protected:
+    CanvasEvent() = default;
+};
+
+// Refresh notifications.
+class DirtyEvent : public UserInterfaceEvent {
+protected:
+    DirtyEvent() = default;
+};
+
+// Edit commands on the selection.
+class LayerOperationEvent : public UserInterfaceEvent {
+protected:
+    LayerOperationEvent() = default;
+};
 
 // Switches the UI session: the dispatcher resets the session, then makes it current.
 class UserSessionEvent : public UserInterfaceEvent {
