@@ -1,8 +1,32 @@
 #pragma once
-// The one synchronous switch over the command events (the canvas engine adds its commands).
+// The one synchronous switch over the command events. A command is selected by its exact class: a
+// subclass of a handled class is not handled. It acts on the current board through Application,
+// calls one layer operation per command and fires the notifications that make the screens refresh;
+// most commands end with a CanvasDirtyEvent.
+#include <memory>
+
 #include "core/event/user_interface_event.h"
+
+class QWidget;
+struct PointerEvent;
+enum class LocalFileType;
 
 class EventDispatcher {
 public:
-    static void dispatch(const UserInterfaceEvent& event);
+    static constexpr int kUploadDelayMs = 300;
+
+    // `context` is the caller's widget (theme and pixel ratio), `pointerEvent` the raw pointer event
+    // of a mouse command. Neither is kept.
+    static void dispatch(const UserInterfaceEvent& event, QWidget* context = nullptr,
+                         const PointerEvent* pointerEvent = nullptr);
+    static void dispatch(const std::shared_ptr<const UserInterfaceEvent>& event, QWidget* context = nullptr,
+                         const PointerEvent* pointerEvent = nullptr) {
+        if (event) dispatch(*event, context, pointerEvent);
+    }
+
+    // The session pre-handling; false drops the event. Every event but a session switch passes.
+    static bool _preHandleEvent(const UserInterfaceEvent& event);
+
+    // After a file import: an SVG repaints and sends the usage record of a file import.
+    static void fileImportCompleted(LocalFileType type);
 };

@@ -1,0 +1,3 @@
+#include "core/graphic/operation/layer_align_operation.h"
+
+void LayerAlignOperation::doAlignment(NVLayerAlignment) {}

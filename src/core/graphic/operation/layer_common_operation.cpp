@@ -1,0 +1,305 @@
+#include "core/graphic/operation/layer_common_operation.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPromise>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <cmath>
+
+#include "core/application/application.h"
+#include "core/event/canvas_event.h"
+#include "core/event/dirty_event.h"
+#include "core/graphic/history/text_to_shap_layer_history.h"
+#include "core/graphic/layer/feature/nv_overlayer.h"
+#include "core/graphic/layer/folder_layer.h"
+#include "core/graphic/layer/shape_layer.h"
+#include "core/graphic/layer/text_layer.h"
+#include "foundation/log/log.h"
+#include "core/utils/event_utils.h"
+#include "localization/string_ext.h"
+#include "widgets/easy_loading/easy_loading.h"
+
+namespace {
+bool s_picking = false;
+
+LayerCommonOperation::FilePicker& filePicker() {
+    static LayerCommonOperation::FilePicker picker;
+    return picker;
+}
+
+LayerCommonOperation::RasterFileHandler& rasterHandler() {
+    static LayerCommonOperation::RasterFileHandler handler;
+    return handler;
+}
+
+// Context of the import continuations; lives as long as the process.
+QObject* importContext() {
+    static QObject* context = new QObject();
+    return context;
+}
+
+// The system dialog, opened without blocking the event loop.
+QFuture<std::optional<QString>> systemFilePicker(const QStringList& extensions) {
+    auto promise = std::make_shared<QPromise<std::optional<QString>>>();
+    promise->start();
+    QWidget* parent = Application::instance() ? Application::instance()->context() : nullptr;
+    auto* dialog = new QFileDialog(parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    QStringList patterns;
+    for (const QString& e : extensions) patterns << QStringLiteral("*.") + e;
+    dialog->setNameFilter(QStringLiteral("(%1)").arg(patterns.join(QLatin1Char(' '))));
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, promise](int result) {
+        const QStringList files = dialog->selectedFiles();
+        if (result == QDialog::Accepted && !files.isEmpty()) promise->addResult(std::optional<QString>(files.front()));
+        else promise->addResult(std::optional<QString>());
+        promise->finish();
+    });
+    dialog->open();
+    return promise->future();
+}
+
+QString describe(const QException& e) {
+    if (auto local = dynamic_cast<const LocalFileError*>(&e)) return local->message;
+    if (dynamic_cast<const SvgImportError*>(&e)) return QStringLiteral("the SVG file could not be parsed");
+    return QString::fromUtf8(e.what());
+}
+
+// The failures of an import end in the error log and `none`.
+QFuture<LocalFileType> loggingFailures(QFuture<LocalFileType> future) {
+    return future
+        .onFailed(importContext(),
+                  [](const QException& e) {
+                      Log::e(LayerCommonOperation::kLogTag, describe(e));
+                      return LocalFileType::none;
+                  })
+        .onFailed(importContext(), [](const std::exception& e) {
+            Log::e(LayerCommonOperation::kLogTag, QString::fromUtf8(e.what()));
+            return LocalFileType::none;
+        });
+}
+
+bool isTopLevel(const LayerData& l) { return l.ancestorId == l.id; }
+
+// The layer whose child list directly holds the id (depth first through every container).
+LayerPtr findContainerOf(const LayerList& list, const QString& id) {
+    for (const LayerPtr& l : list) {
+        for (const LayerPtr& c : l->children) {
+            if (c->id == id) return l;
+        }
+        if (LayerPtr found = findContainerOf(l->children, id)) return found;
+    }
+    return nullptr;
+}
+}  // namespace
+
+void LayerCommonOperation::setFilePicker(FilePicker picker) { filePicker() = std::move(picker); }
+
+void LayerCommonOperation::setRasterFileHandler(RasterFileHandler handler) { rasterHandler() = std::move(handler); }
+
+bool LayerCommonOperation::isPicking() { return s_picking; }
+
+PaintingBoard* LayerCommonOperation::currentBoard() {
+    Application* app = Application::instance();
+    return app ? app->paintingBoard() : nullptr;
+}
+
+void LayerCommonOperation::createLayer(const LayerPtr& layer) {
+    PaintingBoard* board = currentBoard();
+    if (!board || !layer) return;
+    board->layerProvider->addLayer(layer, true);
+}
+
+void LayerCommonOperation::layerUndo() {
+    if (PaintingBoard* board = currentBoard()) board->layerProvider->undo();
+}
+
+void LayerCommonOperation::layerRedo() {
+    if (PaintingBoard* board = currentBoard()) board->layerProvider->redo();
+}
+
+LayerList LayerCommonOperation::doCopyLayer(const LayerList& layers) {
+    LayerList copies;
+    copies.reserve(layers.size());
+    for (const LayerPtr& source : layers) {
+        source->setSelected(false);
+        LayerPtr copy = source->copyWith();
+        copy->updateLayerAncestorId(copy->id);
+        copy->setSelected(true);
+        copy->fakePaint = false;
+        copies.push_back(copy);
+    }
+    return copies;
+}
+
+void LayerCommonOperation::doPasteLayer(const LayerList& layers) {
+    PaintingBoard* board = currentBoard();
+    if (!board) return;
+    LayerProvider& provider = *board->layerProvider;
+    // Measured under a temporary group without stamping their ancestor ids.
+    GroupLayer measure;
+    measure.children = layers;
+    const std::optional<QRectF> r = measure.boundingBox();
+    measure.children.clear();
+
+    std::optional<int> index;
+    if (!provider.layers.empty() && isOverlayer(provider.layers.back())) index = int(provider.layers.size()) - 1;
+
+    if (!r) {
+        Log::d(kLogTag, QStringLiteral("layer boundingBox is empty"));
+    } else {
+        const std::optional<QPointF> m = board->gestureProvider->mousePos;
+        const QPointF d = m ? *m - r->topLeft() : QPointF(kPasteShift, kPasteShift);
+        const Matrix4 move = Matrix4::translation(d.x(), d.y());
+        for (const LayerPtr& l : layers) l->transform(move);
+    }
+    // Below an overlay each layer goes one place further up, so the copies keep their paint order.
+    int k = 0;
+    for (const LayerPtr& l : layers) {
+        l->updateLayerAncestorId(l->id);
+        l->setSelected(true);
+        provider.addLayer(l, true, index ? std::optional<int>(*index + k) : std::nullopt);
+        ++k;
+    }
+    SelectProvider& selector = *board->selectProvider;
+    if (layers.size() > 1) selector.mode = SelectorMode::multiple;
+    selector.replaceAllLayers(layers);
+    board->redrawOverLayer(selector.selected);
+    eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeOperation::refresh);
+}
+
+LayerList LayerCommonOperation::doCopyAndPasteLayer(const LayerList& layers) {
+    PaintingBoard* board = currentBoard();
+    if (!board) return {};
+    LayerProvider& provider = *board->layerProvider;
+    LayerList copies;
+    for (const LayerPtr& source : layers) {
+        source->setSelected(false);
+        LayerPtr copy = source->copyWith();
+        copy->updateLayerAncestorId(copy->id);
+        std::optional<int> index;
+        if (!provider.layers.empty() && dynamic_cast<const NVOverlayer*>(provider.layers.back().get()))
+            index = int(provider.layers.size()) - 1;
+        copy->layerHelper.needsPlacement = false;
+        copy->setSelected(true);
+        provider.addLayer(copy, true, index);
+        copy->fakePaint = true;
+        copies.push_back(copy);
+    }
+    board->selectProvider->replaceAllLayers(copies);
+    return copies;
+}
+
+QFuture<LocalFileType> LayerCommonOperation::localFileHandle(const QString& path) {
+    QFile file(path);
+    if (!file.exists()) return QtFuture::makeExceptionalFuture<LocalFileType>(LocalFileError(
+        QStringLiteral("PathNotFoundException: Cannot open file, path = '%1'").arg(path)));
+    if (file.size() > kMaxImportBytes) {
+        EasyLoading::showError(StringExt::localString(QStringLiteral("THE_FILE_CANNOT_BE_LARGER_THAN_5_MB")));
+        return QtFuture::makeReadyFuture(LocalFileType::none);
+    }
+    const bool svg = path.endsWith(QStringLiteral(".svg"));
+    const bool raster = !svg && (path.endsWith(QStringLiteral(".png")) || path.endsWith(QStringLiteral(".jpg")) ||
+                                 path.endsWith(QStringLiteral(".jpeg")) || path.endsWith(QStringLiteral(".webp")));
+    if (!svg && !raster) {
+        EasyLoading::showError(StringExt::localString(QStringLiteral("THE_FILE_FORMAT_IS_INCORRECT")));
+        return QtFuture::makeReadyFuture(LocalFileType::none);
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        return QtFuture::makeExceptionalFuture<LocalFileType>(LocalFileError(
+            QStringLiteral("FileSystemException: Cannot open file, path = '%1' (%2)").arg(path, file.errorString())));
+    }
+    const QByteArray bytes = file.readAll();
+    if (raster) {
+        if (const RasterFileHandler& handler = rasterHandler()) handler(bytes);
+        else Log::d(kLogTag, QStringLiteral("no image conversion dialog to open"));
+        return QtFuture::makeReadyFuture(LocalFileType::raster);
+    }
+    PaintingBoard* board = currentBoard();
+    if (!board) return QtFuture::makeReadyFuture(LocalFileType::none);
+    return board->layerProvider->addLayerFromSvgString(QString::fromUtf8(bytes)).then(importContext(), [] {
+        return LocalFileType::svg;
+    });
+}
+
+QFuture<LocalFileType> LayerCommonOperation::importLocalFile() {
+    if (s_picking) return QtFuture::makeReadyFuture(LocalFileType::none);
+    s_picking = true;
+    const QStringList extensions{QStringLiteral("svg"), QStringLiteral("png"), QStringLiteral("jpg"),
+                                 QStringLiteral("jpeg"), QStringLiteral("webp")};
+    const FilePicker& picker = filePicker();
+    QFuture<std::optional<QString>> picked = picker ? picker(extensions) : systemFilePicker(extensions);
+    QFuture<LocalFileType> handled = picked
+                                         .then(importContext(),
+                                               [](const std::optional<QString>& path) {
+                                                   if (!path || path->isEmpty())
+                                                       return QtFuture::makeReadyFuture(LocalFileType::none);
+                                                   return LayerCommonOperation().localFileHandle(*path);
+                                               })
+                                         .unwrap();
+    return loggingFailures(handled).then(importContext(), [](LocalFileType type) {
+        s_picking = false;
+        return type;
+    });
+}
+
+QFuture<LocalFileType> LayerCommonOperation::deskDropLocalFile(const QString& path) {
+    return loggingFailures(localFileHandle(path));
+}
+
+void LayerCommonOperation::pathToShapeLayer() {
+    PaintingBoard* board = currentBoard();
+    if (!board) return;
+    LayerProvider& provider = *board->layerProvider;
+    SelectProvider& selector = *board->selectProvider;
+    LayerList shapes;
+    for (const std::shared_ptr<TextLayer>& text : selector.selectedLayers<TextLayer>()) {
+        if (!isExactly<TextLayer>(text)) continue;
+        LayerList* holder = LayerProvider::_findLayerById(provider.layers, text->id);
+        if (!holder) continue;
+        auto shape = std::make_shared<ShapeLayer>(Paths::from(text->path), text->pathStyle.copyWith());
+        shape->path.setFillType(text->path.fillType());
+        shape->setSelected(true);
+        shape->layerHelper.selectedStroke.reset();
+        shape->fakePaint = false;
+        // Inside a container the shape takes the text's place in the tree (ancestor id included).
+        LayerPtr container = isTopLevel(*text) ? nullptr : findContainerOf(provider.layers, text->id);
+        int index = -1;
+        if (container) {
+            shape->updateLayerAncestorId(text->ancestorId);
+            const auto it = std::find(holder->begin(), holder->end(), LayerPtr(text));
+            index = int(it - holder->begin());
+        }
+        holder->push_back(shape);
+        if (const auto& listener = LayerProvider::newLayerDataListener()) listener(shape, std::nullopt);
+        const QHash<QString, LayerPtr> maps = shape->findMaps();
+        for (auto it = maps.begin(); it != maps.end(); ++it) provider.layerMap.insert(it.key(), it.value());
+        const QString textId = text->id;
+        std::erase_if(*holder, [&](const LayerPtr& l) { return l->id == textId; });
+        QHash<QString, TextToShapLayerHistory::LayerVector> record;
+        record.insert(QStringLiteral("path"), {text, shape});
+        provider.pushHistory(std::make_shared<TextToShapLayerHistory>(record, container, index));
+        shapes.push_back(shape);
+    }
+    selector.replaceAllLayers(shapes);
+    board->redrawOverLayer(selector.selected);
+    eventBus().fireNew<CanvasDirtyEvent>();
+    eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeOperation::refresh);
+}
+
+void LayerCommonOperation::updateGridLayer(const std::optional<QSizeF>&) {}
+
+void LayerCommonOperation::createLayerUpdateGridLayer() {
+    PaintingBoard* board = currentBoard();
+    if (!board) return;
+    const double z = board->getScale();
+    const ZoomAction action = z >= kPageSetupZoom ? ZoomAction::zoomIn : ZoomAction::zoomOut;
+    board->post(*EventUtils::zoomByAction(action, std::abs(kPageSetupZoom - z)));
+    updateGridLayer(std::nullopt);
+}
+
+QFuture<void> LayerCommonOperation::createPrePrintLayer(const std::optional<QSizeF>&, bool) {
+    return QtFuture::makeReadyFuture();
+}
