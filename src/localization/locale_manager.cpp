@@ -117,6 +117,8 @@ void LocaleManager::getLocaleFileFromSever(std::function<void(bool)> done) {
         // An empty or unreadable body would blank every text of the language: keep what we have.
         if (table->isEmpty()) return fail();
         try {
+            // Without a known cache folder the copy would land in the file-system root.
+            if (GlobalInstance::instance().paths.cacheDir.isEmpty()) throw std::runtime_error("no cache folder");
             createDirectory();
             table->saveToFile(savedCopyPath(locale));
         } catch (const std::exception& e) {
