@@ -8,7 +8,7 @@ PACKAGES=(
   libqt6svgwidgets6 qt6-qpa-plugins libgl-dev
   nlohmann-json3-dev libsqlite3-dev libmpv-dev libssl-dev
   libharfbuzz-dev libfreetype-dev libpugixml-dev
-  lib2geom-dev libpolyclipping-dev libzip-dev libcpp-httplib-dev
+  lib2geom-dev libboost-dev libpolyclipping-dev libzip-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-x86-64
   fonts-dejavu-core fonts-open-sans

@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 
 APP=build/bin/penwick
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "No display found: starting Penwick under Xvfb (virtual screen :99)."
-  exec xvfb-run -n 99 -s "-screen 0 1920x1080x24" "$APP" "$@"
+  echo "No display found: starting Penwick under Xvfb (a free virtual screen)."
+  exec xvfb-run -a -s "-screen 0 1920x1080x24" "$APP" "$@"
 fi
 exec "$APP" "$@"

@@ -1,13 +1,17 @@
-#include <QApplication>
-#include <QLabel>
+#include "quendle_plugin/host_plugins.h"
+#include "route/error_hooks.h"
+#include "route/startup.h"
 
-// Start-up is filled in by the foundation work; this shows the window.
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    PenwickApplication app(argc, argv);  // binds the toolkit; every event delivery is guarded
     QApplication::setApplicationName(QStringLiteral("Penwick"));
-    QWidget w;
-    w.setWindowTitle(QStringLiteral("Penwick"));
-    w.resize(1280, 800);
-    w.show();
+    QApplication::setApplicationVersion(QStringLiteral(PENWICK_VERSION));
+    ErrorHooks::install();
+
+    // Host plug-ins: loaded once, registered on the application's messenger until main returns.
+    const HostPlugins hostPlugins = registerHostPlugins();
+
+    Startup startup(StartupSeams::platform());
+    if (!startup.run()) return 1;
     return app.exec();
 }

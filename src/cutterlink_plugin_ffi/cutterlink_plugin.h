@@ -1,8 +1,12 @@
 #pragma once
-// Binding to the native device-driver service.
+// Start-up of the native device-driver service.
 #include <QString>
 
-// Starts the driver service with `resourceDir` and `cacheDir`, installs the message handler and
-// starts the worker thread that waits for the service's messages. Throws when the service cannot
-// be loaded or started.
-void initDriverServer(const QString& resourceDir, const QString& cacheDir);
+// The process's working folder followed by "/Resources".
+QString getResourcePath();
+
+// Starts the driver service with `resourceDir` and `cacheDir`, installs the device manager's
+// router as the message handler and starts the worker thread that waits for the service's
+// messages. `libraryPath` (optional) overrides the library's name or path. Throws when the
+// service cannot be loaded or started; nothing is installed then and later sends do nothing.
+void initDriverServer(const QString& resourceDir, const QString& cacheDir, const QString& libraryPath = QString());

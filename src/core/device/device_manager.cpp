@@ -1,10 +1,26 @@
 #include "core/device/device_manager.h"
 
+#include <nlohmann/json.hpp>
+
+#include "core/device/device_event.h"
+#include "core/device/device_message.h"
+#include "core/device/model/device_json.h"
+#include "cutterlink_plugin_ffi/cutterlink_lib.h"
+#include "foundation/log/log.h"
 #include "foundation/log/logger_manager.h"
+
+using Json = nlohmann::ordered_json;
 
 namespace {
 DeviceManager* g_instance = nullptr;
+const QString kTag = QStringLiteral("DeviceManager");
+
+Json parse(const QString& text) {
+    Json j = Json::parse(text.toStdString(), nullptr, false);
+    if (!j.is_object()) throw DeviceRecordError("device message is not a JSON object");
+    return j;
 }
+}  // namespace
 
 DeviceManager& DeviceManager::instance() {
     if (!g_instance) g_instance = new DeviceManager();
@@ -17,9 +33,94 @@ void DeviceManager::dispose() {
     g_instance = nullptr;
 }
 
-void DeviceManager::disconnectedDevices() {}
+void DeviceManager::routeMessage(const QString& text) {
+    const Json j = Json::parse(text.toStdString(), nullptr, false);
+    if (!j.is_object()) {
+        Log::e(kTag, QStringLiteral("device message is not a JSON object; skipped: ") + text.left(200));
+        return;
+    }
+    if (text.contains(QLatin1String("Dev.BleScan"))) {
+        eventBus().fireNew<DeviceScanEvent>(text);
+    } else if (text.contains(QLatin1String("Dev.Discover"))) {
+        eventBus().fireNew<DeviceDiscoverEvent>(text);
+    } else {
+        instance().syncCommonMsgData(text);
+        eventBus().fireNew<CutterlinkEvent>(text);
+    }
+}
+
+void DeviceManager::syncCommonMsgData(const QString& text) {
+    if (text.contains(QLatin1String("Event.Dev.ConnectStatus"))) subDeviceConnectStatus(text);
+
+    if (text.contains(QLatin1String("Event.Dev.DevStatus"))) {
+        const DeviceStatusModel status = DeviceStatusModel::fromJson(parse(text));
+        if (!status.content) throw DeviceRecordError("device status without \"content\"");
+        if (const auto& id = status.content->deviceId) {
+            for (auto& d : devices) {
+                if (d.deviceId && *d.deviceId == *id) {
+                    d.status = status;
+                    break;
+                }
+            }
+        }
+    }
+
+    if (text.contains(QLatin1String("Dev.ConnectBleDevice")) ||
+        text.contains(QLatin1String("\"reply_subject\":\"Dev.Conn\""))) {
+        const DeviceConnectStateModel reply = DeviceConnectStateModel::fromJson(parse(text));
+        if (!reply.content || !reply.content->data) throw DeviceRecordError("connect reply without \"content\".\"data\"");
+        const DeviceConnectStateData& data = *reply.content->data;
+        if (!data.deviceId && (!data.activeDevice || data.activeDevice->isEmpty())) {
+            eventBus().fireNew<DeviceConnectStateEvent>(text);
+        }
+    }
+}
+
+void DeviceManager::subDeviceConnectStatus(const QString& text) {
+    const DeviceConnectionModel msg = DeviceConnectionModel::fromJson(parse(text));
+    if (msg.connectStatus == QStringLiteral("DisConnection")) {
+        std::optional<ActiveDevice> removed;
+        if (!devices.isEmpty()) {
+            for (auto it = devices.begin(); it != devices.end();) {
+                if (it->deviceId && msg.deviceId && *it->deviceId == *msg.deviceId) {
+                    if (it->connectInfo && it->connectInfo->isBle() && lastScanModel) {
+                        if (!lastScanModel->content || !lastScanModel->content->data || !lastScanModel->content->data->names)
+                            throw DeviceRecordError("stored scan result without names");
+                        lastScanModel->content->data->names->removeAll(it->bleName.value_or(QString()));
+                    }
+                    removed = it->connectInfo;
+                    it = devices.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            if (lastDiscoverModel && lastDiscoverModel->content && lastDiscoverModel->content->data &&
+                lastDiscoverModel->content->data->devices) {
+                auto& found = *lastDiscoverModel->content->data->devices;
+                found.removeIf([&](const ActiveDevice& a) { return a.deviceId && msg.deviceId && *a.deviceId == *msg.deviceId; });
+            }
+        }
+        eventBus().fireNew<DeviceDisConnectEvent>(text, removed);
+    } else if (msg.connectStatus == QStringLiteral("Connection")) {
+        if (!msg.connectInfo) return;
+        Cutterlink::sendDriverMessage(DeviceMessage::devGoHomeString(msg.deviceId));
+        for (auto& d : devices) {
+            if (d.deviceId && msg.deviceId && *d.deviceId == *msg.deviceId) {
+                d.connectInfo = msg.connectInfo;
+                return;
+            }
+        }
+        eventBus().fireNew<DeviceConnectEvent>(text, msg.connectInfo);
+    }
+}
+
+void DeviceManager::disconnectedDevices() {
+    for (const auto& d : devices) Cutterlink::sendDriverMessage(DeviceMessage::devDisConnectString(d.deviceId));
+}
 
 void DeviceManager::clearAllDeviceData() {
     disconnectedDevices();
+    lastScanModel.reset();
+    lastDiscoverModel.reset();
     devices.clear();
 }

@@ -17,8 +17,9 @@ bool CustomFileOutput::prepare(const QDate& day) {
     const QString folder = _cacheDir + QStringLiteral("/log");
     if (!QDir().mkpath(folder) && !_folderErrorLogged) {
         _folderErrorLogged = true;  // once, so a broken folder does not log itself forever
-        CustomConsoleOutput().write(lineOf(QDateTime::currentDateTime(),
-                                           QStringLiteral("TAG:logger_manager ||: createDirectory error")));
+        const QDateTime now = QDateTime::currentDateTime();
+        CustomConsoleOutput().write(lineOf(now, LoggerManager::formatTime(now) +
+                                                    QStringLiteral(" TAG:logger_manager ||: createDirectory error")));
     }
     if (_sink) _sink->close();
     _file = folder + QStringLiteral("/") + dayText + QStringLiteral(".log");

@@ -10,3 +10,8 @@ AppUtils::PackageInfo AppUtils::getPackageInfo() {
     const QStringList parts = version.split(u'.');
     return {QCoreApplication::applicationName(), version, parts.size() >= 4 ? parts.last() : QString()};
 }
+
+QString& appVersion() {
+    static QString v;
+    return v;
+}

@@ -13,3 +13,7 @@ struct PackageInfo {
 };
 PackageInfo getPackageInfo();
 }  // namespace AppUtils
+
+// The application's version text, process-wide; empty until start-up sets it (the HTTP client
+// sends it).
+QString& appVersion();

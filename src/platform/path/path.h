@@ -1,0 +1,132 @@
+#pragma once
+// Path: a 2D outline value type with move, line, quadratic, conic (weighted) and cubic segments.
+//
+// Points are single-precision floats; transforms and measurements compute in double. A path is a
+// sequence of contours; each starts with a move. Verbs without a preceding move start a contour at
+// the previous contour's start point (or at the origin).
+#include <QRectF>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+class Matrix4;
+class QPainterPath;
+
+enum class PathVerb : std::uint8_t { Move, Line, Quad, Conic, Cubic, Close };
+
+enum class PathFillType : std::uint8_t { NonZero, EvenOdd };
+
+struct PathPoint {
+    float x = 0.0f;
+    float y = 0.0f;
+    bool operator==(const PathPoint& o) const { return x == o.x && y == o.y; }
+    bool operator!=(const PathPoint& o) const { return !(*this == o); }
+};
+
+// One segment as iteration yields it. `points` holds `pointCount()` points, the segment's start
+// point first: move 1, line 2, quad 3, conic 3, cubic 4, close 2 (current point, contour start).
+// `weight` is the conic weight (1 for every other verb, where it is ignored).
+struct PathSegment {
+    PathVerb verb = PathVerb::Move;
+    std::array<PathPoint, 4> points{};
+    float weight = 1.0f;
+
+    int pointCount() const;
+    bool operator==(const PathSegment& o) const;
+};
+
+// Number of points a verb adds to the path's point list (not counting its start point).
+int pathVerbPointCount(PathVerb verb);
+
+class Path {
+public:
+    Path() = default;
+
+    PathFillType fillType() const { return _fillType; }
+    void setFillType(PathFillType t) { _fillType = t; }
+
+    bool isEmpty() const { return _verbs.empty(); }
+    void reset();
+
+    // Raw storage: each verb consumes pathVerbPointCount(verb) points; each conic one weight.
+    const std::vector<PathVerb>& verbs() const { return _verbs; }
+    const std::vector<PathPoint>& points() const { return _points; }
+    const std::vector<float>& conicWeights() const { return _weights; }
+    std::optional<PathPoint> lastPoint() const;
+
+    Path& moveTo(float x, float y);
+    Path& moveTo(PathPoint p) { return moveTo(p.x, p.y); }
+    Path& lineTo(float x, float y);
+    Path& lineTo(PathPoint p) { return lineTo(p.x, p.y); }
+    Path& quadTo(float x1, float y1, float x2, float y2);
+    Path& quadTo(PathPoint p1, PathPoint p2) { return quadTo(p1.x, p1.y, p2.x, p2.y); }
+    // A weight of zero or below gives a line to (x2, y2).
+    Path& conicTo(float x1, float y1, float x2, float y2, float weight);
+    Path& conicTo(PathPoint p1, PathPoint p2, float w) { return conicTo(p1.x, p1.y, p2.x, p2.y, w); }
+    Path& cubicTo(float x1, float y1, float x2, float y2, float x3, float y3);
+    Path& cubicTo(PathPoint p1, PathPoint p2, PathPoint p3) {
+        return cubicTo(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y);
+    }
+    // Closes the current contour (nothing when there is none or it is already closed).
+    Path& close();
+
+    // Closed contours; "clockwise" as seen on screen (y pointing down), starting at the top-left.
+    Path& addRect(const QRectF& r);
+    // Rounded rectangle with corner radii rx, ry; corners are quarter conics. Radii are clamped to
+    // half the sides; zero radii give a plain rectangle.
+    Path& addRRect(const QRectF& r, float rx, float ry);
+    // Ellipse inscribed in r as four quarter conics (weight sqrt(2)/2), starting at the right.
+    Path& addOval(const QRectF& r);
+    // Open (or closed) polyline through the points; nothing for an empty list.
+    Path& addPolyline(const std::vector<PathPoint>& pts, bool closed = false);
+    // Appends all of `other`'s contours.
+    Path& addPath(const Path& other);
+    // Appends one segment: a move starts a contour, close closes it; for the other verbs the
+    // segment's first point is ignored (the current point is used).
+    Path& appendSegment(const PathSegment& s);
+
+    // Segment iteration in path order.
+    std::vector<PathSegment> segments() const;
+    static Path fromSegments(const std::vector<PathSegment>& segments,
+                             PathFillType fillType = PathFillType::NonZero);
+
+    // Number of contours (each move starts one).
+    int contourCount() const;
+    bool isLastContourClosed() const;
+
+    // Affine transform by the 2D part of the matrix, computed in double.
+    void transform(const Matrix4& m);
+    Path transformed(const Matrix4& m) const;
+    void offset(float dx, float dy);
+
+    // Bounds of every point, control points included. Empty QRectF for an empty path.
+    QRectF controlBounds() const;
+    // Bounds of the drawn outline: end points and the extrema of every curve.
+    QRectF tightBounds() const;
+
+    // Whether the point is inside the area under the path's own fill type (every contour is taken as
+    // closed). Points exactly on the outline count as inside.
+    bool contains(double x, double y) const;
+    bool contains(double x, double y, PathFillType fillType) const;
+
+    // False when any point or weight is NaN or infinite.
+    bool isFinite() const;
+
+    // For painting: conics become quads (within a quarter of a device pixel at scale 1).
+    QPainterPath toPainterPath() const;
+    static Path fromPainterPath(const QPainterPath& p);
+
+    bool operator==(const Path& o) const;
+    bool operator!=(const Path& o) const { return !(*this == o); }
+
+private:
+    void injectMoveIfNeeded();
+
+    std::vector<PathVerb> _verbs;
+    std::vector<PathPoint> _points;
+    std::vector<float> _weights;
+    PathFillType _fillType = PathFillType::NonZero;
+    // Index in _points of the current contour's move; -1 before the first move.
+    int _lastMoveIndex = -1;
+};

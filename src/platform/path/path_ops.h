@@ -1,0 +1,47 @@
+#pragma once
+// Boolean combination of two paths.
+//
+// The curve engine (lib2geom) runs first so curves survive; its result is checked against a
+// polygon result (Clipper) of the flattened operands: finite, and contour for contour the same area
+// and bounds within the flattening tolerance. Where the check fails the polygon result is used;
+// runs of its vertices that lie on one operand curve are turned back into (chopped) curves.
+// Operands with straight edges only, and very large operands, go to the polygon engine directly.
+// Operands are read under their own fill types and every contour is taken as closed. Results have
+// closed contours that neither cross nor touch themselves, holes run opposite to the contours
+// around them (so both fill rules give the same area), and the even-odd fill type.
+#include "platform/path/path.h"
+
+#include <stdexcept>
+
+enum class PathOp { Union, Intersect, Xor, Difference, ReverseDifference };
+
+// A combination the facility rejects (non-finite coordinates or weights).
+class PathOpsError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class PathOps {
+public:
+    enum class Engine {
+        Auto,      // curves, checked, with the polygon fallback
+        Curves,    // lib2geom only, unchecked (for tests and measurements)
+        Polygons,  // Clipper only (curves recovered from the polygon vertices)
+    };
+    // Which engine produced the last result (per thread), for tests and measurements.
+    enum class Outcome { Trivial, Curves, Polygons };
+
+    // a op b; Difference is a - b, ReverseDifference is b - a. Throws PathOpsError.
+    static Path combine(const Path& a, const Path& b, PathOp op, Engine engine = Engine::Auto);
+    static Outcome lastOutcome();
+
+    // The area of `p` under its fill type, as non-crossing contours (a self-crossing figure eight
+    // becomes two loops). Throws PathOpsError.
+    static Path simplify(const Path& p);
+
+    // True when some contour has a segment of non-zero length.
+    static bool hasAnyContour(const Path& p);
+
+    // Area of the region `p` covers under its fill type (flattened), for checks and tests.
+    static double area(const Path& p);
+};

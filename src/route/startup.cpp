@@ -1,0 +1,154 @@
+#include "route/startup.h"
+
+#include <QDir>
+#include <QMessageBox>
+#include <sqlite3.h>
+#include <stdexcept>
+
+#include "cutterlink_plugin_ffi/cutterlink_plugin.h"
+#include "foundation/config/global_instance.h"
+#include "foundation/config/ini_helper.h"
+#include "foundation/log/logger_manager.h"
+#include "foundation/manager/user_info_manager.h"
+#include "foundation/network/http_client.h"
+#include "foundation/network/http_client_setup.h"
+#include "foundation/utils/app_utils.h"
+#include "localization/locale_manager.h"
+#include "localization/string_ext.h"
+#include "platform/hardware_keyboard.h"
+#include "platform/window_manager.h"
+#include "widgets/easy_loading/easy_loading.h"
+
+namespace {
+// The translated text, or `fallback` while the translations do not know the key (start-up
+// failures can happen before they are loaded).
+QString textOr(const char* key, const QString& fallback) {
+    const QString k = QString::fromLatin1(key);
+    try {
+        const QString t = StringExt::localString(k);
+        return t.isEmpty() || t == k ? fallback : t;
+    } catch (...) {
+        return fallback;  // the failing step may be the translations themselves
+    }
+}
+
+// Locates the SQLite library and proves it works with an in-memory database.
+void initSqlite() {
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open(":memory:", &db);
+    const QString error = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+    if (db) sqlite3_close(db);
+    if (rc != SQLITE_OK) throw std::runtime_error("SQLite cannot open an in-memory database: " + error.toStdString());
+}
+}  // namespace
+
+StartupSeams StartupSeams::platform() {
+    StartupSeams s;
+    s.paths = AppPaths::platformDefaults();
+    s.quit = QuitSeams::platform();
+    s.showFatalError = [](const QString& title, const QString& text) {
+        QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
+        box.exec();
+    };
+    s.configureHttpClient = [](const AppPaths& paths) {
+        CustomInterceptors::Environment env;
+        env.toast = [](const QString& text) { EasyLoading::showToast(text); };
+        env.appVersion = [] { return appVersion(); };  // as start-up keeps it; empty until read
+        configureSharedHttpClient(HttpClient::instance(), std::move(env), paths.cacheDir);
+        UserInfoManager::instance().hooks.toastError = [](const QString& text) { EasyLoading::showError(text); };
+    };
+    s.initLocale = [] { LocaleManager::instance(); };  // loads the twelve tables, starts the download
+    s.startDriverService = [](const QString& resourceDir, const QString& cacheDir) {
+        initDriverServer(resourceDir, cacheDir);
+    };
+    s.initDatabase = initSqlite;
+    s.installHttpOverrides = [] {};
+    s.readAppVersion = [] { return AppUtils::getAppVersion(); };
+    return s;
+}
+
+Startup::Startup(StartupSeams seams) : _seams(std::move(seams)) {}
+
+Startup::~Startup() = default;
+
+bool Startup::step(const QString& name, const std::function<void()>& fn) {
+    try {
+        if (fn) fn();
+    } catch (const std::exception& e) {
+        fail(name, QString::fromUtf8(e.what()));
+        return false;
+    } catch (...) {
+        fail(name, QStringLiteral("unknown error"));
+        return false;
+    }
+    _completed << name;
+    return true;
+}
+
+void Startup::fail(const QString& name, const QString& error) {
+    // The failure must reach the day's file even when it happened before the logger step.
+    LoggerManager& log = LoggerManager::instance();
+    if (log.cacheDir().isEmpty() && !_seams.paths.cacheDir.isEmpty()) log.setCacheDir(_seams.paths.cacheDir);
+    log.error(QStringLiteral("start-up step \"") + name + QStringLiteral("\" failed: ") + error);
+    log.flush();
+    const QString logDir = QDir::toNativeSeparators(_seams.paths.cacheDir + QStringLiteral("/log"));
+    const QString text = textOr("STARTUP_FAILED", QStringLiteral("Penwick could not start.")) + QStringLiteral("\n\n") +
+                         name + QStringLiteral(": ") + error + QStringLiteral("\n\n") +
+                         textOr("SEE_LOG_FOLDER", QStringLiteral("Details are in the log folder:")) +
+                         QStringLiteral("\n") + logDir;
+    if (_seams.showFatalError) _seams.showFatalError(QStringLiteral("Penwick"), text);
+    if (Preferences* p = GlobalInstance::instance().preferences()) p->flush();
+    if (_seams.quit.exit) _seams.quit.exit(1);
+}
+
+bool Startup::_setup() {
+    const AppPaths& paths = _seams.paths;
+    return step(QStringLiteral("window manager"),
+                [] {
+                    WindowManager::instance().ensureInitialized();
+                    WindowManager::instance().setPreventClose(true);
+                }) &&
+           step(QStringLiteral("preferences"),
+                [&] {
+                    GlobalInstance& g = GlobalInstance::instance();
+                    g.paths = paths;
+                    // A reader that ran earlier may have opened it already: keep that store.
+                    Preferences& prefs = g.ensurePreferences();
+                    QObject::connect(&prefs, &Preferences::saveFailed, &prefs, [](const QString& message) {
+                        LoggerManager::instance().error(QStringLiteral("preferences could not be saved: ") + message);
+                    });
+                }) &&
+           step(QStringLiteral("cache folder"),
+                [&] {
+                    if (paths.cacheDir.isEmpty() || !QDir().mkpath(paths.cacheDir)) {
+                        throw std::runtime_error("the cache folder cannot be created: " + paths.cacheDir.toStdString());
+                    }
+                }) &&
+           step(QStringLiteral("http client"), [&] { if (_seams.configureHttpClient) _seams.configureHttpClient(paths); }) &&
+           step(QStringLiteral("config.ini"), [] { IniHelper::syncIniToSp(); }) &&
+           step(QStringLiteral("logger"), [&] { LoggerManager::instance().setCacheDir(paths.cacheDir); }) &&
+           step(QStringLiteral("translations"), _seams.initLocale) &&
+           step(QStringLiteral("device link"), [&] {
+               if (_seams.startDriverService) {
+                   _seams.startDriverService(QDir::currentPath() + QStringLiteral("/Resources"), paths.cacheDir);
+               }
+           });
+}
+
+bool Startup::run() {
+    if (!_setup()) return false;
+    if (!step(QStringLiteral("version"), [&] { appVersion() = _seams.readAppVersion ? _seams.readAppVersion() : QString(); }))
+        return false;
+    if (!step(QStringLiteral("database"), _seams.initDatabase)) return false;
+    if (!step(QStringLiteral("http overrides"), _seams.installHttpOverrides)) return false;
+    return step(QStringLiteral("root"), [&] {
+        _window = new AppWindow(WindowManager::instance(), HardwareKeyboard::instance());
+        _window->setAttribute(Qt::WA_DeleteOnClose, false);
+        _window->setWindowTitle(QStringLiteral("Penwick"));
+        _frame = new AppWidget(_seams.quit, _window);
+        _window->setCentralWidget(_frame);
+        _window->resize(1280, 800);
+        WindowManager::instance().center();
+        _window->show();
+    });
+}

@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+#include "support/test_util.h"
+#include "widgets/easy_loading/easy_loading.h"
+
+namespace {
+struct Host {
+    QWidget* screen = new QWidget();
+    EasyLoadingRoot root{screen};
+    Host() {
+        root.resize(800, 600);
+        root.show();
+    }
+    ~Host() { EasyLoading::dismiss(false); }
+    QWidget* box() const {
+        for (QWidget* w : root.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (w != screen && w->isVisible()) return w;
+        }
+        return nullptr;
+    }
+};
+}  // namespace
+
+TEST(EasyLoading, ToastShowsNearTheTopAndReplacesTheCurrentContent) {
+    Host h;
+    EXPECT_FALSE(EasyLoading::isShow());
+    EasyLoading::showToast("first");
+    EasyLoading::showError("second");
+    EXPECT_TRUE(EasyLoading::isShow());
+    EXPECT_EQ(EasyLoading::currentText(), "second");
+    testutil::drainEvents();
+    QWidget* box = h.box();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->y(), 90);
+    EXPECT_NEAR(box->geometry().center().x(), 400, 1);
+    EXPECT_EQ(box->findChild<QLabel*>("EasyLoadingText")->text(), "second");
+    // A press outside the box reaches the screen underneath; on the box it does not.
+    EXPECT_EQ(h.root.childAt(QPoint(10, 500)), h.screen);
+    EXPECT_NE(h.root.childAt(box->geometry().center()), h.screen);
+}
+
+TEST(EasyLoading, SpinnerStaysUntilDismissedAndToastsTimeOut) {
+    Host h;
+    EasyLoading::show();
+    EXPECT_TRUE(EasyLoading::isShow());
+    EXPECT_EQ(EasyLoading::currentText(), "");
+    testutil::drainEvents();
+    ASSERT_NE(h.box(), nullptr);
+    EXPECT_NEAR(h.box()->geometry().center().y(), 300, 1);
+    EasyLoading::dismiss();
+    EXPECT_FALSE(EasyLoading::isShow());
+    EasyLoading::dismiss();  // nothing shown: no effect
+
+    EasyLoading::showToast("short", 50);
+    EXPECT_TRUE(EasyLoading::isShow());
+    EXPECT_TRUE(testutil::waitUntil([] { return !EasyLoading::isShow(); }, 2000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return h.box() == nullptr; }, 2000));
+}
