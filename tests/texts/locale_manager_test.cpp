@@ -89,7 +89,7 @@ protected:
     AppPaths saved;
 };
 
-const QString kExitText = "Are you sure you want to exit?";
+const QString kExitText = "Are you sure you want to exit";
 
 }  // namespace
 
