@@ -205,8 +205,9 @@ QString LocaleManager::decodeUnicodeTextToChar(const QString& text) {
 
 void LocaleManager::updateLocale(const Locale& locale, std::function<void()> done) {
     _newLocale = locale;
-    getLocaleFileFromSever([this, locale, done = std::move(done)](bool) {
-        eventBus().fireNew<LocaleChangedEvent>(locale);
+    getLocaleFileFromSever([this, done = std::move(done)](bool) {
+        // A later switch may have happened meanwhile: announce the language now in use.
+        eventBus().fireNew<LocaleChangedEvent>(_newLocale);
         if (done) done();
     });
 }

@@ -78,15 +78,13 @@ QPalette ThemeData::palette() const {
 }
 
 QString ThemeData::styleSheet() const {
-    const TextStyle& body = bodyMedium();
-    QString family = body.fontFamily ? QStringLiteral("font-family: \"%1\";").arg(*body.fontFamily) : QString();
+    // Colours and fonts travel in the palette and the application font, so widgets that set their
+    // own palette keep it; the sheet only draws what the palette cannot (the radio indicator).
     return QStringLiteral(
-               "QWidget { color: %1; %2 }\n"
-               "QMainWindow, QDialog { background: %3; }\n"
-               "QRadioButton::indicator { width: 14px; height: 14px; border-radius: 7px; border: 2px solid %5; "
-               "background: transparent; }\n"
-               "QRadioButton::indicator:checked { border: 4px solid %4; background: white; }\n")
-        .arg(hex(body.color), family, hex(scaffoldBackgroundColor), hex(radioSelected), hex(radioUnselected));
+               "QRadioButton::indicator { width: 10px; height: 10px; border-radius: 7px; border: 2px solid %2; "
+               "background: white; }\n"
+               "QRadioButton::indicator:checked { border: 4px solid %1; width: 6px; height: 6px; }\n")
+        .arg(hex(radioSelected), hex(radioUnselected));
 }
 
 void ThemeData::applyTo(QApplication& app) const {

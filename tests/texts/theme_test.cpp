@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 
 #include "foundation/config/global_instance.h"
@@ -112,4 +113,29 @@ TEST(Theme, SharedEnumerationTexts) {
     EXPECT_EQ(enumText(LoginStatus::wait), "LoginStatus.wait");
     EXPECT_EQ(enumText(RegisterErrorStatus::agreenError), "RegisterErrorStatus.agreenError");
     EXPECT_EQ(enumText(UserInfoMenuType::logout), "UserInfoMenuType.logout");
+}
+
+TEST(Theme, AppliedThemeDrawsRadioButtonsInItsColours) {
+    QWidget w;
+    w.setPalette(kLightThemeData().palette());
+    w.setStyleSheet(kLightThemeData().styleSheet());
+    w.setAutoFillBackground(true);
+    auto* on = new QRadioButton("On", &w);
+    auto* off = new QRadioButton("Off", &w);
+    on->setChecked(true);
+    on->setGeometry(10, 10, 80, 24);
+    off->setGeometry(10, 40, 80, 24);
+    w.resize(120, 80);
+    const QImage img = w.grab().toImage();
+    auto count = [&](QRgb c, int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < 40; ++x)
+                if (img.pixel(x, y) == c) ++n;
+        return n;
+    };
+    EXPECT_GT(count(0xFF1ECAD3, 10, 34), 10);  // the selected ring in the accent colour
+    EXPECT_EQ(count(0xFF1ECAD3, 40, 64), 0);
+    EXPECT_GT(count(0xFFE5E6EB, 40, 64), 10);  // the unselected ring in light grey
+    EXPECT_EQ(img.pixel(110, 75), 0xFFF7F8FAu);  // page background
 }
