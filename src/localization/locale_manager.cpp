@@ -204,7 +204,7 @@ QString LocaleManager::decodeUnicodeTextToChar(const QString& text) {
 void LocaleManager::updateLocale(const Locale& locale, std::function<void()> done) {
     _newLocale = locale;
     getLocaleFileFromSever([this, locale, done = std::move(done)](bool) {
-        eventBus().fireNew<LocaleChangedEvent>(locale);
+        eventBus().fireNew<LocaleChangeEvent>(locale);
         if (done) done();
     });
 }
