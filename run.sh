@@ -6,4 +6,10 @@ cd "$(dirname "$0")"
 bash scripts/install-deps.sh
 bash scripts/build.sh
 
-exec bash scripts/start-app.sh "$@"
+# The local cloud stand-in runs while the app runs (demo account: demo@penwick.test / Demo1234).
+DEVCLOUD_PID=$(bash scripts/start-devcloud.sh) || DEVCLOUD_PID=""
+if [ -n "$DEVCLOUD_PID" ]; then
+  trap 'kill "$DEVCLOUD_PID" 2>/dev/null || true' EXIT
+fi
+
+bash scripts/start-app.sh "$@"

@@ -9,11 +9,15 @@
 #include "foundation/config/global_instance.h"
 #include "foundation/config/ini_helper.h"
 #include "foundation/log/logger_manager.h"
+#include "foundation/manager/user_info_manager.h"
+#include "foundation/network/http_client.h"
+#include "foundation/network/http_client_setup.h"
 #include "foundation/utils/app_utils.h"
 #include "localization/locale_manager.h"
 #include "localization/string_ext.h"
 #include "platform/hardware_keyboard.h"
 #include "platform/window_manager.h"
+#include "widgets/easy_loading/easy_loading.h"
 
 namespace {
 // The translated text, or `fallback` while the translations do not know the key (start-up
@@ -46,7 +50,13 @@ StartupSeams StartupSeams::platform() {
         QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
         box.exec();
     };
-    s.configureHttpClient = [](const AppPaths&) {};
+    s.configureHttpClient = [](const AppPaths& paths) {
+        CustomInterceptors::Environment env;
+        env.toast = [](const QString& text) { EasyLoading::showToast(text); };
+        env.appVersion = [] { return appVersion(); };  // as start-up keeps it; empty until read
+        configureSharedHttpClient(HttpClient::instance(), std::move(env), paths.cacheDir);
+        UserInfoManager::instance().hooks.toastError = [](const QString& text) { EasyLoading::showError(text); };
+    };
     s.initLocale = [] { LocaleManager::instance(); };  // loads the twelve tables, starts the download
     s.startDriverService = [](const QString& resourceDir, const QString& cacheDir) {
         initDriverServer(resourceDir, cacheDir);

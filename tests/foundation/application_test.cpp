@@ -189,9 +189,9 @@ TEST_F(ApplicationTest, ClearDataOnLogoutRemovesTheSignInButKeepsTheEmail) {
                           "is-remember", "user_tokenName"}) {
         p.setString(k, "x");
     }
-    const int cleared = UserInfoManager::instance().clearCount;
+    UserInfoManager::instance().userInfo = UserInfo{};
     app->clearDataOnLogout();
-    EXPECT_EQ(UserInfoManager::instance().clearCount, cleared + 1);
+    EXPECT_FALSE(UserInfoManager::instance().userInfo);
     for (const char* k : {"user_token", "user_userId", "login-password", "login-time"}) EXPECT_FALSE(p.containsKey(k)) << k;
     for (const char* k : {"login-email", "last-email", "is-remember", "user_tokenName"}) EXPECT_TRUE(p.containsKey(k)) << k;
 }

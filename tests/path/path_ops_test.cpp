@@ -1,4 +1,5 @@
 #include "platform/matrix4.h"
+#include "platform/path/path_measure.h"
 #include "platform/path/path_ops.h"
 
 #include <cmath>
@@ -42,7 +43,9 @@ struct Case {
 void checkCase(const Case& c, PathOps::Engine engine) {
     const Path r = PathOps::combine(c.a, c.b, c.op, engine);
     EXPECT_NEAR(PathOps::area(r), c.area, std::max(0.05, c.area * 2e-3));
-    if (c.contours >= 0) EXPECT_EQ(r.contourCount(), c.contours);
+    if (c.contours >= 0) {
+        EXPECT_EQ(r.contourCount(), c.contours);
+    }
     EXPECT_EQ(PathOps::hasAnyContour(r), c.area > 0);
     for (const QPointF& p : c.inside) EXPECT_TRUE(r.contains(p.x(), p.y())) << p.x() << "," << p.y();
     for (const QPointF& p : c.outside) EXPECT_FALSE(r.contains(p.x(), p.y())) << p.x() << "," << p.y();
@@ -187,6 +190,133 @@ TEST(PathOps, CurveAndPolygonEnginesAgreeOnMixedShapes) {
                 EXPECT_NEAR(curves, polys, std::max(1.0, polys * 5e-3));
             }
         }
+}
+
+}  // namespace
+
+namespace {
+
+// Largest distance from points along `result` to the nearest outline of the operands.
+double offOutline(const Path& result, const std::vector<Path>& operands) {
+    std::vector<std::pair<QPointF, QPointF>> edges;
+    for (const Path& op : operands) {
+        const PathMeasure m(op, true);
+        for (const ContourMeasure& c : m.contours()) {
+            PathPoint prev, p;
+            c.getPosTan(0, &prev, nullptr);
+            for (int k = 1; k <= 3000; ++k) {
+                c.getPosTan(c.length() * k / 3000.0, &p, nullptr);
+                edges.push_back({QPointF(prev.x, prev.y), QPointF(p.x, p.y)});
+                prev = p;
+            }
+        }
+    }
+    double worst = 0;
+    const PathMeasure measure(result, true);
+    for (const ContourMeasure& c : measure.contours())
+        for (int k = 0; k < 200; ++k) {
+            PathPoint p;
+            c.getPosTan(c.length() * k / 200.0, &p, nullptr);
+            double best = 1e9;
+            for (const auto& [a, b] : edges) {
+                const QPointF ab = b - a, ap = QPointF(p.x, p.y) - a;
+                const double len2 = QPointF::dotProduct(ab, ab);
+                const double t = len2 > 0 ? std::clamp(QPointF::dotProduct(ap, ab) / len2, 0.0, 1.0) : 0.0;
+                const QPointF d = ap - ab * t;
+                best = std::min(best, std::hypot(d.x(), d.y()));
+            }
+            worst = std::max(worst, best);
+        }
+    return worst;
+}
+
+TEST(PathOps, PolygonResultsGetTheirCurvesBack) {
+    // Shapes the curve engine cannot take (a shared straight edge) and ones it can.
+    Path blob;
+    blob.moveTo(0, 0).cubicTo(40, -30, 80, 30, 60, 60).quadTo(20, 80, 0, 0).close();
+    struct Row {
+        const char* name;
+        Path a, b;
+    };
+    const std::vector<Row> rows = {
+        {"rounded rect and a rect on its top edge", Path().addRRect(QRectF(0, 0, 60, 40), 10, 10), rect(5, 0, 10, 10)},
+        {"oval and rounded rect", Path().addOval(QRectF(20, 10, 70, 50)), Path().addRRect(QRectF(0, 0, 60, 40), 10, 10)},
+        {"cubic blob and oval", blob, Path().addOval(QRectF(20, 10, 70, 50))},
+        {"mirrored oval (runs the other way)", Path().addOval(QRectF(0, 0, 50, 30)).transformed(Matrix4::scaling(-1, 1)),
+         Path().addOval(QRectF(-30, 10, 50, 30))},
+    };
+    for (const Row& r : rows) {
+        for (PathOp op : {PathOp::Union, PathOp::Intersect, PathOp::Xor, PathOp::Difference, PathOp::ReverseDifference}) {
+            SCOPED_TRACE(testing::Message() << r.name << " op " << int(op));
+            const Path poly = PathOps::combine(r.a, r.b, op, PathOps::Engine::Polygons);
+            const Path automatic = PathOps::combine(r.a, r.b, op);
+            EXPECT_NEAR(PathOps::area(poly), PathOps::area(automatic), std::max(0.5, PathOps::area(poly) * 1e-3));
+            if (!PathOps::hasAnyContour(poly)) continue;
+            EXPECT_GT(curveCount(poly), 0);
+            EXPECT_LT(poly.verbs().size(), 40u);
+            EXPECT_LT(offOutline(poly, {r.a, r.b}), 0.05);
+        }
+    }
+}
+
+TEST(PathOps, LargeOperandsKeepCurves) {
+    // Two rings of 4,000 cubic segments each.
+    auto ring = [](double cx, int waves) {
+        Path p;
+        const int n = 4000;
+        auto at = [&](int i) {
+            const double t = 2 * std::numbers::pi * i / n, r = 100 + 4 * std::sin(waves * t);
+            return PathPoint{float(cx + r * std::cos(t)), float(r * std::sin(t))};
+        };
+        p.moveTo(at(0));
+        for (int i = 1; i <= n; ++i) {
+            const PathPoint a = at(i - 1), b = at(i % n);
+            const float dx = (b.x - a.x) / 3, dy = (b.y - a.y) / 3;
+            p.cubicTo(a.x + dx - dy * 0.2f, a.y + dy + dx * 0.2f, b.x - dx - dy * 0.2f, b.y - dy + dx * 0.2f, b.x, b.y);
+        }
+        return p.close();
+    };
+    const Path a = ring(0, 37), b = ring(30, 41);
+    const Path r = PathOps::combine(a, b, PathOp::Intersect);
+    EXPECT_GT(curveCount(r), 3000);
+    EXPECT_LT(r.verbs().size(), 8000u);
+    EXPECT_NEAR(PathOps::area(r), PathOps::area(PathOps::combine(a, b, PathOp::Intersect, PathOps::Engine::Curves)), 5.0);
+}
+
+TEST(PathOps, NoResultContourTouchesItself) {
+    // Xor of two overlapping squares: two L shapes meeting at two corners.
+    const Path r = PathOps::combine(rect(0, 0, 10, 10), rect(5, 5, 10, 10), PathOp::Xor);
+    EXPECT_NEAR(PathOps::area(r), 150, 1e-6);
+    int contour = -1;
+    std::vector<std::vector<PathPoint>> pts;
+    for (const PathSegment& s : r.segments()) {
+        if (s.verb == PathVerb::Move) {
+            ++contour;
+            pts.emplace_back();
+        }
+        if (s.verb != PathVerb::Close) pts.back().push_back(s.points[s.pointCount() - 1]);
+    }
+    for (auto& c : pts) {
+        std::sort(c.begin(), c.end(), [](PathPoint a, PathPoint b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+        EXPECT_EQ(std::adjacent_find(c.begin(), c.end()), c.end());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PathOps, WorksAtExtremeScales) {
+    for (double scale : {1e-4, 1.0, 1e6, 1e15}) {
+        SCOPED_TRACE(scale);
+        const Matrix4 m = Matrix4::scaling(scale, scale);
+        const Path a = circle(0, 0, 50).transformed(m), b = circle(60, 0, 50).transformed(m);
+        const Path r = PathOps::combine(a, b, PathOp::Intersect);
+        ASSERT_TRUE(r.isFinite());
+        EXPECT_GT(curveCount(r), 0);
+        const double lens = 2 * 2500 * std::acos(0.6) - 30 * std::sqrt(10000.0 - 3600.0);
+        EXPECT_NEAR(PathOps::area(r) / (scale * scale), lens, lens * 5e-3);
+    }
 }
 
 }  // namespace

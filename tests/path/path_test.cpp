@@ -73,7 +73,9 @@ TEST(Path, RebuildingACircleOfConicsKeepsWeightsAfterAnEdit) {
     const Path edited = Path::fromSegments(segs, PathFillType::EvenOdd);
     EXPECT_EQ(edited.fillType(), PathFillType::EvenOdd);
     for (const auto& s : edited.segments())
-        if (s.verb == PathVerb::Conic) EXPECT_FLOAT_EQ(s.weight, kW);
+        if (s.verb == PathVerb::Conic) {
+            EXPECT_FLOAT_EQ(s.weight, kW);
+        }
     EXPECT_EQ(edited.segments()[2].points[0], (PathPoint{50, 120}));
     // Rebuilding without the last segment drops only that one.
     segs.pop_back();
@@ -259,6 +261,10 @@ TEST(Path, Finiteness) {
     EXPECT_TRUE(Path().addOval(QRectF(0, 0, 1, 1)).isFinite());
     EXPECT_FALSE(Path().moveTo(0, 0).lineTo(std::nanf(""), 1).isFinite());
     EXPECT_FALSE(Path().moveTo(0, 0).conicTo(1, 1, 2, 0, INFINITY).isFinite());
+    EXPECT_FALSE(Path().moveTo(0, 0).conicTo(1, 1, 2, 0, std::nanf("")).isFinite());
+    // Zero or negative weights give the chord.
+    EXPECT_EQ(Path().moveTo(0, 0).conicTo(1, 1, 2, 0, 0.0f).verbs(), (std::vector<PathVerb>{PathVerb::Move, PathVerb::Line}));
+    EXPECT_EQ(Path().moveTo(0, 0).conicTo(1, 1, 2, 0, -3.0f).points().back(), (PathPoint{2, 0}));
 }
 
 }  // namespace

@@ -153,6 +153,7 @@ void Application::clearBoardData() {
 
 void Application::clearDataOnLogout() {
     UserInfoManager::instance().clearCurrentUserInfo();
+    UserInfoManager::instance().forgetPassword();  // also from the secret store
     Preferences& prefs = GlobalInstance::instance().ensurePreferences();
     for (const char* key : {"user_token", "user_userId", "login-password", "login-time"}) {
         prefs.remove(QString::fromLatin1(key));

@@ -50,7 +50,7 @@ int PathSegment::pointCount() const {
 }
 
 bool PathSegment::operator==(const PathSegment& o) const {
-    if (verb != o.verb || weight != o.weight) return false;
+    if (verb != o.verb || (verb == PathVerb::Conic && weight != o.weight)) return false;
     for (int i = 0; i < pointCount(); ++i)
         if (points[i] != o.points[i]) return false;
     return true;
@@ -105,6 +105,8 @@ Path& Path::quadTo(float x1, float y1, float x2, float y2) {
 }
 
 Path& Path::conicTo(float x1, float y1, float x2, float y2, float weight) {
+    // A conic of weight zero or below is its chord (NaN stays, so isFinite() reports it).
+    if (weight <= 0.0f) return lineTo(x2, y2);
     injectMoveIfNeeded();
     _verbs.push_back(PathVerb::Conic);
     _points.push_back({x1, y1});

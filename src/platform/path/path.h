@@ -26,7 +26,7 @@ struct PathPoint {
 
 // One segment as iteration yields it. `points` holds `pointCount()` points, the segment's start
 // point first: move 1, line 2, quad 3, conic 3, cubic 4, close 2 (current point, contour start).
-// `weight` is the conic weight (1 for every other verb).
+// `weight` is the conic weight (1 for every other verb, where it is ignored).
 struct PathSegment {
     PathVerb verb = PathVerb::Move;
     std::array<PathPoint, 4> points{};
@@ -61,6 +61,7 @@ public:
     Path& lineTo(PathPoint p) { return lineTo(p.x, p.y); }
     Path& quadTo(float x1, float y1, float x2, float y2);
     Path& quadTo(PathPoint p1, PathPoint p2) { return quadTo(p1.x, p1.y, p2.x, p2.y); }
+    // A weight of zero or below gives a line to (x2, y2).
     Path& conicTo(float x1, float y1, float x2, float y2, float weight);
     Path& conicTo(PathPoint p1, PathPoint p2, float w) { return conicTo(p1.x, p1.y, p2.x, p2.y, w); }
     Path& cubicTo(float x1, float y1, float x2, float y2, float x3, float y3);

@@ -185,12 +185,27 @@ void conicCubic(const Vec2* p, double w, Vec2* c) {
     c[3] = p[2];
 }
 
+// Distance from points of the cubic to the conic (each projected onto it by a few Newton steps);
+// the two curves run at different speeds, so points at equal parameters are not compared.
 double conicCubicError(const Vec2* p, double w) {
     Vec2 c[4];
     conicCubic(p, w, c);
     double err = 0;
-    for (double t : {0.25, 0.5, 0.75})
-        err = std::max(err, length(evalConic(p, w, t) - evalCubic(c, t)));
+    for (double t : {0.2, 0.4, 0.5, 0.6, 0.8}) {
+        const Vec2 target = evalCubic(c, t);
+        double s = t;
+        for (int k = 0; k < 6; ++k) {
+            const double h = 1e-5;
+            const Vec2 at = evalConic(p, w, s);
+            const Vec2 d = (evalConic(p, w, std::min(1.0, s + h)) - evalConic(p, w, std::max(0.0, s - h))) *
+                           (1.0 / (std::min(1.0, s + h) - std::max(0.0, s - h)));
+            const double dd = d.x * d.x + d.y * d.y;
+            if (!(dd > 0)) break;
+            const Vec2 diff = at - target;
+            s = std::clamp(s - (diff.x * d.x + diff.y * d.y) / dd, 0.0, 1.0);
+        }
+        err = std::max(err, length(evalConic(p, w, s) - target));
+    }
     return err;
 }
 
@@ -292,6 +307,71 @@ void flattenSegment(const PathSegment& s, double tol, std::vector<Vec2>& out, st
         return;
     }
     }
+}
+
+namespace {
+Vec2 vp(PathPoint p) { return {p.x, p.y}; }
+PathPoint pt(Vec2 p) { return {static_cast<float>(p.x), static_cast<float>(p.y)}; }
+}  // namespace
+
+Vec2 evalSegment(const PathSegment& s, double t) {
+    Vec2 p[4];
+    for (int i = 0; i < s.pointCount(); ++i) p[i] = vp(s.points[i]);
+    switch (s.verb) {
+    case PathVerb::Quad:
+        return evalQuad(p, t);
+    case PathVerb::Conic:
+        return evalConic(p, s.weight, t);
+    case PathVerb::Cubic:
+        return evalCubic(p, t);
+    case PathVerb::Move:
+        return p[0];
+    default:
+        return lerp(p[0], p[1], t);
+    }
+}
+
+void appendSegmentPart(Path& dst, const PathSegment& s, double t0, double t1, PathPoint end) {
+    const bool reverse = t0 > t1;
+    const double a = reverse ? t1 : t0, b = reverse ? t0 : t1;
+    Vec2 p[4], q[4];
+    for (int i = 0; i < s.pointCount(); ++i) p[i] = vp(s.points[i]);
+    switch (s.verb) {
+    case PathVerb::Quad:
+        chopQuad(p, a, b, q);
+        dst.quadTo(pt(q[1]), end);
+        break;
+    case PathVerb::Conic: {
+        double w;
+        chopConic(p, s.weight, a, b, q, &w);
+        dst.conicTo(pt(q[1]), end, static_cast<float>(w));
+        break;
+    }
+    case PathVerb::Cubic:
+        chopCubic(p, a, b, q);
+        if (reverse) dst.cubicTo(pt(q[2]), pt(q[1]), end);
+        else dst.cubicTo(pt(q[1]), pt(q[2]), end);
+        break;
+    default:
+        dst.lineTo(end);
+        break;
+    }
+}
+
+double projectOnSegment(const PathSegment& s, Vec2 target, double t, double* dist) {
+    for (int k = 0; k < 8; ++k) {
+        const double h = 1e-6;
+        const double lo = std::max(0.0, t - h), hi = std::min(1.0, t + h);
+        const Vec2 d = (evalSegment(s, hi) - evalSegment(s, lo)) * (1.0 / (hi - lo));
+        const double dd = d.x * d.x + d.y * d.y;
+        if (!(dd > 0)) break;
+        const Vec2 diff = evalSegment(s, t) - target;
+        const double next = std::clamp(t - (diff.x * d.x + diff.y * d.y) / dd, 0.0, 1.0);
+        if (std::fabs(next - t) < 1e-12) break;
+        t = next;
+    }
+    *dist = length(evalSegment(s, t) - target);
+    return t;
 }
 
 }  // namespace pathgeom

@@ -1,8 +1,8 @@
 #pragma once
 // Curve arithmetic in double precision shared by the path facility's parts (internal).
-#include <vector>
+#include "platform/path/path.h"
 
-struct PathSegment;
+#include <vector>
 
 namespace pathgeom {
 
@@ -40,5 +40,12 @@ void conicToCubics(const Vec2* p, double w, double tol, std::vector<Vec2>& out);
 // nothing for move, the contour start for close). When `ts` is given, it receives the curve
 // parameter of each appended point.
 void flattenSegment(const PathSegment& s, double tol, std::vector<Vec2>& out, std::vector<double>* ts = nullptr);
+
+Vec2 evalSegment(const PathSegment& s, double t);
+// Appends the part of `s` from t0 to t1 (backwards when t0 > t1) with the segment's own verb, from
+// the current point of `dst` to `end`.
+void appendSegmentPart(Path& dst, const PathSegment& s, double t0, double t1, PathPoint end);
+// The parameter of the point of `s` nearest to `target`, searched from `t`; `dist` gets the distance.
+double projectOnSegment(const PathSegment& s, Vec2 target, double t, double* dist);
 
 }  // namespace pathgeom

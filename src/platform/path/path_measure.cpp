@@ -11,44 +11,11 @@ namespace {
 Vec2 v(PathPoint p) { return {p.x, p.y}; }
 PathPoint pp(Vec2 p) { return {static_cast<float>(p.x), static_cast<float>(p.y)}; }
 
-Vec2 evalSegment(const PathSegment& s, double t) {
-    Vec2 p[4];
-    for (int i = 0; i < s.pointCount(); ++i) p[i] = v(s.points[i]);
-    switch (s.verb) {
-    case PathVerb::Quad:
-        return pathgeom::evalQuad(p, t);
-    case PathVerb::Conic:
-        return pathgeom::evalConic(p, s.weight, t);
-    case PathVerb::Cubic:
-        return pathgeom::evalCubic(p, t);
-    default:
-        return pathgeom::lerp(p[0], p[1], t);
-    }
-}
+using pathgeom::evalSegment;
 
-// Appends the part [t0, t1] of a segment with its own verb (the start point is the current point).
 void appendChopped(const PathSegment& s, double t0, double t1, Path& dst) {
-    Vec2 p[4], q[4];
-    for (int i = 0; i < s.pointCount(); ++i) p[i] = v(s.points[i]);
-    switch (s.verb) {
-    case PathVerb::Quad:
-        pathgeom::chopQuad(p, t0, t1, q);
-        dst.quadTo(pp(q[1]), pp(q[2]));
-        break;
-    case PathVerb::Conic: {
-        double w;
-        pathgeom::chopConic(p, s.weight, t0, t1, q, &w);
-        dst.conicTo(pp(q[1]), pp(q[2]), static_cast<float>(w));
-        break;
-    }
-    case PathVerb::Cubic:
-        pathgeom::chopCubic(p, t0, t1, q);
-        dst.cubicTo(pp(q[1]), pp(q[2]), pp(q[3]));
-        break;
-    default:
-        dst.lineTo(t1 >= 1.0 ? s.points[1] : pp(pathgeom::lerp(p[0], p[1], t1)));
-        break;
-    }
+    const PathPoint end = t1 >= 1.0 ? s.points[s.pointCount() - 1] : pp(evalSegment(s, t1));
+    pathgeom::appendSegmentPart(dst, s, t0, t1, end);
 }
 }  // namespace
 

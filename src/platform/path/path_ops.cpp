@@ -8,13 +8,20 @@
 #include <2geom/pathvector.h>
 #include <clipper.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <string>
 
 using pathgeom::Vec2;
 
 namespace {
 
 thread_local PathOps::Outcome g_lastOutcome = PathOps::Outcome::Trivial;
+
+// Above this many segments in both operands together, Auto skips the curve engine: measured on
+// two 10,000-cubic rings it takes about three times as long as Clipper with curve recovery.
+constexpr size_t kCurveEngineLimit = 4000;
 
 Vec2 v(PathPoint p) { return {p.x, p.y}; }
 
@@ -53,35 +60,88 @@ Grid gridFor(const Path& a, const Path& b) {
 
 struct Flat {
     ClipperLib::Paths paths;
-    double perimeter = 0;  // in path units
+    std::vector<int> contours;  // for each polygon, the index of the contour it came from
+    double perimeter = 0;       // in path units
 };
 
-void addContour(Flat& out, const std::vector<Vec2>& pts, const Grid& g) {
+ClipperLib::IntPoint toGrid(Vec2 p, const Grid& g) {
+    return ClipperLib::IntPoint(std::llround(p.x * g.scale), std::llround(p.y * g.scale));
+}
+
+// Where the flattened points of curves came from, so that polygon results get their curves back.
+class CurveSources {
+public:
+    int addSegment(const PathSegment& s) {
+        _segs.push_back(s);
+        return int(_segs.size()) - 1;
+    }
+    void add(const ClipperLib::IntPoint& p, int seg, double t) { _entries.push_back({key(p), seg, t}); }
+    void finish() {
+        std::sort(_entries.begin(), _entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    }
+    struct Entry {
+        std::uint64_t key;
+        int seg;
+        double t;
+    };
+    std::pair<const Entry*, const Entry*> at(const ClipperLib::IntPoint& p) const {
+        const std::uint64_t k = key(p);
+        auto r = std::equal_range(_entries.begin(), _entries.end(), Entry{k, 0, 0},
+                                  [](const Entry& a, const Entry& b) { return a.key < b.key; });
+        return {_entries.data() + (r.first - _entries.begin()), _entries.data() + (r.second - _entries.begin())};
+    }
+    const PathSegment& segment(int i) const { return _segs[size_t(i)]; }
+    bool empty() const { return _segs.empty(); }
+
+private:
+    // Grid coordinates stay within 31 bits.
+    static std::uint64_t key(const ClipperLib::IntPoint& p) {
+        return (std::uint64_t(std::uint32_t(std::int32_t(p.X))) << 32) | std::uint32_t(std::int32_t(p.Y));
+    }
+    std::vector<PathSegment> _segs;
+    std::vector<Entry> _entries;
+};
+
+void addContour(Flat& out, const std::vector<Vec2>& pts, const Grid& g, int contour) {
     if (pts.size() < 2) return;
     ClipperLib::Path poly;
     poly.reserve(pts.size());
     for (size_t i = 0; i < pts.size(); ++i) {
-        const ClipperLib::IntPoint ip(std::llround(pts[i].x * g.scale), std::llround(pts[i].y * g.scale));
+        const ClipperLib::IntPoint ip = toGrid(pts[i], g);
         if (poly.empty() || !(poly.back() == ip)) poly.push_back(ip);
-        out.perimeter += pathgeom::length(pts[i] - pts[(i + 1) % pts.size()]);
+        const Vec2 d = pts[i] - pts[(i + 1) % pts.size()];
+        out.perimeter += std::sqrt(d.x * d.x + d.y * d.y);
     }
-    if (poly.size() >= 3) out.paths.push_back(std::move(poly));
+    if (poly.size() >= 3) {
+        out.paths.push_back(std::move(poly));
+        out.contours.push_back(contour);
+    }
 }
 
-Flat flatten(const Path& p, const Grid& g) {
+Flat flatten(const Path& p, const Grid& g, CurveSources* sources = nullptr) {
     Flat out;
     std::vector<Vec2> pts;
+    std::vector<double> ts;
+    int contour = -1;
     for (const PathSegment& s : p.segments()) {
         if (s.verb == PathVerb::Move) {
-            addContour(out, pts, g);
+            addContour(out, pts, g, contour);
+            ++contour;
             pts.clear();
             pts.push_back(v(s.points[0]));
             continue;
         }
         if (s.verb == PathVerb::Close) continue;
-        pathgeom::flattenSegment(s, g.tol, pts);
+        const size_t first = pts.size();
+        ts.clear();
+        pathgeom::flattenSegment(s, g.tol, pts, sources ? &ts : nullptr);
+        if (sources && s.verb != PathVerb::Line) {
+            const int id = sources->addSegment(s);
+            sources->add(toGrid(v(s.points[0]), g), id, 0.0);
+            for (size_t k = first; k < pts.size(); ++k) sources->add(toGrid(pts[k], g), id, ts[k - first]);
+        }
     }
-    addContour(out, pts, g);
+    addContour(out, pts, g, contour);
     return out;
 }
 
@@ -89,11 +149,36 @@ ClipperLib::PolyFillType fillOf(const Path& p) {
     return p.fillType() == PathFillType::EvenOdd ? ClipperLib::pftEvenOdd : ClipperLib::pftNonZero;
 }
 
+// Splits every polygon that passes through one vertex twice into two loops there, so no result
+// contour touches itself.
+void splitTouching(ClipperLib::Paths& ps) {
+    std::vector<std::pair<std::pair<ClipperLib::cInt, ClipperLib::cInt>, size_t>> pts;
+    for (size_t k = 0; k < ps.size(); ++k) {
+        bool split = true;
+        while (split) {
+            split = false;
+            ClipperLib::Path& p = ps[k];
+            pts.clear();
+            for (size_t i = 0; i < p.size(); ++i) pts.push_back({{p[i].X, p[i].Y}, i});
+            std::sort(pts.begin(), pts.end());
+            for (size_t i = 1; i < pts.size(); ++i) {
+                if (pts[i].first != pts[i - 1].first) continue;
+                const size_t a = pts[i - 1].second, b = pts[i].second;  // a < b
+                ClipperLib::Path loop(p.begin() + std::ptrdiff_t(a), p.begin() + std::ptrdiff_t(b));
+                p.erase(p.begin() + std::ptrdiff_t(a), p.begin() + std::ptrdiff_t(b));
+                split = p.size() >= 3;
+                // The loop is checked in its turn; `p` is not used after this push.
+                if (loop.size() >= 3) ps.push_back(std::move(loop));
+                break;
+            }
+        }
+    }
+    ps.erase(std::remove_if(ps.begin(), ps.end(), [](const ClipperLib::Path& p) { return p.size() < 3; }), ps.end());
+}
+
 ClipperLib::Paths clip(const ClipperLib::Paths& a, ClipperLib::PolyFillType fa, const ClipperLib::Paths& b,
                        ClipperLib::PolyFillType fb, PathOp op) {
     ClipperLib::Clipper c;
-    // Split contours where they touch themselves, so no result contour meets itself.
-    c.StrictlySimple(true);
     const bool swap = op == PathOp::ReverseDifference;
     c.AddPaths(swap ? b : a, ClipperLib::ptSubject, true);
     c.AddPaths(swap ? a : b, ClipperLib::ptClip, true);
@@ -115,6 +200,7 @@ ClipperLib::Paths clip(const ClipperLib::Paths& a, ClipperLib::PolyFillType fa, 
     }
     ClipperLib::Paths out;
     c.Execute(type, out, swap ? fb : fa, swap ? fa : fb);
+    splitTouching(out);
     return out;
 }
 
@@ -132,6 +218,119 @@ Path fromClipper(const ClipperLib::Paths& ps, const Grid& g) {
         if (poly.size() < 3) continue;
         out.moveTo(float(poly[0].X * inv), float(poly[0].Y * inv));
         for (size_t i = 1; i < poly.size(); ++i) out.lineTo(float(poly[i].X * inv), float(poly[i].Y * inv));
+        out.close();
+    }
+    return out;
+}
+
+// Polygons back to a path, where runs of vertices that lie on one source curve become that curve
+// again (chopped to the run, and stretched to the intersection points at the ends).
+Path recoverCurves(const ClipperLib::Paths& polys, CurveSources& src, const Grid& g) {
+    src.finish();
+    Path out;
+    out.setFillType(PathFillType::EvenOdd);
+    const double inv = 1.0 / g.scale;
+    const double reach = 3.0 * g.tol + 2.0 * inv;  // how far an intersection point may lie off its curve
+    using Entry = CurveSources::Entry;
+    for (const auto& poly : polys) {
+        const size_t n = poly.size();
+        if (n < 3) continue;
+        std::vector<std::pair<const Entry*, const Entry*>> cands(n);
+        for (size_t i = 0; i < n; ++i) cands[i] = src.at(poly[i]);
+        auto isNew = [&](size_t i) { return cands[i].first == cands[i].second; };
+        auto gridPoint = [&](size_t i) { return Vec2{poly[i].X * inv, poly[i].Y * inv}; };
+        auto exact = [&](size_t i, const Entry* e) -> PathPoint {
+            if (!e) return {float(poly[i].X * inv), float(poly[i].Y * inv)};
+            const PathSegment& s = src.segment(e->seg);
+            if (e->t <= 0.0) return s.points[0];
+            if (e->t >= 1.0) return s.points[s.pointCount() - 1];
+            const Vec2 q = pathgeom::evalSegment(s, e->t);
+            return {float(q.x), float(q.y)};
+        };
+        // Start where a run cannot continue through: a new point or a segment end.
+        size_t start = n;
+        for (size_t i = 0; i < n && start == n; ++i) {
+            if (isNew(i)) start = i;
+            for (const Entry* e = cands[i].first; e != cands[i].second && start == n; ++e)
+                if (e->t <= 0.0 || e->t >= 1.0) start = i;
+        }
+        if (start == n) start = 0;
+        auto idx = [&](size_t pos) { return (start + pos) % n; };
+        // The candidate of vertex `pos` on segment `seg` that continues from `lastT` in `dir`.
+        auto follow = [&](size_t pos, int seg, double lastT, int dir) -> const Entry* {
+            const Entry* best = nullptr;
+            const auto& c = cands[idx(pos)];
+            for (const Entry* e = c.first; e != c.second; ++e) {
+                if (e->seg != seg || e->t == lastT) continue;
+                const int d = e->t > lastT ? 1 : -1;
+                if (dir != 0 && d != dir) continue;
+                if (!best || std::fabs(e->t - lastT) < std::fabs(best->t - lastT)) best = e;
+            }
+            return best;
+        };
+        out.moveTo(exact(idx(0), isNew(idx(0)) ? nullptr : cands[idx(0)].first));
+        size_t pos = 0;
+        while (pos < n) {
+            // The longest run of vertices along one curve from here.
+            size_t bestEnd = pos;
+            int bestSeg = -1;
+            double bestT0 = 0, bestT1 = 0;
+            const Entry* bestLast = nullptr;
+            auto tryRun = [&](int seg, double t0) {
+                double lastT = t0;
+                int dir = 0;
+                size_t k = pos;
+                const Entry* last = nullptr;
+                while (k + 1 <= n) {
+                    const Entry* e = follow(k + 1, seg, lastT, dir);
+                    if (!e) break;
+                    dir = e->t > lastT ? 1 : -1;
+                    lastT = e->t;
+                    last = e;
+                    ++k;
+                }
+                // Stretch to a following intersection point that lies on the same curve.
+                if (k + 1 <= n && dir != 0 && isNew(idx(k + 1))) {
+                    double dist;
+                    const double t = pathgeom::projectOnSegment(src.segment(seg), gridPoint(idx(k + 1)), lastT, &dist);
+                    if (dist <= reach && (t - lastT) * dir > 0) {
+                        lastT = t;
+                        ++k;
+                        last = nullptr;
+                    }
+                }
+                if (k > bestEnd) {
+                    bestEnd = k;
+                    bestSeg = seg;
+                    bestT0 = t0;
+                    bestT1 = lastT;
+                    bestLast = last;
+                }
+            };
+            if (!isNew(idx(pos))) {
+                for (const Entry* e = cands[idx(pos)].first; e != cands[idx(pos)].second; ++e) tryRun(e->seg, e->t);
+            } else if (pos + 1 <= n) {
+                // An intersection point: it lies on the curve the next vertices follow.
+                const auto& next = cands[idx(pos + 1)];
+                for (const Entry* e = next.first; e != next.second; ++e) {
+                    const Entry* after = pos + 2 <= n ? follow(pos + 2, e->seg, e->t, 0) : nullptr;
+                    double dist;
+                    const double t = pathgeom::projectOnSegment(src.segment(e->seg), gridPoint(idx(pos)), e->t, &dist);
+                    if (dist > reach || t == e->t) continue;
+                    if (after && (after->t - e->t) * (e->t - t) <= 0) continue;
+                    tryRun(e->seg, t);
+                }
+            }
+            if (bestSeg >= 0 && src.segment(bestSeg).verb != PathVerb::Line) {
+                pathgeom::appendSegmentPart(out, src.segment(bestSeg), bestT0, bestT1, exact(idx(bestEnd), bestLast));
+                pos = bestEnd;
+            } else {
+                // The line back to the start is the close.
+                const size_t nextIdx = idx(pos + 1);
+                if (pos + 1 < n) out.lineTo(exact(nextIdx, isNew(nextIdx) ? nullptr : cands[nextIdx].first));
+                ++pos;
+            }
+        }
         out.close();
     }
     return out;
@@ -251,40 +450,122 @@ std::optional<Path> geomCombine(const Path& a, const Path& b, PathOp op, const G
     }
 }
 
-int contoursWithArea(const ClipperLib::Paths& ps, double minArea) {
-    int n = 0;
-    for (const auto& p : ps)
-        if (std::fabs(ClipperLib::Area(p)) > minArea) ++n;
-    return n;
-}
+struct Outline {
+    double area = 0;  // unsigned, in grid units
+    bool positive = true;  // orientation
+    int contour = -1;
+    double perimeter = 0;
+    ClipperLib::cInt minX = 0, minY = 0, maxX = 0, maxY = 0;
+    const Outline* match = nullptr;
+};
 
-// Whether a curve result covers the same region as the polygon result, with as many contours and
-// no crossings.
-bool agrees(const Path& candidate, const ClipperLib::Paths& polygons, double polygonPerimeter, const Grid& g) {
-    if (!candidate.isFinite()) return false;
-    const Flat flat = flatten(candidate, g);
-    const double s2 = g.scale * g.scale;
-    const double allowed = (flat.perimeter + polygonPerimeter) * (g.tol * 2.0 + g.conicTol) * s2 + 16.0;
-    const ClipperLib::Paths diff = clip(flat.paths, ClipperLib::pftEvenOdd, polygons, ClipperLib::pftNonZero, PathOp::Xor);
-    if (std::fabs(areaOf(diff)) > allowed) return false;
-    // Crossing or overlapping contours in the candidate show up as a different contour count once
-    // Clipper has resolved them.
-    const double minArea = g.tol * g.tol * s2;
-    ClipperLib::Paths resolved;
-    ClipperLib::SimplifyPolygons(flat.paths, resolved, ClipperLib::pftEvenOdd);
-    const int want = contoursWithArea(polygons, minArea);
-    return contoursWithArea(flat.paths, minArea) == want && contoursWithArea(resolved, minArea) == want;
-}
-
-double perimeterOf(const ClipperLib::Paths& ps, double scale) {
-    double s = 0;
-    for (const auto& p : ps)
+std::vector<Outline> outlines(const ClipperLib::Paths& ps, const std::vector<int>* contours, double minArea) {
+    std::vector<Outline> out;
+    for (size_t k = 0; k < ps.size(); ++k) {
+        const auto& p = ps[k];
+        Outline o;
+        const double signedArea = ClipperLib::Area(p);
+        o.area = std::fabs(signedArea);
+        if (o.area <= minArea) continue;
+        o.positive = signedArea > 0;
+        o.contour = contours ? (*contours)[k] : int(k);
+        o.minX = o.maxX = p[0].X;
+        o.minY = o.maxY = p[0].Y;
         for (size_t i = 0; i < p.size(); ++i) {
             const auto& a = p[i];
             const auto& b = p[(i + 1) % p.size()];
-            s += std::hypot(double(a.X - b.X), double(a.Y - b.Y));
+            const double dx = double(a.X - b.X), dy = double(a.Y - b.Y);
+            o.perimeter += std::sqrt(dx * dx + dy * dy);
+            o.minX = std::min(o.minX, a.X);
+            o.maxX = std::max(o.maxX, a.X);
+            o.minY = std::min(o.minY, a.Y);
+            o.maxY = std::max(o.maxY, a.Y);
         }
-    return s / scale;
+        out.push_back(o);
+    }
+    std::sort(out.begin(), out.end(), [](const Outline& x, const Outline& y) { return x.area > y.area; });
+    return out;
+}
+
+// The contour of `p` with its segments in the opposite order.
+void appendReversed(Path& out, const std::vector<PathSegment>& segs) {
+    if (segs.empty()) return;
+    out.moveTo(segs.back().points[segs.back().pointCount() - 1]);
+    for (auto it = segs.rbegin(); it != segs.rend(); ++it) {
+        const auto& p = it->points;
+        switch (it->verb) {
+        case PathVerb::Quad:
+            out.quadTo(p[1], p[0]);
+            break;
+        case PathVerb::Conic:
+            out.conicTo(p[1], p[0], it->weight);
+            break;
+        case PathVerb::Cubic:
+            out.cubicTo(p[2], p[1], p[0]);
+            break;
+        default:
+            out.lineTo(p[0]);
+            break;
+        }
+    }
+    out.close();
+}
+
+// A curve result that has the same contours as the polygon result (one for one, each with the same
+// area and bounds within the flattening tolerance), with each contour turned to run the way its
+// polygon runs, so outer contours and holes fill alike under both fill rules. A crossing or
+// overlapping contour cannot match, since the polygon result has none. Absent when they differ.
+std::optional<Path> agreeing(const Path& candidate, const ClipperLib::Paths& polygons, const Grid& g) {
+    if (!candidate.isFinite()) return std::nullopt;
+    const Flat flat = flatten(candidate, g);
+    const double dev = (g.tol * 2.0 + g.conicTol) * g.scale;  // allowed offset of an edge, grid units
+    const double minArea = dev * dev;
+    const std::vector<Outline> want = outlines(polygons, nullptr, minArea);
+    std::vector<Outline> have = outlines(flat.paths, &flat.contours, minArea);
+    if (want.size() != have.size()) return std::nullopt;
+    std::vector<bool> used(want.size(), false);
+    for (Outline& h : have) {
+        for (size_t k = 0; k < want.size() && !h.match; ++k) {
+            const Outline& w = want[k];
+            if (used[k]) continue;
+            const double areaTol = (h.perimeter + w.perimeter) * dev + 16.0;
+            if (std::fabs(h.area - w.area) > areaTol) continue;
+            const double boxTol = dev + 2.0;
+            if (std::abs(double(h.minX - w.minX)) > boxTol || std::abs(double(h.maxX - w.maxX)) > boxTol ||
+                std::abs(double(h.minY - w.minY)) > boxTol || std::abs(double(h.maxY - w.maxY)) > boxTol)
+                continue;
+            used[k] = true;
+            h.match = &w;
+        }
+        if (!h.match) return std::nullopt;
+    }
+    // Keep the matched contours (slivers below the tolerance go), each turned the polygon's way.
+    std::vector<int> turn(size_t(candidate.contourCount()), -1);  // -1 drop, 0 keep, 1 reverse
+    for (const Outline& h : have) turn[size_t(h.contour)] = h.positive == h.match->positive ? 0 : 1;
+    Path out;
+    out.setFillType(PathFillType::EvenOdd);
+    std::vector<PathSegment> contour;
+    int index = -1;
+    auto flush = [&] {
+        if (index >= 0 && turn[size_t(index)] == 1) {
+            appendReversed(out, contour);
+        } else if (index >= 0 && turn[size_t(index)] == 0 && !contour.empty()) {
+            out.moveTo(contour.front().points[0]);
+            for (const PathSegment& s : contour) out.appendSegment(s);
+            out.close();
+        }
+        contour.clear();
+    };
+    for (const PathSegment& s : candidate.segments()) {
+        if (s.verb == PathVerb::Move) {
+            flush();
+            ++index;
+        } else if (s.verb != PathVerb::Close) {
+            contour.push_back(s);
+        }
+    }
+    flush();
+    return out;
 }
 
 Path closedCopy(const Path& p) {
@@ -305,8 +586,23 @@ bool sameGeometry(const Path& a, const Path& b) {
 
 }  // namespace
 
+namespace {
+Path combineChecked(const Path& a, const Path& b, PathOp op, PathOps::Engine engine);
+}  // namespace
+
 Path PathOps::combine(const Path& a, const Path& b, PathOp op, Engine engine) {
     if (!a.isFinite() || !b.isFinite()) throw PathOpsError("path combination with non-finite coordinates");
+    try {
+        return combineChecked(a, b, op, engine);
+    } catch (const ClipperLib::clipperException& e) {
+        throw PathOpsError(std::string("path combination failed: ") + e.what());
+    }
+}
+
+namespace {
+Path combineChecked(const Path& a, const Path& b, PathOp op, PathOps::Engine engine) {
+    using Engine = PathOps::Engine;
+    using Outcome = PathOps::Outcome;
     const Grid g = gridFor(a, b);
 
     const bool identical = sameGeometry(a, b);
@@ -317,11 +613,12 @@ Path PathOps::combine(const Path& a, const Path& b, PathOp op, Engine engine) {
         return empty;
     }
 
-    const Flat fa = flatten(a, g), fb = flatten(b, g);
+    CurveSources sources;
+    const Flat fa = flatten(a, g, &sources), fb = flatten(b, g, &sources);
     const ClipperLib::Paths polygons = clip(fa.paths, fillOf(a), fb.paths, fillOf(b), op);
     if (engine == Engine::Polygons) {
         g_lastOutcome = Outcome::Polygons;
-        return fromClipper(polygons, g);
+        return sources.empty() ? fromClipper(polygons, g) : recoverCurves(polygons, sources, g);
     }
     if (engine == Engine::Curves) {
         g_lastOutcome = Outcome::Curves;
@@ -336,7 +633,6 @@ Path PathOps::combine(const Path& a, const Path& b, PathOp op, Engine engine) {
         return empty;
     }
 
-    const double polygonPerimeter = perimeterOf(polygons, g.scale);
     // Operands whose region is one of them as drawn: that operand, if it is a clean outline.
     std::optional<Path> trivial;
     const bool aEmpty = fa.paths.empty(), bEmpty = fb.paths.empty();
@@ -344,19 +640,26 @@ Path PathOps::combine(const Path& a, const Path& b, PathOp op, Engine engine) {
     else if (bEmpty && (op == PathOp::Union || op == PathOp::Xor || op == PathOp::Difference)) trivial = closedCopy(a);
     else if (aEmpty && (op == PathOp::Union || op == PathOp::Xor || op == PathOp::ReverseDifference)) trivial = closedCopy(b);
     if (trivial) {
-        if (agrees(*trivial, polygons, polygonPerimeter, g)) {
+        if (auto oriented = agreeing(*trivial, polygons, g)) {
             g_lastOutcome = Outcome::Trivial;
-            return *trivial;
+            return *oriented;
         }
+    } else if (sources.empty()) {
+        // Straight edges only: the polygon result is exact (up to the grid, far below float steps).
+        g_lastOutcome = Outcome::Polygons;
+        return fromClipper(polygons, g);
+    } else if (a.verbs().size() + b.verbs().size() > kCurveEngineLimit) {
+        // The curve engine's cost grows fastest with size; large operands go the polygon way.
     } else if (auto curves = geomCombine(a, b, op, g)) {
-        if (agrees(*curves, polygons, polygonPerimeter, g)) {
+        if (auto oriented = agreeing(*curves, polygons, g)) {
             g_lastOutcome = Outcome::Curves;
-            return *curves;
+            return *oriented;
         }
     }
     g_lastOutcome = Outcome::Polygons;
-    return fromClipper(polygons, g);
+    return sources.empty() ? fromClipper(polygons, g) : recoverCurves(polygons, sources, g);
 }
+}  // namespace
 
 PathOps::Outcome PathOps::lastOutcome() { return g_lastOutcome; }
 
@@ -372,7 +675,6 @@ double PathOps::area(const Path& p) {
     if (!p.isFinite() || p.isEmpty()) return 0;
     const Grid g = gridFor(p, p);
     const Flat f = flatten(p, g);
-    ClipperLib::Paths resolved;
-    ClipperLib::SimplifyPolygons(f.paths, resolved, fillOf(p));
+    const ClipperLib::Paths resolved = clip(f.paths, fillOf(p), {}, fillOf(p), PathOp::Union);
     return std::fabs(areaOf(resolved)) / (g.scale * g.scale);
 }

@@ -2,10 +2,13 @@
 // Boolean combination of two paths.
 //
 // The curve engine (lib2geom) runs first so curves survive; its result is checked against a
-// polygon result (Clipper): finite, same area within the flattening tolerance, and the same number
-// of contours. Where the check fails the polygon result is used. Operands are read under their own
-// fill types and every contour is taken as closed. Results have non-crossing contours and the
-// even-odd fill type.
+// polygon result (Clipper) of the flattened operands: finite, and contour for contour the same area
+// and bounds within the flattening tolerance. Where the check fails the polygon result is used;
+// runs of its vertices that lie on one operand curve are turned back into (chopped) curves.
+// Operands with straight edges only, and very large operands, go to the polygon engine directly.
+// Operands are read under their own fill types and every contour is taken as closed. Results have
+// closed contours that neither cross nor touch themselves, holes run opposite to the contours
+// around them (so both fill rules give the same area), and the even-odd fill type.
 #include "platform/path/path.h"
 
 #include <stdexcept>
@@ -23,7 +26,7 @@ public:
     enum class Engine {
         Auto,      // curves, checked, with the polygon fallback
         Curves,    // lib2geom only, unchecked (for tests and measurements)
-        Polygons,  // Clipper only
+        Polygons,  // Clipper only (curves recovered from the polygon vertices)
     };
     // Which engine produced the last result (per thread), for tests and measurements.
     enum class Outcome { Trivial, Curves, Polygons };

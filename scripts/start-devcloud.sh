@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Starts the local cloud stand-in (devcloud) on 127.0.0.1 in the background and points the app at
+# it through build/bin/config.ini. Prints the server's process id; stop it with `kill <pid>`.
+# The port is fixed (DEVCLOUD_PORT, default 18480) because config.ini never overrides a value the
+# app has already stored.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PORT="${DEVCLOUD_PORT:-18480}"
+BIN=build/bin
+LOG=build/devcloud.log
+"$BIN/devcloud" --host 127.0.0.1 --port "$PORT" >"$LOG" 2>&1 &
+PID=$!
+for _ in $(seq 50); do
+  if grep -q "listening" "$LOG" 2>/dev/null; then break; fi
+  if ! kill -0 "$PID" 2>/dev/null; then
+    echo "devcloud did not start (port $PORT in use?); see $LOG" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+
+# Keep other settings of config.ini; replace only the cloud address.
+INI="$BIN/config.ini"
+touch "$INI"
+grep -v '^server_api_root=' "$INI" >"$INI.tmp" || true
+echo "server_api_root=http://127.0.0.1:$PORT" >>"$INI.tmp"
+mv "$INI.tmp" "$INI"
+echo "$PID"

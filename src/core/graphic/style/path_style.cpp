@@ -1,0 +1,90 @@
+#include "core/graphic/style/path_style.h"
+
+#include "foundation/utils/number_text.h"
+
+namespace {
+
+QColor argbColor(int a, int r, int g, int b) {
+    const QRgb argb = (QRgb(a & 0xFF) << 24) | (QRgb(r & 0xFF) << 16) | (QRgb(g & 0xFF) << 8) | QRgb(b & 0xFF);
+    return QColor::fromRgba(argb);
+}
+
+QString colorString(int r, int g, int b) {
+    auto hex = [](int v) { return QStringLiteral("%1").arg(v, 2, 16, QLatin1Char('0')); };
+    return QStringLiteral("#") + hex(r) + hex(g) + hex(b);
+}
+
+QString opacity(int a) { return NumberText::shortest(a / 255.0); }
+
+}  // namespace
+
+FillStyle FillStyle::fromColor(const QColor& color) {
+    FillStyle f;
+    f.setColor(color);
+    f.fillType = PathFillType::EvenOdd;
+    return f;
+}
+
+FillStyle FillStyle::copyWith() const { return FillStyle{r, g, b, a, PathFillType::EvenOdd}; }
+
+void FillStyle::setColor(const QColor& color) {
+    const QRgb argb = color.rgba();
+    r = qRed(argb);
+    g = qGreen(argb);
+    b = qBlue(argb);
+    a = qAlpha(argb);
+}
+
+QColor FillStyle::toUiColor() const { return argbColor(a, r, g, b); }
+
+QString FillStyle::toColorString() const { return colorString(r, g, b); }
+
+QString FillStyle::toSvgString() const {
+    QString s = QStringLiteral(" ");
+    if (fillType == PathFillType::EvenOdd) s += QStringLiteral("fill-rule=\"evenodd\"");
+    s += QStringLiteral(" fill=\"") + toColorString() + QStringLiteral("\" fill-opacity=\"") + opacity(a) +
+         QStringLiteral("\"");
+    return s;
+}
+
+StrokeStyle StrokeStyle::fromColor(const QColor& color, double width) {
+    StrokeStyle s;
+    s.setColor(color);
+    s.width = width;
+    return s;
+}
+
+// The join is carried over: copies of layers and undo snapshots would otherwise lose the round
+// joins of contour-offset results.
+StrokeStyle StrokeStyle::copyWith() const { return StrokeStyle{r, g, b, a, width, join}; }
+
+void StrokeStyle::setColor(const QColor& color) {
+    const QRgb argb = color.rgba();
+    r = qRed(argb);
+    g = qGreen(argb);
+    b = qBlue(argb);
+    a = qAlpha(argb);
+}
+
+QColor StrokeStyle::toUiColor() const { return argbColor(a, r, g, b); }
+
+QString StrokeStyle::toColorString() const { return colorString(r, g, b); }
+
+QString StrokeStyle::toSvgString() const {
+    return QStringLiteral(" stroke=\"") + toColorString() + QStringLiteral("\" stroke-opacity=\"") + opacity(a) +
+           QStringLiteral("\" stroke-width=\"") + NumberText::shortest(width) + QStringLiteral("\"");
+}
+
+PathStyle PathStyle::copyWith() const {
+    PathStyle p;
+    if (fill) p.fill = fill->copyWith();
+    if (stroke) p.stroke = stroke->copyWith();
+    return p;
+}
+
+std::optional<QString> PathStyle::toSvgStyleString() const {
+    if (!fill && !stroke) return std::nullopt;
+    QString s = fill ? fill->toSvgString() : QStringLiteral(" fill=\"none\" ");
+    if (stroke) s += stroke->toSvgString();
+    return s;
+}

@@ -1,0 +1,54 @@
+// devcloud: the local stand-in of the cloud API for offline runs.
+//   devcloud [--host 127.0.0.1] [--port 0] [--port-file FILE] [--aes-key KEY]
+// Port 0 takes a free port; the chosen port is printed and written to --port-file.
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "devcloud.h"
+
+namespace {
+volatile std::sig_atomic_t g_stop = 0;
+void onSignal(int) { g_stop = 1; }
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string host = "127.0.0.1", portFile;
+    int port = 0;
+    devcloud::Server::Options options;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
+        if (a == "--host") host = next();
+        else if (a == "--port") port = std::atoi(next().c_str());
+        else if (a == "--port-file") portFile = next();
+        else if (a == "--aes-key") options.aesKey = next();
+        else {
+            std::cerr << "usage: devcloud [--host H] [--port N] [--port-file F] [--aes-key K]\n";
+            return 2;
+        }
+    }
+    if (options.aesKey.size() != 16) {
+        std::cerr << "devcloud: the cipher key must have 16 characters\n";
+        return 2;
+    }
+    devcloud::Server server(options);
+    int bound = server.start(host, port);
+    if (bound < 0) {
+        std::cerr << "devcloud: cannot listen on " << host << ":" << port << "\n";
+        return 1;
+    }
+    if (!portFile.empty()) std::ofstream(portFile) << bound << "\n";
+    std::cout << "devcloud listening on http://" << host << ":" << bound << "  (demo account "
+              << devcloud::Server::kDemoEmail << " / " << devcloud::Server::kDemoPassword << ")"
+              << std::endl;
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    server.stop();
+    return 0;
+}

@@ -1,0 +1,492 @@
+#include "devcloud.h"
+
+#include <httplib.h>
+#include <openssl/evp.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <random>
+#include <thread>
+
+namespace devcloud {
+
+namespace {
+
+std::string lower(std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string percentDecode(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size()) {
+            auto hex = s.substr(i + 1, 2);
+            char* end = nullptr;
+            long v = std::strtol(hex.c_str(), &end, 16);
+            if (end == hex.c_str() + 2) {
+                out.push_back(static_cast<char>(v));
+                i += 2;
+                continue;
+            }
+        }
+        out.push_back(s[i]);
+    }
+    return out;
+}
+
+std::string base64Encode(const std::string& bytes) {
+    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                            reinterpret_cast<const unsigned char*>(bytes.data()),
+                            static_cast<int>(bytes.size()));
+    out.resize(n);
+    return out;
+}
+
+bool base64Decode(const std::string& text, std::string& out) {
+    if (text.empty() || text.size() % 4 != 0) return false;
+    out.assign(text.size() / 4 * 3 + 1, '\0');
+    int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                            reinterpret_cast<const unsigned char*>(text.data()),
+                            static_cast<int>(text.size()));
+    if (n < 0) return false;
+    size_t pad = 0;
+    if (text.size() >= 1 && text[text.size() - 1] == '=') ++pad;
+    if (text.size() >= 2 && text[text.size() - 2] == '=') ++pad;
+    out.resize(static_cast<size_t>(n) - pad);
+    return true;
+}
+
+std::string aes(const std::string& key, const std::string& in, bool encrypt, bool& ok) {
+    ok = false;
+    if (key.size() != 16) return {};
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    std::string out(in.size() + 32, '\0');
+    int len1 = 0, len2 = 0;
+    auto* o = reinterpret_cast<unsigned char*>(out.data());
+    if (EVP_CipherInit_ex(ctx, EVP_aes_128_ecb(), nullptr,
+                          reinterpret_cast<const unsigned char*>(key.data()), nullptr,
+                          encrypt ? 1 : 0) == 1 &&
+        EVP_CipherUpdate(ctx, o, &len1, reinterpret_cast<const unsigned char*>(in.data()),
+                         static_cast<int>(in.size())) == 1 &&
+        EVP_CipherFinal_ex(ctx, o + len1, &len2) == 1) {
+        ok = true;
+        out.resize(static_cast<size_t>(len1 + len2));
+    }
+    EVP_CIPHER_CTX_free(ctx);
+    return ok ? out : std::string();
+}
+
+Json envelope(const std::string& code, const std::string& msg, Json data = nullptr) {
+    Json j;
+    j["code"] = code;
+    j["msg"] = msg;
+    if (!data.is_null()) j["data"] = std::move(data);
+    return j;
+}
+
+Json ok(Json data = nullptr) { return envelope("200", "success", std::move(data)); }
+
+}  // namespace
+
+Fault Fault::fromJson(const Json& j) {
+    Fault f;
+    f.method = j.value("method", "");
+    f.path = j.value("path", "");
+    f.status = j.value("status", 0);
+    f.body = j.value("body", "");
+    f.delayMs = j.value("delayMs", 0);
+    f.times = j.value("times", 1);
+    return f;
+}
+
+struct Server::Impl {
+    std::unique_ptr<httplib::Server> http = std::make_unique<httplib::Server>();
+    std::thread thread;
+    mutable std::mutex mutex;
+    std::map<std::string, Handler> routes;  // "METHOD path"
+    std::vector<Fault> faults;
+    std::vector<Request> log;
+    struct Account {
+        std::string password;
+        Json profile;
+        bool old = false;
+    };
+    std::map<std::string, Account> accounts;
+    std::map<std::string, std::string> tokens;  // token -> e-mail
+    std::atomic<int> tokenCounter{0};
+};
+
+Server::Server() : Server(Options{}) {}
+
+Server::Server(Options options) : _options(std::move(options)), _impl(std::make_unique<Impl>()) {
+    seed();
+    addRoutes();
+}
+
+Server::~Server() { stop(); }
+
+std::string Server::baseUrl() const {
+    return (_options.certFile.empty() ? "http://127.0.0.1:" : "https://127.0.0.1:") + std::to_string(_port);
+}
+
+void Server::route(const std::string& method, const std::string& path, Handler h) {
+    std::lock_guard lock(_impl->mutex);
+    _impl->routes[method + " " + path] = std::move(h);
+}
+
+void Server::addFault(const Fault& f) {
+    std::lock_guard lock(_impl->mutex);
+    _impl->faults.push_back(f);
+}
+
+void Server::clearFaults() {
+    std::lock_guard lock(_impl->mutex);
+    _impl->faults.clear();
+}
+
+std::vector<Request> Server::requests() const {
+    std::lock_guard lock(_impl->mutex);
+    return _impl->log;
+}
+
+std::vector<Request> Server::requestsTo(const std::string& path) const {
+    std::vector<Request> out;
+    for (auto& r : requests())
+        if (r.path == path) out.push_back(r);
+    return out;
+}
+
+void Server::clearRequests() {
+    std::lock_guard lock(_impl->mutex);
+    _impl->log.clear();
+}
+
+void Server::addAccount(const std::string& email, const std::string& password, Json profile,
+                        bool oldAccount) {
+    std::lock_guard lock(_impl->mutex);
+    profile["email"] = email;
+    _impl->accounts[email] = {password, std::move(profile), oldAccount};
+}
+
+Json& Server::profile(const std::string& email) { return _impl->accounts.at(email).profile; }
+
+std::string Server::issueToken(const std::string& email) {
+    std::string token = "tok-" + std::to_string(++_impl->tokenCounter) + "-" +
+                        std::to_string(std::random_device{}() % 100000);
+    std::lock_guard lock(_impl->mutex);
+    _impl->tokens[token] = email;
+    return token;
+}
+
+void Server::expireTokens() {
+    std::lock_guard lock(_impl->mutex);
+    _impl->tokens.clear();
+}
+
+std::string Server::userOf(const Request& r) const {
+    auto token = r.header(lower(_options.tokenName));
+    std::lock_guard lock(_impl->mutex);
+    auto it = _impl->tokens.find(token);
+    return it == _impl->tokens.end() ? std::string() : it->second;
+}
+
+std::string Server::encrypt(const std::string& plain) const {
+    bool okay = false;
+    return base64Encode(aes(_options.aesKey, plain, true, okay));
+}
+
+std::string Server::decrypt(const std::string& b64) const {
+    std::string bytes;
+    if (!base64Decode(b64, bytes)) return {};
+    bool okay = false;
+    auto plain = aes(_options.aesKey, bytes, false, okay);
+    return okay ? plain : std::string();
+}
+
+int Server::start(const std::string& host, int port) {
+    auto dispatch = [this](const httplib::Request& hreq, httplib::Response& hres) {
+        Request r;
+        r.method = hreq.method;
+        r.path = hreq.path;
+        for (auto& [k, v] : hreq.params) r.query[k] = v;
+        for (auto& [k, v] : hreq.headers) r.headers[lower(k)] = v;
+        r.body = hreq.body;
+        if (r.body.empty() && !hreq.files.empty()) {
+            // Multipart bodies: keep the field names and texts for assertions.
+            Json parts = Json::object();
+            for (auto& [name, file] : hreq.files)
+                parts[name] = file.filename.empty() ? file.content : "<file " + file.filename + ">";
+            r.body = parts.dump();
+        }
+
+        Exchange ex{r, 200, {}, {}};
+        if (r.path.rfind("/__devcloud/", 0) == 0) {
+            if (r.path == "/__devcloud/requests" && r.method == "GET") {
+                Json list = Json::array();
+                for (auto& q : requests()) {
+                    Json e;
+                    e["method"] = q.method;
+                    e["path"] = q.path;
+                    e["query"] = q.query;
+                    e["headers"] = q.headers;
+                    e["body"] = q.body;
+                    e["status"] = q.status;
+                    list.push_back(std::move(e));
+                }
+                ex.json(list);
+            } else if (r.path == "/__devcloud/requests" && r.method == "DELETE") {
+                clearRequests();
+                ex.json(ok());
+            } else if (r.path == "/__devcloud/faults" && r.method == "POST") {
+                auto j = Json::parse(r.body, nullptr, false);
+                if (j.is_object()) {
+                    addFault(Fault::fromJson(j));
+                    ex.json(ok());
+                } else {
+                    ex.json(envelope("400", "fault must be a JSON object"), 400);
+                }
+            } else if (r.path == "/__devcloud/faults" && r.method == "DELETE") {
+                clearFaults();
+                ex.json(ok());
+            } else if (r.path == "/__devcloud/expire-tokens" && r.method == "POST") {
+                expireTokens();
+                ex.json(ok());
+            } else {
+                ex.json(envelope("404", "unknown control"), 404);
+            }
+            hres.status = ex.status;
+            hres.set_content(ex.body, "application/json");
+            return;
+        }
+
+        std::optional<Fault> fault;
+        Handler handler;
+        {
+            std::lock_guard lock(_impl->mutex);
+            for (auto it = _impl->faults.begin(); it != _impl->faults.end(); ++it) {
+                if ((it->method.empty() || it->method == r.method) &&
+                    (it->path.empty() || it->path == r.path)) {
+                    fault = *it;
+                    if (it->times > 0 && --it->times == 0) _impl->faults.erase(it);
+                    break;
+                }
+            }
+            auto rt = _impl->routes.find(r.method + " " + r.path);
+            if (rt != _impl->routes.end()) handler = rt->second;
+        }
+        if (fault && fault->delayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
+
+        if (fault && (fault->status != 0 || !fault->body.empty())) {
+            ex.status = fault->status ? fault->status : 200;
+            ex.body = fault->body.empty()
+                          ? envelope(std::to_string(ex.status), "scripted failure").dump()
+                          : fault->body;
+        } else if (handler) {
+            handler(ex);
+        } else {
+            ex.json(envelope("404", "no such endpoint"), 404);
+        }
+        r.status = ex.status;
+        {
+            std::lock_guard lock(_impl->mutex);
+            _impl->log.push_back(r);
+        }
+        hres.status = ex.status;
+        for (auto& [k, v] : ex.headers) hres.set_header(k, v);
+        hres.set_content(ex.body, "application/json");
+    };
+    if (!_options.certFile.empty()) {
+        _impl->http = std::make_unique<httplib::SSLServer>(_options.certFile.c_str(), _options.keyFile.c_str());
+        if (!_impl->http->is_valid()) return -1;
+    }
+    auto& s = *_impl->http;
+    // One request per connection, so stopping never waits for idle keep-alive connections.
+    s.set_keep_alive_max_count(1);
+    s.Get(".*", dispatch);
+    s.Post(".*", dispatch);
+    s.Put(".*", dispatch);
+    s.Delete(".*", dispatch);
+    s.Patch(".*", dispatch);
+
+    _port = port == 0 ? s.bind_to_any_port(host) : (s.bind_to_port(host, port) ? port : -1);
+    if (_port < 0) return -1;
+    _impl->thread = std::thread([this] { _impl->http->listen_after_bind(); });
+    for (int i = 0; i < 200 && !s.is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return _port;
+}
+
+void Server::stop() {
+    if (_impl->thread.joinable()) {
+        _impl->http->stop();
+        _impl->thread.join();
+    }
+}
+
+void Server::seed() {
+    Json demo = {
+        {"id", "10001"}, {"userId", nullptr}, {"nickName", "Demo"}, {"userName", "demo"},
+        {"password", "server-side-hash"}, {"passwordSalt", "server-side-salt"},
+        {"name", "Demo"}, {"surname", "User"}, {"country", "US"}, {"countryName", "United States"},
+        {"avatarUrl", ""}, {"isFirstLogin", 1}, {"status", 1}, {"gender", 0},
+        {"spaceSize", 1073741824}, {"usedSpaceSize", 0}, {"isTransfer", 1},
+        {"unit", "mm"}, {"language", "en"}};
+    addAccount(kDemoEmail, kDemoPassword, demo);
+}
+
+void Server::addRoutes() {
+    const std::string sw = kSoftware;
+
+    route("POST", sw + "/user/login", [this](Exchange& ex) {
+        auto body = ex.request.json();
+        if (!body.is_object() || !body.contains("name") || !body.contains("pwd")) {
+            ex.json(envelope("400", "name and pwd are required"));
+            return;
+        }
+        std::string email = body["name"].is_string() ? body["name"].get<std::string>() : "";
+        std::string pwd = body["pwd"].is_string() ? body["pwd"].get<std::string>() : "";
+        std::string plain = decrypt(percentDecode(pwd));
+        bool known = false, old = false;
+        {
+            std::lock_guard lock(_impl->mutex);
+            auto it = _impl->accounts.find(email);
+            known = it != _impl->accounts.end() && it->second.password == plain && !plain.empty();
+            old = known && it->second.old;
+        }
+        if (!known) {
+            ex.json(envelope("1002", "Incorrect email or password"));
+            return;
+        }
+        Json data = {{"tokenName", _options.tokenName},
+                     {"tokenValue", old ? "" : issueToken(email)},
+                     {"isLogin", true},
+                     {"tokenTimeout", 2592000},
+                     {"loginId", email},
+                     {"loginType", "login"},
+                     {"tag", old ? "1" : "0"}};
+        ex.json(ok(data));
+    });
+
+    route("POST", sw + "/user/register", [this](Exchange& ex) {
+        auto b = ex.request.json();
+        std::string email = b.is_object() ? b.value("email", "") : "";
+        std::string plain = b.is_object() ? decrypt(percentDecode(b.value("password", ""))) : "";
+        if (email.empty() || plain.empty()) {
+            ex.json(envelope("400", "email and password are required"));
+            return;
+        }
+        {
+            std::lock_guard lock(_impl->mutex);
+            if (_impl->accounts.count(email)) {
+                ex.json(envelope("1003", "This email is already registered"));
+                return;
+            }
+        }
+        size_t n = 0;
+        {
+            std::lock_guard lock(_impl->mutex);
+            n = _impl->accounts.size();
+        }
+        addAccount(email, plain,
+                   Json{{"id", std::to_string(20000 + n)}, {"isFirstLogin", 1}, {"isTransfer", 1}});
+        ex.json(ok());
+    });
+
+    route("POST", sw + "/user/pwd/oldUser", [this](Exchange& ex) {
+        auto b = ex.request.json();
+        std::string email = b.is_object() ? b.value("email", "") : "";
+        std::string oldPwd = b.is_object() ? b.value("oldPassword", "") : "";
+        std::string plain = b.is_object() ? decrypt(percentDecode(b.value("password", ""))) : "";
+        std::lock_guard lock(_impl->mutex);
+        auto it = _impl->accounts.find(email);
+        if (it == _impl->accounts.end() || it->second.password != oldPwd || plain.empty()) {
+            ex.json(envelope("1002", "Incorrect email or password"));
+            return;
+        }
+        it->second.password = plain;
+        it->second.old = false;
+        ex.json(ok());
+    });
+
+    route("GET", sw + "/user/userinfo", [this](Exchange& ex) {
+        auto email = userOf(ex.request);
+        if (email.empty()) {
+            ex.json(envelope("401", "Not signed in"), 401);
+            return;
+        }
+        std::lock_guard lock(_impl->mutex);
+        Json j = {{"code", "200"}, {"message", "success"}, {"data", _impl->accounts[email].profile}};
+        ex.json(j);
+    });
+
+    route("GET", sw + "/user/logout", [this](Exchange& ex) {
+        auto token = ex.request.header(lower(_options.tokenName));
+        std::lock_guard lock(_impl->mutex);
+        _impl->tokens.erase(token);
+        ex.json(ok());
+    });
+
+    route("GET", sw + "/user/country", [](Exchange& ex) {
+        Json list = Json::array({{{"code", "US"}, {"cnName", "美国"}, {"name", "United States"}},
+                                 {{"code", "DE"}, {"cnName", "德国"}, {"name", "Germany"}},
+                                 {{"code", "FR"}, {"cnName", "法国"}, {"name", "France"}},
+                                 {{"code", "JP"}, {"cnName", "日本"}, {"name", "Japan"}},
+                                 {{"code", "CN"}, {"cnName", "中国"}, {"name", "China"}}});
+        ex.json({{"code", "200"}, {"message", "success"}, {"data", list}});
+    });
+
+    route("GET", sw + "/user/country/ip", [](Exchange& ex) {
+        ex.json({{"code", "200"},
+                 {"message", "success"},
+                 {"data", {{"code", "US"}, {"cnName", "美国"}, {"name", "United States"}}}});
+    });
+
+    route("GET", sw + "/user/captcha", [](Exchange& ex) {
+        // A 1x1 PNG as a data address.
+        ex.json({{"code", "200"},
+                 {"msg", "success"},
+                 {"data",
+                  {{"verificationImg",
+                    "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4"
+                    "nGNgYPj/HwADAgH/AKEWUQAAAABJRU5ErkJggg=="},
+                   {"verificationKey", "captcha-1"}}}});
+    });
+
+    route("GET", sw + "/userspace/files/sync", [](Exchange& ex) { ex.json(ok()); });
+
+    route("GET", sw + "/userspace/capacity", [this](Exchange& ex) {
+        auto email = userOf(ex.request);
+        if (email.empty()) {
+            ex.json(envelope("401", "Not signed in"), 401);
+            return;
+        }
+        ex.json(ok({{"spaceSize", 1073741824}, {"usedSpaceSize", 0}}));
+    });
+
+    for (auto p : {"/record/sys/recording", "/record/device/recording", "/device/initial/init"})
+        route("POST", sw + p, [](Exchange& ex) { ex.json(ok()); });
+
+    route("GET", sw + "/device/fonts", [](Exchange& ex) {
+        ex.json(ok(Json::array({{{"id", 1}, {"fontName", "Aclonica"}, {"language", "en"}},
+                                {{"id", 2}, {"fontName", "Open Sans"}, {"language", "en"}}})));
+    });
+    route("GET", sw + "/materials/size", [](Exchange& ex) {
+        ex.json(ok(Json::array({{{"id", "1"}, {"scantlingName", "12*12"}, {"type", 1}},
+                                {{"id", "2"}, {"scantlingName", "12*24"}, {"type", 1}}})));
+    });
+    route("GET", sw + "/materials/brands", [](Exchange& ex) {
+        ex.json(ok(Json::array({{{"id", "b1"}, {"name", "Penwick"}}})));
+    });
+    route("GET", sw + "/materials/pattern", [](Exchange& ex) {
+        ex.json(ok(Json::array({{{"code", "ORDINARY_CUTTING"}, {"name", "Ordinary"}}})));
+    });
+    route("GET", sw + "/materials/device/relationship", [](Exchange& ex) {
+        ex.json(ok(Json::array()));
+    });
+}
+
+}  // namespace devcloud

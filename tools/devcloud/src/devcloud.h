@@ -1,0 +1,124 @@
+#pragma once
+// Local stand-in of the maker's cloud API: the endpoints the application calls, seeded data, a
+// request log for assertions and scripted failures. Tests run it in-process on a free loopback
+// port; the `devcloud` executable serves it for offline runs.
+//
+// Control over HTTP (for the executable; tests may call the members directly):
+//   GET/DELETE /__devcloud/requests     the request log (JSON list) / clear it
+//   POST/DELETE /__devcloud/faults      add one fault (JSON, fields as DevCloudFault) / clear all
+//   POST /__devcloud/expire-tokens      every issued token answers 401 from now on
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace devcloud {
+
+using Json = nlohmann::ordered_json;
+
+struct Request {
+    std::string method;
+    std::string path;                            // without the query
+    std::map<std::string, std::string> query;    // decoded
+    std::map<std::string, std::string> headers;  // names in lower case
+    std::string body;
+    int status = 0;                              // what was answered
+
+    std::string header(const std::string& lowerName) const {
+        auto it = headers.find(lowerName);
+        return it == headers.end() ? std::string() : it->second;
+    }
+    Json json() const { return Json::parse(body, nullptr, false); }
+};
+
+// A scripted answer for matching requests, used `times` times (-1: for ever).
+struct Fault {
+    std::string method;    // "" matches any method
+    std::string path;      // exact path, e.g. "/software_v2/user/userinfo"; "" matches any
+    int status = 0;        // 0: the normal status of the endpoint
+    std::string body;      // when not empty, answered instead of the endpoint's own body
+    int delayMs = 0;       // wait before answering
+    int times = 1;
+
+    static Fault fromJson(const Json& j);
+};
+
+// What a route handler gets and gives.
+struct Exchange {
+    const Request& request;
+    int status = 200;
+    std::string body;
+    std::map<std::string, std::string> headers;  // extra response headers
+
+    void json(const Json& j, int st = 200) {
+        status = st;
+        body = j.dump();
+    }
+};
+
+using Handler = std::function<void(Exchange&)>;
+
+class Server {
+public:
+    struct Options {
+        std::string aesKey = "Kq7mWd2Rt9LzHx4N";  // the sign-in cipher key; must match the app's
+        std::string tokenName = "penwick-token";
+        std::string certFile, keyFile;  // PEM files: serve HTTPS instead of HTTP
+    };
+
+    Server();
+    explicit Server(Options options);
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // Binds (port 0: a free one) and serves on a thread of its own; answers the port, -1 on failure.
+    int start(const std::string& host = "127.0.0.1", int port = 0);
+    void stop();
+    int port() const { return _port; }
+    std::string baseUrl() const;  // "http://127.0.0.1:<port>" (https with a certificate)
+
+    // Routes: method + exact path. Later areas add theirs through `route`.
+    void route(const std::string& method, const std::string& path, Handler h);
+
+    // Scripted failures and the request log.
+    void addFault(const Fault& f);
+    void clearFaults();
+    std::vector<Request> requests() const;
+    std::vector<Request> requestsTo(const std::string& path) const;
+    void clearRequests();
+
+    // Accounts. `password` is the plain text the user types.
+    void addAccount(const std::string& email, const std::string& password, Json profile,
+                    bool oldAccount = false);
+    Json& profile(const std::string& email);  // lock-free: call while no request is in flight
+    // Signs `email` in without a request and answers the token (tests).
+    std::string issueToken(const std::string& email);
+    void expireTokens();
+    std::string tokenName() const { return _options.tokenName; }
+    // The e-mail whose token the request carries, "" when none or not valid.
+    std::string userOf(const Request& r) const;
+
+    // Cipher of the sign-in passwords (the same scheme as the app).
+    std::string encrypt(const std::string& plain) const;
+    std::string decrypt(const std::string& base64) const;  // "" on failure
+
+    static constexpr const char* kDemoEmail = "demo@penwick.test";
+    static constexpr const char* kDemoPassword = "Demo1234";
+
+private:
+    struct Impl;
+    void seed();
+    void addRoutes();
+    Options _options;
+    std::unique_ptr<Impl> _impl;
+    int _port = -1;
+};
+
+// The API prefixes the app's endpoint table uses.
+inline constexpr const char* kSoftware = "/software_v2";
+inline constexpr const char* kMaterial = "/material_v2";
+
+}  // namespace devcloud
