@@ -15,18 +15,15 @@
 #include "core/event/i18n_event.h"
 #include "core/event/layer_operation_event.h"
 #include "core/event/layer_tool_event.h"
+#include "core/graphic/common/nv_shape.h"
+#include "core/graphic/common/size_unit.h"
+#include "core/graphic/layer/layer_data.h"
 #include "foundation/config/global_instance.h"
 #include "foundation/log/logger_manager.h"
 #include "localization/locale_manager.h"
 #include "support/test_util.h"
 
 namespace {
-
-// Enumerations owned by the layer model; only their values' positions matter here.
-template <class E>
-E nth(int i) {
-    return static_cast<E>(i);
-}
 
 // One event class: how to make it, how to subscribe to exactly that class, and the families
 // (abstract or not) above it, the root included.
@@ -97,7 +94,7 @@ std::vector<Row> allRows() {
         row<TransformCanvasEvent>("TransformCanvasEvent", canvas,
                                   [] { return std::make_shared<const TransformCanvasEvent>(Matrix4::scaling(2, 2)); }),
         row<UpdateSizeUnitEvent>("UpdateSizeUnitEvent", canvas,
-                                 [] { return std::make_shared<const UpdateSizeUnitEvent>(nth<SizeUnit>(1)); }),
+                                 [] { return std::make_shared<const UpdateSizeUnitEvent>(SizeUnit::mm); }),
         row<ZoomInOutCanvasEvent>("ZoomInOutCanvasEvent", canvas,
                                   [] { return std::make_shared<const ZoomInOutCanvasEvent>(ZoomAction::zoomIn); }),
         // Notifications.
@@ -141,7 +138,7 @@ std::vector<Row> allRows() {
         row<DeleteLayerEvent>("DeleteLayerEvent", op),
         row<DuplicateLayerEvent>("DuplicateLayerEvent", op),
         row<GroupEvent>("GroupEvent", op,
-                        [] { return std::make_shared<const GroupEvent>(nth<NVLayerOperation>(1)); }),
+                        [] { return std::make_shared<const GroupEvent>(NVLayerOperation::ungroup); }),
         row<MirrorEvent>("MirrorEvent", op,
                          [] { return std::make_shared<const MirrorEvent>(NVLayerMirror::vertical); }),
         row<PasteLayerEvent>("PasteLayerEvent", op),
@@ -171,12 +168,12 @@ std::vector<Row> allRows() {
         }),
         row<RedoEvent>("RedoEvent", tool),
         row<ShapeTemplateEvent>("ShapeTemplateEvent", tool,
-                                [] { return std::make_shared<const ShapeTemplateEvent>(nth<NVShape>(2)); }),
+                                [] { return std::make_shared<const ShapeTemplateEvent>(NVShape::circle); }),
         row<UndoEvent>("UndoEvent", tool),
         row<UploadFileEvent>("UploadFileEvent", tool),
         // Directly below the root, and the two one-member families.
         row<PropertyEvent>("PropertyEvent", {},
-                           [] { return std::make_shared<const PropertyEvent>(nth<NVLayerProperty>(0), 12.5); }),
+                           [] { return std::make_shared<const PropertyEvent>(NVLayerProperty::width, 12.5); }),
         row<UserSessionEvent>("UserSessionEvent", {}, [] {
             return std::make_shared<const UserSessionEvent>(std::make_shared<SelectToolSession>());
         }),
@@ -238,7 +235,7 @@ TEST(EventModel, FieldsAndDefaults) {
     EXPECT_EQ(named.layerDataList->size(), 1u);
     EXPECT_EQ(named.type, LayerTreeOperation::deleteSingle);
 
-    EXPECT_FALSE(PropertyEvent(nth<NVLayerProperty>(3)).value.has_value());
+    EXPECT_FALSE(PropertyEvent(NVLayerProperty::angle).value.has_value());
     EXPECT_FALSE(ZoomInOutCanvasEvent(ZoomAction::zoomOut).matrix.has_value());
     EXPECT_FALSE(UpdateGridLayerEvent().size.has_value());
     EXPECT_FALSE(PathContourOffsetEvent(true).svg.has_value());
