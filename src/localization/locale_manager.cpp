@@ -207,7 +207,7 @@ void LocaleManager::updateLocale(const Locale& locale, std::function<void()> don
     _newLocale = locale;
     getLocaleFileFromSever([this, done = std::move(done)](bool) {
         // A later switch may have happened meanwhile: announce the language now in use.
-        eventBus().fireNew<LocaleChangedEvent>(_newLocale);
+        eventBus().fireNew<LocaleChangeEvent>(_newLocale);
         if (done) done();
     });
 }

@@ -236,7 +236,7 @@ public:
         auto* lay = new QVBoxLayout(this);
         lay->addWidget(_title = new QLabel);
         lay->addWidget(_missing = new QLabel);
-        _sub = eventBus().on<LocaleChangedEvent>([this](const auto&) { retranslate(); });
+        _sub = eventBus().on<LocaleChangeEvent>([this](const auto&) { retranslate(); });
         retranslate();
     }
     void retranslate() {
