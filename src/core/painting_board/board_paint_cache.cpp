@@ -108,27 +108,38 @@ void paintDirect(QPainter& canvas, const QSizeF& size, const LayerList& layers, 
 void BoardPaintCache::paintRun(QPainter& canvas, const QSizeF& size, const LayerList& layers, std::size_t first,
                                std::size_t last, const std::optional<LayerOutlineStyle>& style) {
     _lastHit = false;
-    Hasher h;
+    const double dpr = canvas.device() ? canvas.device()->devicePixelRatioF() : 1.0;
+    // The layers keep the paint numbers of the frame that painted them: same first number, same key.
+    const std::int64_t start = LayerData::paintCounter;
+    // The key of what the run paints now; false when it cannot be cached.
+    auto keyOf = [&](std::uint64_t& key, int& leaves) {
+        Hasher h;
+        h.word(std::uint64_t(start));
+        for (std::size_t i = first; i < last; ++i) {
+            if (!hashLayer(h, *layers[i], leaves)) return false;
+        }
+        h.real(size.width());
+        h.real(size.height());
+        h.real(dpr);
+        if (style) {
+            h.word(1 + std::uint64_t(style->mode) + (std::uint64_t(style->style.value_or(PaintingStyle(7))) << 8));
+            h.real(style->width.value_or(-1));
+            h.word(style->color ? style->color->rgba64() : 0);
+        }
+        key = h.h;
+        return true;
+    };
+    std::uint64_t key = 0;
     int leaves = 0;
-    bool cacheable = canvas.worldTransform().isIdentity() && !canvas.hasClipping() &&
-                     canvas.compositionMode() == QPainter::CompositionMode_SourceOver;
-    for (std::size_t i = first; cacheable && i < last; ++i) cacheable = hashLayer(h, *layers[i], leaves);
+    const bool cacheable = canvas.worldTransform().isIdentity() && !canvas.hasClipping() &&
+                           canvas.compositionMode() == QPainter::CompositionMode_SourceOver && keyOf(key, leaves);
     if (!cacheable || leaves < kMinLeaves) {
         _valid = false;
         _image = QImage();
         paintDirect(canvas, size, layers, first, last, style);
         return;
     }
-    const double dpr = canvas.device() ? canvas.device()->devicePixelRatioF() : 1.0;
-    h.real(size.width());
-    h.real(size.height());
-    h.real(dpr);
-    if (style) {
-        h.word(1 + std::uint64_t(style->mode) + (std::uint64_t(style->style.value_or(PaintingStyle(7))) << 8));
-        h.real(style->width.value_or(-1));
-        h.word(style->color ? style->color->rgba64() : 0);
-    }
-    if (_valid && h.h == _key) {
+    if (_valid && key == _key) {
         LayerData::paintCounter += _consumed;
         canvas.drawImage(QPointF(0, 0), _image);
         _lastHit = true;
@@ -140,14 +151,14 @@ void BoardPaintCache::paintRun(QPainter& canvas, const QSizeF& size, const Layer
         _image.setDevicePixelRatio(dpr);
     }
     _image.fill(Qt::transparent);
-    const std::int64_t before = LayerData::paintCounter;
     {
         QPainter p(&_image);
         p.setRenderHints(canvas.renderHints());
         paintDirect(p, size, layers, first, last, style);
     }
-    _consumed = LayerData::paintCounter - before;
-    _key = h.h;
-    _valid = true;
+    _consumed = LayerData::paintCounter - start;
+    // Painting may settle state the key reads (a path takes its fill's rule): key what was painted.
+    int again = 0;
+    _valid = keyOf(_key, again);
     canvas.drawImage(QPointF(0, 0), _image);
 }
