@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
+#include <csignal>
+#include <sys/prctl.h>
 
 #include "cloud_fixture.h"
 #include "foundation/manager/libsecret_store.h"
@@ -31,6 +33,11 @@ private:
     bool _had;
     QByteArray _old;
 };
+
+// The daemons end with this process even when it is killed before it can stop them.
+void endWithParent(QProcess& p) {
+    p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
 
 void stopProcess(QProcess& p) {
     if (p.state() == QProcess::NotRunning) return;
@@ -63,6 +70,7 @@ public:
                     .arg(_dir.path())
                     .toUtf8());
         f.close();
+        endWithParent(_bus);
         _bus.start(daemon, {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
                             QStringLiteral("--print-address=1")});
         if (!_bus.waitForStarted(3000)) return QStringLiteral("dbus-daemon does not start");
@@ -72,7 +80,7 @@ public:
             _bus.waitForReadyRead(200);
         if (!_bus.canReadLine()) return QStringLiteral("dbus-daemon gives no address");
         address = QString::fromUtf8(_bus.readLine()).trimmed();
-        _env.emplace("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+        _env = std::make_unique<ScopedEnv>("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
         if (!withKeyring) return {};
 
         const QString keyring = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
@@ -91,10 +99,14 @@ public:
         }
         _keyring.setProcessEnvironment(env);
         _keyring.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        endWithParent(_keyring);
         _keyring.start(keyring, {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
                                  QStringLiteral("--components=secrets")});
         if (!_keyring.waitForStarted(3000)) return QStringLiteral("gnome-keyring-daemon does not start");
-        _keyring.closeWriteChannel();  // the empty password unlocks a new login keyring
+        // A password on stdin creates the login keyring, unlocked; it becomes the default collection.
+        _keyring.write("penwick-test");
+        _keyring.waitForBytesWritten(3000);  // no event loop runs here to write it later
+        _keyring.closeWriteChannel();
         t.restart();
         while (t.elapsed() < 10000 && _keyring.state() == QProcess::Running) {
             if (LibsecretStore().available()) return {};
@@ -114,7 +126,7 @@ public:
 private:
     QTemporaryDir _dir;
     QProcess _bus, _keyring;
-    std::optional<ScopedEnv> _env;
+    std::unique_ptr<ScopedEnv> _env;
 };
 
 }  // namespace
@@ -159,6 +171,9 @@ protected:
     void SetUp() override {
         if (!whyNot.isEmpty()) GTEST_SKIP() << "no secret service could be started: " << whyNot.toStdString();
         CloudTest::SetUp();
+    }
+    void TearDown() override {
+        if (whyNot.isEmpty()) CloudTest::TearDown();
     }
 
     static PrivateSecretService* service;
