@@ -1,0 +1,190 @@
+#include "core/graphic/layer/shape_layer.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include "foundation/log/log.h"
+#include "localization/string_ext.h"
+#include "platform/path/path_ops.h"
+#include "platform/path/path_svg.h"
+
+namespace {
+
+// Stroke paints keep the defaults of the original toolkit: butt caps, miter joins, limit 4.
+QPen strokePen(const QColor& color, double width, Qt::PenJoinStyle join = Qt::MiterJoin) {
+    QPen pen(color, width);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(join);
+    pen.setMiterLimit(4.0);
+    return pen;
+}
+
+bool overlaps(const Path& a, const Path& b) {
+    return PathOps::hasAnyContour(PathOps::combine(a, b, PathOp::Intersect));
+}
+
+}  // namespace
+
+ShapeLayer::ShapeLayer(Path p, PathStyle style) : path(std::move(p)), pathStyle(std::move(style)) {}
+
+void ShapeLayer::transform(const std::optional<Matrix4>& m, const std::optional<QPointF>&) {
+    if (!m || isNanMatrix4(*m)) return;
+    path.transform(*m);
+    updateProperties(m);
+}
+
+void ShapeLayer::paint(QPainter& canvas, const QSizeF&, const std::optional<LayerOutlineStyle>& style) {
+    if (!layerHelper.visible || layerHelper.deleted) return;
+    numberPaint();
+    // Anti-aliased like every paint of the layers, without changing the caller's painter for good.
+    const bool wasAntialiased = canvas.testRenderHint(QPainter::Antialiasing);
+    canvas.setRenderHint(QPainter::Antialiasing, true);
+    struct RestoreHint {
+        QPainter& c;
+        bool on;
+        ~RestoreHint() { c.setRenderHint(QPainter::Antialiasing, on); }
+    } restoreHint{canvas, wasAntialiased};
+    if (style && style->mode == PaintMode::outline) {
+        const QColor color = style->color.value_or(QColor(Qt::black));
+        const QPainterPath qp = path.toPainterPath();
+        if (style->style.value_or(PaintingStyle::stroke) == PaintingStyle::fill)
+            canvas.fillPath(qp, color);
+        else
+            canvas.strokePath(qp, strokePen(color, style->width.value_or(0)));
+        return;
+    }
+    if (pathStyle.fill) path.setFillType(pathStyle.fill->fillType);
+    const QPainterPath qp = path.toPainterPath();
+    if (pathStyle.fill) canvas.fillPath(qp, pathStyle.fill->toUiColor());
+    if (pathStyle.stroke) {
+        const StrokeStyle& s = *pathStyle.stroke;
+        canvas.strokePath(qp, strokePen(s.toUiColor(), s.width, s.join.value_or(Qt::MiterJoin)));
+    }
+    if (layerHelper.selectedStroke) canvas.strokePath(qp, *layerHelper.selectedStroke);
+    updateProperties();
+}
+
+std::optional<QRectF> ShapeLayer::boundingBox(bool ignoreVisible) const {
+    if (layerHelper.deleted || (ignoreVisible && !layerHelper.visible)) return std::nullopt;
+    return path.tightBounds();
+}
+
+bool ShapeLayer::hitTest(const QPointF& point) const {
+    if (!layerHelper.visible || layerHelper.deleted) return false;
+    return touchBingo(path, point);
+}
+
+bool ShapeLayer::intersect(const std::optional<Path>& other) const {
+    if (!other) return false;
+    try {
+        const std::vector<PathSegment> segs = path.segments();
+        bool hasLine = false, hasMove = false;
+        const PathSegment* firstLine = nullptr;
+        for (const PathSegment& s : segs) {
+            if (s.verb == PathVerb::Move) hasMove = true;
+            if (s.verb == PathVerb::Line) {
+                hasLine = true;
+                if (!firstLine) firstLine = &s;
+            }
+        }
+        // A short open stroke is caught within 5 units of its line.
+        if (!UIPath::isClose(path) && segs.size() < 4 && hasLine && hasMove) {
+            const QPointF a(firstLine->points[0].x, firstLine->points[0].y);
+            const QPointF b(firstLine->points[1].x, firstLine->points[1].y);
+            return overlaps(*other, rectanglePathBy(a, b, 10));
+        }
+        return overlaps(*other, path);
+    } catch (const std::exception& e) {
+        Log::e(QStringLiteral("ShapeLayer"), QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+LayerPtr ShapeLayer::copyWith(bool reserveId) const {
+    auto copy = std::make_shared<ShapeLayer>(Paths::from(path), pathStyle.copyWith());
+    copy->path.setFillType(path.fillType());
+    copyIdentityTo(*copy, reserveId);
+    copy->fillColor = fillColor;
+    copy->strokeColor = strokeColor;
+    copy->x = x;
+    copy->y = y;
+    copy->originBounds = originBounds;
+    copy->snapshot = snapshot.copyWith();
+    copy->matrix = matrix;
+    copy->appliedMatrices = appliedMatrices;
+    return copy;
+}
+
+std::optional<QString> ShapeLayer::toSvgString(const LayerSvgOptions& options) const {
+    if (layerHelper.deleted) return QString();
+    if (!layerHelper.visible && !options.ignoreInVisible) return QString();
+    QString out = QStringLiteral("<path ");
+    if (std::optional<QString> attrs = pathStyle.toSvgStyleString()) out += *attrs;
+    out += QStringLiteral(" d=\"");
+    out += PathSvg::toPathData(path);
+    out += QStringLiteral("\"/>");
+    return out;
+}
+
+void ShapeLayer::updateProperties(const std::optional<Matrix4>& transform) {
+    if (!transform) {
+        if (pathStyle.fill) fillColor = pathStyle.fill->toUiColor();
+        if (pathStyle.stroke) {
+            strokeColor = pathStyle.stroke->toUiColor();
+            strokeWidth = pathStyle.stroke->width;
+        }
+        return;
+    }
+    const std::optional<QRectF> b = boundingBox();
+    if (!originBounds) originBounds = b;
+    width = b ? std::optional<double>(b->width()) : std::nullopt;
+    height = b ? std::optional<double>(b->height()) : std::nullopt;
+    x = b ? std::optional<double>(b->left()) : std::nullopt;
+    y = b ? std::optional<double>(b->top()) : std::nullopt;
+    angle = computeAngleProperties(transform, angle);
+    snapshot.update(nullptr, b, angle);
+}
+
+void ShapeLayer::setPathStyleColor(const QColor& color, bool shouldFillColor) {
+    if (pathStyle.fill) {
+        fillColor = color;
+        pathStyle.fill->setColor(color);
+    } else if (shouldFillColor) {
+        pathStyle.fill = FillStyle::fromColor(color);
+    }
+    if (pathStyle.stroke) {
+        strokeColor = color;
+        strokeWidth = pathStyle.stroke->width;
+        pathStyle.stroke->setColor(color);
+    }
+}
+
+QString ShapeLayer::toString() const { return StringExt::localString(QStringLiteral("LAYERS")); }
+
+void ShapeLayer::setStrokeJoin(Qt::PenJoinStyle join) {
+    if (pathStyle.stroke) pathStyle.stroke->join = join;
+}
+
+std::optional<Path> LineShapeLayer::getFakePath(double w) const {
+    for (const PathSegment& s : path.segments()) {
+        if (s.verb != PathVerb::Line) continue;
+        return rectanglePathBy(QPointF(s.points[0].x, s.points[0].y), QPointF(s.points[1].x, s.points[1].y), w);
+    }
+    return std::nullopt;
+}
+
+bool LineShapeLayer::touchBingo(const Path&, const QPointF& point) const {
+    const std::optional<Path> band = getFakePath(10);
+    return band && band->contains(point.x(), point.y());
+}
+
+bool LineShapeLayer::intersect(const std::optional<Path>& other) const {
+    if (!other) return false;
+    const std::optional<Path> band = getFakePath(1);
+    if (!band) return false;
+    try {
+        return overlaps(*other, *band);
+    } catch (...) {
+        return false;
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The leaf that carries cuttable geometry: one path in design units with its fill and stroke.
+// Every transform is applied to the path itself, so the path is always in design coordinates.
+#include "core/graphic/layer/layer_data.h"
+#include "core/graphic/style/path_style.h"
+
+class ShapeLayer : public LayerData {
+public:
+    ShapeLayer(Path path, PathStyle pathStyle);
+
+    // Role of a handle shape of the node-editing overlay ("point_0", "ctrl_1", ...).
+    std::optional<QString> tag;
+    Path path;
+    PathStyle pathStyle;
+
+    void transform(const std::optional<Matrix4>& matrix, const std::optional<QPointF>& pivot = std::nullopt) override;
+    void paint(QPainter& canvas, const QSizeF& size,
+               const std::optional<LayerOutlineStyle>& style = std::nullopt) override;
+    std::optional<QRectF> boundingBox(bool ignoreVisible = true) const override;
+    bool hitTest(const QPointF& point) const override;
+    bool intersect(const std::optional<Path>& path) const override;
+    // Always a plain ShapeLayer, whatever the source's class.
+    LayerPtr copyWith(bool reserveId = false) const override;
+    std::optional<QString> toSvgString(const LayerSvgOptions& options = {}) const override;
+    void updateProperties(const std::optional<Matrix4>& transform = std::nullopt) override;
+    void setPathStyleColor(const QColor& color, bool shouldFillColor = false) override;
+    QString toString() const override;
+
+    // The stroke's join, when there is a stroke.
+    void setStrokeJoin(Qt::PenJoinStyle join);
+};
+
+// A path drawn with the pen tool.
+class DrawShapeLayer : public ShapeLayer {
+public:
+    using ShapeLayer::ShapeLayer;
+};
+
+// The straight line of the line tool: hit and caught by a band around its first line segment.
+class LineShapeLayer : public ShapeLayer {
+public:
+    using ShapeLayer::ShapeLayer;
+
+    // The band of its first line segment, or nothing without one.
+    std::optional<Path> getFakePath(double width = 1) const;
+    // The band of width 10 contains the point; the path argument is not used.
+    bool touchBingo(const Path& path, const QPointF& point) const override;
+    bool intersect(const std::optional<Path>& path) const override;
+};
