@@ -1,5 +1,6 @@
 #include "route/startup.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QMessageBox>
 #include <sqlite3.h>
@@ -9,6 +10,8 @@
 #include "foundation/config/global_instance.h"
 #include "foundation/config/ini_helper.h"
 #include "foundation/log/logger_manager.h"
+#include "foundation/network/http_api.h"
+#include "theme/theme_data.h"
 #include "foundation/manager/user_info_manager.h"
 #include "foundation/network/http_client.h"
 #include "foundation/network/http_client_setup.h"
@@ -56,6 +59,8 @@ StartupSeams StartupSeams::platform() {
         env.appVersion = [] { return appVersion(); };  // as start-up keeps it; empty until read
         configureSharedHttpClient(HttpClient::instance(), std::move(env), paths.cacheDir);
         UserInfoManager::instance().hooks.toastError = [](const QString& text) { EasyLoading::showError(text); };
+        // Where the remembered password is kept (the probe is bounded by a short timeout).
+        UserInfoManager::instance().setSecretStore(SecretStore::platformDefault());
     };
     s.initLocale = [] { LocaleManager::instance(); };  // loads the twelve tables, starts the download
     s.startDriverService = [](const QString& resourceDir, const QString& cacheDir) {
@@ -125,7 +130,11 @@ bool Startup::_setup() {
                     }
                 }) &&
            step(QStringLiteral("http client"), [&] { if (_seams.configureHttpClient) _seams.configureHttpClient(paths); }) &&
-           step(QStringLiteral("config.ini"), [] { IniHelper::syncIniToSp(); }) &&
+           step(QStringLiteral("config.ini"),
+                [] {
+                    IniHelper::syncIniToSp();
+                    HttpApi::reload();  // config.ini may have just set the server roots
+                }) &&
            step(QStringLiteral("logger"), [&] { LoggerManager::instance().setCacheDir(paths.cacheDir); }) &&
            step(QStringLiteral("translations"), _seams.initLocale) &&
            step(QStringLiteral("device link"), [&] {
@@ -142,6 +151,8 @@ bool Startup::run() {
     if (!step(QStringLiteral("database"), _seams.initDatabase)) return false;
     if (!step(QStringLiteral("http overrides"), _seams.installHttpOverrides)) return false;
     return step(QStringLiteral("root"), [&] {
+        AppFonts::registerApplicationFonts();
+        if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) kLightThemeData().applyTo(*app);
         _window = new AppWindow(WindowManager::instance(), HardwareKeyboard::instance());
         _window->setAttribute(Qt::WA_DeleteOnClose, false);
         _window->setWindowTitle(QStringLiteral("Penwick"));

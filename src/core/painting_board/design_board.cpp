@@ -50,18 +50,35 @@ void DesignBoard::paint(QPainter& canvas, const QSizeF& size, const std::optiona
     const QPointF offset = placementOffset();
     const double zoom = getScale();
     const LayerList& list = layerProvider->layers;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const LayerPtr& layer = list[i];
-        const bool feature = isFeature(layer);
-        if (layer->layerHelper.needsPlacement && !feature) {
-            const std::optional<QRectF> b = layer->boundingBox();
-            const bool inside = b && b->left() >= w.left() && b->top() >= w.top() && b->right() <= w.right() &&
-                                b->bottom() <= w.bottom();
-            if (!(cutMatLayout && inside)) toViewPortByCutMatCoordinate(*layer, w, offset, zoom);
-            layer->layerHelper.needsPlacement = false;
-        }
-        layer->paint(canvas, size, feature ? std::nullopt : style);
+    // Placement only moves the layer it places, so all placements can come before the painting.
+    for (const LayerPtr& layer : list) {
+        if (!layer->layerHelper.needsPlacement || isFeature(layer)) continue;
+        const std::optional<QRectF> b = layer->boundingBox();
+        const bool inside =
+            b && b->left() >= w.left() && b->top() >= w.top() && b->right() <= w.right() && b->bottom() <= w.bottom();
+        if (!(cutMatLayout && inside)) toViewPortByCutMatCoordinate(*layer, w, offset, zoom);
+        layer->layerHelper.needsPlacement = false;
     }
+    // Feature layers paint themselves; each run of design layers between them goes through the
+    // picture cache (only the first run is kept, the usual single run of a design).
+    bool cacheUsed = false;
+    for (std::size_t i = 0; i < list.size();) {
+        if (isFeature(list[i])) {
+            list[i]->paint(canvas, size);
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < list.size() && !isFeature(list[end])) ++end;
+        if (!cacheUsed) {
+            _paintCache.paintRun(canvas, size, list, i, end, style);
+            cacheUsed = true;
+        } else {
+            for (std::size_t k = i; k < end; ++k) list[k]->paint(canvas, size, style);
+        }
+        i = end;
+    }
+    if (!cacheUsed) _paintCache.invalidate();
     if (!initialZoomDone) {
         initialZoomDone = true;
         post(*EventUtils::zoomByAction(boardLayerBounds(), ZoomAction::zoomIn, 0.25));
