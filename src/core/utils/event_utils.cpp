@@ -4,6 +4,7 @@
 
 #include "core/application/application.h"
 #include "core/event/canvas_event.h"
+#include "core/event/layer_operation_event.h"
 #include "platform/matrix4.h"
 
 namespace {
@@ -46,4 +47,25 @@ std::shared_ptr<const ZoomInOutCanvasEvent> EventUtils::zoomByAction(const std::
     if (!(smaller >= kMinZoom)) smaller = kMinZoom;  // also catches an undefined result
     const double target = action == ZoomAction::zoomOut ? larger : smaller;
     return std::make_shared<const ZoomInOutCanvasEvent>(action, xyScale(target * kBoardSide / *w));
+}
+
+std::shared_ptr<const TransformCanvasEvent> EventUtils::zoomByPercent() {
+    return zoomByPercent(currentBoardLayerBounds());
+}
+
+std::shared_ptr<const TransformCanvasEvent> EventUtils::zoomByPercent(const std::optional<QRectF>& boardLayerBounds) {
+    const std::optional<double> w = usableWidth(boardLayerBounds);
+    if (!w) return std::make_shared<const TransformCanvasEvent>(Matrix4());
+    return std::make_shared<const TransformCanvasEvent>(xyScale(kResetZoom * kBoardSide / *w));
+}
+
+std::shared_ptr<const TranslateLayerEvent> EventUtils::translateLayerAction(TranslateAction action, double delta) {
+    double dx = 0, dy = 0;
+    switch (action) {
+        case TranslateAction::up: dy = -delta; break;
+        case TranslateAction::down: dy = delta; break;
+        case TranslateAction::left: dx = -delta; break;
+        case TranslateAction::right: dx = delta; break;
+    }
+    return std::make_shared<const TranslateLayerEvent>(Matrix4::translation(dx, dy));
 }
