@@ -51,7 +51,7 @@ double maxPointDistance(const Path& a, const Path& b) {
     for (std::size_t i = 0; i < sa.size(); ++i) {
         if (sa[i].verb != sb[i].verb) return std::numeric_limits<double>::infinity();
         for (int k = 0; k < sa[i].pointCount(); ++k)
-            d = std::max(d, std::hypot(sa[i].points[k].x - sb[i].points[k].x, sa[i].points[k].y - sb[i].points[k].y));
+            d = std::max<double>(d, std::hypot(sa[i].points[k].x - sb[i].points[k].x, sa[i].points[k].y - sb[i].points[k].y));
     }
     return d;
 }
