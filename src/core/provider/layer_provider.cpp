@@ -9,6 +9,7 @@
 #include "core/event/event_dispatcher.h"
 #include "core/graphic/history/create_history.h"
 #include "core/graphic/history/delete_history.h"
+#include "core/graphic/history/transform_history.h"
 #include "core/graphic/layer/feature/nv_cut_pad_layer.h"
 #include "core/graphic/layer/feature/nv_overlayer.h"
 #include "core/graphic/layer/feature/nv_painting_board_layer.h"
@@ -17,6 +18,7 @@
 #include "core/graphic/layer/shape_layer.h"
 #include "core/graphic/layer/utils/svg_parse.h"
 #include "core/provider/select_provider.h"
+#include "foundation/log/log.h"
 
 namespace {
 bool isFeature(const LayerPtr& l) { return dynamic_cast<const FeatureLayer*>(l.get()) != nullptr; }
@@ -183,6 +185,10 @@ void LayerProvider::undo() {
     if (undoStack.empty()) return;
     std::shared_ptr<LayerHistory> record = undoStack.back();
     undoStack.pop_back();
+    if (!record->canUndo(*this)) {
+        Log::d(QStringLiteral("Instance of 'LayerProvider'"), QStringLiteral("history record cannot undo, dropped"));
+        return;
+    }
     record->undo(*this);
     redoStack.push_back(std::move(record));
 }
@@ -192,8 +198,44 @@ void LayerProvider::redo() {
     if (redoStack.empty()) return;
     std::shared_ptr<LayerHistory> record = redoStack.back();
     redoStack.pop_back();
+    if (!record->canRedo(*this)) {
+        Log::d(QStringLiteral("Instance of 'LayerProvider'"), QStringLiteral("history record cannot redo, dropped"));
+        return;
+    }
     record->redo(*this);
     undoStack.push_back(std::move(record));
+}
+
+void LayerProvider::addLayerTransformToHistory(const IdValueMap<QRectF>& originBounds,
+                                               const IdValueMap<QRectF>& newBounds, const TransformMaps& maps) {
+    if (!selectProvider || !selectProvider->isSelected()) {
+        Log::d(QStringLiteral("Instance of 'LayerProvider'"), QStringLiteral("selected layers is empty"));
+        return;
+    }
+    TransformHistory::Fields fields;
+    const LayerPtr& frame = selectProvider->overlay;
+    if (frame && !frame->children.empty()) {
+        if (auto rect = std::dynamic_pointer_cast<ShapeLayer>(frame->children.front())) {
+            fields.rotateBounds = rect->path.tightBounds();
+        }
+    }
+    if (originBounds.empty() || newBounds.empty()) return;
+    for (const auto& entry : newBounds) {
+        if (entry.second == QRectF(0, 0, 0, 0)) return;
+    }
+    fields.originBounds = originBounds;
+    fields.newBounds = newBounds;
+    fields.originRotate = maps.originRotateMap;
+    fields.newRotate = maps.newRotateMap;
+    fields.fontSpace = maps.fontSpace;
+    fields.fontLineSpace = maps.fontLineSpace;
+    fields.scale = 1;
+    if (boardLayer && boardLayer->originBounds && boardLayer->originBounds->width() != 0) {
+        if (const std::optional<QRectF> b = boardLayer->boundingBox()) {
+            fields.scale = b->width() / boardLayer->originBounds->width();
+        }
+    }
+    pushHistory(std::make_shared<TransformHistory>(std::move(fields)));
 }
 
 // ---- overlays and clearing ----

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/graphic/common/layer_mixin.h"
+#include "core/graphic/history/id_value_map.h"
 #include "core/graphic/layer/layer_data.h"
 
 class LayerHistory;
@@ -99,8 +100,21 @@ public:
 
     // ---- history ----
     void pushHistory(std::shared_ptr<LayerHistory> record);
+    // A record that cannot make its whole change on the current tree is dropped (with a log
+    // line), never half applied nor moved to the other stack.
     void undo();
     void redo();
+    // The optional maps of a transform record, by layer id.
+    struct TransformMaps {
+        IdValueMap<double> fontLineSpace;
+        IdValueMap<double> fontSpace;
+        IdValueMap<double> newRotateMap;
+        IdValueMap<double> originRotateMap;
+    };
+    // Pushes one TransformHistory with the selection frame's bounds and the current zoom; nothing
+    // for an empty selection, empty bounds maps or an empty new rectangle.
+    void addLayerTransformToHistory(const IdValueMap<QRectF>& originBounds, const IdValueMap<QRectF>& newBounds,
+                                    const TransformMaps& maps = {});
 
     // ---- overlays and clearing ----
     // Drops the selection's frame, takes frames and rubber bands off the list and empties the

@@ -12,6 +12,10 @@ public:
     virtual ~LayerHistory() = default;
     virtual void undo(LayerProvider& provider) = 0;
     virtual void redo(LayerProvider& provider) = 0;
+    // Whether undo (redo) can make its whole change on the provider's current tree. A record that
+    // cannot is dropped by the provider rather than half applied and moved to the other stack.
+    virtual bool canUndo(const LayerProvider& provider) const { return true; }
+    virtual bool canRedo(const LayerProvider& provider) const { return true; }
 
     // The exact class is one of the eight kinds a design is made of (folder, group, text
     // container, shape, text, image, drawn shape, line); helper shapes, feature layers and
