@@ -268,7 +268,7 @@ void LayerTransformOperation::_transformInputFontSizeToHistory(PaintingBoard& bo
 void LayerTransformOperation::_transformInputFontSpaceToHistory(PaintingBoard& board, double value) {
     const LayerList texts = selectedTexts(*board.selectProvider);
     ValueMap spaces;
-    for (const LayerPtr& l : texts) spaces.emplace_back(l->id, static_cast<TextLayer&>(*l).wordSpace.value_or(0));
+    for (const LayerPtr& l : texts) spaces.insert(l->id, static_cast<TextLayer&>(*l).wordSpace.value_or(0));
     const BoundsMap before = _getSelectedLayersBoundsMap(board);
     LayerTextOperation().updateWordSpaceTextLayer(value, texts);
     const BoundsMap after = _getSelectedLayersBoundsMap(board);
@@ -280,7 +280,7 @@ void LayerTransformOperation::_transformInputFontLineSpaceToHistory(PaintingBoar
     if (!isExactly<TextLayer>(last)) return;
     ValueMap lineSpaces;
     for (const LayerPtr& l : selectedTexts(*board.selectProvider))
-        lineSpaces.emplace_back(l->id, static_cast<TextLayer&>(*l).lineSpace.value_or(1));
+        lineSpaces.insert(l->id, static_cast<TextLayer&>(*l).lineSpace.value_or(1));
     const BoundsMap before = _getSelectedLayersBoundsMap(board);
     static_cast<TextLayer&>(*last).changeFontWordsLineSpace(value);
     const BoundsMap after = _getSelectedLayersBoundsMap(board);
@@ -290,13 +290,13 @@ void LayerTransformOperation::_transformInputFontLineSpaceToHistory(PaintingBoar
 LayerTransformOperation::BoundsMap LayerTransformOperation::_getSelectedLayersBoundsMap(const PaintingBoard& board) const {
     BoundsMap out;
     for (const LayerPtr& l : board.selectProvider->selected)
-        out.emplace_back(l->id, l->boundingBox().value_or(QRectF(0, 0, 0, 0)));
+        out.insert(l->id, l->boundingBox().value_or(QRectF(0, 0, 0, 0)));
     return out;
 }
 
 LayerTransformOperation::ValueMap LayerTransformOperation::_getSelectedLayersRotateMap(const PaintingBoard& board) const {
     ValueMap out;
-    for (const LayerPtr& l : board.selectProvider->selected) out.emplace_back(l->id, l->angle);
+    for (const LayerPtr& l : board.selectProvider->selected) out.insert(l->id, l->angle);
     return out;
 }
 
@@ -304,7 +304,10 @@ void LayerTransformOperation::_pushTransformHistory(PaintingBoard& board, const 
                                                     const BoundsMap& newBounds, const ValueMap& originRotate,
                                                     const ValueMap& newRotate, const ValueMap& fontSpace,
                                                     const ValueMap& fontLineSpace) {
-    // Filled in with the transform record.
-    (void)board, (void)originBounds, (void)newBounds, (void)originRotate, (void)newRotate, (void)fontSpace,
-        (void)fontLineSpace;
+    LayerProvider::TransformMaps maps;
+    maps.originRotateMap = originRotate;
+    maps.newRotateMap = newRotate;
+    maps.fontSpace = fontSpace;
+    maps.fontLineSpace = fontLineSpace;
+    board.layerProvider->addLayerTransformToHistory(originBounds, newBounds, maps);
 }

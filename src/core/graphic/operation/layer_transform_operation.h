@@ -9,11 +9,10 @@
 #include <QRectF>
 #include <QString>
 #include <optional>
-#include <utility>
-#include <vector>
 
 #include "core/event/event_enums.h"
 #include "core/graphic/common/layer_mixin.h"
+#include "core/graphic/history/id_value_map.h"
 #include "core/graphic/layer/layer_data.h"
 
 class PaintingBoard;
@@ -21,8 +20,8 @@ class PaintingBoard;
 class LayerTransformOperation : public LayerMixin {
 public:
     // Maps keyed by layer id, in selection order.
-    using BoundsMap = std::vector<std::pair<QString, QRectF>>;
-    using ValueMap = std::vector<std::pair<QString, double>>;
+    using BoundsMap = IdValueMap<QRectF>;
+    using ValueMap = IdValueMap<double>;
 
     // ---- view ----
     // One zoom step about the focal point (the view origin without one); no limit correction.
