@@ -63,7 +63,8 @@ const E* as(const UserInterfaceEvent& event) {
 
 void repaint() { eventBus().fireNew<CanvasDirtyEvent>(); }
 
-bool isShape(const LayerPtr& l) { return dynamic_cast<const ShapeLayer*>(l.get()) != nullptr; }
+// A shape whose nodes can be edited: texts are shapes of their outline, but not editable ones.
+bool isShape(const LayerPtr& l) { return dynamic_cast<const ShapeLayer*>(l.get()) != nullptr && !l->isTextLayer(); }
 
 bool isTopLevel(const LayerData& l) { return l.ancestorId == l.id; }
 
