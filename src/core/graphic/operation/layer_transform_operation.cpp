@@ -99,7 +99,7 @@ void LayerTransformOperation::applyScaleChange(const std::optional<QPointF>& piv
     PaintingBoard* board = currentBoard();
     if (!board) return;
     transformAll(*board, board->gestureProvider->gestureData->transform, pivot);
-    if (board->cutMatLayout && !dynamic_cast<DesignBoard*>(board)) {
+    if (dynamic_cast<OutputBoard*>(board)) {
         if (const std::optional<QRectF> b = board->boardLayerBounds()) {
             const std::optional<QSizeF> view = board->paintRect ? std::optional<QSizeF>(board->paintRect->size())
                                                                 : std::nullopt;
