@@ -86,7 +86,7 @@ TEST(SelectProviderTest, RemovingReplacingAndResetting) {
     sel.replaceAllLayers({a, b});
     EXPECT_EQ(sel.selected, LayerList({b})) << "single mode keeps the last one";
 
-    sel.overlay = NVToolsOverlayer::create(QRectF(0, 0, 1, 1));
+    sel.overlay = bfx::frame(QRectF(0, 0, 1, 1));
     sel.resetSelectedPath();
     EXPECT_TRUE(sel.overlay);
     sel.marquee = std::make_shared<NVMultipleOverLayer>(Path(), PathStyle());
@@ -199,7 +199,7 @@ TEST(SelectProviderTest, PropertiesOfAShapeComeFromItsSnapshotAndOfSeveralFromTh
     sel.mode = SelectorMode::multiple;
     auto other = square(50, 60, 10);
     sel.addLayer(other);
-    auto frame = NVToolsOverlayer::create(QRectF(0, 0, 60, 70));
+    auto frame = bfx::frame(QRectF(0, 0, 60, 70));
     frame->angle = 33;
     sel.overlay = frame;
     auto many = sel.getSelectedLayerProperty(QPointF(10, 10));
