@@ -7,6 +7,7 @@
 #include "board_fixtures.h"
 #include "core/graphic/history/delete_history.h"
 #include "core/event/layer_operation_event.h"
+#include "core/graphic/layer/text_layer.h"
 
 using fx::square;
 
@@ -251,12 +252,16 @@ TEST_F(DesignBoardTest, AnchorOverlayLeavesWithARecordOnlyWhenAsked) {
 TEST_F(DesignBoardTest, FakePaintMarksSelectedLayersExceptImagesAndTexts) {
     auto s = square(0, 0);
     auto image = std::make_shared<ImageLayer>(fx::solidImage(2, 2, 0xFF000000), QByteArray());
+    auto text = std::make_shared<TextLayer>(fx::rectPath(0, 0, 5, 5), fx::fillStyle(0xFF000000), QByteArray(),
+                                            QStringLiteral("Abel"), 64.0, QStringLiteral("A"));
     board->selectProvider->mode = SelectorMode::multiple;
     board->selectProvider->addLayer(s);
     board->selectProvider->addLayer(image);
+    board->selectProvider->addLayer(text);
     board->setFakePaint(true);
     EXPECT_EQ(s->fakePaint, true);
     EXPECT_FALSE(image->fakePaint.value_or(false));
+    EXPECT_FALSE(text->fakePaint.value_or(false));
     board->setFakePaint(false);
     EXPECT_EQ(s->fakePaint, false);
 }
