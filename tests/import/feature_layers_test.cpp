@@ -10,6 +10,7 @@
 #include "core/graphic/layer/feature/nv_print_mark_layer.h"
 #include "core/graphic/layer/feature/nv_print_pre_mark_layer.h"
 #include "import_fixtures.h"
+#include "localization/string_ext.h"
 
 using namespace importtest;
 
@@ -84,10 +85,11 @@ TEST(FeatureLayerTest, EveryFeatureLayerStaysOutOfHitsSvgAndColour) {
 
 TEST(FeatureLayerTest, NamesAndPlainCopies) {
     EXPECT_EQ(NvPaintingGridStyleLayer(nullptr, gesture({0, 0}, 100)).toString(), "grid background layer");
-    EXPECT_EQ(NVCutPadLayer().toString(), "CUTTING_MAT");
-    EXPECT_EQ(NVPrintMarkLayer(marksFolder()).toString(), "CUTTING_MAT");
-    EXPECT_EQ(NVPrintPreMarkLayer().toString(), "CUTTING_MAT");
-    EXPECT_EQ(NvPaintingGridShowLayer(gesture({0, 0}, 100), QSizeF(10, 10)).toString(), "CUTTING_MAT");
+    const QString mat = StringExt::localString("CUTTING_MAT");
+    EXPECT_EQ(NVCutPadLayer().toString(), mat);
+    EXPECT_EQ(NVPrintMarkLayer(marksFolder()).toString(), mat);
+    EXPECT_EQ(NVPrintPreMarkLayer().toString(), mat);
+    EXPECT_EQ(NvPaintingGridShowLayer(gesture({0, 0}, 100), QSizeF(10, 10)).toString(), mat);
 
     // The board square has no copy of its own: a plain feature layer with a new id.
     NvPaintingBoardLayer board;

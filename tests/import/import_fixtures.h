@@ -19,7 +19,6 @@ inline void PrintTo(const QRectF& r, std::ostream* os) {
 
 namespace importtest {
 
-inline void useBuiltLibrary() { GraphicBindings::setLibraryPath(QStringLiteral(GRAPHIC_LIBRARY_PATH)); }
 
 inline QString asset(const QString& path) { return LayerMixin::loadAsset(path).result(); }
 

@@ -16,7 +16,6 @@ namespace {
 
 class SvgParseTest : public ::testing::Test {
 protected:
-    void SetUp() override { useBuiltLibrary(); }
 };
 
 QString svgDoc(const QString& body) {

@@ -2,14 +2,11 @@
 
 #include <cmath>
 
+#include "core/graphic/layer/nv_text_layer.h"
 #include "core/graphic/layer/shape_layer.h"
 #include "foundation/utils/number_text.h"
 #include "platform/screen_util.h"
 
-#if __has_include("core/graphic/layer/nv_text_layer.h")
-#include "core/graphic/layer/nv_text_layer.h"
-#define PENWICK_HAS_NV_TEXT_LAYER 1
-#endif
 
 namespace {
 // Lines of one ruler direction: d = 0, s, 2s, ... while d <= extent + 0.01. A span that is not a
@@ -41,13 +38,7 @@ QString NVCutPadMaterialLayer::numberText(int i, std::optional<SizeUnit> unit) {
 LayerPtr NVCutPadMaterialLayer::makeLabel(const QString& text, const QPointF& centre) const {
     PathStyle style;
     style.fill = FillStyle::fromColor(QColor::fromRgba(kLabelColor));
-#ifdef PENWICK_HAS_NV_TEXT_LAYER
     LayerPtr label = std::make_shared<NVTextLayer>(fontBytes, style, text, QStringLiteral("Aclonica"), QString());
-#else
-    // Until the text layers exist: an empty shape stands in for the label.
-    LayerPtr label = std::make_shared<ShapeLayer>(Path(), style);
-    label->setLayerName(text);
-#endif
     if (const std::optional<QRectF> b = label->boundingBox(); b && !b->isNull())
         label->transform(Matrix4::translation(centre.x() - b->center().x(), centre.y() - b->center().y()));
     return label;

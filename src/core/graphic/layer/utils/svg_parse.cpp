@@ -11,13 +11,10 @@
 #include "core/graphic/layer/folder_layer.h"
 #include "core/graphic/layer/image_layer.h"
 #include "core/graphic/layer/shape_layer.h"
+#include "core/graphic/layer/text_layer.h"
 #include "core/provider/font_provider.h"
 #include "graphic_plugin_ffi/graphic.h"
 
-#if __has_include("core/graphic/layer/text_layer.h")
-#include "core/graphic/layer/text_layer.h"
-#define PENWICK_HAS_TEXT_LAYER 1
-#endif
 
 namespace {
 
@@ -72,24 +69,18 @@ void addImage(ResvgRenderImage* handle, FolderLayer& parent) {
 void addText(ResvgRenderText* handle, FolderLayer& parent, const std::optional<QByteArray>& fonts,
              bool setCurrentSize) {
     const TextProperties t = Graphic::getTextProperties(handle);
-#ifdef PENWICK_HAS_TEXT_LAYER
     const QByteArray fontBytes = currentFontBytes(fonts);
     Path outline = Graphic::parseFontPath(fontBytes, t.text, t.fontSize, t.extra, t.wordSpace, t.lineSpace,
                                           LayerTextAlign::Left);
+    TextLayer::Options options;
+    options.wordSpace = t.wordSpace;
+    options.lineSpace = t.lineSpace;
+    options.showFontSize = t.fontSize;
     auto text = std::make_shared<TextLayer>(std::move(outline), t.pathStyle, fontBytes, t.fontName, t.fontSize,
-                                            t.text);
-    text->wordSpace = t.wordSpace;
-    text->lineSpace = t.lineSpace;
-    text->showFontSize = t.fontSize;
+                                            t.text, options);
     if (setCurrentSize) text->currentFontSize = t.fontSize;
     text->transform(Matrix4::translation(t.x, t.y) * t.matrix);
     parent.addChild(text);
-#else
-    (void)t;
-    (void)parent;
-    (void)setCurrentSize;
-    currentFontBytes(fonts);
-#endif
 }
 
 void releaseText(ResvgRenderText* handle) {
