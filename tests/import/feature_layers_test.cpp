@@ -199,7 +199,7 @@ TEST(FeatureLayerTest, GridBackgroundPaintsTheCanvasAndTurnsGreyWithAPageSize) {
     QImage img = render(400, 300, [&](QPainter& p) { grid.paint(p, QSizeF(400, 300)); });
     ASSERT_EQ(grid.children.size(), 2u);
     // Between lines: the background; on a vertical line at x = 10.5 (covering 10..11) the grid colour shows.
-    EXPECT_EQ(img.pixel(5, 5), NvPaintingGridStyleLayer::kPrimaryFillColor20);
+    EXPECT_EQ(img.pixel(5, 5), 0xFFF1F5F6u);
     const QColor onLine = QColor::fromRgb(img.pixel(10, 5));
     EXPECT_LT(onLine.red(), 0xF1);
     EXPECT_GT(onLine.red(), 0xC8);
@@ -237,7 +237,7 @@ TEST(FeatureLayerTest, PageGridIsBuiltOnceAndFollowsTheCanvas) {
     const QImage img = render(400, 400, [&](QPainter& p) { page.paint(p, QSizeF(400, 400)); }, QColor(0xE1, 0xE5, 0xE5));
     EXPECT_EQ(page.originBounds, page.boundingBox());
     EXPECT_EQ(img.pixel(50, 50), 0xFFE1E5E5u);    // outside the page: the grey canvas
-    EXPECT_EQ(img.pixel(135, 25), NvPaintingGridStyleLayer::kPrimaryFillColor20);
+    EXPECT_EQ(img.pixel(135, 25), 0xFFF1F5F6u);
     // A vertical line at page x = 10.5 (phase 30 of origin 130: -69.5, ..., 10.5), moved by 130.
     EXPECT_LT(QColor::fromRgb(img.pixel(140, 100)).red(), 0xF1);
 }

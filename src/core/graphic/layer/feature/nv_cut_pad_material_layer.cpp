@@ -6,6 +6,7 @@
 #include "core/graphic/layer/shape_layer.h"
 #include "foundation/utils/number_text.h"
 #include "platform/screen_util.h"
+#include "theme/theme_data.h"
 
 
 namespace {
@@ -37,7 +38,8 @@ QString NVCutPadMaterialLayer::numberText(int i, std::optional<SizeUnit> unit) {
 
 LayerPtr NVCutPadMaterialLayer::makeLabel(const QString& text, const QPointF& centre) const {
     PathStyle style;
-    style.fill = FillStyle::fromColor(QColor::fromRgba(kLabelColor));
+    // The colour of the theme's small title text (slot 8: display, headline, title x large, medium, small).
+    style.fill = FillStyle::fromColor(kLightThemeData().textTheme[8].color);
     LayerPtr label = std::make_shared<NVTextLayer>(fontBytes, style, text, QStringLiteral("Aclonica"), QString());
     if (const std::optional<QRectF> b = label->boundingBox(); b && !b->isNull())
         label->transform(Matrix4::translation(centre.x() - b->center().x(), centre.y() - b->center().y()));

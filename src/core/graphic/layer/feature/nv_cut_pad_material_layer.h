@@ -10,8 +10,6 @@
 
 class NVCutPadMaterialLayer : public NVCutPadLayer {
 public:
-    // The colour of the theme's small title text (the default text style).
-    static constexpr QRgb kLabelColor = 0xFF5C636A;
     static constexpr QRgb kMaterialAreaColor = 0xFFF1F5F6;
     static constexpr QRgb kGridColor = 0xFFC9CDD4;
 

@@ -2,6 +2,7 @@
 
 #include "core/graphic/layer/feature/nv_painting_grid_style_layer.h"
 #include "core/graphic/layer/shape_layer.h"
+#include "theme/theme_data.h"
 
 NvPaintingGridShowLayer::NvPaintingGridShowLayer(std::shared_ptr<GestureData> gestureData, const QSizeF& buildSize)
     : gestureData(std::move(gestureData)), buildSize(buildSize) {
@@ -13,12 +14,12 @@ void NvPaintingGridShowLayer::_build() {
     children.clear();
     auto background =
         FeatureShapes::filled(FeatureShapes::rect(QRectF(0, 0, buildSize.width(), buildSize.height())),
-                              QColor::fromRgba(NvPaintingGridStyleLayer::kPrimaryFillColor20));
+                              ThemeDataExtension::primaryFillColor20());
     Path lines;
     const GestureData g = gestureData ? *gestureData : GestureData{};
     NvPaintingGridStyleLayer::paintGridLine(g, true, buildSize, lines);
     NvPaintingGridStyleLayer::paintGridLine(g, false, buildSize, lines);
-    auto grid = FeatureShapes::stroked(std::move(lines), QColor::fromRgba(NvPaintingGridStyleLayer::kPrimaryTextColor20),
+    auto grid = FeatureShapes::stroked(std::move(lines), ThemeDataExtension::primaryTextColor20(),
                                        0.5);
     children.push_back(background);
     children.push_back(grid);

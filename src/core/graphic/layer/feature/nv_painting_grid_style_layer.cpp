@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/graphic/layer/shape_layer.h"
+#include "theme/theme_data.h"
 
 NvPaintingGridStyleLayer::NvPaintingGridStyleLayer(QWidget* context, std::shared_ptr<GestureData> gestureData)
     : context(context), gestureData(std::move(gestureData)) {}
@@ -33,12 +34,12 @@ void NvPaintingGridStyleLayer::paintGridLine(const GestureData& g, bool horizont
 void NvPaintingGridStyleLayer::_build(const QSizeF& size) {
     children.clear();
     auto background = FeatureShapes::filled(FeatureShapes::rect(QRectF(0, 0, size.width(), size.height())),
-                                            QColor::fromRgba(gridSize ? kPageChosenColor : kPrimaryFillColor20));
+                                            gridSize ? QColor::fromRgba(kPageChosenColor) : ThemeDataExtension::primaryFillColor20());
     const QSizeF lineSize = gridSize ? QSizeF(0, 0) : size;
     Path lines;
     paintGridLine(*gestureData, true, lineSize, lines);
     paintGridLine(*gestureData, false, lineSize, lines);
-    auto grid = FeatureShapes::stroked(std::move(lines), QColor::fromRgba(kPrimaryTextColor20), 0.5);
+    auto grid = FeatureShapes::stroked(std::move(lines), ThemeDataExtension::primaryTextColor20(), 0.5);
     children.push_back(background);
     children.push_back(grid);
 }

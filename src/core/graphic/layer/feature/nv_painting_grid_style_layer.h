@@ -10,9 +10,7 @@
 
 class NvPaintingGridStyleLayer : public FeatureLayer {
 public:
-    // The light theme's named colours (the only theme shown): primaryFillColor20 and primaryTextColor20.
-    static constexpr QRgb kPrimaryFillColor20 = 0xFFF1F5F6;
-    static constexpr QRgb kPrimaryTextColor20 = 0xFFC9CDD4;
+    // The canvas colour while a page size is chosen.
     static constexpr QRgb kPageChosenColor = 0xFFE1E5E5;
 
     NvPaintingGridStyleLayer(QWidget* context, std::shared_ptr<GestureData> gestureData);
