@@ -13,8 +13,9 @@ public:
     void transform(const std::optional<Matrix4>&, const std::optional<QPointF>& = std::nullopt) override {}
     void paint(QPainter&, const QSizeF&, const std::optional<LayerOutlineStyle>& = std::nullopt) override {}
     std::optional<QRectF> boundingBox(bool = true) const override { return std::nullopt; }
-    // The furniture is never picked, never written and never recoloured, whatever the subclass.
-    bool hitTest(const QPointF&) const final { return false; }
+    // The pointer never picks the furniture (the selection overlays answer for their handles).
+    bool hitTest(const QPointF&) const override { return false; }
+    // Never written and never recoloured, whatever the subclass.
     std::optional<QString> toSvgString(const LayerSvgOptions& = {}) const final { return std::nullopt; }
     void setPathStyleColor(const QColor&, bool = false) final {}
     // A new plain feature layer with a new id, no originBounds and no children.
