@@ -131,6 +131,26 @@ TEST_F(SvgParseTest, TreeLiftsOnlyTheRootGroupAndFlatImportListsNodesInOrder) {
         EXPECT_EQ(*noGroups.root->children[i]->boundingBox(), *t.root->children[0]->children[i]->boundingBox());
 }
 
+TEST_F(SvgParseTest, NestedGroupsKeepTheirPlaceInBothWalks) {
+    const QString svg = svgDoc(
+        "<rect width=\"1\" height=\"1\"/>"
+        "<g><rect x=\"2\" width=\"1\" height=\"1\"/><g><rect x=\"4\" width=\"1\" height=\"1\"/></g><g/></g>"
+        "<rect x=\"6\" width=\"1\" height=\"1\"/>");
+    const SvgParseResponse t = tree(svg);
+    ASSERT_TRUE(t.root);
+    EXPECT_EQ(kinds(*t.root), "ShapeLayer,GroupLayer,ShapeLayer");
+    EXPECT_EQ(kinds(*t.root->children[1]), "ShapeLayer,GroupLayer,GroupLayer");
+    EXPECT_EQ(kinds(*t.root->children[1]->children[1]), "ShapeLayer");
+    EXPECT_EQ(t.root->children[1]->children[1]->children[0]->ancestorId, t.root->id);
+    // Document order, one level deep; an empty group marks each group but the outermost.
+    EXPECT_EQ(kinds(*flat(svg, true).root), "ShapeLayer,GroupLayer,ShapeLayer,GroupLayer,ShapeLayer,GroupLayer,ShapeLayer");
+    const SvgParseResponse f = flat(svg, false);
+    EXPECT_EQ(kinds(*f.root), "ShapeLayer,ShapeLayer,ShapeLayer,ShapeLayer");
+    std::vector<double> lefts;
+    for (const LayerPtr& c : f.root->children) lefts.push_back(c->boundingBox()->left());
+    EXPECT_EQ(lefts, (std::vector<double>{0, 2, 4, 6}));
+}
+
 TEST_F(SvgParseTest, StylesAndTransformsBecomeDesignGeometry) {
     const QString svg = svgDoc(
         "<g transform=\"translate(10 20)\">"
