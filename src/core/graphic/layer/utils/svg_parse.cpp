@@ -15,7 +15,6 @@
 #include "core/provider/font_provider.h"
 #include "graphic_plugin_ffi/graphic.h"
 
-
 namespace {
 
 // Releases a native handle when the scope ends, also when the walk fails.
