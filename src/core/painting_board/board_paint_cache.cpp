@@ -8,7 +8,9 @@
 
 #include "core/graphic/layer/folder_layer.h"
 #include "core/graphic/layer/image_layer.h"
+#include "core/graphic/layer/nv_text_layer.h"
 #include "core/graphic/layer/shape_layer.h"
+#include "core/graphic/layer/text_layer.h"
 
 namespace {
 
@@ -50,6 +52,15 @@ void hashPen(Hasher& h, const std::optional<QPen>& pen) {
     h.word(std::uint64_t(pen->style()) | std::uint64_t(pen->joinStyle()) << 8 | std::uint64_t(pen->capStyle()) << 16);
 }
 
+// Kinds painted by the shape leaf's paint, and containers that only paint their children.
+bool isShapeKind(const std::type_info& t) {
+    return t == typeid(ShapeLayer) || t == typeid(DrawShapeLayer) || t == typeid(LineShapeLayer) ||
+           t == typeid(TextLayer);
+}
+bool isContainerKind(const std::type_info& t) {
+    return t == typeid(FolderLayer) || t == typeid(GroupLayer) || t == typeid(NVTextLayer);
+}
+
 // Adds what the layer paints to the hash and counts its leaves; false when the layer is of a kind
 // whose painting is not known here, or paints a drag snapshot.
 bool hashLayer(Hasher& h, const LayerData& layer, int& leaves) {
@@ -58,10 +69,8 @@ bool hashLayer(Hasher& h, const LayerData& layer, int& leaves) {
     if (layer.fakePaint.value_or(false)) return false;
     h.ptr(&layer);
     h.word(std::uint64_t(helper.visible) | std::uint64_t(helper.deleted) << 1);
-    if (!helper.visible || helper.deleted) return t == typeid(FolderLayer) || t == typeid(GroupLayer) ||
-                                                  t == typeid(ShapeLayer) || t == typeid(DrawShapeLayer) ||
-                                                  t == typeid(LineShapeLayer) || t == typeid(ImageLayer);
-    if (t == typeid(ShapeLayer) || t == typeid(DrawShapeLayer) || t == typeid(LineShapeLayer)) {
+    if (!helper.visible || helper.deleted) return isShapeKind(t) || isContainerKind(t) || t == typeid(ImageLayer);
+    if (isShapeKind(t)) {
         const auto& s = static_cast<const ShapeLayer&>(layer);
         ++leaves;
         hashPath(h, s.path);
@@ -88,7 +97,7 @@ bool hashLayer(Hasher& h, const LayerData& layer, int& leaves) {
         h.bytes(layer.matrix.data().data(), sizeof(double) * 16);
         return true;
     }
-    if (t == typeid(FolderLayer) || t == typeid(GroupLayer)) {
+    if (isContainerKind(t)) {
         h.word(layer.children.size());
         for (const LayerPtr& c : layer.children) {
             if (!c || !hashLayer(h, *c, leaves)) return false;

@@ -6,14 +6,16 @@
 #include "core/event/canvas_event.h"
 #include "core/event/dirty_event.h"
 #include "core/event/layer_operation_event.h"
-#include "core/graphic/layer/feature/nv_overlayer.h"
+#include "core/graphic/layer/feature/nv_anchor_point_overlayer.h"
 #include "core/graphic/layer/feature/nv_painting_board_layer.h"
 #include "core/graphic/layer/feature/nv_painting_grid_style_layer.h"
+#include "core/graphic/layer/feature/nv_tools_overlayer.h"
 #include "core/graphic/layer/shape_layer.h"
 #include "core/utils/event_utils.h"
 
 namespace {
 bool isFeature(const LayerPtr& l) { return dynamic_cast<const FeatureLayer*>(l.get()) != nullptr; }
+bool isOverlayer(const LayerPtr& l) { return dynamic_cast<const NVOverlayer*>(l.get()) != nullptr; }
 
 // The running session's exact class (the select session when no application runs).
 const std::type_info& sessionType() {
@@ -27,7 +29,7 @@ DesignBoard::DesignBoard(QWidget* context) : PaintingBoard(context) { _init(); }
 void DesignBoard::_init() {
     gestureProvider = std::make_unique<GestureProvider>();
     gestureData = gestureProvider->gestureData;
-    boardLayer = std::make_shared<NvPaintingBoardLayer>(QRectF(0, 0, kBoardUnits, kBoardUnits));
+    boardLayer = std::make_shared<NvPaintingBoardLayer>();
     selectProvider = std::make_unique<SelectProvider>();
     attach(std::make_unique<LayerProvider>());
     layerProvider->addLayer(boardLayer);
@@ -113,11 +115,15 @@ void DesignBoard::redrawOverLayer(const LayerList& layers, const std::optional<Q
             const std::type_info& session = sessionType();
             LayerPtr frame;
             if (session != typeid(LayerAnchorPointSession)) {
-                frame = NVToolsOverlayer::create(b);
+                auto tools = std::make_shared<NVToolsOverlayer>();
+                tools->create(b);
+                frame = tools;
             } else if (std::dynamic_pointer_cast<NVAnchorPointOverlayer>(layers.back())) {
                 frame = s.overlay;
             } else {
-                frame = NVAnchorPointOverlayer::create(std::dynamic_pointer_cast<ShapeLayer>(layers.back()));
+                auto anchor = std::make_shared<NVAnchorPointOverlayer>();
+                anchor->create(std::dynamic_pointer_cast<ShapeLayer>(layers.back()));
+                frame = anchor;
             }
             if (frame) {
                 const bool selectSession = session == typeid(SelectToolSession);
