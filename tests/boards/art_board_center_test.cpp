@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+
 #include "board_fixtures.h"
 
 using fx::square;
@@ -32,6 +35,10 @@ TEST_F(ArtBoardCenterTest, ANinthDesignBoardIsRefusedAndChangesNothing) {
 
 TEST_F(ArtBoardCenterTest, ANewBoardTakesRescaledCopiesOfTheClipboardAndThePastePosition) {
     auto* first = app->getTypeBoard<DesignBoard>();
+    first->dispatchCommand = [](const UserInterfaceEvent&) {};
+    QImage canvas(200, 100, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&canvas);
+    first->paint(painter, QSizeF(200, 100));  // the view exists once the board has painted
     bfx::applyView(*first, Matrix4::scaling(0.5, 0.5));
     ASSERT_DOUBLE_EQ(first->getScale(), 0.5);
     auto a = square(10, 10, 10), b = square(40, 0, 20);

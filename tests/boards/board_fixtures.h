@@ -11,7 +11,9 @@
 #include "core/application/application.h"
 #include "core/event/canvas_event.h"
 #include "core/event/dirty_event.h"
-#include "core/graphic/layer/feature/nv_overlayer.h"
+#include "core/graphic/layer/feature/nv_anchor_point_overlayer.h"
+#include "core/graphic/layer/feature/nv_multiple_over_layer.h"
+#include "core/graphic/layer/feature/nv_tools_overlayer.h"
 #include "core/graphic/layer/feature/nv_painting_board_layer.h"
 #include "core/graphic/layer/feature/nv_painting_grid_style_layer.h"
 #include "foundation/config/global_instance.h"
@@ -106,6 +108,22 @@ protected:
     HardwareKeyboard keys;
     Application* app = nullptr;
 };
+
+// A selection frame around the bounds.
+inline std::shared_ptr<NVToolsOverlayer> frame(const QRectF& bounds) {
+    auto f = std::make_shared<NVToolsOverlayer>();
+    f->create(bounds);
+    return f;
+}
+
+// The node-editing overlay of the shape.
+inline std::shared_ptr<NVAnchorPointOverlayer> anchorFor(const std::shared_ptr<ShapeLayer>& shape) {
+    auto a = std::make_shared<NVAnchorPointOverlayer>();
+    a->create(shape);
+    return a;
+}
+
+inline bool isOverlay(const LayerPtr& l) { return dynamic_cast<const NVOverlayer*>(l.get()) != nullptr; }
 
 // Applies a view matrix to every top-level layer of the board, as the canvas moves do.
 inline void applyView(PaintingBoard& board, const Matrix4& m) {

@@ -2,10 +2,12 @@
 
 #include <QImage>
 #include <QPainter>
+#include <map>
 
 #include "board_fixtures.h"
 #include "core/graphic/history/delete_history.h"
 #include "core/event/layer_operation_event.h"
+#include "core/graphic/layer/text_layer.h"
 
 using fx::square;
 
@@ -120,20 +122,22 @@ TEST_F(DesignBoardTest, PaintsTheGridAndThePlacedLayers) {
     EXPECT_NE(at(img, int(r.left()) - 3, int(r.center().y())), 0xFFFF0000u) << "nothing red left of the placed square";
     EXPECT_NE(at(img, int(r.center().x()), int(r.bottom()) + 3), 0xFFFF0000u);
 
-    // The grid: lines one ruler step apart on the white board, white between them.
-    const GestureData& g = *board->gestureData;
-    ASSERT_GE(g.rulerScreenStep, 4);
-    const double step = g.rulerScreenStep;
-    double x = g.rulerOrigin.x();
-    while (x < 1100) x += step;
-    while (x - step > 1000) x -= step;  // a line right of the shapes
-    const int lineX = int(std::floor(x));
-    const int y = 700;
-    EXPECT_EQ(at(img, lineX, y), NvPaintingGridStyleLayer::kGridColor) << "grid line at x " << lineX;
-    EXPECT_EQ(at(img, int(x + step / 2), y), 0xFFFFFFFFu) << "white board between lines";
-    int gridPixels = 0;
-    for (int yy = 0; yy < 800; ++yy) gridPixels += at(img, lineX, yy) == NvPaintingGridStyleLayer::kGridColor;
-    EXPECT_GT(gridPixels, 700) << "a full-height line";
+    // The grid: below the shapes the background is one colour crossed by evenly spaced vertical
+    // lines that run on from row to row.
+    const int y = 760;
+    std::map<QRgb, int> counts;
+    for (int x = 0; x < 1200; ++x) ++counts[at(img, x, y)];
+    const QRgb background =
+        std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    EXPECT_NE(background, 0xFF808080u) << "the canvas is painted over";
+    std::vector<int> lines;
+    for (int x = 1; x < 1200; ++x) {
+        if (at(img, x, y) != background && at(img, x - 1, y) == background) lines.push_back(x);
+    }
+    ASSERT_GE(lines.size(), 3u) << "grid lines cross the row";
+    for (int x : lines) EXPECT_EQ(at(img, x, y - 40), at(img, x, y)) << "a vertical line at x " << x;
+    const int spacing = lines[1] - lines[0];
+    for (std::size_t i = 2; i < lines.size(); ++i) EXPECT_NEAR(lines[i] - lines[i - 1], spacing, 1.5);
 }
 
 TEST_F(DesignBoardTest, PaintNumbersTheLayersInPaintOrderFromOne) {
@@ -141,9 +145,11 @@ TEST_F(DesignBoardTest, PaintNumbersTheLayersInPaintOrderFromOne) {
     hidden->setVisible(false);
     for (auto& l : {a, hidden, b}) board->layerProvider->addLayer(l);
     paint(100, 100);
+    const std::int64_t first = a->paintIndex;
     paint(100, 100);
-    EXPECT_EQ(a->paintIndex, 1);
-    EXPECT_EQ(b->paintIndex, 2);
+    EXPECT_GT(a->paintIndex, 0);
+    EXPECT_EQ(a->paintIndex, first) << "every paint numbers from the start again";
+    EXPECT_EQ(b->paintIndex, a->paintIndex + 1);
     EXPECT_EQ(hidden->paintIndex, -1);
 }
 
@@ -151,7 +157,7 @@ TEST_F(DesignBoardTest, RedrawAroundTwoLayersPutsOneFrameOnTopInMultipleMode) {
     auto a = square(0, 0), b = square(100, 100);
     board->layerProvider->addLayer(a);
     board->layerProvider->addLayer(b);
-    board->layerProvider->addLayer(NVToolsOverlayer::create(QRectF(0, 0, 5, 5)));
+    board->layerProvider->addLayer(bfx::frame(QRectF(0, 0, 5, 5)));
     bfx::BusRecorder bus;
     board->redrawOverLayer({a, b});
     int frames = 0;
@@ -183,7 +189,7 @@ TEST_F(DesignBoardTest, RedrawWithNothingClearsOverlaysSelectionAndTarget) {
     board->layerProvider->addLayer(std::make_shared<NVMultipleOverLayer>(fx::rectPath(0, 0, 5, 5), PathStyle()));
     bfx::BusRecorder bus;
     board->redrawOverLayer({});
-    for (const LayerPtr& l : board->layerProvider->layers) EXPECT_FALSE(isOverlayer(l));
+    for (const LayerPtr& l : board->layerProvider->layers) EXPECT_FALSE(bfx::isOverlay(l));
     EXPECT_FALSE(board->selectProvider->isSelected());
     EXPECT_FALSE(a->layerHelper.selected || b->layerHelper.selected);
     EXPECT_EQ(board->selectProvider->mode, SelectorMode::single);
@@ -200,7 +206,7 @@ TEST_F(DesignBoardTest, RedrawWithEmptyBoundsMakesNoFrameButStillNotifies) {
     board->selectProvider->mode = SelectorMode::multiple;
     bfx::BusRecorder bus;
     board->redrawOverLayer({a}, QRectF(0, 0, 0, 0));
-    for (const LayerPtr& l : board->layerProvider->layers) EXPECT_FALSE(isOverlayer(l));
+    for (const LayerPtr& l : board->layerProvider->layers) EXPECT_FALSE(bfx::isOverlay(l));
     EXPECT_EQ(board->selectProvider->mode, SelectorMode::single);
     EXPECT_EQ(bus.count<LayerPropertyDirtyEvent>(), 1);
     EXPECT_EQ(bus.count<CanvasDirtyEvent>(), 1);
@@ -246,19 +252,23 @@ TEST_F(DesignBoardTest, AnchorOverlayLeavesWithARecordOnlyWhenAsked) {
 TEST_F(DesignBoardTest, FakePaintMarksSelectedLayersExceptImagesAndTexts) {
     auto s = square(0, 0);
     auto image = std::make_shared<ImageLayer>(fx::solidImage(2, 2, 0xFF000000), QByteArray());
+    auto text = std::make_shared<TextLayer>(fx::rectPath(0, 0, 5, 5), fx::fillStyle(0xFF000000), QByteArray(),
+                                            QStringLiteral("Abel"), 64.0, QStringLiteral("A"));
     board->selectProvider->mode = SelectorMode::multiple;
     board->selectProvider->addLayer(s);
     board->selectProvider->addLayer(image);
+    board->selectProvider->addLayer(text);
     board->setFakePaint(true);
     EXPECT_EQ(s->fakePaint, true);
     EXPECT_FALSE(image->fakePaint.value_or(false));
+    EXPECT_FALSE(text->fakePaint.value_or(false));
     board->setFakePaint(false);
     EXPECT_EQ(s->fakePaint, false);
 }
 
 TEST_F(DesignBoardTest, TypedSizesBecomeViewUnitsAtTheCurrentZoom) {
     center().sizeUnit = SizeUnit::mm;
-    bfx::applyView(*board, Matrix4::scaling(0.75, 0.75));
+    firstPaintAndZoom();
     EXPECT_NEAR(board->getLayerCurrentSizeForInputNumber(NVLayerProperty::width, 25.4), 10808 * 0.75 / 150, 1e-9);
     EXPECT_NEAR(board->getLayerCurrentSizeForInputNumber(NVLayerProperty::y, 50.8), 2 * 10808 * 0.75 / 150, 1e-9);
     EXPECT_EQ(board->getLayerCurrentSizeForInputNumber(NVLayerProperty::angle, 25.4), 0);

@@ -74,9 +74,9 @@ TEST_F(LayerProviderTest, PushEmptiesRedoAndUndoRedoMoveOneRecordEach) {
 TEST_F(LayerProviderTest, UndoOnEmptyStacksStillClearsTheFrameAndTheSelection) {
     auto s = square(0, 0);
     provider.addLayer(s, false);
-    auto frame = NVToolsOverlayer::create(QRectF(0, 0, 10, 10));
+    auto frame = bfx::frame(QRectF(0, 0, 10, 10));
     auto band = std::make_shared<NVMultipleOverLayer>(fx::rectPath(0, 0, 5, 5), PathStyle());
-    auto anchor = NVAnchorPointOverlayer::create(s);
+    auto anchor = bfx::anchorFor(s);
     provider.addLayer(frame);
     provider.addLayer(band);
     provider.addLayer(anchor);
@@ -122,10 +122,10 @@ TEST_F(LayerProviderTest, RedoOfACreationPutsTheLayerBackOnTop) {
 TEST_F(LayerProviderTest, FeatureLayersAreAppendedWithoutRecordWhateverTheIndex) {
     provider.addLayer(square(0, 0), false);
     provider.addLayer(square(0, 0), false);
-    auto frame = NVToolsOverlayer::create(QRectF(0, 0, 10, 10));
+    auto frame = bfx::frame(QRectF(0, 0, 10, 10));
     provider.addLayer(frame, true, 0);
     EXPECT_EQ(provider.layers.back(), frame);
-    auto board = std::make_shared<NvPaintingBoardLayer>(QRectF(0, 0, 100, 100));
+    auto board = std::make_shared<NvPaintingBoardLayer>();
     provider.addLayer(board);
     EXPECT_EQ(provider.boardLayer, board);
     EXPECT_TRUE(provider.undoStack.empty());
@@ -193,7 +193,7 @@ TEST_F(LayerProviderTest, RemoveWhereWithHistoryRecordsEachRemovedDesignLayerBut
     provider.addLayer(s1, false);
     provider.addLayer(keep, false);
     provider.addLayer(s2, false);
-    provider.addLayer(NVToolsOverlayer::create(QRectF(0, 0, 10, 10)));
+    provider.addLayer(bfx::frame(QRectF(0, 0, 10, 10)));
     provider.removeWhere([&](const LayerPtr& l) { return l != keep; }, true);
     EXPECT_EQ(provider.layers, LayerList({keep}));
     ASSERT_EQ(provider.undoStack.size(), 2u);
@@ -206,15 +206,15 @@ TEST_F(LayerProviderTest, RemoveWhereWithHistoryRecordsEachRemovedDesignLayerBut
 
 TEST_F(LayerProviderTest, GetLayersIsTopFirstWithoutFeatureLayers) {
     auto s1 = square(0, 0), s2 = square(20, 0);
-    provider.addLayer(std::make_shared<NvPaintingBoardLayer>(QRectF(0, 0, 100, 100)));
+    provider.addLayer(std::make_shared<NvPaintingBoardLayer>());
     provider.addLayer(std::make_shared<NvPaintingGridStyleLayer>(nullptr, std::make_shared<GestureData>()));
     provider.addLayer(s1, false);
     provider.addLayer(s2, false);
-    provider.addLayer(NVToolsOverlayer::create(QRectF(0, 0, 10, 10)));
+    provider.addLayer(bfx::frame(QRectF(0, 0, 10, 10)));
     EXPECT_EQ(provider.getLayers(), LayerList({s2, s1}));
     EXPECT_TRUE(provider.isNotEmpty());
     LayerProvider empty;
-    empty.addLayer(std::make_shared<NvPaintingBoardLayer>(QRectF(0, 0, 100, 100)));
+    empty.addLayer(std::make_shared<NvPaintingBoardLayer>());
     EXPECT_FALSE(empty.isNotEmpty());
     int shapes = 0;
     for (const LayerPtr& l : provider.where([](const LayerPtr& l) { return bool(std::dynamic_pointer_cast<ShapeLayer>(l)); }))
@@ -245,9 +245,9 @@ TEST_F(LayerProviderTest, LookupsByIdFindNestedLayersAndTheirSiblingLists) {
 
 TEST_F(LayerProviderTest, ClearingKeepsMatLayersAndTheFrameOnly) {
     auto mat = std::make_shared<NVCutPadLayer>();
-    auto frame = NVToolsOverlayer::create(QRectF(0, 0, 10, 10));
+    auto frame = bfx::frame(QRectF(0, 0, 10, 10));
     auto s = square(0, 0);
-    provider.addLayer(std::make_shared<NvPaintingBoardLayer>(QRectF(0, 0, 100, 100)));
+    provider.addLayer(std::make_shared<NvPaintingBoardLayer>());
     provider.addLayer(mat);
     provider.addLayer(s);
     provider.pushHistory(record("A"));
@@ -319,7 +319,7 @@ TEST_F(LayerProviderTest, UndoingTheDeletionOfAGroupMemberOnlyClearsItsFlag) {
 }
 
 TEST_F(LayerProviderTest, RecordsIgnoreLayersThatAreNotOfADesignKind) {
-    auto frame = NVToolsOverlayer::create(QRectF(0, 0, 10, 10));
+    auto frame = bfx::frame(QRectF(0, 0, 10, 10));
     provider.addLayer(frame);
     bfx::BusRecorder bus;
     CreateHistory create(frame);

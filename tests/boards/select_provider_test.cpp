@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "board_fixtures.h"
+#include "core/graphic/layer/nv_text_layer.h"
+#include "core/graphic/layer/text_layer.h"
 #include "core/provider/gesture_provider.h"
 #include "core/provider/select_provider.h"
 
@@ -86,7 +88,7 @@ TEST(SelectProviderTest, RemovingReplacingAndResetting) {
     sel.replaceAllLayers({a, b});
     EXPECT_EQ(sel.selected, LayerList({b})) << "single mode keeps the last one";
 
-    sel.overlay = NVToolsOverlayer::create(QRectF(0, 0, 1, 1));
+    sel.overlay = bfx::frame(QRectF(0, 0, 1, 1));
     sel.resetSelectedPath();
     EXPECT_TRUE(sel.overlay);
     sel.marquee = std::make_shared<NVMultipleOverLayer>(Path(), PathStyle());
@@ -117,6 +119,10 @@ TEST(SelectProviderTest, CommandEnableRules) {
         f->bitmapPair = true;
         return f;
     };
+    auto text = [] {
+        return std::make_shared<TextLayer>(fx::rectPath(0, 0, 5, 5), fx::fillStyle(0xFF000000), QByteArray(),
+                                           QStringLiteral("Abel"), 64.0, QStringLiteral("A"));
+    };
     struct Case {
         const char* name;
         LayerList layers;
@@ -131,6 +137,7 @@ TEST(SelectProviderTest, CommandEnableRules) {
         {"empty folder", {fx::container({})}, false, false, true, true},
         {"image with outline", {pair()}, false, false, true, false},
         {"two shapes", {square(0, 0), square(1, 1)}, true, false, true, true},
+        {"one text", {text()}, true, false, true, true},
         {"shape and folder with image", {square(0, 0), fx::container({fx::container({image()})})}, true, false, true, false},
     };
     for (const Case& c : cases) {
@@ -142,6 +149,23 @@ TEST(SelectProviderTest, CommandEnableRules) {
         EXPECT_EQ(sel.booleanIntersectEnable(), c.intersect) << c.name;
         EXPECT_EQ(sel.boolEnable(), c.boolean) << c.name;
     }
+}
+
+TEST(SelectProviderTest, TextKindsAreToldApart) {
+    SelectProvider sel;
+    auto text = std::make_shared<TextLayer>(fx::rectPath(100, 50, 20, 10), fx::fillStyle(0xFF000000), QByteArray(),
+                                            QStringLiteral("Abel"), 64.0, QStringLiteral("A"));
+    sel.addLayer(text);
+    EXPECT_EQ(sel.selectedTextLayer(), text);
+    EXPECT_TRUE(sel.isSelectedTextLayer());
+    EXPECT_FALSE(sel.singleShapeLayerSelected()) << "a text is not a plain shape";
+    auto p = sel.getSelectedLayerProperty(QPointF(10, 20));
+    ASSERT_TRUE(std::dynamic_pointer_cast<TextLayerProperty>(p));
+    EXPECT_EQ(p->x, 90);
+    EXPECT_EQ(p->width, 20);
+    sel.addLayer(square(0, 0));
+    EXPECT_EQ(sel.selectedTextLayer(), nullptr);
+    EXPECT_FALSE(sel.isSelectedTextLayer());
 }
 
 TEST(SelectProviderTest, SelectedColour) {
@@ -199,7 +223,7 @@ TEST(SelectProviderTest, PropertiesOfAShapeComeFromItsSnapshotAndOfSeveralFromTh
     sel.mode = SelectorMode::multiple;
     auto other = square(50, 60, 10);
     sel.addLayer(other);
-    auto frame = NVToolsOverlayer::create(QRectF(0, 0, 60, 70));
+    auto frame = bfx::frame(QRectF(0, 0, 60, 70));
     frame->angle = 33;
     sel.overlay = frame;
     auto many = sel.getSelectedLayerProperty(QPointF(10, 10));

@@ -6,14 +6,16 @@
 #include "core/event/canvas_event.h"
 #include "core/event/dirty_event.h"
 #include "core/event/layer_operation_event.h"
-#include "core/graphic/layer/feature/nv_overlayer.h"
+#include "core/graphic/layer/feature/nv_anchor_point_overlayer.h"
 #include "core/graphic/layer/feature/nv_painting_board_layer.h"
 #include "core/graphic/layer/feature/nv_painting_grid_style_layer.h"
+#include "core/graphic/layer/feature/nv_tools_overlayer.h"
 #include "core/graphic/layer/shape_layer.h"
 #include "core/utils/event_utils.h"
 
 namespace {
 bool isFeature(const LayerPtr& l) { return dynamic_cast<const FeatureLayer*>(l.get()) != nullptr; }
+bool isOverlayer(const LayerPtr& l) { return dynamic_cast<const NVOverlayer*>(l.get()) != nullptr; }
 
 // The running session's exact class (the select session when no application runs).
 const std::type_info& sessionType() {
@@ -27,7 +29,7 @@ DesignBoard::DesignBoard(QWidget* context) : PaintingBoard(context) { _init(); }
 void DesignBoard::_init() {
     gestureProvider = std::make_unique<GestureProvider>();
     gestureData = gestureProvider->gestureData;
-    boardLayer = std::make_shared<NvPaintingBoardLayer>(QRectF(0, 0, kBoardUnits, kBoardUnits));
+    boardLayer = std::make_shared<NvPaintingBoardLayer>();
     selectProvider = std::make_unique<SelectProvider>();
     attach(std::make_unique<LayerProvider>());
     layerProvider->addLayer(boardLayer);
@@ -50,18 +52,35 @@ void DesignBoard::paint(QPainter& canvas, const QSizeF& size, const std::optiona
     const QPointF offset = placementOffset();
     const double zoom = getScale();
     const LayerList& list = layerProvider->layers;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const LayerPtr& layer = list[i];
-        const bool feature = isFeature(layer);
-        if (layer->layerHelper.needsPlacement && !feature) {
-            const std::optional<QRectF> b = layer->boundingBox();
-            const bool inside = b && b->left() >= w.left() && b->top() >= w.top() && b->right() <= w.right() &&
-                                b->bottom() <= w.bottom();
-            if (!(cutMatLayout && inside)) toViewPortByCutMatCoordinate(*layer, w, offset, zoom);
-            layer->layerHelper.needsPlacement = false;
-        }
-        layer->paint(canvas, size, feature ? std::nullopt : style);
+    // Placement only moves the layer it places, so all placements can come before the painting.
+    for (const LayerPtr& layer : list) {
+        if (!layer->layerHelper.needsPlacement || isFeature(layer)) continue;
+        const std::optional<QRectF> b = layer->boundingBox();
+        const bool inside =
+            b && b->left() >= w.left() && b->top() >= w.top() && b->right() <= w.right() && b->bottom() <= w.bottom();
+        if (!(cutMatLayout && inside)) toViewPortByCutMatCoordinate(*layer, w, offset, zoom);
+        layer->layerHelper.needsPlacement = false;
     }
+    // Feature layers paint themselves; each run of design layers between them goes through the
+    // picture cache (only the first run is kept, the usual single run of a design).
+    bool cacheUsed = false;
+    for (std::size_t i = 0; i < list.size();) {
+        if (isFeature(list[i])) {
+            list[i]->paint(canvas, size);
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < list.size() && !isFeature(list[end])) ++end;
+        if (!cacheUsed) {
+            _paintCache.paintRun(canvas, size, list, i, end, style);
+            cacheUsed = true;
+        } else {
+            for (std::size_t k = i; k < end; ++k) list[k]->paint(canvas, size, style);
+        }
+        i = end;
+    }
+    if (!cacheUsed) _paintCache.invalidate();
     if (!initialZoomDone) {
         initialZoomDone = true;
         post(*EventUtils::zoomByAction(boardLayerBounds(), ZoomAction::zoomIn, 0.25));
@@ -96,11 +115,15 @@ void DesignBoard::redrawOverLayer(const LayerList& layers, const std::optional<Q
             const std::type_info& session = sessionType();
             LayerPtr frame;
             if (session != typeid(LayerAnchorPointSession)) {
-                frame = NVToolsOverlayer::create(b);
+                auto tools = std::make_shared<NVToolsOverlayer>();
+                tools->create(b);
+                frame = tools;
             } else if (std::dynamic_pointer_cast<NVAnchorPointOverlayer>(layers.back())) {
                 frame = s.overlay;
             } else {
-                frame = NVAnchorPointOverlayer::create(std::dynamic_pointer_cast<ShapeLayer>(layers.back()));
+                auto anchor = std::make_shared<NVAnchorPointOverlayer>();
+                anchor->create(std::dynamic_pointer_cast<ShapeLayer>(layers.back()));
+                frame = anchor;
             }
             if (frame) {
                 const bool selectSession = session == typeid(SelectToolSession);

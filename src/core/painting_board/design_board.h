@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/metadata/gesture_data.h"
+#include "core/painting_board/board_paint_cache.h"
 #include "core/painting_board/painting_board.h"
 
 class DesignBoard : public PaintingBoard {
@@ -23,6 +24,9 @@ public:
                          bool history = false) override;
     void setFakePaint(bool fakePaint) override;
 
+    // Whether the last paint took the design layers from the kept picture.
+    bool lastPaintFromCache() const { return _paintCache.lastFrameFromCache(); }
+
     // The bounding box of the board layer.
     QRectF workAreaBounds() const;
     // Places a new layer where placed layers go and clears its placement flag (after the first paint).
@@ -34,4 +38,6 @@ private:
     void _init();
     void _paintDefaultLayer(const QSizeF& size);
     QPointF placementOffset() const;
+
+    BoardPaintCache _paintCache;
 };

@@ -1,13 +1,17 @@
 #include "core/painting_board/output_board.h"
 
 #include "core/event/dirty_event.h"
-#include "core/graphic/layer/feature/nv_overlayer.h"
+#include "core/graphic/layer/feature/nv_tools_overlayer.h"
 #include "core/graphic/layer/feature/nv_painting_board_layer.h"
+
+namespace {
+bool isOverlayer(const LayerPtr& l) { return dynamic_cast<const NVOverlayer*>(l.get()) != nullptr; }
+}  // namespace
 
 OutputBoard::OutputBoard(QWidget* context, QByteArray fontBytes) : PaintingBoard(context), fontBytes(std::move(fontBytes)) {
     cutMatLayout = true;
     gestureProvider = std::make_unique<GestureProvider>();
-    boardLayer = std::make_shared<NvPaintingBoardLayer>(QRectF(0, 0, kBoardUnits, kBoardUnits));
+    boardLayer = std::make_shared<NvPaintingBoardLayer>();
     selectProvider = std::make_unique<SelectProvider>();
     attach(std::make_unique<LayerOutputProvider>());
     layerProvider->addLayer(boardLayer);
@@ -30,7 +34,9 @@ void OutputBoard::redrawOverLayer(const LayerList& layers, const std::optional<Q
     if (!layers.empty()) {
         const QRectF b = bounds.value_or(computeBounds(layers));
         if (b != QRectF(0, 0, 0, 0)) {
-            s.overlay = NVToolsOverlayer::create(b);
+            auto frame = std::make_shared<NVToolsOverlayer>();
+            frame->create(b);
+            s.overlay = frame;
             layerProvider->addLayer(s.overlay, history);
         }
         s.mode = layers.size() < 2 ? SelectorMode::single : SelectorMode::multiple;

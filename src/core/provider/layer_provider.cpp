@@ -11,7 +11,8 @@
 #include "core/graphic/history/delete_history.h"
 #include "core/graphic/history/transform_history.h"
 #include "core/graphic/layer/feature/nv_cut_pad_layer.h"
-#include "core/graphic/layer/feature/nv_overlayer.h"
+#include "core/graphic/layer/feature/nv_multiple_over_layer.h"
+#include "core/graphic/layer/feature/nv_tools_overlayer.h"
 #include "core/graphic/layer/feature/nv_painting_board_layer.h"
 #include "core/graphic/layer/folder_layer.h"
 #include "core/graphic/layer/image_layer.h"
@@ -27,6 +28,15 @@ bool isFrameOrBand(const LayerPtr& l) {
 }
 bool isShapeFamily(const LayerPtr& l) { return dynamic_cast<const ShapeLayer*>(l.get()) != nullptr; }
 bool isFolderFamily(const LayerPtr& l) { return dynamic_cast<const FolderLayer*>(l.get()) != nullptr; }
+
+// The parse's answer, or none when the parse failed with an error.
+std::optional<SvgParseResponse> settled(QFuture<SvgParseResponse>& f) {
+    try {
+        return f.result();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
 
 // Appends the child and stamps the folder's ancestor id over the whole folder again.
 void appendStamped(FolderLayer& folder, const LayerPtr& child) {
@@ -280,7 +290,7 @@ double LayerProvider::zoom() const {
 }
 
 QFuture<void> LayerProvider::addLayerFromSvgString(const QString& svg) {
-    return SvgParse::parseToTree(svg).then(_guard.get(), [this](const SvgParseResponse& response) {
+    return SvgParse().parseToTree(svg).then(_guard.get(), [this](const SvgParseResponse& response) {
         if (response.code == -1 || !response.root) throw SvgImportError();
         const std::shared_ptr<FolderLayer> root = response.root;
         root->handleSingleGroupLayer();
@@ -301,8 +311,9 @@ QFuture<void> LayerProvider::addLayerFromSvgs(const QStringList& svgs) {
     *step = [this, svgs, roots, promise, weakStep = std::weak_ptr(step)](int i) {
         if (i < svgs.size()) {
             auto next = weakStep.lock();
-            SvgParse::parseToTree(svgs[i]).then(_guard.get(), [roots, next, i](const SvgParseResponse& r) {
-                if (r.code != -1 && r.root) roots->push_back(r.root);
+            SvgParse().parseToTree(svgs[i]).then(_guard.get(), [roots, next, i](QFuture<SvgParseResponse> f) {
+                const std::optional<SvgParseResponse> r = settled(f);
+                if (r && r->code != -1 && r->root) roots->push_back(r->root);
                 (*next)(i + 1);
             });
             return;
@@ -360,9 +371,10 @@ QFuture<void> LayerProvider::addLayerFromSvgAndBitmap(const std::optional<QStrin
                       finish();
                       return;
                   }
-                  SvgParse::parseToTree(*svg).then(_guard.get(), [folder, finish](const SvgParseResponse& r) {
-                      if (r.code != -1 && r.root) {
-                          for (const LayerPtr& child : LayerList(r.root->children)) appendStamped(*folder, child);
+                  SvgParse().parseToTree(*svg).then(_guard.get(), [folder, finish](QFuture<SvgParseResponse> f) {
+                      const std::optional<SvgParseResponse> r = settled(f);
+                      if (r && r->code != -1 && r->root) {
+                          for (const LayerPtr& child : LayerList(r->root->children)) appendStamped(*folder, child);
                       }
                       finish();
                   });
@@ -382,9 +394,10 @@ QFuture<LayerPtr> LayerProvider::parseSinglePathSvg(const std::optional<QString>
         p.finish();
         return p.future();
     }
-    return SvgParse::parseToTree(*svg).then(_guard.get(), [](const SvgParseResponse& r) -> LayerPtr {
-        if (r.code == -1 || !r.root || r.root->children.empty()) return nullptr;
-        return r.root->children.front();
+    return SvgParse().parseToTree(*svg).then(_guard.get(), [](QFuture<SvgParseResponse> f) -> LayerPtr {
+        const std::optional<SvgParseResponse> r = settled(f);
+        if (!r || r->code == -1 || !r->root || r->root->children.empty()) return nullptr;
+        return r->root->children.front();
     });
 }
 

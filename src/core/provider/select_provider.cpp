@@ -4,14 +4,15 @@
 
 #include "core/graphic/layer/folder_layer.h"
 #include "core/graphic/layer/image_layer.h"
+#include "core/graphic/layer/nv_text_layer.h"
 #include "core/graphic/layer/shape_layer.h"
+#include "core/graphic/layer/text_layer.h"
 
 namespace {
 bool isFolderFamily(const LayerData* l) { return dynamic_cast<const FolderLayer*>(l) != nullptr; }
 bool isShapeFamily(const LayerData* l) { return dynamic_cast<const ShapeLayer*>(l) != nullptr; }
-// The text leaf (a shape kind) and the text container (a folder kind).
-bool isTextLeaf(const LayerData* l) { return l && l->isTextLayer() && isShapeFamily(l); }
-bool isTextContainer(const LayerData* l) { return l && l->isTextLayer() && isFolderFamily(l); }
+bool isTextLeaf(const LayerData* l) { return l && typeid(*l) == typeid(TextLayer); }
+bool isTextContainer(const LayerData* l) { return l && typeid(*l) == typeid(NVTextLayer); }
 // A container whose only child is a shape.
 bool wrapsOneShape(const LayerData* l) {
     return isFolderFamily(l) && l->children.size() == 1 && isShapeFamily(l->children.front().get());
@@ -30,11 +31,15 @@ bool SelectProvider::singleImageLayerSelected() const {
     return selected.size() == 1 && dynamic_cast<const ImageLayer*>(selected.front().get());
 }
 
-SelectProvider::LayerPtr SelectProvider::selectedTextLayer() const {
-    return !selected.empty() && isTextLeaf(selected.back().get()) ? selected.back() : nullptr;
+std::shared_ptr<TextLayer> SelectProvider::selectedTextLayer() const {
+    return !selected.empty() && isTextLeaf(selected.back().get()) ? std::static_pointer_cast<TextLayer>(selected.back())
+                                                                   : nullptr;
 }
 
-bool SelectProvider::isSelectedTextLayer() const { return !selected.empty() && selected.back()->isTextLayer(); }
+bool SelectProvider::isSelectedTextLayer() const {
+    return !selected.empty() && (dynamic_cast<const NVTextLayer*>(selected.back().get()) ||
+                                 dynamic_cast<const TextLayer*>(selected.back().get()));
+}
 
 void SelectProvider::addLayer(const LayerPtr& layer) {
     if (!layer) return;

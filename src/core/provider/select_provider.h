@@ -13,6 +13,7 @@
 
 class LayerData;
 class NVMultipleOverLayer;
+class TextLayer;
 struct LayerProperty;
 
 // What a click selects: the top-level layer, or the innermost path layer.
@@ -51,8 +52,8 @@ public:
     bool singleFolderLayerSelected() const;
     bool singleShapeLayerSelected() const;
     bool singleImageLayerSelected() const;
-    // The last selected layer when it is a text leaf.
-    LayerPtr selectedTextLayer() const;
+    // The last selected layer when its class is exactly TextLayer.
+    std::shared_ptr<TextLayer> selectedTextLayer() const;
     bool isSelectedTextLayer() const;
 
     // ---- changing ----

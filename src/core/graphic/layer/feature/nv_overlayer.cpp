@@ -2,6 +2,9 @@
 
 #include <QPainter>
 
+#include "core/graphic/layer/feature/nv_anchor_point_overlayer.h"
+#include "core/graphic/layer/feature/nv_multiple_over_layer.h"
+#include "core/graphic/layer/feature/nv_tools_overlayer.h"
 #include "core/graphic/layer/shape_layer.h"
 
 void NVOverlayer::transform(const std::optional<Matrix4>& matrix, const std::optional<QPointF>& pivot) {
@@ -19,18 +22,18 @@ std::optional<QRectF> NVOverlayer::boundingBox(bool ignoreVisible) const {
     return computeBoundingBox(children, ignoreVisible);
 }
 
-bool NVOverlayer::hitTest(const QPointF& point) const {
-    return std::any_of(children.begin(), children.end(), [&](const LayerPtr& c) { return c->hitTest(point); });
-}
+// ---- selection frame ----
 
-std::shared_ptr<NVToolsOverlayer> NVToolsOverlayer::create(const QRectF& bounds) {
-    auto frame = std::make_shared<NVToolsOverlayer>();
-    frame->targetBounds = bounds;
-    const double w = std::max(bounds.width() + 2, 60.0);
-    const double h = std::max(bounds.height() + 2, 60.0);
-    const QPointF c = bounds.center();
-    const QRectF r(c.x() - w / 2, c.y() - h / 2, w, h);
-    frame->addChild(std::make_shared<ShapeLayer>(Path().addRect(r), accentStrokeStyle()));
+void NVToolsOverlayer::create(const QRectF& selectionBounds) {
+    targetBounds = selectionBounds;
+    children.clear();
+    handlePaths.clear();
+    const double w = std::max(selectionBounds.width() + 2, kMinSide);
+    const double h = std::max(selectionBounds.height() + 2, kMinSide);
+    const QPointF c = selectionBounds.center();
+    bounds = QRectF(c.x() - w / 2, c.y() - h / 2, w, h);
+    const QRectF& r = bounds;
+    addChild(std::make_shared<ShapeLayer>(Path().addRect(r), accentStrokeStyle()));
     const std::pair<MouseHoverAction, QPointF> spots[] = {
         {MouseHoverAction::topLeft, r.topLeft()},
         {MouseHoverAction::topCenter, QPointF(c.x(), r.top())},
@@ -41,50 +44,61 @@ std::shared_ptr<NVToolsOverlayer> NVToolsOverlayer::create(const QRectF& bounds)
         {MouseHoverAction::bottomCenter, QPointF(c.x(), r.bottom())},
         {MouseHoverAction::bottomRight, r.bottomRight()},
     };
+    const double half = kHandleSide / 2;
     for (const auto& [action, p] : spots) {
         Path handle;
-        handle.addRect(QRectF(p.x() - 3, p.y() - 3, 6, 6));
-        frame->handles[action] = handle;
-        frame->addChild(std::make_shared<ShapeLayer>(handle, handleStyle()));
+        handle.addRect(QRectF(p.x() - half, p.y() - half, kHandleSide, kHandleSide));
+        handlePaths[action] = handle;
+        addChild(std::make_shared<ShapeLayer>(handle, handleStyle()));
     }
-    return frame;
 }
 
-LayerPtr NVToolsOverlayer::copyWith(bool) const { return create(targetBounds); }
+bool NVToolsOverlayer::hitTest(const QPointF& point) const {
+    return std::any_of(children.begin(), children.end(), [&](const LayerPtr& c) { return c->hitTest(point); });
+}
+
+LayerPtr NVToolsOverlayer::copyWith(bool) const { return std::make_shared<NVToolsOverlayer>(); }
+
+// ---- marquee ----
 
 void NVMultipleOverLayer::transform(const std::optional<Matrix4>& matrix, const std::optional<QPointF>& pivot) {
-    if (matrix) path.transform(effectiveTransform(*matrix, pivot));
+    if (matrix) marqueePath.transform(effectiveTransform(*matrix, pivot));
 }
 
 void NVMultipleOverLayer::paint(QPainter& canvas, const QSizeF&, const std::optional<LayerOutlineStyle>&) {
     if (!layerHelper.visible) return;
-    const QPainterPath qp = path.toPainterPath();
-    if (pathStyle.fill) canvas.fillPath(qp, pathStyle.fill->toUiColor());
-    if (pathStyle.stroke) canvas.strokePath(qp, QPen(pathStyle.stroke->toUiColor(), pathStyle.stroke->width));
+    const QPainterPath qp = marqueePath.toPainterPath();
+    if (marqueeStyle.fill) canvas.fillPath(qp, marqueeStyle.fill->toUiColor());
+    if (marqueeStyle.stroke) canvas.strokePath(qp, QPen(marqueeStyle.stroke->toUiColor(), marqueeStyle.stroke->width));
 }
 
 std::optional<QRectF> NVMultipleOverLayer::boundingBox(bool) const {
-    if (path.isEmpty()) return std::nullopt;
-    return path.tightBounds();
+    if (marqueePath.isEmpty()) return std::nullopt;
+    return marqueePath.tightBounds();
 }
 
-LayerPtr NVMultipleOverLayer::copyWith(bool) const { return std::make_shared<NVMultipleOverLayer>(path, pathStyle); }
+LayerPtr NVMultipleOverLayer::copyWith(bool) const {
+    return std::make_shared<NVMultipleOverLayer>(marqueePath, marqueeStyle);
+}
 
-std::shared_ptr<NVAnchorPointOverlayer> NVAnchorPointOverlayer::create(const std::shared_ptr<ShapeLayer>& shape) {
-    auto overlay = std::make_shared<NVAnchorPointOverlayer>();
-    overlay->shape = shape;
-    if (!shape) return overlay;
-    overlay->ancestorId = shape->id;
-    // The outline of the edited shape; node handles on each on-curve point.
-    overlay->children.push_back(std::make_shared<ShapeLayer>(shape->path, accentStrokeStyle()));
+// ---- node editing ----
+
+void NVAnchorPointOverlayer::create(const std::shared_ptr<ShapeLayer>& target) {
+    shape = target;
+    children.clear();
+    if (!shape) return;
+    ancestorId = shape->id;
+    targetBounds = shape->path.isEmpty() ? QRectF() : shape->path.tightBounds();
+    children.push_back(std::make_shared<ShapeLayer>(shape->path, accentStrokeStyle()));
     for (const PathPoint& p : shape->path.points()) {
         Path node;
         node.addRect(QRectF(p.x - 3, p.y - 3, 6, 6));
-        overlay->children.push_back(std::make_shared<ShapeLayer>(node, handleStyle()));
+        children.push_back(std::make_shared<ShapeLayer>(node, handleStyle()));
     }
-    return overlay;
 }
 
-LayerPtr NVAnchorPointOverlayer::copyWith(bool) const { return create(shape); }
-
-bool isOverlayer(const LayerData* layer) { return dynamic_cast<const NVOverlayer*>(layer) != nullptr; }
+LayerPtr NVAnchorPointOverlayer::copyWith(bool) const {
+    auto copy = std::make_shared<NVAnchorPointOverlayer>();
+    copy->create(shape);
+    return copy;
+}

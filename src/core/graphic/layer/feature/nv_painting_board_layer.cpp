@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+NvPaintingBoardLayer::NvPaintingBoardLayer() : FeatureLayer(QRectF(0, 0, kBoardUnits, kBoardUnits)) {}
+
 void NvPaintingBoardLayer::transform(const std::optional<Matrix4>& matrix, const std::optional<QPointF>& pivot) {
     if (!matrix) return;
     if (!outline) {
@@ -25,7 +27,8 @@ std::optional<QRectF> NvPaintingBoardLayer::boundingBox(bool) const {
 }
 
 LayerPtr NvPaintingBoardLayer::copyWith(bool reserveId) const {
-    auto copy = std::make_shared<NvPaintingBoardLayer>(originBounds);
+    auto copy = std::make_shared<NvPaintingBoardLayer>();
+    copy->originBounds = originBounds;
     copy->outline = outline;
     if (reserveId) {
         copy->id = id;

@@ -8,7 +8,8 @@
 
 class NvPaintingBoardLayer : public FeatureLayer {
 public:
-    explicit NvPaintingBoardLayer(std::optional<QRectF> originBounds = std::nullopt) : FeatureLayer(originBounds) {}
+    // The 10808-unit square at the origin.
+    NvPaintingBoardLayer();
 
     // The board square, made from originBounds at the first transform.
     std::optional<Path> outline;

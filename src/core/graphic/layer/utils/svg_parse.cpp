@@ -1,9 +1,7 @@
 #include "core/graphic/layer/utils/svg_parse.h"
 
-#include <QCoreApplication>
 #include <QPromise>
 #include <QRegularExpression>
-#include <QTimer>
 #include <QXmlStreamReader>
 
 #include "core/graphic/layer/folder_layer.h"
@@ -113,12 +111,10 @@ SvgParseResponse SvgParse::parseNow(const QString& svg) {
 }
 
 QFuture<SvgParseResponse> SvgParse::parseToTree(const QString& svg) {
-    auto promise = std::make_shared<QPromise<SvgParseResponse>>();
-    QFuture<SvgParseResponse> future = promise->future();
-    promise->start();
-    QTimer::singleShot(0, QCoreApplication::instance(), [promise, svg] {
-        promise->addResult(parseNow(svg));
-        promise->finish();
-    });
+    QPromise<SvgParseResponse> promise;
+    QFuture<SvgParseResponse> future = promise.future();
+    promise.start();
+    promise.addResult(parseNow(svg));
+    promise.finish();
     return future;
 }

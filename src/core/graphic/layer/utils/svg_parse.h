@@ -1,10 +1,12 @@
 #pragma once
 // Parses SVG text into a layer tree: a new root FolderLayer with the document's elements as
-// children (groups as GroupLayer, drawn elements as shapes). Asynchronous: the answer arrives on
-// the main thread after the call has returned.
+// children (groups as GroupLayer, drawn elements as shapes). Runs on the main thread and completes
+// its future before returning.
+#include <QByteArray>
 #include <QFuture>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class FolderLayer;
 
@@ -16,7 +18,12 @@ struct SvgParseResponse {
 
 class SvgParse {
 public:
-    static QFuture<SvgParseResponse> parseToTree(const QString& svg);
-    // The same work, done now.
+    // Texts would be laid out with these font bytes.
+    explicit SvgParse(std::optional<QByteArray> fontBytes = std::nullopt) : _fontBytes(std::move(fontBytes)) {}
+
+    QFuture<SvgParseResponse> parseToTree(const QString& svg);
+
+private:
     static SvgParseResponse parseNow(const QString& svg);
+    std::optional<QByteArray> _fontBytes;
 };
