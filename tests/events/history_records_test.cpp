@@ -21,7 +21,7 @@
 #include "core/graphic/history/path_style_history.h"
 #include "core/graphic/history/transform_history.h"
 #include "core/graphic/history/visible_history.h"
-#include "core/graphic/layer/feature/nv_overlayer.h"
+#include "core/graphic/layer/feature/nv_tools_overlayer.h"
 #include "core/graphic/layer/feature/nv_painting_board_layer.h"
 #include "core/graphic/layer/folder_layer.h"
 #include "core/graphic/layer/image_layer.h"
@@ -136,8 +136,7 @@ std::shared_ptr<TextLayer> text(double x, double y) {
 struct Board {
     LayerProvider provider;
     SelectProvider selection;
-    std::shared_ptr<NvPaintingBoardLayer> boardLayer =
-        std::make_shared<NvPaintingBoardLayer>(QRectF(0, 0, LayerMixin::kBoardUnits, LayerMixin::kBoardUnits));
+    std::shared_ptr<NvPaintingBoardLayer> boardLayer = std::make_shared<NvPaintingBoardLayer>();
     std::shared_ptr<ShapeLayer> s1 = triangle(10, 10), t1 = triangle(100, 10), t2 = triangle(160, 40),
                                 s2 = triangle(300, 10), s3 = triangle(360, 60);
     std::shared_ptr<GroupLayer> g, h;
@@ -168,7 +167,8 @@ struct Board {
     // Selects the layers with a frame around them, as the select tool leaves it.
     void select(const LayerList& layers) {
         for (const LayerPtr& l : layers) selection.addLayer(l);
-        auto frame = NVToolsOverlayer::create(LayerMixin::computeBounds(layers));
+        auto frame = std::make_shared<NVToolsOverlayer>();
+        frame->create(LayerMixin::computeBounds(layers));
         selection.overlay = frame;
         provider.addLayer(frame);
     }
