@@ -423,8 +423,13 @@ TEST_F(AnchorPointSessionTest, UndoOfANodeDragEndsNodeEditing) {
     b.s1->path = *after.begin()->second;
     b.provider.pushHistory(std::make_shared<AnchorPointHistory>(AnchorPointHistory::PathMap{{b.s1->id, origin}}, after));
     app->setSessionCategory(std::make_shared<LayerAnchorPointSession>());
+    TreeEvents events;
     b.provider.undo();
     EXPECT_EQ(points(b.s1->path), points(origin));
+    const auto seen = events.drain();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0]->type, LayerTreeOperation::clearCaches);
+    EXPECT_EQ(*seen[0]->layerDataList, LayerList{b.s1});
     ASSERT_TRUE(app->isSelectSession());
     EXPECT_EQ(dynamic_cast<SelectToolSession&>(app->sessionCategory()).target, SelectorTarget::folder);
 
@@ -539,7 +544,6 @@ TEST(TransformHistory, AMissingIdChangesNothingAndTheRecordLeavesBothStacks) {
     b.transformSelection({b.s1}, [](LayerData& l) { l.transform(Matrix4::translation(0, 30)); });
     b.selection.resetAll();
     b.provider.clearOverLayer();
-    const std::vector<std::string> afterFirst = snapshot(b.provider);
     // The second record moves S1, S2 and the group; then the group leaves the tree unrecorded.
     b.transformSelection({b.s1, b.s2, b.g}, [](LayerData& l) { l.transform(Matrix4::translation(15, 0)); });
     b.provider.clearOverLayer();
@@ -557,8 +561,9 @@ TEST(TransformHistory, AMissingIdChangesNothingAndTheRecordLeavesBothStacks) {
     b.provider.undo();
     EXPECT_EQ(rect(b.s1->boundingBox()), rect(QRectF(25, 10, 40, 30)));
     EXPECT_EQ(b.provider.redoStack.size(), 1u);
-    ASSERT_EQ(events.drain().size(), 1u);
-    (void)afterFirst;
+    const auto seen = events.drain();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0]->type, LayerTreeOperation::refresh);
 
     // Called directly, the record applies nothing either.
     TransformHistory lone({.originBounds = {{b.s1->id, QRectF(0, 0, 40, 30)}, {"gone", QRectF(0, 0, 1, 1)}},
