@@ -542,11 +542,9 @@ TEST(TransformHistory, ResizeOfAZeroWidthLineIsUndoneOnItsOtherAxis) {
 TEST(TransformHistory, AMissingIdChangesNothingAndTheRecordLeavesBothStacks) {
     Board b;
     b.transformSelection({b.s1}, [](LayerData& l) { l.transform(Matrix4::translation(0, 30)); });
-    b.selection.resetAll();
-    b.provider.clearOverLayer();
-    // The second record moves S1, S2 and the group; then the group leaves the tree unrecorded.
+    // The second record moves S1, S2 and then the group, which leaves the tree unrecorded: the
+    // record must not move S1 and S2 back and stop at the group.
     b.transformSelection({b.s1, b.s2, b.g}, [](LayerData& l) { l.transform(Matrix4::translation(15, 0)); });
-    b.provider.clearOverLayer();
     b.provider.removeLayerById(b.g->id);
     const std::vector<std::string> broken = snapshot(b.provider);
     TreeEvents events;
