@@ -1,38 +1,22 @@
 #include "core/graphic/layer/feature/nv_painting_board_layer.h"
 
-#include <QPainter>
+#include "core/graphic/layer/shape_layer.h"
 
-NvPaintingBoardLayer::NvPaintingBoardLayer() : FeatureLayer(QRectF(0, 0, kBoardUnits, kBoardUnits)) {}
+NvPaintingBoardLayer::NvPaintingBoardLayer()
+    : FeatureLayer(QRectF(0, 0, LayerMixin::kBoardUnits, LayerMixin::kBoardUnits)) {}
 
-void NvPaintingBoardLayer::transform(const std::optional<Matrix4>& matrix, const std::optional<QPointF>& pivot) {
-    if (!matrix) return;
-    if (!outline) {
-        if (!originBounds) return;
-        outline = Path().addRect(*originBounds);
+void NvPaintingBoardLayer::paint(QPainter& canvas, const QSizeF& size, const std::optional<LayerOutlineStyle>& style) {
+    if (!boardShape) boardShape = FeatureShapes::filled(FeatureShapes::rect(*originBounds), QColor(0, 0, 0, 0));
+    boardShape->paint(canvas, size, style);
+}
+
+void NvPaintingBoardLayer::transform(const std::optional<Matrix4>& m, const std::optional<QPointF>&) {
+    if (boardShape) boardShape->transform(m);
+}
+
+std::optional<QRectF> NvPaintingBoardLayer::boundingBox(bool ignoreVisible) const {
+    if (boardShape) {
+        if (std::optional<QRectF> b = boardShape->boundingBox(ignoreVisible)) return b;
     }
-    outline->transform(effectiveTransform(*matrix, pivot));
-}
-
-void NvPaintingBoardLayer::paint(QPainter& canvas, const QSizeF&, const std::optional<LayerOutlineStyle>&) {
-    if (!layerHelper.visible) return;
-    const std::optional<QRectF> b = boundingBox();
-    if (!b) return;
-    // The board is the white sheet under the design.
-    canvas.fillRect(*b, Qt::white);
-}
-
-std::optional<QRectF> NvPaintingBoardLayer::boundingBox(bool) const {
-    if (outline) return outline->tightBounds();
     return originBounds;
-}
-
-LayerPtr NvPaintingBoardLayer::copyWith(bool reserveId) const {
-    auto copy = std::make_shared<NvPaintingBoardLayer>();
-    copy->originBounds = originBounds;
-    copy->outline = outline;
-    if (reserveId) {
-        copy->id = id;
-        copy->ancestorId = id;
-    }
-    return copy;
 }

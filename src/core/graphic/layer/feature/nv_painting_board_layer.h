@@ -1,24 +1,19 @@
 #pragma once
-// The board's own layer: the 150-inch square in view coordinates. Panning and zooming transform
-// it with the design, so its current bounds tell the view; its width / originBounds width is the
-// zoom.
-#include <optional>
-
+// The board square: a transparent 10808 x 10808 rectangle that follows every canvas transform;
+// its box is the board's current rectangle on the canvas (the zoom is its width / 10808).
 #include "core/graphic/layer/feature/feature_layer.h"
 
 class NvPaintingBoardLayer : public FeatureLayer {
 public:
-    // The 10808-unit square at the origin.
     NvPaintingBoardLayer();
 
-    // The board square, made from originBounds at the first transform.
-    std::optional<Path> outline;
+    // Made at the first paint.
+    std::shared_ptr<ShapeLayer> boardShape;
 
-    void transform(const std::optional<Matrix4>& matrix, const std::optional<QPointF>& pivot = std::nullopt) override;
     void paint(QPainter& canvas, const QSizeF& size,
                const std::optional<LayerOutlineStyle>& style = std::nullopt) override;
-    // The outline's bounds, or originBounds while there is none.
+    // Passed to the shape; a transform before the first paint is lost.
+    void transform(const std::optional<Matrix4>& matrix, const std::optional<QPointF>& pivot = std::nullopt) override;
     std::optional<QRectF> boundingBox(bool ignoreVisible = true) const override;
-    LayerPtr copyWith(bool reserveId = false) const override;
     QString toString() const override { return QStringLiteral("Instance of 'NvPaintingBoardLayer'"); }
 };
