@@ -2,6 +2,8 @@
 // transform record applies its change wholly or not at all.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <cmath>
@@ -149,6 +151,10 @@ struct Board {
     Board() {
         provider.selectProvider = &selection;
         provider.addLayer(boardLayer);
+        // The board square is made at its first paint; the zoom follows it from then on.
+        QImage canvas(16, 16, QImage::Format_ARGB32);
+        QPainter painter(&canvas);
+        boardLayer->paint(painter, QSizeF(16, 16));
         g = container<GroupLayer>({t1, t2});
         h = container<GroupLayer>({s3});
         f = container<FolderLayer>({s2, h});
