@@ -2,6 +2,8 @@
 // transform record applies its change wholly or not at all.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <cmath>
@@ -21,7 +23,7 @@
 #include "core/graphic/history/path_style_history.h"
 #include "core/graphic/history/transform_history.h"
 #include "core/graphic/history/visible_history.h"
-#include "core/graphic/layer/feature/nv_overlayer.h"
+#include "core/graphic/layer/feature/nv_tools_overlayer.h"
 #include "core/graphic/layer/feature/nv_painting_board_layer.h"
 #include "core/graphic/layer/folder_layer.h"
 #include "core/graphic/layer/image_layer.h"
@@ -136,8 +138,7 @@ std::shared_ptr<TextLayer> text(double x, double y) {
 struct Board {
     LayerProvider provider;
     SelectProvider selection;
-    std::shared_ptr<NvPaintingBoardLayer> boardLayer =
-        std::make_shared<NvPaintingBoardLayer>(QRectF(0, 0, LayerMixin::kBoardUnits, LayerMixin::kBoardUnits));
+    std::shared_ptr<NvPaintingBoardLayer> boardLayer = std::make_shared<NvPaintingBoardLayer>();
     std::shared_ptr<ShapeLayer> s1 = triangle(10, 10), t1 = triangle(100, 10), t2 = triangle(160, 40),
                                 s2 = triangle(300, 10), s3 = triangle(360, 60);
     std::shared_ptr<GroupLayer> g, h;
@@ -150,6 +151,10 @@ struct Board {
     Board() {
         provider.selectProvider = &selection;
         provider.addLayer(boardLayer);
+        // The board square is made at its first paint; the zoom follows it from then on.
+        QImage canvas(16, 16, QImage::Format_ARGB32);
+        QPainter painter(&canvas);
+        boardLayer->paint(painter, QSizeF(16, 16));
         g = container<GroupLayer>({t1, t2});
         h = container<GroupLayer>({s3});
         f = container<FolderLayer>({s2, h});
@@ -168,7 +173,8 @@ struct Board {
     // Selects the layers with a frame around them, as the select tool leaves it.
     void select(const LayerList& layers) {
         for (const LayerPtr& l : layers) selection.addLayer(l);
-        auto frame = NVToolsOverlayer::create(LayerMixin::computeBounds(layers));
+        auto frame = std::make_shared<NVToolsOverlayer>();
+        frame->create(LayerMixin::computeBounds(layers));
         selection.overlay = frame;
         provider.addLayer(frame);
     }
@@ -423,8 +429,13 @@ TEST_F(AnchorPointSessionTest, UndoOfANodeDragEndsNodeEditing) {
     b.s1->path = *after.begin()->second;
     b.provider.pushHistory(std::make_shared<AnchorPointHistory>(AnchorPointHistory::PathMap{{b.s1->id, origin}}, after));
     app->setSessionCategory(std::make_shared<LayerAnchorPointSession>());
+    TreeEvents events;
     b.provider.undo();
     EXPECT_EQ(points(b.s1->path), points(origin));
+    const auto seen = events.drain();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0]->type, LayerTreeOperation::clearCaches);
+    EXPECT_EQ(*seen[0]->layerDataList, LayerList{b.s1});
     ASSERT_TRUE(app->isSelectSession());
     EXPECT_EQ(dynamic_cast<SelectToolSession&>(app->sessionCategory()).target, SelectorTarget::folder);
 
@@ -537,12 +548,9 @@ TEST(TransformHistory, ResizeOfAZeroWidthLineIsUndoneOnItsOtherAxis) {
 TEST(TransformHistory, AMissingIdChangesNothingAndTheRecordLeavesBothStacks) {
     Board b;
     b.transformSelection({b.s1}, [](LayerData& l) { l.transform(Matrix4::translation(0, 30)); });
-    b.selection.resetAll();
-    b.provider.clearOverLayer();
-    const std::vector<std::string> afterFirst = snapshot(b.provider);
-    // The second record moves S1, S2 and the group; then the group leaves the tree unrecorded.
+    // The second record moves S1, S2 and then the group, which leaves the tree unrecorded: the
+    // record must not move S1 and S2 back and stop at the group.
     b.transformSelection({b.s1, b.s2, b.g}, [](LayerData& l) { l.transform(Matrix4::translation(15, 0)); });
-    b.provider.clearOverLayer();
     b.provider.removeLayerById(b.g->id);
     const std::vector<std::string> broken = snapshot(b.provider);
     TreeEvents events;
@@ -557,8 +565,9 @@ TEST(TransformHistory, AMissingIdChangesNothingAndTheRecordLeavesBothStacks) {
     b.provider.undo();
     EXPECT_EQ(rect(b.s1->boundingBox()), rect(QRectF(25, 10, 40, 30)));
     EXPECT_EQ(b.provider.redoStack.size(), 1u);
-    ASSERT_EQ(events.drain().size(), 1u);
-    (void)afterFirst;
+    const auto seen = events.drain();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0]->type, LayerTreeOperation::refresh);
 
     // Called directly, the record applies nothing either.
     TransformHistory lone({.originBounds = {{b.s1->id, QRectF(0, 0, 40, 30)}, {"gone", QRectF(0, 0, 1, 1)}},

@@ -4,6 +4,7 @@
 #include <QString>
 #include <algorithm>
 #include <initializer_list>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,11 @@ public:
         for (const Entry& e : entries) insert(e.first, e.second);
     }
 
+    // From (id, value) pairs in order; a repeated id keeps its first place and its last value.
+    IdValueMap(const std::vector<Entry>& entries) {
+        for (const Entry& e : entries) insert(e.first, e.second);
+    }
+
     // Adds the entry at the end, or replaces the value of an id already held (keeping its place).
     void insert(const QString& id, V value) {
         auto it = std::find_if(_entries.begin(), _entries.end(), [&](const Entry& e) { return e.first == id; });
@@ -26,6 +32,11 @@ public:
     const V* find(const QString& id) const {
         auto it = std::find_if(_entries.begin(), _entries.end(), [&](const Entry& e) { return e.first == id; });
         return it == _entries.end() ? nullptr : &it->second;
+    }
+    // Throws std::out_of_range when the id is not held.
+    const V& at(const QString& id) const {
+        if (const V* v = find(id)) return *v;
+        throw std::out_of_range("IdValueMap::at");
     }
     bool contains(const QString& id) const { return find(id) != nullptr; }
     void clear() { _entries.clear(); }
