@@ -6,6 +6,7 @@
 #include "dispatch_fixture.h"
 
 using dfx::DispatchTest;
+using dfx::isOverlayer;
 using fx::square;
 
 namespace {
@@ -80,6 +81,7 @@ TEST_F(CommonOperationTest, CopyFillsEveryBoardScaledToItsZoomAndSwitchesToTheSe
     ASSERT_EQ(app->getBoards().size(), 2u);
     PaintingBoard* other = app->paintingBoard();
     ASSERT_NE(other, board);
+    firstPaint(*other);
     bfx::applyView(*other, Matrix4::scaling(0.5, 0.5));
     dispatch(ChangeCanvasBoardEvent(board->id));
     ASSERT_EQ(app->paintingBoard(), board);

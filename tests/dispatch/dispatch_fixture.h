@@ -3,18 +3,24 @@
 // layers on that board, and a text snapshot of the whole tree for exact undo and redo checks.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "boards/board_fixtures.h"
 #include "core/event/event_dispatcher.h"
-#include "core/graphic/layer/feature/nv_overlayer.h"
+#include "core/graphic/layer/feature/nv_anchor_point_overlayer.h"
+#include "core/graphic/layer/feature/nv_tools_overlayer.h"
 #include "core/graphic/layer/folder_layer.h"
 #include "core/graphic/layer/text_layer.h"
+#include "graphic_plugin_ffi/graphic_bindings.h"
 #include "layers/layer_fixtures.h"
 
 namespace dfx {
+
+inline bool isOverlayer(const LayerPtr& l) { return dynamic_cast<const NVOverlayer*>(l.get()) != nullptr; }
 
 inline std::string num(double v) {
     double r = std::round(v * 100) / 100;
@@ -64,8 +70,20 @@ class DispatchTest : public bfx::AppFixture {
 protected:
     void SetUp() override {
         bfx::AppFixture::SetUp();
+        GraphicBindings::setLibraryPath(QStringLiteral(GRAPHIC_LIBRARY_PATH));
         board = app->paintingBoard();
-        board->paintRect = QRectF(0, 0, 1000, 800);
+        firstPaint(*board);
+        bus.clear();
+    }
+    // The first paint lays the board's furniture; its start-up zoom and grid commands are left
+    // out so the board stays at zoom 1.
+    static void firstPaint(PaintingBoard& b) {
+        b.dispatchCommand = [](const UserInterfaceEvent&) {};
+        QImage image(1000, 800, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        b.paint(painter, QSizeF(1000, 800));
+        painter.end();
+        b.dispatchCommand = nullptr;
     }
     LayerProvider& provider() { return *board->layerProvider; }
     SelectProvider& selector() { return *board->selectProvider; }

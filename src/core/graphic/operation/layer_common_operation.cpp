@@ -12,7 +12,8 @@
 #include "core/event/canvas_event.h"
 #include "core/event/dirty_event.h"
 #include "core/graphic/history/text_to_shap_layer_history.h"
-#include "core/graphic/layer/feature/nv_overlayer.h"
+#include "core/graphic/layer/feature/nv_anchor_point_overlayer.h"
+#include "core/graphic/layer/feature/nv_tools_overlayer.h"
 #include "core/graphic/layer/folder_layer.h"
 #include "core/graphic/layer/shape_layer.h"
 #include "core/graphic/layer/text_layer.h"
@@ -145,7 +146,7 @@ void LayerCommonOperation::doPasteLayer(const LayerList& layers) {
     measure.children.clear();
 
     std::optional<int> index;
-    if (!provider.layers.empty() && isOverlayer(provider.layers.back())) index = int(provider.layers.size()) - 1;
+    if (!provider.layers.empty() && dynamic_cast<const NVOverlayer*>(provider.layers.back().get())) index = int(provider.layers.size()) - 1;
 
     if (!r) {
         Log::d(kLogTag, QStringLiteral("layer boundingBox is empty"));

@@ -5,7 +5,8 @@
 
 #include "core/application/application.h"
 #include "core/event/dirty_event.h"
-#include "core/graphic/layer/feature/nv_overlayer.h"
+#include "core/graphic/layer/feature/nv_anchor_point_overlayer.h"
+#include "core/graphic/layer/feature/nv_tools_overlayer.h"
 #include "core/graphic/layer/feature/nv_painting_board_layer.h"
 #include "core/graphic/layer/text_layer.h"
 #include "core/graphic/operation/layer_text_operation.h"
