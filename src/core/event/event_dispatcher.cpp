@@ -30,10 +30,7 @@
 #include "platform/pointer_event.h"
 #include "core/graphic/history/delete_history.h"
 #include "core/graphic/layer/feature/nv_painting_grid_style_layer.h"
-#if __has_include("core/graphic/layer/feature/nv_painting_grid_show_layer.h")
 #include "core/graphic/layer/feature/nv_painting_grid_show_layer.h"
-#define PENWICK_HAS_GRID_SHOW_LAYER 1
-#endif
 #if __has_include("core/graphic/layer/feature/nv_contour_offset_layer.h")
 #include "core/graphic/layer/feature/nv_contour_offset_layer.h"
 #define PENWICK_HAS_CONTOUR_LAYER 1
@@ -69,14 +66,7 @@ bool isShape(const LayerPtr& l) { return dynamic_cast<const ShapeLayer*>(l.get()
 
 bool isTopLevel(const LayerData& l) { return l.ancestorId == l.id; }
 
-bool isGridShowLayer(const LayerPtr& l) {
-#ifdef PENWICK_HAS_GRID_SHOW_LAYER
-    return dynamic_cast<const NvPaintingGridShowLayer*>(l.get()) != nullptr;
-#else
-    (void)l;
-    return false;
-#endif
-}
+bool isGridShowLayer(const LayerPtr& l) { return dynamic_cast<const NvPaintingGridShowLayer*>(l.get()) != nullptr; }
 
 // Leaves the pen tool before a board change: its preview goes, the select tool comes back.
 void leavePenSession(Application& app) {

@@ -14,7 +14,11 @@
 #include "core/graphic/history/text_to_shap_layer_history.h"
 #include "core/graphic/layer/feature/nv_anchor_point_overlayer.h"
 #include "core/graphic/layer/feature/nv_tools_overlayer.h"
+#include "core/graphic/layer/feature/nv_painting_grid_show_layer.h"
+#include "core/graphic/layer/feature/nv_painting_grid_style_layer.h"
+#include "core/graphic/layer/feature/nv_print_pre_mark_layer.h"
 #include "core/graphic/layer/folder_layer.h"
+#include "core/graphic/layer/utils/svg_parse.h"
 #include "core/graphic/layer/shape_layer.h"
 #include "core/graphic/layer/text_layer.h"
 #include "foundation/log/log.h"
@@ -290,7 +294,28 @@ void LayerCommonOperation::pathToShapeLayer() {
     eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeOperation::refresh);
 }
 
-void LayerCommonOperation::updateGridLayer(const std::optional<QSizeF>&) {}
+void LayerCommonOperation::updateGridLayer(const std::optional<QSizeF>& size) {
+    PaintingBoard* board = currentBoard();
+    if (!board) return;
+    LayerProvider& provider = *board->layerProvider;
+    const auto isGridShow = [](const LayerPtr& l) { return dynamic_cast<const NvPaintingGridShowLayer*>(l.get()); };
+    const int styleIndex =
+        provider.indexWhere([](const LayerPtr& l) { return dynamic_cast<const NvPaintingGridStyleLayer*>(l.get()); });
+    auto* style = styleIndex < 0 ? nullptr
+                                 : static_cast<NvPaintingGridStyleLayer*>(provider.layers[size_t(styleIndex)].get());
+    if (!size) {
+        if (style) style->gridSize.reset();
+        if (provider.indexWhere(isGridShow) >= 0) provider.removeWhere(isGridShow);
+        return;
+    }
+    provider.removeWhere(isGridShow);
+    if (!style) return;
+    style->gridSize = QSizeF(0, 0);
+    const std::shared_ptr<GestureData>& gesture = board->gestureProvider->gestureData;
+    auto grid = std::make_shared<NvPaintingGridShowLayer>(gesture, *size);
+    grid->transform(Matrix4::translation(gesture->rulerOrigin.x(), gesture->rulerOrigin.y()));
+    provider.addPreLayer(grid, styleIndex + 1);
+}
 
 void LayerCommonOperation::createLayerUpdateGridLayer() {
     PaintingBoard* board = currentBoard();
@@ -301,6 +326,29 @@ void LayerCommonOperation::createLayerUpdateGridLayer() {
     updateGridLayer(std::nullopt);
 }
 
-QFuture<void> LayerCommonOperation::createPrePrintLayer(const std::optional<QSizeF>&, bool) {
-    return QtFuture::makeReadyFuture();
+QFuture<void> LayerCommonOperation::createPrePrintLayer(const std::optional<QSizeF>& size, bool shown) {
+    PaintingBoard* board = currentBoard();
+    if (!board) return QtFuture::makeReadyFuture();
+    const auto isPreMark = [](const LayerPtr& l) { return dynamic_cast<const NVPrintPreMarkLayer*>(l.get()); };
+    board->layerProvider->removeWhere(isPreMark, true);
+    if (!shown) return QtFuture::makeReadyFuture();
+    const std::optional<QRectF> page = size ? std::optional<QRectF>(QRectF(QPointF(0, 0), *size)) : std::nullopt;
+    // The board may change while the asset loads: the preview goes to the board current then.
+    return loadAsset(QStringLiteral("assets/svg/pre_patrol_print.svg"))
+        .then(importContext(), [](const QString& svg) { return SvgParse().parseToTree(svg); })
+        .unwrap()
+        .then(importContext(), [page](const SvgParseResponse& response) {
+            PaintingBoard* board = currentBoard();
+            if (!board || !response.root) return;
+            const double z = board->getScale();
+            if (!response.root->children.empty()) response.root->children.front()->transform(Matrix4::scaling(z, z));
+            auto preview = std::make_shared<NVPrintPreMarkLayer>(QColor(Qt::white), response.root, page);
+            const QPointF origin = board->gestureProvider->gestureData->rulerOrigin;
+            preview->transform(Matrix4::translation(origin.x(), origin.y()));
+            LayerProvider& provider = *board->layerProvider;
+            int index = provider.indexWhere([](const LayerPtr& l) { return dynamic_cast<const NvPaintingGridShowLayer*>(l.get()); });
+            if (index < 0)
+                index = provider.indexWhere([](const LayerPtr& l) { return dynamic_cast<const NvPaintingGridStyleLayer*>(l.get()); });
+            if (index >= 0) provider.addPreLayer(preview, index + 1);
+        });
 }
