@@ -264,3 +264,18 @@ TEST(AnchorPointHistoryRecord, UndoWhileNodeEditingReturnsToTheSelectTool) {
     EXPECT_EQ(static_cast<SelectToolSession&>(app.sessionCategory()).target, SelectorTarget::folder);
     Application::registerInstance(nullptr);
 }
+
+TEST(AnchorPointOverlay, ControlLineOfTheNextCurveFollowsAMovedAnchor) {
+    Path p;
+    p.moveTo(0, 0).lineTo(50, 0).quadTo(100, 0, 100, 50);
+    auto shape = shapeOf(p);
+    auto o = overlayOf(shape);
+    drag(*o, QPointF(50, 0), QPointF(0, 20));  // the line's end, where the curve starts
+    const std::vector<PathSegment> segs = shape->path.segments();
+    EXPECT_EQ(segs[1].points[1], (PathPoint{50, 20}));
+    EXPECT_EQ(segs[2].points[0], (PathPoint{50, 20}));
+    EXPECT_EQ(segs[2].points[1], (PathPoint{100, 0}));  // the control point stays
+    const Path& line0 = o->verbDataList[2]->shapeLayers[0]->path;
+    EXPECT_EQ(line0.points().front(), (PathPoint{50, 20}));
+    EXPECT_EQ(line0.points()[1], (PathPoint{100, 0}));
+}
