@@ -117,6 +117,8 @@ void LocaleManager::getLocaleFileFromSever(std::function<void(bool)> done) {
         // An empty or unreadable body would blank every text of the language: keep what we have.
         if (table->isEmpty()) return fail();
         try {
+            // Without a known cache folder the copy would land in the file-system root.
+            if (GlobalInstance::instance().paths.cacheDir.isEmpty()) throw std::runtime_error("no cache folder");
             createDirectory();
             table->saveToFile(savedCopyPath(locale));
         } catch (const std::exception& e) {
@@ -203,8 +205,9 @@ QString LocaleManager::decodeUnicodeTextToChar(const QString& text) {
 
 void LocaleManager::updateLocale(const Locale& locale, std::function<void()> done) {
     _newLocale = locale;
-    getLocaleFileFromSever([this, locale, done = std::move(done)](bool) {
-        eventBus().fireNew<LocaleChangedEvent>(locale);
+    getLocaleFileFromSever([this, done = std::move(done)](bool) {
+        // A later switch may have happened meanwhile: announce the language now in use.
+        eventBus().fireNew<LocaleChangeEvent>(_newLocale);
         if (done) done();
     });
 }

@@ -3,7 +3,7 @@
 //
 // The tables come from the application's assets; the current language's table is then replaced
 // by a newer file downloaded for the running version (a failed, timed-out, empty or unreadable
-// download keeps the table in use). Switching the language fires a `LocaleChangedEvent` on the
+// download keeps the table in use). Switching the language fires a `LocaleChangeEvent` on the
 // event bus, so visible screens translate themselves again.
 #include <QObject>
 #include <QPointer>
@@ -12,17 +12,15 @@
 #include <map>
 #include <memory>
 
+#include "core/event/i18n_event.h"
 #include "foundation/utils/language_utils.h"
 #include "platform/event_bus.h"
 
 class Properties;
 class QNetworkAccessManager;
 
-class LocaleChangedEvent : public BusEvent {
-public:
-    explicit LocaleChangedEvent(Locale l) : locale(std::move(l)) {}
-    Locale locale;
-};
+// Former name of the language change notification, kept so older listeners still compile.
+using LocaleChangedEvent = LocaleChangeEvent;
 
 class LocaleManager : public QObject {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "route/startup.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QMessageBox>
 #include <sqlite3.h>
@@ -9,6 +10,8 @@
 #include "foundation/config/global_instance.h"
 #include "foundation/config/ini_helper.h"
 #include "foundation/log/logger_manager.h"
+#include "foundation/network/http_api.h"
+#include "theme/theme_data.h"
 #include "foundation/manager/user_info_manager.h"
 #include "foundation/network/http_client.h"
 #include "foundation/network/http_client_setup.h"
@@ -125,7 +128,11 @@ bool Startup::_setup() {
                     }
                 }) &&
            step(QStringLiteral("http client"), [&] { if (_seams.configureHttpClient) _seams.configureHttpClient(paths); }) &&
-           step(QStringLiteral("config.ini"), [] { IniHelper::syncIniToSp(); }) &&
+           step(QStringLiteral("config.ini"),
+                [] {
+                    IniHelper::syncIniToSp();
+                    HttpApi::reload();  // config.ini may have just set the server roots
+                }) &&
            step(QStringLiteral("logger"), [&] { LoggerManager::instance().setCacheDir(paths.cacheDir); }) &&
            step(QStringLiteral("translations"), _seams.initLocale) &&
            step(QStringLiteral("device link"), [&] {
@@ -142,6 +149,8 @@ bool Startup::run() {
     if (!step(QStringLiteral("database"), _seams.initDatabase)) return false;
     if (!step(QStringLiteral("http overrides"), _seams.installHttpOverrides)) return false;
     return step(QStringLiteral("root"), [&] {
+        AppFonts::registerApplicationFonts();
+        if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) kLightThemeData().applyTo(*app);
         _window = new AppWindow(WindowManager::instance(), HardwareKeyboard::instance());
         _window->setAttribute(Qt::WA_DeleteOnClose, false);
         _window->setWindowTitle(QStringLiteral("Penwick"));

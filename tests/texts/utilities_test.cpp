@@ -12,6 +12,9 @@
 #include "foundation/utils/number_text.h"
 #include "foundation/utils/string_util.h"
 #include "foundation/utils/uuid.h"
+#include "foundation/utils/widget_util.h"
+#include "localization/string_ext.h"
+#include <QLabel>
 
 TEST(Uuid, V4Shape) {
     QSet<QString> seen;
@@ -169,4 +172,19 @@ TEST(FileUtils, FetchLocalCacheFiles) {
     EXPECT_EQ(got.size(), 2);
     for (const QString& s : got) EXPECT_TRUE(s.startsWith("<svg xmlns=\"http://www.w3.org/2000/svg\">"));
     g.paths = saved;
+}
+
+TEST(WidgetUtil, NotConnectedHintAndGap) {
+    int taps = 0;
+    std::unique_ptr<QWidget> w(WidgetUtil::notConnectDeviceGuideWidget([&] { ++taps; }));
+    auto* text = w->findChild<QLabel*>("guideText");
+    ASSERT_NE(text, nullptr);
+    // Texts come from the translations (en-US when nothing is stored).
+    EXPECT_TRUE(text->text().contains(StringExt::localString("UNABLE_TO_CONNECT").toHtmlEscaped()));
+    EXPECT_TRUE(text->text().contains(StringExt::localString("MORE_INFORMATION").toHtmlEscaped()));
+    emit text->linkActivated("more");
+    EXPECT_EQ(taps, 1);
+    std::unique_ptr<QWidget> gap(WidgetUtil::spaceWidget(10, 4));
+    EXPECT_EQ(gap->size(), QSize(10, 4));
+    EXPECT_GT(StringExt::getTextSize("Penwick", curStyleEN()), StringExt::getTextSize("Pen", curStyleEN()));
 }

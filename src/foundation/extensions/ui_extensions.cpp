@@ -22,3 +22,5 @@ bool RectExtension::equalTo(const QRectF& a, const QRectF& b) {
 double StringExt::getTextSize(const QString& text, const QFont& font) {
     return QFontMetricsF(font).horizontalAdvance(text);
 }
+
+double StringExt::getTextSize(const QString& text, const TextStyle& style) { return getTextSize(text, style.toFont()); }

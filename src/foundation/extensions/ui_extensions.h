@@ -5,6 +5,8 @@
 #include <QRgb>
 #include <QString>
 
+#include "theme/text_style.h"
+
 namespace HexColor {
 // "RRGGBB" -> 0xFFRRGGBB. Throws FormatError for a non-hexadecimal character or another length.
 QRgb fromHex(const QString& text);
@@ -18,4 +20,5 @@ bool equalTo(const QRectF& a, const QRectF& b);
 namespace StringExt {
 // The width of the text laid out on one line in that font, without a width limit.
 double getTextSize(const QString& text, const QFont& font);
+double getTextSize(const QString& text, const TextStyle& style);
 }  // namespace StringExt

@@ -1,0 +1,141 @@
+/* C interface of the SVG tree and text outline library.
+ *
+ * Every handle that a function returns or a callback delivers belongs to the caller, who
+ * releases it with the matching destroy function. Handles share the parsed tree inside, so
+ * they can be released in any order; destroying one never invalidates another.
+ * Every callback runs synchronously before the function returns; texts and byte buffers that
+ * a callback receives are valid only during that callback. A null callback is skipped.
+ *
+ * Limits of resvg_parse_tree_from_data (beyond them the call fails with -1):
+ *   input size      GRAPHIC_MAX_SVG_BYTES
+ *   nesting depth   GRAPHIC_MAX_DEPTH (elements and <use> levels together)
+ *   rendered nodes  GRAPHIC_MAX_NODES (after <use> expansion)
+ * Documents that declare external entities or entities built from other entities fail;
+ * other entity references are left unexpanded. Nothing outside the given text is read.
+ *
+ * The tree: the outermost svg is the root group; every g (empty ones too), a, switch (its first
+ * renderable child only), use (holding what it references) and nested svg or referenced symbol
+ * is a group. defs, symbols outside a use, clip paths, masks, markers, patterns and unknown
+ * elements are not rendered; display:none skips an element and its content. Basic shapes become
+ * paths; arcs and quadratics become cubics. Groups carry no transform: each path, image and
+ * text reports its absolute one (ancestors, use placement, view boxes, width/height).
+ * Styles: presentation attributes, then <style> rules (type, class, id and their compounds;
+ * other selectors are ignored) by specificity, then style=""; inherited as in SVG. Fill defaults
+ * to black, stroke to none; alpha = paint alpha x fill/stroke-opacity x the opacity of the element
+ * and its ancestors; a gradient paints with its first stop; a missing paint server uses the
+ * fallback colour or nothing. Images deliver bytes only for data: URIs (base64 or percent).
+ * Texts: one node per text element with non-blank content; tspans are joined, a tspan with its
+ * own y or dy starts a new line ("\n"); blanks collapse unless xml:space="preserve"; font size
+ * default 16; the first font family; word_space = word-spacing; line_space and extra are 0.
+ */
+#ifndef PENWICK_GRAPHIC_H
+#define PENWICK_GRAPHIC_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(_WIN32)
+#define GRAPHIC_API __declspec(dllexport)
+#else
+#define GRAPHIC_API __attribute__((visibility("default")))
+#endif
+
+#define GRAPHIC_MAX_SVG_BYTES (32 * 1024 * 1024)
+#define GRAPHIC_MAX_DEPTH 256
+#define GRAPHIC_MAX_NODES 500000
+
+typedef struct ResvgOptions ResvgOptions;
+typedef struct ResvgRenderTree ResvgRenderTree;
+typedef struct ResvgRenderNode ResvgRenderNode;
+typedef struct ResvgNodeKind ResvgNodeKind;
+typedef struct ResvgRenderGroup ResvgRenderGroup;
+typedef struct ResvgRenderPath ResvgRenderPath;
+typedef struct ResvgRenderImage ResvgRenderImage;
+typedef struct ResvgRenderText ResvgRenderText;
+
+typedef void (*graphic_tree_cb)(ResvgRenderTree* tree);
+typedef void (*graphic_error_cb)(const char* message);
+typedef void (*graphic_node_cb)(ResvgRenderNode* node);
+typedef void (*graphic_group_cb)(ResvgRenderGroup* group);
+typedef void (*graphic_path_cb)(ResvgRenderPath* path);
+typedef void (*graphic_image_cb)(ResvgRenderImage* image);
+typedef void (*graphic_text_cb)(ResvgRenderText* text);
+typedef void (*graphic_xy_cb)(double x, double y);
+typedef void (*graphic_quad_cb)(double x1, double y1, double x, double y);
+typedef void (*graphic_cubic_cb)(double x1, double y1, double x2, double y2, double x, double y);
+typedef void (*graphic_close_cb)(void);
+/* x' = a*x + c*y + e, y' = b*x + d*y + f */
+typedef void (*graphic_transform_cb)(double a, double b, double c, double d, double e, double f);
+/* channels 0..255; even_odd != 0 means the even-odd rule */
+typedef void (*graphic_fill_cb)(int r, int g, int b, int a, int even_odd);
+typedef void (*graphic_stroke_cb)(int r, int g, int b, int a, double width);
+/* the encoded file bytes of an embedded image, passed through unchanged */
+typedef void (*graphic_raster_cb)(const unsigned char* bytes, int len);
+typedef void (*graphic_text_prop_cb)(const char* text, double font_size, double word_space,
+                                     double line_space, int unused, double extra,
+                                     const char* font_name, double x, double y);
+
+GRAPHIC_API ResvgOptions* resvg_options_create(void);
+/* Added: releases an options object (optional; never needed by the parse). */
+GRAPHIC_API void resvg_options_destroy(ResvgOptions* options);
+
+/* Returns 0 after on_success delivered the tree, -1 after on_error delivered a message. */
+GRAPHIC_API int resvg_parse_tree_from_data(const char* svg, int byte_len, ResvgOptions* options,
+                                           graphic_tree_cb on_success, graphic_error_cb on_error);
+/* Added: releases a parsed tree handle. */
+GRAPHIC_API void resvg_tree_destroy(ResvgRenderTree* tree);
+
+GRAPHIC_API ResvgRenderNode* get_tree_root(ResvgRenderTree* tree);
+GRAPHIC_API ResvgNodeKind* get_node_kind(ResvgRenderNode* node);
+/* 0 group, 1 path, 2 image, 3 text; -1 for a null handle */
+GRAPHIC_API int get_node_kind_kind(ResvgNodeKind* kind);
+GRAPHIC_API void get_node_children(ResvgRenderNode* node, graphic_node_cb on_child);
+/* null when the kind is of another type */
+GRAPHIC_API ResvgRenderPath* get_path_from_node_kind(ResvgNodeKind* kind);
+GRAPHIC_API ResvgRenderImage* get_image_from_node_kind(ResvgNodeKind* kind);
+GRAPHIC_API ResvgRenderText* get_text_from_node_kind(ResvgNodeKind* kind);
+
+/* Every node of the tree in document order, the root group first. */
+GRAPHIC_API void iter_tree_node(ResvgRenderTree* tree, graphic_group_cb on_group,
+                                graphic_path_cb on_path, graphic_image_cb on_image,
+                                graphic_text_cb on_text);
+/* Segments in the path's own coordinates: only move, line, cubic and close. */
+GRAPHIC_API void iter_path_segments(ResvgRenderPath* path, graphic_xy_cb move, graphic_xy_cb line,
+                                    graphic_cubic_cb cubic, graphic_close_cb close);
+/* The absolute transform (ancestors and the view box mapping), exactly once. */
+GRAPHIC_API void path_transform(ResvgRenderPath* path, graphic_transform_cb on_transform);
+/* Fill and stroke, each at most once and only when present. Stroke width is scaled by the
+ * mean scale of the absolute transform. */
+GRAPHIC_API void path_style(ResvgRenderPath* path, graphic_fill_cb on_fill,
+                            graphic_stroke_cb on_stroke);
+/* Transform from image pixels to the document; raster only for data: URIs. */
+GRAPHIC_API void image_property(ResvgRenderImage* image, graphic_transform_cb on_transform,
+                                graphic_raster_cb on_raster);
+/* x, y are the text position mapped by the linear part of the delivered transform. */
+GRAPHIC_API void text_property(ResvgRenderText* text, graphic_transform_cb on_transform,
+                               graphic_text_prop_cb on_property, graphic_fill_cb on_fill,
+                               graphic_stroke_cb on_stroke);
+
+/* Lays text out into outlines, y down, the first baseline's left end at (0, 0).
+ * word_space is added to every space, in output units; line_space multiplies the line
+ * height (<= 0 counts as 1); align 0 left, 1 centre, 2 right of the widest line; extra and
+ * always_zero are ignored. Returns 0, or -1 (with no outline) when the font cannot be read or
+ * a size is not a finite number (font_size must be > 0). */
+GRAPHIC_API int text_layout(const unsigned char* font, int font_len, const char* text,
+                            double font_size, double word_space, double extra, double line_space,
+                            int align, int always_zero, graphic_xy_cb move, graphic_xy_cb line,
+                            graphic_quad_cb quad, graphic_cubic_cb cubic, graphic_close_cb close);
+
+GRAPHIC_API void resvg_path_destroy(ResvgRenderPath* path);
+GRAPHIC_API void resvg_group_destroy(ResvgRenderGroup* group);
+GRAPHIC_API void resvg_image_destroy(ResvgRenderImage* image);
+GRAPHIC_API void resvg_text_destroy(ResvgRenderText* text);
+GRAPHIC_API void resvg_render_node_destroy(ResvgRenderNode* node);
+GRAPHIC_API void resvg_node_kind_destroy(ResvgNodeKind* kind);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

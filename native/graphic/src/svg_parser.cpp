@@ -1,0 +1,908 @@
+// SVG text to the render tree: groups, paths, images and texts with absolute transforms.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <pugixml.hpp>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "../include/graphic.h"
+#include "image_size.h"
+#include "number_scanner.h"
+#include "svg_style.h"
+#include "tree.h"
+
+namespace graphic {
+
+namespace {
+
+constexpr double kKappa = 0.5522847498307936;  // circle quarter as a cubic
+// Bounds the work of matching style rules against elements (hostile style sheets).
+constexpr uint64_t kMaxRuleChecks = 10'000'000;
+
+struct LimitError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+std::string_view localName(const pugi::xml_node& n) {
+  std::string_view name = n.name();
+  const size_t colon = name.find(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+std::string_view attr(const pugi::xml_node& n, const char* name) {
+  pugi::xml_attribute a = n.attribute(name);
+  return a ? std::string_view(a.value()) : std::string_view();
+}
+
+bool hasAttr(const pugi::xml_node& n, const char* name) { return bool(n.attribute(name)); }
+
+std::string_view href(const pugi::xml_node& n) {
+  if (auto a = n.attribute("href")) return a.value();
+  if (auto a = n.attribute("xlink:href")) return a.value();
+  return {};
+}
+
+// ---- transforms ----
+
+Transform parseTransformList(std::string_view text) {
+  Transform result;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && (isSvgSpace(text[i]) || text[i] == ',')) ++i;
+    size_t nameStart = i;
+    while (i < text.size() && ((text[i] >= 'a' && text[i] <= 'z') || (text[i] >= 'A' && text[i] <= 'Z'))) ++i;
+    std::string_view name = text.substr(nameStart, i - nameStart);
+    if (name.empty()) break;
+    while (i < text.size() && isSvgSpace(text[i])) ++i;
+    if (i >= text.size() || text[i] != '(') break;
+    const size_t close = text.find(')', i);
+    if (close == std::string_view::npos) break;
+    NumberScanner s(text.substr(i + 1, close - i - 1));
+    double v[6];
+    int n = 0;
+    while (n < 6 && s.number(v[n])) ++n;
+    s.skipSeparators();
+    if (!s.atEnd()) break;
+    i = close + 1;
+    Transform t;
+    constexpr double kDeg = 3.14159265358979323846 / 180;
+    if (name == "matrix" && n == 6) t = {v[0], v[1], v[2], v[3], v[4], v[5]};
+    else if (name == "translate" && (n == 1 || n == 2)) t = Transform::translate(v[0], n == 2 ? v[1] : 0);
+    else if (name == "scale" && (n == 1 || n == 2)) t = Transform::scale(v[0], n == 2 ? v[1] : v[0]);
+    else if (name == "rotate" && (n == 1 || n == 3)) {
+      const double c = std::cos(v[0] * kDeg), sn = std::sin(v[0] * kDeg);
+      t = {c, sn, -sn, c, 0, 0};
+      if (n == 3) t = Transform::translate(v[1], v[2]) * t * Transform::translate(-v[1], -v[2]);
+    } else if (name == "skewX" && n == 1) t = {1, 0, std::tan(v[0] * kDeg), 1, 0, 0};
+    else if (name == "skewY" && n == 1) t = {1, std::tan(v[0] * kDeg), 0, 1, 0, 0};
+    else break;
+    result = result * t;
+  }
+  return result;
+}
+
+// The mapping of a view box into a viewport of size w x h.
+Transform viewBoxTransform(const double vb[4], std::string_view par, double w, double h) {
+  const double sx = w / vb[2], sy = h / vb[3];
+  par = trim(par);
+  if (par.substr(0, 5) == "defer") par = trim(par.substr(5));
+  if (par.substr(0, 4) == "none") return Transform::scale(sx, sy) * Transform::translate(-vb[0], -vb[1]);
+  std::string_view align = par.substr(0, std::min<size_t>(par.size(), 8));
+  const bool slice = par.find("slice") != std::string_view::npos;
+  const double s = slice ? std::max(sx, sy) : std::min(sx, sy);
+  double tx = -vb[0] * s, ty = -vb[1] * s;
+  const double dw = w - vb[2] * s, dh = h - vb[3] * s;
+  if (align.size() == 8) {
+    std::string_view ax = align.substr(1, 3), ay = align.substr(5, 3);
+    if (ax == "Mid") tx += dw / 2;
+    else if (ax == "Max") tx += dw;
+    if (ay == "Mid") ty += dh / 2;
+    else if (ay == "Max") ty += dh;
+  } else {
+    tx += dw / 2;
+    ty += dh / 2;
+  }
+  return {s, 0, 0, s, tx, ty};
+}
+
+bool parseViewBox(std::string_view v, double out[4]) {
+  NumberScanner s(v);
+  for (int i = 0; i < 4; ++i)
+    if (!s.number(out[i])) return false;
+  return out[2] > 0 && out[3] > 0;
+}
+
+// ---- style sheets ----
+
+struct Selector {
+  std::string type;  // empty: any
+  std::string id;
+  std::vector<std::string> classes;
+  int specificity = 0;
+};
+
+struct CssRule {
+  Selector selector;
+  size_t order;
+  Declarations decls;
+};
+
+bool parseSelector(std::string_view text, Selector& out) {
+  text = trim(text);
+  if (text.empty()) return false;
+  size_t i = 0;
+  auto ident = [&]() {
+    const size_t start = i;
+    while (i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '-' ||
+                               text[i] == '_' || static_cast<unsigned char>(text[i]) >= 0x80))
+      ++i;
+    return text.substr(start, i - start);
+  };
+  if (text[0] == '*') {
+    ++i;
+  } else if (text[0] != '.' && text[0] != '#') {
+    std::string_view t = ident();
+    if (t.empty()) return false;
+    out.type = std::string(t);
+    out.specificity += 1;
+  }
+  while (i < text.size()) {
+    const char c = text[i++];
+    std::string_view name = ident();
+    if (name.empty()) return false;
+    if (c == '.') {
+      out.classes.emplace_back(name);
+      out.specificity += 100;
+    } else if (c == '#') {
+      out.id = std::string(name);
+      out.specificity += 10000;
+    } else {
+      return false;  // combinators, attributes, pseudo classes: not supported
+    }
+  }
+  return true;
+}
+
+void parseStyleSheet(std::string_view css, std::vector<CssRule>& rules) {
+  std::string text;
+  text.reserve(css.size());
+  for (size_t i = 0; i < css.size();) {
+    if (css.compare(i, 2, "/*") == 0) {
+      const size_t end = css.find("*/", i + 2);
+      if (end == std::string_view::npos) break;
+      i = end + 2;
+    } else {
+      text.push_back(css[i++]);
+    }
+  }
+  std::string_view t = text;
+  size_t i = 0;
+  while (i < t.size()) {
+    while (i < t.size() && isSvgSpace(t[i])) ++i;
+    if (i >= t.size()) break;
+    if (t[i] == '@') {
+      const size_t semi = t.find(';', i), brace = t.find('{', i);
+      if (brace == std::string_view::npos || (semi != std::string_view::npos && semi < brace)) {
+        if (semi == std::string_view::npos) break;
+        i = semi + 1;
+        continue;
+      }
+      int depth = 0;  // skip the at-rule's block with its nested rules
+      for (i = brace; i < t.size(); ++i) {
+        if (t[i] == '{') ++depth;
+        else if (t[i] == '}' && --depth == 0) break;
+      }
+      ++i;
+      continue;
+    }
+    const size_t open = t.find('{', i);
+    if (open == std::string_view::npos) break;
+    const size_t close = t.find('}', open);
+    if (close == std::string_view::npos) break;
+    std::string_view selectors = t.substr(i, open - i);
+    Declarations decls;
+    parseDeclarations(t.substr(open + 1, close - open - 1), decls);
+    i = close + 1;
+    if (decls.empty()) continue;
+    size_t start = 0;
+    while (start <= selectors.size()) {
+      size_t comma = selectors.find(',', start);
+      if (comma == std::string_view::npos) comma = selectors.size();
+      Selector sel;
+      if (parseSelector(selectors.substr(start, comma - start), sel))
+        rules.push_back({std::move(sel), rules.size(), decls});
+      start = comma + 1;
+    }
+  }
+}
+
+bool hasClass(std::string_view list, std::string_view cls) {
+  size_t i = 0;
+  while (i < list.size()) {
+    while (i < list.size() && isSvgSpace(list[i])) ++i;
+    size_t start = i;
+    while (i < list.size() && !isSvgSpace(list[i])) ++i;
+    if (list.substr(start, i - start) == cls) return true;
+  }
+  return false;
+}
+
+// ---- the walk ----
+
+bool finite(const Transform& t) {
+  return std::isfinite(t.a) && std::isfinite(t.b) && std::isfinite(t.c) && std::isfinite(t.d) &&
+         std::isfinite(t.e) && std::isfinite(t.f);
+}
+
+struct Context {
+  Transform ctm;
+  Viewport vp;
+  int depth = 0;
+};
+
+class Parser {
+ public:
+  ParseResult run(std::string_view text) {
+    if (text.empty()) return fail("empty document");
+    if (text.size() > GRAPHIC_MAX_SVG_BYTES) return fail("document larger than the size limit");
+    const unsigned opts = pugi::parse_default | pugi::parse_doctype;
+    pugi::xml_parse_result r = _doc.load_buffer(text.data(), text.size(), opts, pugi::encoding_utf8);
+    if (!r) return fail(std::string("malformed XML: ") + r.description() + " at byte " +
+                        std::to_string(r.offset));
+    for (pugi::xml_node n = _doc.first_child(); n; n = n.next_sibling())
+      if (n.type() == pugi::node_doctype && unsafeDoctype(n.value()))
+        return fail("entity declarations that are external or nested are not allowed");
+    pugi::xml_node root = _doc.document_element();
+    if (!root || localName(root) != "svg") return fail("the root element is not svg");
+    if (!index(root)) return fail("elements nested deeper than the depth limit");
+    try {
+      walkRoot(root);
+    } catch (const LimitError& e) {
+      return fail(e.what());
+    } catch (const std::bad_alloc&) {
+      return fail("out of memory");
+    }
+    ParseResult result;
+    result.tree = std::move(_tree);
+    return result;
+  }
+
+ private:
+  static ParseResult fail(std::string message) {
+    ParseResult r;
+    r.error = std::move(message);
+    return r;
+  }
+
+  static bool unsafeDoctype(std::string_view doctype) {
+    const size_t open = doctype.find('[');
+    if (open == std::string_view::npos) return false;
+    std::string_view subset = doctype.substr(open);
+    if (subset.find("<!ENTITY") == std::string_view::npos) return false;
+    return subset.find("SYSTEM") != std::string_view::npos ||
+           subset.find("PUBLIC") != std::string_view::npos ||
+           subset.find('&') != std::string_view::npos || subset.find('%') != std::string_view::npos;
+  }
+
+  // Collects ids and style sheets without recursion; false when the nesting is too deep.
+  bool index(pugi::xml_node root) {
+    int depth = 0;
+    pugi::xml_node n = root;
+    while (true) {
+      if (n.type() == pugi::node_element) {
+        if (auto id = n.attribute("id")) _ids.emplace(std::string_view(id.value()), n);
+        if (localName(n) == "style") {
+          std::string_view type = trim(attr(n, "type"));
+          if (type.empty() || type == "text/css") {
+            std::string css;
+            for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+              if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) css += c.value();
+            parseStyleSheet(css, _rules);
+          }
+        }
+      }
+      if (n.first_child()) {
+        n = n.first_child();
+        if (++depth > GRAPHIC_MAX_DEPTH) return false;
+        continue;
+      }
+      while (n != root && !n.next_sibling()) {
+        n = n.parent();
+        --depth;
+      }
+      if (n == root) break;
+      n = n.next_sibling();
+    }
+    std::stable_sort(_rules.begin(), _rules.end(), [](const CssRule& a, const CssRule& b) {
+      return a.selector.specificity != b.selector.specificity ? a.selector.specificity < b.selector.specificity
+                                                              : a.order < b.order;
+    });
+    for (uint32_t i = 0; i < _rules.size(); ++i) {
+      const Selector& sel = _rules[i].selector;
+      if (!sel.id.empty()) _rulesById[sel.id].push_back(i);
+      else if (!sel.classes.empty()) _rulesByClass[sel.classes.front()].push_back(i);
+      else if (!sel.type.empty()) _rulesByType[sel.type].push_back(i);
+      else _universalRules.push_back(i);
+    }
+    return true;
+  }
+
+  Style computeStyle(const pugi::xml_node& el, const Style& parent, const Viewport& vp) {
+    std::vector<std::pair<std::string_view, std::string_view>> decls;
+    for (pugi::xml_attribute a = el.first_attribute(); a; a = a.next_attribute())
+      if (isStyleProperty(a.name())) decls.emplace_back(a.name(), a.value());
+    if (!_rules.empty()) {
+      std::string_view type = localName(el), id = attr(el, "id"), cls = attr(el, "class");
+      _candidates.clear();
+      auto gather = [&](const std::unordered_map<std::string_view, std::vector<uint32_t>>& index,
+                        std::string_view key) {
+        auto it = index.find(key);
+        if (it != index.end()) _candidates.insert(_candidates.end(), it->second.begin(), it->second.end());
+      };
+      if (!id.empty()) gather(_rulesById, id);
+      for (size_t i = 0; i < cls.size();) {
+        while (i < cls.size() && isSvgSpace(cls[i])) ++i;
+        const size_t start = i;
+        while (i < cls.size() && !isSvgSpace(cls[i])) ++i;
+        if (i > start) gather(_rulesByClass, cls.substr(start, i - start));
+      }
+      gather(_rulesByType, type);
+      _candidates.insert(_candidates.end(), _universalRules.begin(), _universalRules.end());
+      _ruleChecks += _candidates.size();
+      if (_ruleChecks > kMaxRuleChecks) throw LimitError("style sheet too large to apply");
+      // Rule indices are in cascade order already.
+      std::sort(_candidates.begin(), _candidates.end());
+      _candidates.erase(std::unique(_candidates.begin(), _candidates.end()), _candidates.end());
+      for (uint32_t ri : _candidates) {
+        const CssRule& r = _rules[ri];
+        const Selector& s = r.selector;
+        if (!s.type.empty() && s.type != type) continue;
+        if (!s.id.empty() && s.id != id) continue;
+        bool ok = true;
+        for (const auto& c : s.classes)
+          if (!hasClass(cls, c)) {
+            ok = false;
+            break;
+          }
+        if (!ok) continue;
+        for (const auto& [k, v] : r.decls) decls.emplace_back(k, v);
+      }
+    }
+    Declarations inlineDecls;
+    if (auto st = el.attribute("style")) {
+      parseDeclarations(st.value(), inlineDecls);
+      for (const auto& [k, v] : inlineDecls) decls.emplace_back(k, v);
+    }
+    Style s = childStyle(parent);
+    applyDeclarations(s, parent, decls, vp);
+    return s;
+  }
+
+  double len(const pugi::xml_node& el, const char* name, double ref, const Style& st, double def = 0) {
+    double v;
+    std::string_view a = attr(el, name);
+    if (a.empty() || !parseLength(a, ref, st.fontSize, v)) return def;
+    return v;
+  }
+
+  uint32_t addNode(Node&& node, int64_t parent) {
+    if (_tree->nodes.size() >= GRAPHIC_MAX_NODES) throw LimitError("more nodes than the node limit");
+    const auto index = static_cast<uint32_t>(_tree->nodes.size());
+    _tree->nodes.push_back(std::move(node));
+    if (parent >= 0) _tree->nodes[parent].children.push_back(index);
+    return index;
+  }
+
+  void walkRoot(const pugi::xml_node& root) {
+    Style parentStyle;
+    Viewport vp;
+    Style st = computeStyle(root, parentStyle, vp);
+    double vb[4];
+    const bool hasVb = parseViewBox(attr(root, "viewBox"), vb);
+    double w = 0, h = 0;
+    std::string_view wa = attr(root, "width"), ha = attr(root, "height");
+    const bool hasW = !wa.empty() && wa.find('%') == std::string_view::npos && parseLength(wa, 0, 16, w) && w > 0;
+    const bool hasH = !ha.empty() && ha.find('%') == std::string_view::npos && parseLength(ha, 0, 16, h) && h > 0;
+    Transform ctm;
+    if (hasVb) {
+      if (!hasW && !hasH) w = vb[2], h = vb[3];
+      else if (!hasW) w = h * vb[2] / vb[3];
+      else if (!hasH) h = w * vb[3] / vb[2];
+      ctm = viewBoxTransform(vb, attr(root, "preserveAspectRatio"), w, h);
+      vp = {vb[2], vb[3]};
+    } else if (hasW && hasH) {
+      vp = {w, h};
+    }
+    Node group;
+    addNode(std::move(group), -1);
+    if (st.displayNone) return;
+    walkChildren(root, st, {ctm, vp, 1}, 0);
+  }
+
+  void walkChildren(const pugi::xml_node& el, const Style& st, const Context& ctx, uint32_t parent) {
+    for (pugi::xml_node c = el.first_child(); c; c = c.next_sibling())
+      if (c.type() == pugi::node_element) walk(c, st, ctx, parent);
+  }
+
+  static bool isRenderable(std::string_view name) {
+    static constexpr std::string_view kNames[] = {"g", "svg", "use", "a", "switch", "path", "rect", "circle",
+                                                  "ellipse", "line", "polyline", "polygon", "image", "text"};
+    for (auto k : kNames)
+      if (k == name) return true;
+    return false;
+  }
+
+  void walk(const pugi::xml_node& el, const Style& parentStyle, const Context& parentCtx, uint32_t parent) {
+    std::string_view name = localName(el);
+    if (!isRenderable(name)) return;
+    if (parentCtx.depth >= GRAPHIC_MAX_DEPTH) throw LimitError("elements nested deeper than the depth limit");
+    Style st = computeStyle(el, parentStyle, parentCtx.vp);
+    if (st.displayNone) return;
+    Context ctx = parentCtx;
+    ctx.depth++;
+    if (name != "svg") {
+      if (auto t = el.attribute("transform")) ctx.ctm = ctx.ctm * parseTransformList(t.value());
+    }
+    if (!finite(ctx.ctm)) return;
+    if (name == "g" || name == "a") {
+      const uint32_t g = addNode(Node{}, parent);
+      walkChildren(el, st, ctx, g);
+    } else if (name == "switch") {
+      const uint32_t g = addNode(Node{}, parent);
+      for (pugi::xml_node c = el.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element && isRenderable(localName(c))) {
+          walk(c, st, ctx, g);
+          break;
+        }
+    } else if (name == "svg") {
+      nestedViewport(el, el, st, ctx, parent, len(el, "width", ctx.vp.w, st, -1),
+                     len(el, "height", ctx.vp.h, st, -1));
+    } else if (name == "use") {
+      walkUse(el, st, ctx, parent);
+    } else if (name == "image") {
+      walkImage(el, st, ctx, parent);
+    } else if (name == "text") {
+      walkText(el, st, ctx, parent);
+    } else {
+      walkShape(el, name, st, ctx, parent);
+    }
+  }
+
+  // A nested svg, or a symbol or svg drawn by a use: a group with its own viewport.
+  void nestedViewport(const pugi::xml_node& el, const pugi::xml_node& posEl, const Style& st, Context ctx,
+                      uint32_t parent, double w, double h) {
+    const double x = len(posEl, "x", ctx.vp.w, st), y = len(posEl, "y", ctx.vp.h, st);
+    double vb[4];
+    const bool hasVb = parseViewBox(attr(el, "viewBox"), vb);
+    if (w < 0) w = ctx.vp.w;  // absent sizes are 100%
+    if (h < 0) h = ctx.vp.h;
+    const uint32_t g = addNode(Node{}, parent);
+    if (w <= 0 || h <= 0) return;
+    ctx.ctm = ctx.ctm * Transform::translate(x, y);
+    if (hasVb) {
+      ctx.ctm = ctx.ctm * viewBoxTransform(vb, attr(el, "preserveAspectRatio"), w, h);
+      ctx.vp = {vb[2], vb[3]};
+    } else {
+      ctx.vp = {w, h};
+    }
+    walkChildren(el, st, ctx, g);
+  }
+
+  void walkUse(const pugi::xml_node& el, const Style& st, Context ctx, uint32_t parent) {
+    std::string_view ref = trim(href(el));
+    pugi::xml_node target;
+    if (!ref.empty() && ref[0] == '#') {
+      auto it = _ids.find(ref.substr(1));
+      if (it != _ids.end()) target = it->second;
+    }
+    // A reference to itself or an ancestor would never end.
+    bool cyclic = !target;
+    for (pugi::xml_node a = el; a && !cyclic; a = a.parent())
+      if (a == target) cyclic = true;
+    for (auto* active : _useStack)
+      if (active == target.internal_object()) cyclic = true;
+    if (cyclic) {
+      addNode(Node{}, parent);
+      return;
+    }
+    std::string_view tname = localName(target);
+    _useStack.push_back(target.internal_object());
+    if (tname == "symbol" || tname == "svg") {
+      const double w = len(el, "width", ctx.vp.w, st, -1), h = len(el, "height", ctx.vp.h, st, -1);
+      const double tw = tname == "svg" ? len(target, "width", ctx.vp.w, st, -1) : -1;
+      const double th = tname == "svg" ? len(target, "height", ctx.vp.h, st, -1) : -1;
+      Style tst = computeStyle(target, st, ctx.vp);
+      if (!tst.displayNone) {
+        const uint32_t g = addNode(Node{}, parent);
+        Context inner = ctx;
+        inner.depth++;
+        inner.ctm = ctx.ctm * Transform::translate(len(el, "x", ctx.vp.w, st), len(el, "y", ctx.vp.h, st));
+        // The symbol's own x/y do not apply; a referenced svg keeps its x/y.
+        nestedViewport(target, tname == "svg" ? target : pugi::xml_node(), tst, inner, g, w >= 0 ? w : tw,
+                       h >= 0 ? h : th);
+      } else {
+        addNode(Node{}, parent);
+      }
+    } else {
+      const uint32_t g = addNode(Node{}, parent);
+      ctx.ctm = ctx.ctm * Transform::translate(len(el, "x", ctx.vp.w, st), len(el, "y", ctx.vp.h, st));
+      walk(target, st, ctx, g);
+    }
+    _useStack.pop_back();
+  }
+
+  // ---- paints ----
+
+  // The first stop of a gradient, following its href chain.
+  bool gradientColor(pugi::xml_node grad, Color& out) {
+    for (int hops = 0; grad && hops < 16; ++hops) {
+      for (pugi::xml_node c = grad.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element || localName(c) != "stop") continue;
+        Style st = computeStyle(c, Style{}, Viewport{});
+        out = st.stopColor;
+        out.alpha *= st.stopOpacity;
+        return true;
+      }
+      std::string_view ref = trim(href(grad));
+      if (ref.empty() || ref[0] != '#') return false;
+      auto it = _ids.find(ref.substr(1));
+      if (it == _ids.end()) return false;
+      grad = it->second;
+    }
+    return false;
+  }
+
+  bool resolvePaint(const Paint& p, const Style& st, Color& out) {
+    switch (p.type) {
+      case Paint::None:
+        return false;
+      case Paint::Solid:
+        out = p.color;
+        return true;
+      case Paint::CurrentColor:
+        out = st.color;
+        return true;
+      case Paint::Url: {
+        auto it = _ids.find(p.url);
+        if (it != _ids.end()) {
+          std::string_view t = localName(it->second);
+          if (t == "linearGradient" || t == "radialGradient") return gradientColor(it->second, out);
+        }
+        if (!p.hasFallback || p.fallback == Paint::None) return false;
+        out = p.fallback == Paint::CurrentColor ? st.color : p.fallbackColor;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  static int channel(uint32_t rgb, int shift) { return static_cast<int>((rgb >> shift) & 0xff); }
+  static int alphaByte(double a) { return static_cast<int>(std::lround(std::clamp(a, 0.0, 1.0) * 255)); }
+
+  void resolveStyle(Node& node, const Style& st) {
+    Color c;
+    if (resolvePaint(st.fill, st, c)) {
+      node.fill = Fill{channel(c.rgb, 16), channel(c.rgb, 8), channel(c.rgb, 0),
+                       alphaByte(c.alpha * st.fillOpacity * st.accumulatedOpacity), st.evenOdd};
+    }
+    if (st.strokeWidth > 0 && resolvePaint(st.stroke, st, c)) {
+      const Transform& m = node.transform;
+      double scale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
+      if (!std::isfinite(scale * st.strokeWidth)) scale = 1;
+      node.stroke = Stroke{channel(c.rgb, 16), channel(c.rgb, 8), channel(c.rgb, 0),
+                           alphaByte(c.alpha * st.strokeOpacity * st.accumulatedOpacity), st.strokeWidth * scale};
+    }
+  }
+
+  // ---- shapes ----
+
+  void walkShape(const pugi::xml_node& el, std::string_view name, const Style& st, const Context& ctx,
+                 uint32_t parent) {
+    auto key = el.internal_object();
+    std::shared_ptr<const Segments> segs;
+    auto cached = _shapes.find(key);
+    if (cached != _shapes.end()) {
+      segs = cached->second;
+    } else {
+      auto out = std::make_shared<Segments>();
+      buildShape(el, name, st, ctx.vp, *out);
+      // Overflowing geometry is not rendered rather than handed on as inf or NaN.
+      for (const Segment& seg : *out)
+        if (!std::all_of(std::begin(seg.p), std::end(seg.p), [](double v) { return std::isfinite(v); })) {
+          out->clear();
+          break;
+        }
+      segs = std::move(out);
+      _shapes.emplace(key, segs);
+    }
+    if (segs->empty()) return;
+    Node node;
+    node.kind = KindPath;
+    node.transform = ctx.ctm;
+    node.segments = std::move(segs);
+    resolveStyle(node, st);
+    addNode(std::move(node), parent);
+  }
+
+  void buildShape(const pugi::xml_node& el, std::string_view name, const Style& st, const Viewport& vp,
+                  Segments& out) {
+    auto L = [&](const char* a, double ref) { return len(el, a, ref, st); };
+    auto move = [&](double x, double y) { out.push_back({Segment::Move, {x, y, 0, 0, 0, 0}}); };
+    auto line = [&](double x, double y) { out.push_back({Segment::Line, {x, y, 0, 0, 0, 0}}); };
+    auto cubic = [&](double a, double b, double c, double d, double e, double f) {
+      out.push_back({Segment::Cubic, {a, b, c, d, e, f}});
+    };
+    auto close = [&]() { out.push_back({Segment::Close, {0, 0, 0, 0, 0, 0}}); };
+    auto ellipse = [&](double cx, double cy, double rx, double ry) {
+      const double kx = rx * kKappa, ky = ry * kKappa;
+      move(cx + rx, cy);
+      cubic(cx + rx, cy + ky, cx + kx, cy + ry, cx, cy + ry);
+      cubic(cx - kx, cy + ry, cx - rx, cy + ky, cx - rx, cy);
+      cubic(cx - rx, cy - ky, cx - kx, cy - ry, cx, cy - ry);
+      cubic(cx + kx, cy - ry, cx + rx, cy - ky, cx + rx, cy);
+      close();
+    };
+    if (name == "path") {
+      parsePathData(attr(el, "d"), out);
+    } else if (name == "rect") {
+      const double x = L("x", vp.w), y = L("y", vp.h), w = L("width", vp.w), h = L("height", vp.h);
+      if (w <= 0 || h <= 0) return;
+      double rx = -1, ry = -1, v;
+      std::string_view rxa = attr(el, "rx"), rya = attr(el, "ry");
+      if (!rxa.empty() && parseLength(rxa, vp.w, st.fontSize, v) && v >= 0) rx = v;
+      if (!rya.empty() && parseLength(rya, vp.h, st.fontSize, v) && v >= 0) ry = v;
+      if (rx < 0) rx = ry;
+      if (ry < 0) ry = rx;
+      rx = std::min(std::max(rx, 0.0), w / 2);
+      ry = std::min(std::max(ry, 0.0), h / 2);
+      if (rx <= 0 || ry <= 0) {
+        move(x, y);
+        line(x + w, y);
+        line(x + w, y + h);
+        line(x, y + h);
+        close();
+        return;
+      }
+      const double kx = rx * kKappa, ky = ry * kKappa;
+      move(x + rx, y);
+      line(x + w - rx, y);
+      cubic(x + w - rx + kx, y, x + w, y + ry - ky, x + w, y + ry);
+      line(x + w, y + h - ry);
+      cubic(x + w, y + h - ry + ky, x + w - rx + kx, y + h, x + w - rx, y + h);
+      line(x + rx, y + h);
+      cubic(x + rx - kx, y + h, x, y + h - ry + ky, x, y + h - ry);
+      line(x, y + ry);
+      cubic(x, y + ry - ky, x + rx - kx, y, x + rx, y);
+      close();
+    } else if (name == "circle") {
+      const double r = L("r", vp.diagonal());
+      if (r > 0) ellipse(L("cx", vp.w), L("cy", vp.h), r, r);
+    } else if (name == "ellipse") {
+      double rx = L("rx", vp.w), ry = L("ry", vp.h);
+      if (!hasAttr(el, "rx")) rx = ry;
+      if (!hasAttr(el, "ry")) ry = rx;
+      if (rx > 0 && ry > 0) ellipse(L("cx", vp.w), L("cy", vp.h), rx, ry);
+    } else if (name == "line") {
+      move(L("x1", vp.w), L("y1", vp.h));
+      line(L("x2", vp.w), L("y2", vp.h));
+    } else if (name == "polyline" || name == "polygon") {
+      NumberScanner s(attr(el, "points"));
+      double x, y;
+      bool first = true;
+      while (s.number(x) && s.number(y)) {
+        if (first) move(x, y);
+        else line(x, y);
+        first = false;
+      }
+      if (out.size() < 2) {
+        out.clear();
+        return;
+      }
+      if (name == "polygon") close();
+    }
+  }
+
+  // ---- images ----
+
+  void walkImage(const pugi::xml_node& el, const Style& st, const Context& ctx, uint32_t parent) {
+    Node node;
+    node.kind = KindImage;
+    auto key = el.internal_object();
+    auto cached = _images.find(key);
+    std::shared_ptr<const std::string> bytes;
+    if (cached != _images.end()) {
+      bytes = cached->second;
+    } else {
+      std::string decoded;
+      if (decodeDataUri(trim(href(el)), decoded)) bytes = std::make_shared<const std::string>(std::move(decoded));
+      _images.emplace(key, bytes);
+    }
+    int iw = 0, ih = 0;
+    if (bytes) imagePixelSize(*bytes, iw, ih);
+    const double x = len(el, "x", ctx.vp.w, st), y = len(el, "y", ctx.vp.h, st);
+    double w = len(el, "width", ctx.vp.w, st, -1), h = len(el, "height", ctx.vp.h, st, -1);
+    Transform t = ctx.ctm * Transform::translate(x, y);
+    if (iw > 0 && ih > 0) {
+      if (w < 0 && h < 0) w = iw, h = ih;
+      else if (w < 0) w = h * iw / ih;
+      else if (h < 0) h = w * ih / iw;
+      if (w <= 0 || h <= 0) return;
+      const double vb[4] = {0, 0, double(iw), double(ih)};
+      t = t * viewBoxTransform(vb, attr(el, "preserveAspectRatio"), w, h);
+    }
+    if (!finite(t)) return;
+    node.transform = t;
+    node.data = std::move(bytes);
+    addNode(std::move(node), parent);
+  }
+
+  static bool decodeDataUri(std::string_view uri, std::string& out) {
+    if (uri.size() < 5 || (uri.substr(0, 5) != "data:" && uri.substr(0, 5) != "DATA:")) return false;
+    const size_t comma = uri.find(',');
+    if (comma == std::string_view::npos) return false;
+    std::string_view meta = uri.substr(5, comma - 5);
+    std::string_view payload = uri.substr(comma + 1);
+    const bool base64 = meta.size() >= 7 && meta.substr(meta.size() - 7) == ";base64";
+    out.clear();
+    if (base64) {
+      uint32_t acc = 0;
+      int bits = 0;
+      for (char c : payload) {
+        int v;
+        if (c >= 'A' && c <= 'Z') v = c - 'A';
+        else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
+        else if (c >= '0' && c <= '9') v = c - '0' + 52;
+        else if (c == '+' || c == '-') v = 62;
+        else if (c == '/' || c == '_') v = 63;
+        else if (c == '=') break;
+        else if (isSvgSpace(c)) continue;
+        else if (c == '%') continue;  // stray escapes inside base64: ignored
+        else return false;
+        acc = (acc << 6) | static_cast<uint32_t>(v);
+        bits += 6;
+        if (bits >= 8) {
+          bits -= 8;
+          out.push_back(static_cast<char>((acc >> bits) & 0xff));
+        }
+      }
+    } else {
+      for (size_t i = 0; i < payload.size(); ++i) {
+        if (payload[i] == '%' && i + 2 < payload.size() + 0 && std::isxdigit(static_cast<unsigned char>(payload[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(payload[i + 2]))) {
+          out.push_back(static_cast<char>(std::stoi(std::string(payload.substr(i + 1, 2)), nullptr, 16)));
+          i += 2;
+        } else {
+          out.push_back(payload[i]);
+        }
+      }
+    }
+    return !out.empty();
+  }
+
+  // ---- texts ----
+
+  static constexpr char kLineMark = '\x01';
+
+  void collectText(const pugi::xml_node& el, std::string& out, int depth) {
+    if (depth > GRAPHIC_MAX_DEPTH) return;
+    for (pugi::xml_node c = el.first_child(); c; c = c.next_sibling()) {
+      if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
+        out += c.value();
+      } else if (c.type() == pugi::node_element) {
+        std::string_view n = localName(c);
+        if (n != "tspan" && n != "a" && n != "textPath") continue;
+        if (n == "tspan" && (hasAttr(c, "y") || hasAttr(c, "dy")) && !out.empty()) out.push_back(kLineMark);
+        collectText(c, out, depth + 1);
+      }
+    }
+  }
+
+  // Line breaks, tabs and runs of blanks become one blank; lines are trimmed (unless preserved).
+  static std::string normaliseText(const std::string& raw, bool preserve) {
+    std::string result;
+    std::string line;
+    auto flushLine = [&]() {
+      std::string_view v = line;
+      if (!preserve) {
+        while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
+        while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
+      }
+      if (!v.empty()) {
+        if (!result.empty()) result.push_back('\n');
+        result += v;
+      }
+      line.clear();
+    };
+    for (char c : raw) {
+      if (c == kLineMark) {
+        flushLine();
+        continue;
+      }
+      if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+      if (!preserve && c == ' ' && !line.empty() && line.back() == ' ') continue;
+      line.push_back(c);
+    }
+    flushLine();
+    return result;
+  }
+
+  double firstCoordinate(const pugi::xml_node& text, const char* name, double ref, const Style& st) {
+    auto first = [&](const pugi::xml_node& n, double& v) {
+      std::string_view list = attr(n, name);
+      if (list.empty()) return false;
+      NumberScanner s(list);
+      s.skipSeparators();
+      size_t end = s.pos();
+      while (end < list.size() && !isSvgSpace(list[end]) && list[end] != ',') ++end;
+      return parseLength(list.substr(s.pos(), end - s.pos()), ref, st.fontSize, v);
+    };
+    double v = 0;
+    if (first(text, v)) return v;
+    for (pugi::xml_node c = text.first_child(); c; c = c.next_sibling())
+      if (c.type() == pugi::node_element && localName(c) == "tspan" && first(c, v)) return v;
+    return 0;
+  }
+
+  void walkText(const pugi::xml_node& el, const Style& st, const Context& ctx, uint32_t parent) {
+    auto key = el.internal_object();
+    auto cached = _texts.find(key);
+    std::shared_ptr<const std::string> text;
+    if (cached != _texts.end()) {
+      text = cached->second;
+    } else {
+      std::string raw;
+      collectText(el, raw, 0);
+      text = std::make_shared<const std::string>(normaliseText(raw, attr(el, "xml:space") == "preserve"));
+      _texts.emplace(key, text);
+    }
+    if (text->empty()) return;
+    Node node;
+    node.kind = KindText;
+    node.transform = ctx.ctm;
+    node.data = std::move(text);
+    auto info = std::make_shared<TextInfo>();
+    info->fontSize = st.fontSize;
+    info->fontName = st.fontFamily;
+    info->wordSpace = st.wordSpacing;
+    info->lineSpace = 0;
+    const double x = firstCoordinate(el, "x", ctx.vp.w, st), y = firstCoordinate(el, "y", ctx.vp.h, st);
+    const Transform& m = ctx.ctm;
+    info->x = m.a * x + m.c * y;
+    info->y = m.b * x + m.d * y;
+    if (!std::isfinite(info->x) || !std::isfinite(info->y)) return;
+    node.textInfo = std::move(info);
+    resolveStyle(node, st);
+    addNode(std::move(node), parent);
+  }
+
+  pugi::xml_document _doc;
+  std::shared_ptr<Tree> _tree = std::make_shared<Tree>();
+  std::unordered_map<std::string_view, pugi::xml_node> _ids;
+  std::vector<CssRule> _rules;
+  // Rules by the one part of their selector that an element must carry (keys point into _rules).
+  std::unordered_map<std::string_view, std::vector<uint32_t>> _rulesById, _rulesByClass, _rulesByType;
+  std::vector<uint32_t> _universalRules;
+  std::vector<uint32_t> _candidates;
+  uint64_t _ruleChecks = 0;
+  std::vector<pugi::xml_node_struct*> _useStack;
+  std::unordered_map<pugi::xml_node_struct*, std::shared_ptr<const Segments>> _shapes;
+  std::unordered_map<pugi::xml_node_struct*, std::shared_ptr<const std::string>> _images;
+  std::unordered_map<pugi::xml_node_struct*, std::shared_ptr<const std::string>> _texts;
+};
+
+}  // namespace
+
+ParseResult parseSvg(std::string_view text) {
+  try {
+    Parser p;
+    return p.run(text);
+  } catch (const std::bad_alloc&) {
+    ParseResult r;
+    r.error = "out of memory";
+    return r;
+  }
+}
+
+}  // namespace graphic

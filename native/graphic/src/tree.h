@@ -1,0 +1,86 @@
+#pragma once
+// The parsed tree that every handle shares.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace graphic {
+
+struct Transform {
+  double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+
+  // this * o: o acts first.
+  Transform operator*(const Transform& o) const {
+    return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d,
+            b * o.c + d * o.d, a * o.e + c * o.f + e, b * o.e + d * o.f + f};
+  }
+  static Transform translate(double x, double y) { return {1, 0, 0, 1, x, y}; }
+  static Transform scale(double sx, double sy) { return {sx, 0, 0, sy, 0, 0}; }
+};
+
+struct Segment {
+  enum Kind : uint8_t { Move, Line, Cubic, Close } kind;
+  double p[6];
+};
+using Segments = std::vector<Segment>;
+
+struct Fill {
+  int r, g, b, a;
+  bool evenOdd;
+};
+
+struct Stroke {
+  int r, g, b, a;
+  double width;
+};
+
+struct TextInfo {
+  std::string fontName;
+  double fontSize = 0, wordSpace = 0, lineSpace = 0, x = 0, y = 0;
+};
+
+enum NodeKind : int { KindGroup = 0, KindPath = 1, KindImage = 2, KindText = 3 };
+
+struct Node {
+  NodeKind kind = KindGroup;
+  std::vector<uint32_t> children;  // indices into Tree::nodes
+  Transform transform;             // absolute
+  std::shared_ptr<const Segments> segments;
+  std::optional<Fill> fill;
+  std::optional<Stroke> stroke;
+  std::shared_ptr<const std::string> data;  // image bytes (absent without a data: URI) or text
+  std::shared_ptr<const TextInfo> textInfo;   // text nodes only
+};
+
+// Nodes in document order; nodes[0] is the root group.
+struct Tree {
+  std::vector<Node> nodes;
+};
+
+struct ParseResult {
+  std::shared_ptr<const Tree> tree;
+  std::string error;
+};
+
+ParseResult parseSvg(std::string_view text);
+
+// Path data to move/line/cubic/close; stops at the first error, keeping what came before.
+void parsePathData(std::string_view d, Segments& out);
+
+struct TextLayoutSink {
+  virtual ~TextLayoutSink() = default;
+  virtual void move(double x, double y) = 0;
+  virtual void line(double x, double y) = 0;
+  virtual void quad(double x1, double y1, double x, double y) = 0;
+  virtual void cubic(double x1, double y1, double x2, double y2, double x, double y) = 0;
+  virtual void close() = 0;
+};
+
+// False when the font bytes cannot be read.
+bool layoutText(const unsigned char* font, size_t fontLen, std::string_view text, double fontSize,
+                double wordSpace, double lineSpace, int align, TextLayoutSink& sink);
+
+}  // namespace graphic

@@ -1,0 +1,253 @@
+#include "graphic_plugin_ffi/graphic.h"
+
+namespace {
+
+// Result slots written by the callbacks (main thread only).
+Path _uiPath;
+Path* _workingPath = &_uiPath;
+Matrix4 _matrix4;
+std::vector<ResvgRenderNode*> _nodes;
+std::vector<std::shared_ptr<NodeKind>> _nodeKinds;
+ResvgRenderTree* _tree = nullptr;
+std::optional<QString> _error;
+std::optional<FillStyle> _fill;
+std::optional<StrokeStyle> _stroke;
+std::optional<QByteArray> _raster;
+TextProperties _textProperties;
+
+GraphicBindings& bindings() {
+    return GraphicBindings::instance();
+}
+
+void _onSuccessFunc(ResvgRenderTree* tree) {
+    _tree = tree;
+}
+
+void _onErrorFunc(const char* message) {
+    _error = QString::fromUtf8(message ? message : "");
+}
+
+void _iterNodeChildren(ResvgRenderNode* node) {
+    _nodes.push_back(node);
+}
+
+void _kindGroupFunc(ResvgRenderGroup* handle) {
+    _nodeKinds.push_back(std::make_shared<GroupNode>(handle));
+}
+
+void _kindPathFunc(ResvgRenderPath* handle) {
+    _nodeKinds.push_back(std::make_shared<PathNode>(handle));
+}
+
+void _kindImageFunc(ResvgRenderImage* handle) {
+    _nodeKinds.push_back(std::make_shared<ImageNode>(handle));
+}
+
+void _kindTextFunc(ResvgRenderText* handle) {
+    _nodeKinds.push_back(std::make_shared<TextNode>(handle));
+}
+
+void _moveToFunc(double x, double y) {
+    _workingPath->moveTo(float(x), float(y));
+}
+
+void _lineToFunc(double x, double y) {
+    _workingPath->lineTo(float(x), float(y));
+}
+
+void _quadToFunc(double x1, double y1, double x, double y) {
+    _workingPath->quadTo(float(x1), float(y1), float(x), float(y));
+}
+
+void _curveToFunc(double x1, double y1, double x2, double y2, double x, double y) {
+    _workingPath->cubicTo(float(x1), float(y1), float(x2), float(y2), float(x), float(y));
+}
+
+void _closePathFunc() {
+    _workingPath->close();
+}
+
+// x' = a x + c y + e, y' = b x + d y + f as a column-major 4x4 matrix.
+void _transformFunc(double a, double b, double c, double d, double e, double f) {
+    _matrix4 = Matrix4({a, b, 0, 0, c, d, 0, 0, 0, 0, 1, 0, e, f, 0, 1});
+}
+
+void _fillStyleFunc(int r, int g, int b, int a, int evenOdd) {
+    FillStyle fill;
+    fill.r = r;
+    fill.g = g;
+    fill.b = b;
+    fill.a = a;
+    fill.fillType = evenOdd != 0 ? PathFillType::EvenOdd : PathFillType::NonZero;
+    _fill = fill;
+}
+
+void _strokeStyleFunc(int r, int g, int b, int a, double width) {
+    StrokeStyle stroke;
+    stroke.r = r;
+    stroke.g = g;
+    stroke.b = b;
+    stroke.a = a;
+    stroke.width = width;
+    _stroke = stroke;
+}
+
+void _imageRasterRawFunc(const unsigned char* bytes, int length) {
+    _raster = QByteArray(reinterpret_cast<const char*>(bytes), bytes && length > 0 ? length : 0);
+}
+
+void _textPropertyFunc(const char* text, double fontSize, double wordSpace, double lineSpace, int unused,
+                       double extra, const char* fontName, double x, double y) {
+    _textProperties.text = QString::fromUtf8(text ? text : "");
+    _textProperties.fontSize = fontSize;
+    _textProperties.wordSpace = wordSpace;
+    _textProperties.lineSpace = lineSpace;
+    _textProperties.unused = unused;
+    if (extra > 0)
+        _textProperties.extra = extra;
+    _textProperties.fontName = QString::fromUtf8(fontName ? fontName : "");
+    _textProperties.x = x;
+    _textProperties.y = y;
+}
+
+}  // namespace
+
+SvgParseResult Graphic::parseSvgFromString(const QString& svg) {
+    _tree = nullptr;
+    _error.reset();
+    const QByteArray text = svg.toUtf8();
+    ResvgOptions* options = bindings().resvg_options_create();
+    SvgParseResult result;
+    result.code = bindings().resvg_parse_tree_from_data(text.constData(), int(text.size()), options,
+                                                        &_onSuccessFunc, &_onErrorFunc);
+    bindings().resvg_options_destroy(options);
+    result.tree = _tree;
+    result.error = _error;
+    _tree = nullptr;
+    _error.reset();
+    return result;
+}
+
+ResvgRenderNode* Graphic::getTreeRoot(ResvgRenderTree* tree) {
+    return bindings().get_tree_root(tree);
+}
+
+ResvgNodeKind* Graphic::getNodeKind(ResvgRenderNode* node) {
+    return bindings().get_node_kind(node);
+}
+
+int Graphic::getNodeKindKind(ResvgNodeKind* kind) {
+    return bindings().get_node_kind_kind(kind);
+}
+
+std::vector<ResvgRenderNode*> Graphic::iterNodeChildren(ResvgRenderNode* node) {
+    _nodes.clear();
+    bindings().get_node_children(node, &_iterNodeChildren);
+    return _nodes;
+}
+
+ResvgRenderPath* Graphic::getPathByNodeKind(ResvgNodeKind* kind) {
+    return bindings().get_path_from_node_kind(kind);
+}
+
+ResvgRenderImage* Graphic::getImageByNodeKind(ResvgNodeKind* kind) {
+    return bindings().get_image_from_node_kind(kind);
+}
+
+ResvgRenderText* Graphic::getTextByNodeKind(ResvgNodeKind* kind) {
+    return bindings().get_text_from_node_kind(kind);
+}
+
+std::vector<std::shared_ptr<NodeKind>> Graphic::iterSvgTreeNode(ResvgRenderTree* tree) {
+    _nodeKinds.clear();
+    bindings().iter_tree_node(tree, &_kindGroupFunc, &_kindPathFunc, &_kindImageFunc, &_kindTextFunc);
+    std::vector<std::shared_ptr<NodeKind>> result = _nodeKinds;
+    _nodeKinds.clear();
+    return result;
+}
+
+const Path& Graphic::iterSvgTreeNodePathSegment(ResvgRenderPath* path) {
+    _uiPath.reset();
+    _workingPath = &_uiPath;
+    bindings().iter_path_segments(path, &_moveToFunc, &_lineToFunc, &_curveToFunc, &_closePathFunc);
+    return _uiPath;
+}
+
+Matrix4 Graphic::getPathProperties(ResvgRenderPath* path) {
+    bindings().path_transform(path, &_transformFunc);
+    return _matrix4;
+}
+
+PathStyle Graphic::getPathStyle(ResvgRenderPath* path) {
+    _fill.reset();
+    _stroke.reset();
+    bindings().path_style(path, &_fillStyleFunc, &_strokeStyleFunc);
+    PathStyle style;
+    if (_fill)
+        style.fill = _fill->copyWith();
+    if (_stroke)
+        style.stroke = _stroke->copyWith();
+    return style;
+}
+
+ImageProperties Graphic::getImageProperties(ResvgRenderImage* image) {
+    _matrix4 = Matrix4::identity();
+    _raster.reset();
+    bindings().image_property(image, &_transformFunc, &_imageRasterRawFunc);
+    ImageProperties result{std::move(_raster), _matrix4};
+    _raster.reset();
+    return result;
+}
+
+TextProperties Graphic::getTextProperties(ResvgRenderText* text) {
+    _matrix4 = Matrix4::identity();
+    _textProperties = TextProperties{};
+    _fill.reset();
+    _stroke.reset();
+    bindings().text_property(text, &_transformFunc, &_textPropertyFunc, &_fillStyleFunc, &_strokeStyleFunc);
+    TextProperties result = _textProperties;
+    result.matrix = _matrix4;
+    FillStyle black;  // text fills are opaque black, whatever the document says
+    black.r = black.g = black.b = 0;
+    black.a = 255;
+    black.fillType = PathFillType::EvenOdd;
+    result.pathStyle.fill = black;
+    result.pathStyle.stroke = _stroke;
+    return result;
+}
+
+Path Graphic::parseFontPath(const QByteArray& fontBytes, const QString& text, double fontSize, double extra,
+                            double wordSpace, double lineSpace, LayerTextAlign align) {
+    const QByteArray font = fontBytes;  // the library must not keep it; ours lives past the call
+    const QByteArray utf8 = text.toUtf8();
+    Path path;
+    _workingPath = &path;
+    struct Restore {
+        ~Restore() { _workingPath = &_uiPath; }
+    } restore;
+    // The library takes word space before the extra value, unlike this operation.
+    bindings().text_layout(reinterpret_cast<const unsigned char*>(font.constData()), int(font.size()),
+                           utf8.constData(), fontSize, wordSpace, extra, lineSpace, static_cast<int>(align), 0,
+                           &_moveToFunc, &_lineToFunc, &_quadToFunc, &_curveToFunc, &_closePathFunc);
+    return path;
+}
+
+void Graphic::freePathNodePtr(ResvgRenderPath* path) {
+    bindings().resvg_path_destroy(path);
+}
+
+void Graphic::freeImageNodePtr(ResvgRenderImage* image) {
+    bindings().resvg_image_destroy(image);
+}
+
+void Graphic::freeNodeKindPtr(ResvgNodeKind* kind) {
+    bindings().resvg_node_kind_destroy(kind);
+}
+
+void Graphic::freeRenderNodePtr(ResvgRenderNode* node) {
+    bindings().resvg_render_node_destroy(node);
+}
+
+void Graphic::freeTreePtr(ResvgRenderTree* tree) {
+    bindings().resvg_tree_destroy(tree);
+}

@@ -1,0 +1,104 @@
+#pragma once
+// The SVG tree and text outlines of the native graphic library as application values.
+//
+// The library reports through callbacks without a user pointer, so results go through static
+// slots: main thread only, one native call at a time, no call back into Graphic from a callback.
+#include <QByteArray>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/graphic/layer/layer_text_align.h"
+#include "core/graphic/style/path_style.h"
+#include "graphic_plugin_ffi/graphic_bindings.h"
+#include "platform/matrix4.h"
+#include "platform/path/path.h"
+
+// A node of the flat walk; its exact class tells the kind.
+class NodeKind {
+public:
+    virtual ~NodeKind() = default;
+};
+
+class GroupNode : public NodeKind {
+public:
+    explicit GroupNode(ResvgRenderGroup* handle) : handle(handle) {}
+    ResvgRenderGroup* handle;
+};
+
+class PathNode : public NodeKind {
+public:
+    explicit PathNode(ResvgRenderPath* handle) : handle(handle) {}
+    ResvgRenderPath* handle;
+};
+
+class ImageNode : public NodeKind {
+public:
+    explicit ImageNode(ResvgRenderImage* handle) : handle(handle) {}
+    ResvgRenderImage* handle;
+};
+
+class TextNode : public NodeKind {
+public:
+    explicit TextNode(ResvgRenderText* handle) : handle(handle) {}
+    ResvgRenderText* handle;
+};
+
+struct SvgParseResult {
+    int code = -1;                     // -1: parsing failed
+    ResvgRenderTree* tree = nullptr;   // only when the library delivered one
+    std::optional<QString> error;      // only when the library sent a message
+};
+
+struct ImageProperties {
+    std::optional<QByteArray> bytes;   // the encoded image file, when embedded
+    Matrix4 matrix;
+};
+
+struct TextProperties {
+    Matrix4 matrix;
+    QString text;
+    QString fontName;
+    double fontSize = 0;
+    double wordSpace = 0;
+    double lineSpace = 0;
+    int unused = 0;
+    double extra = 200;
+    PathStyle pathStyle;               // fill always opaque black, even-odd; the delivered stroke
+    double x = 0;
+    double y = 0;
+};
+
+class Graphic {
+public:
+    static SvgParseResult parseSvgFromString(const QString& svg);
+    static ResvgRenderNode* getTreeRoot(ResvgRenderTree* tree);
+    static ResvgNodeKind* getNodeKind(ResvgRenderNode* node);
+    static int getNodeKindKind(ResvgNodeKind* kind);
+    static std::vector<ResvgRenderNode*> iterNodeChildren(ResvgRenderNode* node);
+    static ResvgRenderPath* getPathByNodeKind(ResvgNodeKind* kind);
+    static ResvgRenderImage* getImageByNodeKind(ResvgNodeKind* kind);
+    static ResvgRenderText* getTextByNodeKind(ResvgNodeKind* kind);
+    static std::vector<std::shared_ptr<NodeKind>> iterSvgTreeNode(ResvgRenderTree* tree);
+
+    // The shared working path, emptied and refilled on every call: copy it before the next call.
+    static const Path& iterSvgTreeNodePathSegment(ResvgRenderPath* path);
+    // The path's absolute transform.
+    static Matrix4 getPathProperties(ResvgRenderPath* path);
+    // Fill (always even-odd) and stroke (no join) when the library reports them.
+    static PathStyle getPathStyle(ResvgRenderPath* path);
+    static ImageProperties getImageProperties(ResvgRenderImage* image);
+    static TextProperties getTextProperties(ResvgRenderText* text);
+
+    // Outline of `text` in the font, y down, first baseline at (0, 0). A new path on every call.
+    static Path parseFontPath(const QByteArray& fontBytes, const QString& text, double fontSize, double extra,
+                              double wordSpace, double lineSpace, LayerTextAlign align);
+
+    static void freePathNodePtr(ResvgRenderPath* path);
+    static void freeImageNodePtr(ResvgRenderImage* image);
+    static void freeNodeKindPtr(ResvgNodeKind* kind);
+    static void freeRenderNodePtr(ResvgRenderNode* node);
+    // Releases a parsed tree through the library (it owns the tree's memory).
+    static void freeTreePtr(ResvgRenderTree* tree);
+};

@@ -1,0 +1,136 @@
+// Parsing time of an SVG icon sheet (about 1 MB, generated, or a file given as argument) by the
+// SVG library, and the time of a full walk of the parsed tree through its callbacks.
+#include <QByteArray>
+#include <QFile>
+#include <QLibrary>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "graphic.h"
+
+namespace {
+
+QByteArray iconSheet(qsizetype targetBytes) {
+  QByteArray svg =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+      "width=\"2400\" height=\"2400\" viewBox=\"0 0 2400 2400\">\n<style>\n";
+  for (int i = 0; i < 40; ++i)
+    svg += ".st" + QByteArray::number(i) + "{fill:#" + QByteArray::number(0x102030 + i * 0x030507, 16).right(6) +
+           ";stroke:#333;stroke-width:" + QByteArray::number(1 + i % 3) + "}\n";
+  svg += "</style>\n<defs>\n";
+  for (int i = 0; i < 20; ++i)
+    svg += "<symbol id=\"sym" + QByteArray::number(i) +
+           "\" viewBox=\"0 0 24 24\"><path d=\"M12 2a10 10 0 1 0 0 20a10 10 0 1 0 0-20zm0 4l" +
+           QByteArray::number(i % 5 + 1) + " 6h-2v6h-2v-6h-2z\"/></symbol>\n";
+  svg += "</defs>\n";
+  int icon = 0;
+  while (svg.size() < targetBytes) {
+    const int x = (icon % 50) * 48, y = (icon / 50) * 48 % 2400;
+    const QByteArray cls = "st" + QByteArray::number(icon % 40);
+    svg += "<g id=\"icon" + QByteArray::number(icon) + "\" transform=\"translate(" + QByteArray::number(x) + " " +
+           QByteArray::number(y) + ")\">\n";
+    svg += "  <path class=\"" + cls +
+           "\" d=\"M4.5 10.25C4.5 6.79 7.29 4 10.75 4S17 6.79 17 10.25c0 1.52-.54 2.91-1.44 "
+           "4l4.6 4.59a.75.75 0 1 1-1.06 1.06l-4.6-4.6A6.22 6.22 0 0 1 10.75 16.5 6.25 6.25 0 0 1 4.5 "
+           "10.25zm6.25-4.75a4.75 4.75 0 1 0 0 9.5 4.75 4.75 0 0 0 0-9.5z\"/>\n";
+    svg += "  <rect x=\"2\" y=\"30\" width=\"20\" height=\"12\" rx=\"3\" fill=\"#fafafa\" stroke=\"#222\"/>\n";
+    svg += "  <circle cx=\"36\" cy=\"36\" r=\"6\" style=\"fill:rgb(200,40,40);fill-opacity:.8\"/>\n";
+    svg += "  <polygon points=\"30,4 44,4 44,18 37,24 30,18\" class=\"" + cls + "\"/>\n";
+    svg += "  <path d=\"M26 26q4 -6 8 0t8 0\" fill=\"none\" stroke=\"currentColor\"/>\n";
+    if (icon % 10 == 0)
+      svg += "  <use xlink:href=\"#sym" + QByteArray::number(icon % 20) + "\" x=\"24\" width=\"24\" height=\"24\"/>\n";
+    svg += "</g>\n";
+    ++icon;
+  }
+  svg += "</svg>\n";
+  return svg;
+}
+
+template <typename F>
+F sym(QLibrary& lib, const char* name) {
+  auto f = reinterpret_cast<F>(lib.resolve(name));
+  if (!f) {
+    std::fprintf(stderr, "missing symbol %s\n", name);
+    std::exit(1);
+  }
+  return f;
+}
+
+ResvgRenderTree* g_tree;
+long g_count;
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QByteArray svg;
+  if (argc > 1) {
+    QFile f(QString::fromLocal8Bit(argv[1]));
+    if (!f.open(QIODevice::ReadOnly)) {
+      std::fprintf(stderr, "cannot read %s\n", argv[1]);
+      return 1;
+    }
+    svg = f.readAll();
+  } else {
+    svg = iconSheet(1024 * 1024);
+  }
+  QLibrary lib(QStringLiteral(GRAPHIC_LIBRARY_PATH));
+  if (!lib.load()) {
+    std::fprintf(stderr, "%s\n", qPrintable(lib.errorString()));
+    return 1;
+  }
+  auto parse = sym<decltype(&resvg_parse_tree_from_data)>(lib, "resvg_parse_tree_from_data");
+  auto destroy = sym<decltype(&resvg_tree_destroy)>(lib, "resvg_tree_destroy");
+  auto iterTree = sym<decltype(&iter_tree_node)>(lib, "iter_tree_node");
+  auto segments = sym<decltype(&iter_path_segments)>(lib, "iter_path_segments");
+  auto style = sym<decltype(&path_style)>(lib, "path_style");
+  auto transform = sym<decltype(&path_transform)>(lib, "path_transform");
+  static auto pathDestroy = sym<decltype(&resvg_path_destroy)>(lib, "resvg_path_destroy");
+  static auto groupDestroy = sym<decltype(&resvg_group_destroy)>(lib, "resvg_group_destroy");
+  static decltype(segments) s_segments = segments;
+  static decltype(style) s_style = style;
+  static decltype(transform) s_transform = transform;
+
+  using Clock = std::chrono::steady_clock;
+  std::vector<double> parseMs, walkMs;
+  long walked = 0;
+  for (int run = 0; run < 21; ++run) {
+    g_tree = nullptr;
+    const auto t0 = Clock::now();
+    const int code = parse(svg.constData(), int(svg.size()), nullptr, [](ResvgRenderTree* t) { g_tree = t; },
+                           [](const char* m) { std::fprintf(stderr, "parse error: %s\n", m); });
+    const auto t1 = Clock::now();
+    if (code != 0 || !g_tree) return 1;
+    g_count = 0;
+    iterTree(
+        g_tree, [](ResvgRenderGroup* g) { ++g_count, groupDestroy(g); },
+        [](ResvgRenderPath* p) {
+          ++g_count;
+          s_segments(p, [](double, double) { ++g_count; }, [](double, double) { ++g_count; },
+                     [](double, double, double, double, double, double) { ++g_count; }, [] { ++g_count; });
+          s_transform(p, [](double, double, double, double, double, double) {});
+          s_style(p, [](int, int, int, int, int) {}, [](int, int, int, int, double) {});
+          pathDestroy(p);
+        },
+        nullptr, nullptr);
+    const auto t2 = Clock::now();
+    destroy(g_tree);
+    if (run == 0) continue;  // warm-up
+    parseMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    walkMs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+    walked = g_count;
+  }
+  std::printf("document: %.2f MB\n", svg.size() / (1024.0 * 1024.0));
+  std::printf("nodes and segments walked: %ld\n", walked);
+  std::printf("parse: median %.1f ms (min %.1f ms) over %zu runs\n", median(parseMs),
+              *std::min_element(parseMs.begin(), parseMs.end()), parseMs.size());
+  std::printf("walk:  median %.1f ms\n", median(walkMs));
+  return 0;
+}

@@ -1,0 +1,95 @@
+#pragma once
+// The stand-in library loaded by path, and a walk of a parsed tree into plain values.
+#include <QByteArray>
+#include <QRectF>
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "graphic.h"
+
+namespace graphictest {
+
+struct NativeGraphic {
+  decltype(&resvg_options_create) optionsCreate;
+  decltype(&resvg_options_destroy) optionsDestroy;
+  decltype(&resvg_parse_tree_from_data) parse;
+  decltype(&resvg_tree_destroy) treeDestroy;
+  decltype(&get_tree_root) treeRoot;
+  decltype(&get_node_kind) nodeKind;
+  decltype(&get_node_kind_kind) nodeKindKind;
+  decltype(&get_node_children) nodeChildren;
+  decltype(&get_path_from_node_kind) pathFromKind;
+  decltype(&get_image_from_node_kind) imageFromKind;
+  decltype(&get_text_from_node_kind) textFromKind;
+  decltype(&iter_tree_node) iterTree;
+  decltype(&iter_path_segments) pathSegments;
+  decltype(&path_transform) pathTransform;
+  decltype(&path_style) pathStyle;
+  decltype(&image_property) imageProperty;
+  decltype(&text_property) textProperty;
+  decltype(&text_layout) textLayout;
+  decltype(&resvg_path_destroy) pathDestroy;
+  decltype(&resvg_group_destroy) groupDestroy;
+  decltype(&resvg_image_destroy) imageDestroy;
+  decltype(&resvg_text_destroy) textDestroy;
+  decltype(&resvg_render_node_destroy) renderNodeDestroy;
+  decltype(&resvg_node_kind_destroy) nodeKindDestroy;
+
+  static const NativeGraphic& get();
+};
+
+struct Seg {
+  char verb;  // M L Q C Z
+  std::vector<double> pts;
+};
+
+struct Fill {
+  int r, g, b, a, evenOdd;
+};
+struct Stroke {
+  int r, g, b, a;
+  double width;
+};
+
+struct TNode {
+  int kind = -1;
+  std::vector<TNode> children;
+  std::vector<Seg> segs;
+  std::array<double, 6> transform{1, 0, 0, 1, 0, 0};
+  int transformCalls = 0;
+  std::optional<Fill> fill;
+  std::optional<Stroke> stroke;
+  int fillCalls = 0, strokeCalls = 0;
+  std::string text, fontName;
+  double fontSize = 0, wordSpace = 0, lineSpace = 0, extra = 0, x = 0, y = 0;
+  int textPropCalls = 0;
+  std::optional<QByteArray> raster;
+
+  // Nodes of the subtree in document order, this one first.
+  void flatten(std::vector<const TNode*>& out) const;
+};
+
+struct Parsed {
+  int code = 0;
+  std::optional<TNode> root;
+  std::optional<std::string> error;
+  std::vector<int> flatKinds;  // from iter_tree_node
+};
+
+// Parses and walks the whole tree (tree walk and flat walk), releasing every handle.
+Parsed parseSvg(const QByteArray& svg);
+QByteArray readFixture(const char* name);
+
+struct Layout {
+  std::vector<Seg> segs;
+  int result = 0;
+  QRectF bounds;  // tight bounds of the outline
+  bool empty() const { return segs.empty(); }
+};
+Layout layout(const QByteArray& font, const char* text, double size, double wordSpace = 0, double lineSpace = 0,
+              int align = 0);
+QByteArray defaultFont();
+
+}  // namespace graphictest

@@ -1,0 +1,131 @@
+// Text laid out into outlines in the bundled font.
+#include <gtest/gtest.h>
+
+#include <QPainterPath>
+#include <QRawFont>
+#include <cmath>
+#include <limits>
+
+#include "native_graphic.h"
+
+using namespace graphictest;
+
+namespace {
+
+// The same glyph outline through Qt's own font engine, as an independent reference.
+QRectF qtGlyphBounds(const QByteArray& font, const QString& text, double size) {
+  QRawFont raw(font, size, QFont::PreferNoHinting);
+  const QList<quint32> glyphs = raw.glyphIndexesForString(text);
+  QPainterPath path;
+  double x = 0;
+  const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs);
+  for (qsizetype i = 0; i < glyphs.size(); ++i) {
+    path.addPath(raw.pathForGlyph(glyphs[i]).translated(x, 0));
+    x += advances[i].x();
+  }
+  return path.boundingRect();
+}
+
+double lastLineShift(const Layout& a, const Layout& b, size_t firstSegOfLastLine) {
+  // The x offset between two layouts' segments from a given index on.
+  return b.segs.at(firstSegOfLastLine).pts.at(0) - a.segs.at(firstSegOfLastLine).pts.at(0);
+}
+
+}  // namespace
+
+TEST(GraphicTextLayout, GlyphOutlinesMatchAnIndependentRenderingYDownFromTheBaseline) {
+  const QByteArray font = defaultFont();
+  Layout h = layout(font, "H", 64);
+  ASSERT_EQ(h.result, 0);
+  ASSERT_FALSE(h.empty());
+  EXPECT_EQ(h.segs.front().verb, 'M');
+  EXPECT_EQ(h.segs.back().verb, 'Z');
+  const QRectF want = qtGlyphBounds(font, QStringLiteral("H"), 64);
+  EXPECT_NEAR(h.bounds.left(), want.left(), 0.5);
+  EXPECT_NEAR(h.bounds.top(), want.top(), 0.5);
+  EXPECT_NEAR(h.bounds.right(), want.right(), 0.5);
+  EXPECT_NEAR(h.bounds.bottom(), want.bottom(), 0.5);
+  // A capital stands on the baseline y = 0 and rises above it.
+  EXPECT_LT(h.bounds.top(), -30);
+  EXPECT_NEAR(h.bounds.bottom(), 0, 2);
+  EXPECT_GE(h.bounds.left(), -5);
+
+  Layout word = layout(font, "Penwick", 64);
+  const QRectF wantWord = qtGlyphBounds(font, QStringLiteral("Penwick"), 64);
+  EXPECT_NEAR(word.bounds.width(), wantWord.width(), 3);  // kerning may differ slightly
+  EXPECT_NEAR(word.bounds.height(), wantWord.height(), 0.5);
+}
+
+TEST(GraphicTextLayout, SizeScalesTheOutline) {
+  const QByteArray font = defaultFont();
+  Layout small = layout(font, "Text", 64), big = layout(font, "Text", 128);
+  ASSERT_EQ(small.segs.size(), big.segs.size());
+  EXPECT_NEAR(big.bounds.left(), 2 * small.bounds.left(), 1e-6);
+  EXPECT_NEAR(big.bounds.top(), 2 * small.bounds.top(), 1e-6);
+  EXPECT_NEAR(big.bounds.width(), 2 * small.bounds.width(), 1e-6);
+  EXPECT_NEAR(big.bounds.height(), 2 * small.bounds.height(), 1e-6);
+}
+
+TEST(GraphicTextLayout, LinesWordSpaceAndLineSpace) {
+  const QByteArray font = defaultFont();
+  const Layout one = layout(font, "A", 64);
+  const Layout two = layout(font, "A\nA", 64);
+  const double lineHeight = two.bounds.bottom() - one.bounds.bottom();
+  EXPECT_GT(lineHeight, 64);
+  EXPECT_LT(lineHeight, 64 * 2);
+  EXPECT_DOUBLE_EQ(two.bounds.top(), one.bounds.top());  // the first baseline stays at 0
+  // line space multiplies the line height; 0 counts as 1
+  EXPECT_NEAR(layout(font, "A\nA", 64, 0, 2).bounds.bottom() - one.bounds.bottom(), 2 * lineHeight, 1e-6);
+  EXPECT_NEAR(layout(font, "A\nA", 64, 0, 1).bounds.bottom(), two.bounds.bottom(), 1e-9);
+  EXPECT_NEAR(layout(font, "A\r\nA", 64).bounds.bottom(), two.bounds.bottom(), 1e-9);
+
+  // word space widens each blank, nothing else
+  const Layout plain = layout(font, "a b c", 64), spaced = layout(font, "a b c", 64, 10);
+  EXPECT_NEAR(spaced.bounds.width() - plain.bounds.width(), 20, 1e-6);
+  EXPECT_NEAR(layout(font, "abc", 64, 10).bounds.width(), layout(font, "abc", 64).bounds.width(), 1e-9);
+}
+
+TEST(GraphicTextLayout, AlignmentIsRelativeToTheWidestLine) {
+  const QByteArray font = defaultFont();
+  const char* text = "WWWW\ni";
+  const Layout left = layout(font, text, 64, 0, 0, 0);
+  const Layout centre = layout(font, text, 64, 0, 0, 1);
+  const Layout right = layout(font, text, 64, 0, 0, 2);
+  ASSERT_EQ(left.segs.size(), centre.segs.size());
+  const size_t firstLine = layout(font, "WWWW", 64).segs.size();
+  // The widest line does not move.
+  EXPECT_DOUBLE_EQ(centre.segs[0].pts[0], left.segs[0].pts[0]);
+  EXPECT_DOUBLE_EQ(right.segs[0].pts[0], left.segs[0].pts[0]);
+  const double c = lastLineShift(left, centre, firstLine), r = lastLineShift(left, right, firstLine);
+  EXPECT_GT(c, 50);
+  EXPECT_NEAR(r, 2 * c, 1e-6);
+}
+
+TEST(GraphicTextLayout, MissingGlyphsEmptyTextAndBadFontsNeverCrash) {
+  const QByteArray font = defaultFont();
+  EXPECT_EQ(layout(font, "\xE4\xB8\xAD\xF0\x9F\x98\x80", 64).result, 0);  // CJK and emoji the font lacks
+  EXPECT_EQ(layout(font, "\xff\xfe broken utf-8 \xc3", 64).result, 0);
+  const Layout empty = layout(font, "", 64);
+  EXPECT_EQ(empty.result, 0);
+  EXPECT_TRUE(empty.empty());
+  EXPECT_TRUE(layout(font, "\n\n", 64).empty());
+  EXPECT_TRUE(layout(font, "   ", 64).empty());
+
+  const Layout garbage = layout(QByteArray(1000, 'x'), "Text", 64);
+  EXPECT_EQ(garbage.result, -1);
+  EXPECT_TRUE(garbage.empty());
+  EXPECT_EQ(layout(font.left(500), "Text", 64).result, -1);  // truncated font file
+  for (double size : {0.0, -3.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
+    const Layout bad = layout(font, "Text", size);
+    EXPECT_EQ(bad.result, -1);
+    EXPECT_TRUE(bad.empty());
+  }
+  EXPECT_EQ(NativeGraphic::get().textLayout(nullptr, 0, "Text", 64, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr,
+                                            nullptr, nullptr),
+            -1);
+  // No callbacks at all is fine too.
+  EXPECT_EQ(NativeGraphic::get().textLayout(reinterpret_cast<const unsigned char*>(font.constData()),
+                                            int(font.size()), nullptr, 64, 0, 0, 0, 0, 0, nullptr, nullptr,
+                                            nullptr, nullptr, nullptr),
+            0);
+}
