@@ -190,6 +190,7 @@ void NVAnchorPointOverlayer::create(const ShapeLayerPtr& edited) {
         return;
     }
     ancestorId = shape->id;
+    targetBounds = shape->path.tightBounds();
     _build(shape->path.segments());
 }
 

@@ -112,7 +112,7 @@ public:
 
 class NVAnchorPointOverlayer : public NVOverlayer {
 public:
-    NVAnchorPointOverlayer() = default;
+    NVAnchorPointOverlayer() : NVOverlayer(QRectF()) {}
 
     ShapeLayerPtr shape;
     std::vector<std::unique_ptr<PathVerbData>> verbDataList;

@@ -1,21 +1,17 @@
 #pragma once
-// Base of the selection overlays (the frame, the marquee and the node-editing overlay): canvas
-// furniture that a tool reads back while the user drags.
-#include <QRectF>
-#include <QString>
-#include <optional>
-
+// Base of the selection frame, the marquee and the node-editing overlay.
 #include "core/graphic/layer/feature/feature_layer.h"
 
 class NVOverlayer : public FeatureLayer {
 public:
-    using FeatureLayer::FeatureLayer;
+    explicit NVOverlayer(const QRectF& targetBounds) : targetBounds(targetBounds) {}
 
-    // Written by the select tool while it moves, scales or rotates; the frame shows it.
+    // Shown by the selection frame while the select tool moves, scales or rotates.
     std::optional<QString> tooltip;
     // The rectangle the overlay was made for, before any enlargement.
     QRectF targetBounds;
 
-    // The handle layers under the point; none for overlays without handles.
-    virtual LayerList hitTestLayer(const QPointF& offset) const { return {}; }
+    // The layers of the overlay under the point: none unless a subclass has handles.
+    virtual LayerList hitTestLayer(const QPointF&) const { return {}; }
+    QString toString() const override { return QStringLiteral("Instance of 'NVOverlayer'"); }
 };

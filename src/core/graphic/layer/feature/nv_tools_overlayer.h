@@ -12,7 +12,7 @@ enum class MouseHoverMode;
 
 class NVToolsOverlayer : public NVOverlayer {
 public:
-    NVToolsOverlayer() = default;
+    NVToolsOverlayer() : NVOverlayer(QRectF()) {}
 
     // The path of each handle as `create` made it (transforms move the children, not these).
     std::map<MouseHoverAction, Path> handlePaths;
