@@ -6,13 +6,14 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins libqt6opengl6-dev
   libqt6svgwidgets6 qt6-qpa-plugins libgl-dev
-  nlohmann-json3-dev libsqlite3-dev libmpv-dev libssl-dev
+  nlohmann-json3-dev libsqlite3-dev libmpv-dev libssl-dev libsecret-1-dev
   libharfbuzz-dev libfreetype-dev libpugixml-dev
   lib2geom-dev libboost-dev libpolyclipping-dev libzip-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-x86-64
   fonts-dejavu-core fonts-open-sans
   xvfb xauth x11-utils imagemagick
+  dbus gnome-keyring
 )
 
 missing=()

@@ -59,6 +59,8 @@ StartupSeams StartupSeams::platform() {
         env.appVersion = [] { return appVersion(); };  // as start-up keeps it; empty until read
         configureSharedHttpClient(HttpClient::instance(), std::move(env), paths.cacheDir);
         UserInfoManager::instance().hooks.toastError = [](const QString& text) { EasyLoading::showError(text); };
+        // Where the remembered password is kept (the probe is bounded by a short timeout).
+        UserInfoManager::instance().setSecretStore(SecretStore::platformDefault());
     };
     s.initLocale = [] { LocaleManager::instance(); };  // loads the twelve tables, starts the download
     s.startDriverService = [](const QString& resourceDir, const QString& cacheDir) {

@@ -3,6 +3,7 @@
 // Where no secret service is available (`NoSecretStore`) nothing is kept, and a re-login asks the
 // user for the password.
 #include <QString>
+#include <memory>
 #include <optional>
 
 class SecretStore {
@@ -12,6 +13,10 @@ public:
     virtual bool store(const QString& key, const QString& secret) = 0;
     virtual std::optional<QString> read(const QString& key) const = 0;
     virtual void remove(const QString& key) = 0;
+
+    // The platform's store where one answers, else a `NoSecretStore`. May wait briefly (a bounded
+    // probe of the secret service), so call it once at start-up.
+    static std::shared_ptr<SecretStore> platformDefault();
 };
 
 class NoSecretStore : public SecretStore {

@@ -1,0 +1,143 @@
+#include "core/graphic/layer/text_layer.h"
+
+#include <cmath>
+
+#include "graphic_plugin_ffi/graphic.h"
+#include "localization/string_ext.h"
+
+namespace {
+
+bool isZeroRect(const QRectF& r) { return r.x() == 0 && r.y() == 0 && r.width() == 0 && r.height() == 0; }
+
+// The scale that maps an outline laid out at 64 onto one laid out at `fontSize`.
+Matrix4 layoutScale(const std::optional<double>& fontSize) {
+    if (!fontSize || !std::isfinite(*fontSize) || *fontSize <= 0) return Matrix4();
+    const double k = *fontSize / TextLayer::kLayoutFontSize;
+    return Matrix4::scaling(k, k);
+}
+
+}  // namespace
+
+TextLayer::TextLayer(Path outline, PathStyle style, QByteArray bytes, const QString& name,
+                     std::optional<double> size, QString txt, const Options& options)
+    : ShapeLayer(std::move(outline), std::move(style)),
+      fontBytes(std::move(bytes)),
+      text(std::move(txt)),
+      fontSize(size),
+      wordSpace(options.wordSpace),
+      fontName(name),
+      fontStyle(options.fontStyle),
+      lineSpace(options.lineSpace),
+      showFontSize(options.showFontSize) {
+    // An outline made at another size than 64 (an imported text, a mat label) would otherwise
+    // jump to size 64 on its first rebuild.
+    matrix = layoutScale(fontSize);
+}
+
+QString TextLayer::styleOfFamily(const std::optional<QString>& family) {
+    const QString f = family.value_or(QStringLiteral("unknown"));
+    return f.section(QLatin1Char('-'), 0, 0);
+}
+
+void TextLayer::setFont(const QByteArray& bytes, const std::optional<QString>& name,
+                        const std::optional<QString>& family) {
+    fontBytes = bytes;
+    fontName = name.value_or(QStringLiteral("unknown"));
+    fontStyle = styleOfFamily(family);
+    updateUiPath();
+}
+
+void TextLayer::setText(const QString& newText) {
+    text = newText;
+    updateUiPath();
+}
+
+void TextLayer::changeFontWordsLineSpace(double space) {
+    lineSpace = space;
+    updateUiPath();
+}
+
+void TextLayer::changeTextAlign(LayerTextAlign newAlign) {
+    align = newAlign;
+    updateUiPath();
+}
+
+void TextLayer::updateUiPath() {
+    if (!anchorBounds) anchorBounds = originBounds;
+    const QRectF current = path.tightBounds();
+    if (!isZeroRect(current)) anchorBounds = current;
+
+    Path outline = Graphic::parseFontPath(fontBytes, text, kLayoutFontSize, 0, wordSpace.value_or(0),
+                                          lineSpace.value_or(1), align.value_or(LayerTextAlign::Left));
+    // Column vectors: the translation acts first, then the rotation, then the scale. With the
+    // right-multiplied matrix this reproduces the order in which the transforms reached the path.
+    const Matrix4 placed = splitMatrix4(matrix, TransformType::scale) * splitMatrix4(matrix, TransformType::rotation) *
+                           splitMatrix4(matrix, TransformType::translation);
+    outline.transform(placed);
+
+    if (anchorBounds) {
+        const QRectF b = outline.tightBounds();
+        outline.transform(Matrix4::translation(anchorBounds->left() - b.left(), anchorBounds->top() - b.top()));
+    }
+    path = std::move(outline);
+}
+
+void TextLayer::transform(const std::optional<Matrix4>& m, const std::optional<QPointF>&) {
+    // A NaN entry would poison the accumulated matrix and every later rebuild.
+    if (!m || isNanMatrix4(*m)) return;
+    matrix = matrix * *m;
+    path.transform(*m);
+    const std::optional<QRectF> b = boundingBox();
+    width = b ? std::optional<double>(b->width()) : std::nullopt;
+    height = b ? std::optional<double>(b->height()) : std::nullopt;
+    updateProperties(m);
+}
+
+void TextLayer::updateProperties(const std::optional<Matrix4>& transform) {
+    if (!transform) {
+        ShapeLayer::updateProperties();
+        return;
+    }
+    const std::optional<QRectF> b = boundingBox();
+    width = b ? std::optional<double>(b->width()) : std::nullopt;
+    height = b ? std::optional<double>(b->height()) : std::nullopt;
+    x = b ? std::optional<double>(b->left()) : std::nullopt;
+    y = b ? std::optional<double>(b->top()) : std::nullopt;
+    angle = computeAngleProperties(transform, angle);
+    snapshot.update(nullptr, b, angle);
+}
+
+void TextLayer::setPathStyleColor(const QColor& color, bool) {
+    if (pathStyle.fill) {
+        fillColor = color;
+        pathStyle.fill->setColor(color);
+    }
+    if (pathStyle.stroke) {
+        strokeColor = color;
+        pathStyle.stroke->setColor(color);
+    }
+}
+
+LayerPtr TextLayer::copyWith(bool reserveId) const {
+    Options options;
+    options.fontStyle = fontStyle;
+    options.wordSpace = wordSpace;
+    options.lineSpace = lineSpace;
+    options.showFontSize = showFontSize;
+    auto copy = std::make_shared<TextLayer>(Paths::from(path), pathStyle.copyWith(), fontBytes,
+                                            fontName.value_or(QString()), fontSize, text, options);
+    copy->fontName = fontName;
+    copy->path.setFillType(path.fillType());
+    copy->currentFontSize = currentFontSize;
+    // The copy rebuilds like its source: same alignment and anchor.
+    copy->align = align;
+    copy->anchorBounds = anchorBounds;
+    copy->matrix = matrix;
+    copy->appliedMatrices = appliedMatrices;
+    copy->originBounds = originBounds;
+    copyIdentityTo(*copy, reserveId);
+    copy->fillColor = fillColor;
+    return copy;
+}
+
+QString TextLayer::toString() const { return StringExt::localString(QStringLiteral("TEXT_LAYER")); }

@@ -1,0 +1,62 @@
+#pragma once
+// Editable text: a shape whose path is the outline of its text, rebuilt from the font bytes
+// whenever the text, font, spacing or alignment change. Outlines are laid out at size 64; the size
+// the user sees comes from the scale held in `matrix`, which accumulates every transform.
+#include <QByteArray>
+
+#include "core/graphic/layer/layer_text_align.h"
+#include "core/graphic/layer/shape_layer.h"
+
+class TextLayer : public ShapeLayer {
+public:
+    // The size every rebuilt outline is laid out at.
+    static constexpr double kLayoutFontSize = 64;
+
+    // The optional named settings of the constructor.
+    struct Options {
+        std::optional<QString> fontStyle;
+        std::optional<double> lineSpace;
+        std::optional<double> showFontSize;
+        std::optional<double> wordSpace;
+    };
+
+    // `outline` must be laid out at `fontSize`: the matrix starts with the scale fontSize / 64 so
+    // that a rebuild at 64 keeps the size the outline has (no layout happens here).
+    TextLayer(Path outline, PathStyle pathStyle, QByteArray fontBytes, const QString& fontName,
+              std::optional<double> fontSize, QString text, const Options& options = {});
+
+    QByteArray fontBytes;
+    QString text;
+    std::optional<double> fontSize;
+    std::optional<double> wordSpace;
+    std::optional<QString> fontName;
+    std::optional<QString> fontStyle;
+    std::optional<double> lineSpace;
+    std::optional<double> showFontSize;
+    std::optional<LayerTextAlign> align;
+    std::optional<double> currentFontSize;
+    // Whose top-left corner a rebuilt outline keeps.
+    std::optional<QRectF> anchorBounds;
+
+    bool isTextLayer() const override { return true; }
+
+    void setFont(const QByteArray& bytes, const std::optional<QString>& name = std::nullopt,
+                 const std::optional<QString>& family = std::nullopt);
+    void setText(const QString& newText);
+    void changeFontWordsLineSpace(double space);
+    void changeTextAlign(LayerTextAlign newAlign);
+    // Lays the outline out again, keeping the top-left corner, scale and rotation.
+    void updateUiPath();
+
+    // Right-multiplies the matrix (the rebuild relies on that order) and moves the outline.
+    void transform(const std::optional<Matrix4>& matrix, const std::optional<QPointF>& pivot = std::nullopt) override;
+    // As a shape's, but never sets originBounds.
+    void updateProperties(const std::optional<Matrix4>& transform = std::nullopt) override;
+    // Recolours the fill and the stroke it has; never adds a fill nor changes the stroke width.
+    void setPathStyleColor(const QColor& color, bool shouldFillColor = false) override;
+    LayerPtr copyWith(bool reserveId = false) const override;
+    QString toString() const override;
+
+    // The part of a font family before its first "-" ("unknown" when absent).
+    static QString styleOfFamily(const std::optional<QString>& family);
+};
