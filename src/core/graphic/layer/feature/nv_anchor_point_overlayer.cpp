@@ -205,7 +205,7 @@ void NVAnchorPointOverlayer::_build(const std::vector<PathSegment>& segments) {
 }
 
 void NVAnchorPointOverlayer::paint(QPainter& canvas, const QSizeF& size, const std::optional<LayerOutlineStyle>& style) {
-    for (const LayerPtr& child : children) child->paint(canvas, size, style);
+    paintChildren(canvas, size, style);
 }
 
 void NVAnchorPointOverlayer::transform(const std::optional<Matrix4>& m, const std::optional<QPointF>& pivot) {
@@ -214,7 +214,7 @@ void NVAnchorPointOverlayer::transform(const std::optional<Matrix4>& m, const st
 }
 
 std::optional<QRectF> NVAnchorPointOverlayer::boundingBox(bool ignoreVisible) const {
-    return computeBoundingBox(children, ignoreVisible);
+    return childrenBounds(ignoreVisible);
 }
 
 bool NVAnchorPointOverlayer::hitTest(const QPointF& point) const {

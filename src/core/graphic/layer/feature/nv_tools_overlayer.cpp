@@ -88,13 +88,13 @@ void NVToolsOverlayer::create(const QRectF& selectionBounds) {
 }
 
 void NVToolsOverlayer::paint(QPainter& canvas, const QSizeF& size, const std::optional<LayerOutlineStyle>& style) {
-    for (const LayerPtr& child : children) child->paint(canvas, size, style);
+    paintChildren(canvas, size, style);
     paintTooltip(canvas);
 }
 
 void NVToolsOverlayer::paintTooltip(QPainter& canvas) {
     if (!tooltip) tooltip = LayerHandler::overLayerTooltip();
-    const std::optional<QRectF> box = computeBoundingBox(children);
+    const std::optional<QRectF> box = childrenBounds();
     if (!box) return;
 
     QFont font = canvas.font();
@@ -129,16 +129,14 @@ void NVToolsOverlayer::paintTooltip(QPainter& canvas) {
     canvas.restore();
 }
 
-void NVToolsOverlayer::transform(const std::optional<Matrix4>& m, const std::optional<QPointF>& pivot) {
+void NVToolsOverlayer::transform(const std::optional<Matrix4>& m, const std::optional<QPointF>&) {
     if (!m) return;
-    matrix.multiply(*m);
-    appliedMatrices.push_back(*m);
-    for (const LayerPtr& child : children) child->transform(m, pivot);
+    transformSelfAndChildren(m);
     updateProperties(m);
 }
 
 std::optional<QRectF> NVToolsOverlayer::boundingBox(bool ignoreVisible) const {
-    return computeBoundingBox(children, ignoreVisible);
+    return childrenBounds(ignoreVisible);
 }
 
 bool NVToolsOverlayer::hitTest(const QPointF& point) const {
