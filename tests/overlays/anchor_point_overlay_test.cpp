@@ -7,9 +7,11 @@
 #include <cmath>
 
 #include "core/application/application.h"
+#include "core/event/dirty_event.h"
 #include "core/graphic/history/anchor_point_history.h"
 #include "core/graphic/layer/feature/nv_anchor_point_overlayer.h"
 #include "core/provider/layer_provider.h"
+#include "support/test_util.h"
 
 namespace {
 
@@ -242,8 +244,14 @@ TEST(AnchorPointHistoryRecord, UndoAndRedoPutTheRecordedPathsBack) {
     provider.layer = shape;
     AnchorPointHistory record({{shape->id, before}, {QStringLiteral("gone"), before}},
                               {{shape->id, after}, {QStringLiteral("absent"), std::nullopt}});
+    std::vector<std::shared_ptr<const LayerTreeDirtyEvent>> heard;
+    EventSubscription sub = eventBus().on<LayerTreeDirtyEvent>([&](const auto& e) { heard.push_back(e); });
     record.undo(provider);
     EXPECT_EQ(shape->path, before);
+    ASSERT_TRUE(testutil::waitUntil([&] { return heard.size() == 1; }));
+    EXPECT_EQ(heard[0]->type, LayerTreeOperation::clearCaches);
+    ASSERT_TRUE(heard[0]->layerDataList.has_value());
+    EXPECT_EQ(*heard[0]->layerDataList, LayerTreeDirtyEvent::LayerList{shape});  // the missing id is not listed
     record.redo(provider);
     EXPECT_EQ(shape->path, after);
     // An absent path is passed over.

@@ -23,7 +23,8 @@ public:
     PathMap newPaths;
 
     // Each shape found by id takes its path back (absent paths and missing layers are passed
-    // over); node editing then ends in the select tool.
+    // over); node editing then ends in the select tool, and the layer tree hears of the shapes
+    // changed (clear caches).
     void undo(LayerProvider& provider) override;
     void redo(LayerProvider& provider) override;
 
