@@ -1,0 +1,35 @@
+#pragma once
+// The canvas background of a design board: a light fill with the ruler-aligned grid, rebuilt for
+// the canvas size at every paint. With a page size chosen (`gridSize` set) the canvas turns grey
+// and shows no grid.
+#include <QPointer>
+#include <QWidget>
+
+#include "core/graphic/layer/feature/feature_layer.h"
+#include "core/provider/gesture_provider.h"
+
+class NvPaintingGridStyleLayer : public FeatureLayer {
+public:
+    // The canvas colour while a page size is chosen.
+    static constexpr QRgb kPageChosenColor = 0xFFE1E5E5;
+
+    NvPaintingGridStyleLayer(QWidget* context, std::shared_ptr<GestureData> gestureData);
+
+    QPointer<QWidget> context;
+    std::shared_ptr<GestureData> gestureData;
+    std::optional<QSizeF> gridSize;
+
+    void paint(QPainter& canvas, const QSizeF& size,
+               const std::optional<LayerOutlineStyle>& style = std::nullopt) override;
+    void transform(const std::optional<Matrix4>& matrix, const std::optional<QPointF>& pivot = std::nullopt) override;
+    std::optional<QRectF> boundingBox(bool ignoreVisible = true) const override;
+    LayerPtr copyWith(bool reserveId = false) const override;
+    QString toString() const override { return QStringLiteral("grid background layer"); }
+
+    // Grid lines over `size` into `path`: one every tick spacing / 5, phased by the ruler origin,
+    // each on a half pixel. Horizontal lines span the width, vertical ones the height.
+    static void paintGridLine(const GestureData& gestureData, bool horizontal, const QSizeF& size, Path& path);
+
+private:
+    void _build(const QSizeF& size);
+};

@@ -1,0 +1,206 @@
+#include "core/graphic/layer/utils/svg_parse.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QPromise>
+#include <exception>
+#include <vector>
+
+#include "core/application/application.h"
+#include "core/graphic/common/layer_mixin.h"
+#include "core/graphic/layer/folder_layer.h"
+#include "core/graphic/layer/image_layer.h"
+#include "core/graphic/layer/shape_layer.h"
+#include "core/graphic/layer/text_layer.h"
+#include "core/provider/font_provider.h"
+#include "graphic_plugin_ffi/graphic.h"
+
+namespace {
+
+// Releases a native handle when the scope ends, also when the walk fails.
+template <class F>
+struct Release {
+    F f;
+    ~Release() { f(); }
+};
+template <class F>
+Release(F) -> Release<F>;
+
+QByteArray currentFontBytes(const std::optional<QByteArray>& given) {
+    if (given && !given->isEmpty()) return *given;
+    if (Application* app = Application::instance()) {
+        if (FontProvider* fonts = app->fontProvider(); fonts && !fonts->currentFontBytes.isEmpty())
+            return fonts->currentFontBytes;
+    }
+    throw SvgTextFontError();
+}
+
+// The first frame of the encoded image; ImageDecodeError when the codec cannot read it.
+QImage decodeFirstFrame(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    QImage image = reader.read();
+    if (image.isNull()) throw ImageDecodeError();
+    return image;
+}
+
+std::shared_ptr<ShapeLayer> makeShape(ResvgRenderPath* handle, const QString& ancestorId) {
+    Path path = Graphic::iterSvgTreeNodePathSegment(handle);  // a copy of the shared working path
+    const PathStyle style = Graphic::getPathStyle(handle);
+    auto shape = std::make_shared<ShapeLayer>(std::move(path), style);
+    shape->ancestorId = ancestorId;
+    // The shape skips a matrix holding NaN.
+    shape->transform(Graphic::getPathProperties(handle));
+    return shape;
+}
+
+// Appends the image layer when the node delivers bytes.
+void addImage(ResvgRenderImage* handle, FolderLayer& parent) {
+    const ImageProperties props = Graphic::getImageProperties(handle);
+    if (!props.bytes) return;
+    auto image = std::make_shared<ImageLayer>(decodeFirstFrame(*props.bytes), *props.bytes);
+    parent.addChild(image);
+    image->transform(props.matrix);
+}
+
+void addText(ResvgRenderText* handle, FolderLayer& parent, const std::optional<QByteArray>& fonts,
+             bool setCurrentSize) {
+    const TextProperties t = Graphic::getTextProperties(handle);
+    const QByteArray fontBytes = currentFontBytes(fonts);
+    Path outline = Graphic::parseFontPath(fontBytes, t.text, t.fontSize, t.extra, t.wordSpace, t.lineSpace,
+                                          LayerTextAlign::Left);
+    TextLayer::Options options;
+    options.wordSpace = t.wordSpace;
+    options.lineSpace = t.lineSpace;
+    options.showFontSize = t.fontSize;
+    auto text = std::make_shared<TextLayer>(std::move(outline), t.pathStyle, fontBytes, t.fontName, t.fontSize,
+                                            t.text, options);
+    if (setCurrentSize) text->currentFontSize = t.fontSize;
+    text->transform(Matrix4::translation(t.x, t.y) * t.matrix);
+    parent.addChild(text);
+}
+
+void releaseText(ResvgRenderText* handle) {
+    // The binding has no wrapper for this release; the library's own destroy is the one to call.
+    GraphicBindings::instance().resvg_text_destroy(handle);
+}
+
+void walk(ResvgRenderNode* node, FolderLayer& parent, const std::optional<QByteArray>& fonts) {
+    ResvgNodeKind* kind = Graphic::getNodeKind(node);
+    Release releaseNode{[&] {
+        Graphic::freeNodeKindPtr(kind);
+        Graphic::freeRenderNodePtr(node);
+    }};
+    switch (Graphic::getNodeKindKind(kind)) {
+        case 0: {
+            auto group = std::make_shared<GroupLayer>();
+            group->ancestorId = parent.ancestorId;
+            parent.addChild(group);
+            std::vector<ResvgRenderNode*> children = Graphic::iterNodeChildren(node);
+            std::size_t next = 0;
+            // Children not walked (the walk failed) are still released.
+            Release releaseRest{[&] {
+                for (std::size_t i = next; i < children.size(); ++i) Graphic::freeRenderNodePtr(children[i]);
+            }};
+            while (next < children.size()) walk(children[next++], *group, fonts);
+            break;
+        }
+        case 1: {
+            ResvgRenderPath* path = Graphic::getPathByNodeKind(kind);
+            Release releasePath{[&] { Graphic::freePathNodePtr(path); }};
+            parent.addChild(makeShape(path, parent.ancestorId));
+            break;
+        }
+        case 2: {
+            ResvgRenderImage* image = Graphic::getImageByNodeKind(kind);
+            Release releaseImage{[&] { Graphic::freeImageNodePtr(image); }};
+            addImage(image, parent);
+            break;
+        }
+        case 3: {
+            ResvgRenderText* text = Graphic::getTextByNodeKind(kind);
+            Release releaseText_{[&] { releaseText(text); }};
+            addText(text, parent, fonts, true);
+            break;
+        }
+        default: break;  // other kinds are skipped; their handles are still released
+    }
+}
+
+template <class Walk>
+QFuture<SvgParseResponse> run(const QString& svg, Walk&& body) {
+    QPromise<SvgParseResponse> promise;
+    QFuture<SvgParseResponse> future = promise.future();
+    promise.start();
+    try {
+        const SvgParseResult parsed = Graphic::parseSvgFromString(svg);
+        if (parsed.code == -1 || !parsed.tree) {
+            promise.addResult(SvgParseResponse{-1, nullptr});
+        } else {
+            ResvgRenderTree* tree = parsed.tree;
+            Release releaseTree{[&] { Graphic::freeTreePtr(tree); }};
+            promise.addResult(SvgParseResponse{parsed.code, body(tree)});
+        }
+    } catch (...) {
+        promise.setException(std::current_exception());
+    }
+    promise.finish();
+    return future;
+}
+
+}  // namespace
+
+QFuture<SvgParseResponse> SvgParse::parseToTree(const QString& svg) {
+    return run(svg, [&](ResvgRenderTree* tree) {
+        auto root = std::make_shared<FolderLayer>();
+        root->ancestorId = root->id;
+        walk(Graphic::getTreeRoot(tree), *root, _fontBytes);
+        // The outermost group is lifted: its children become the folder's.
+        if (!root->children.empty() && isExactly<GroupLayer>(root->children.front())) {
+            const LayerList lifted = root->children.front()->children;
+            root->children.clear();
+            for (const LayerPtr& child : lifted) root->addChild(child);
+        }
+        return root;
+    });
+}
+
+QFuture<SvgParseResponse> SvgParse::parseToFlatTree(const QString& svg, bool needGroup) {
+    return run(svg, [&](ResvgRenderTree* tree) {
+        std::vector<std::shared_ptr<NodeKind>> nodes = Graphic::iterSvgTreeNode(tree);
+        auto root = std::make_shared<FolderLayer>();
+        std::size_t next = 0;
+        // Nodes not reached (the walk failed) are still released.
+        Release releaseRest{[&] {
+            for (std::size_t i = next; i < nodes.size(); ++i) {
+                NodeKind* n = nodes[i].get();
+                if (auto* g = dynamic_cast<GroupNode*>(n)) GraphicBindings::instance().resvg_group_destroy(g->handle);
+                else if (auto* p = dynamic_cast<PathNode*>(n)) Graphic::freePathNodePtr(p->handle);
+                else if (auto* im = dynamic_cast<ImageNode*>(n)) Graphic::freeImageNodePtr(im->handle);
+                else if (auto* t = dynamic_cast<TextNode*>(n)) releaseText(t->handle);
+            }
+        }};
+        while (next < nodes.size()) {
+            NodeKind* n = nodes[next++].get();
+            if (auto* g = dynamic_cast<GroupNode*>(n)) {
+                Release release{[&] { GraphicBindings::instance().resvg_group_destroy(g->handle); }};
+                if (needGroup) root->addChild(std::make_shared<GroupLayer>());
+            } else if (auto* p = dynamic_cast<PathNode*>(n)) {
+                Release release{[&] { Graphic::freePathNodePtr(p->handle); }};
+                root->addChild(makeShape(p->handle, root->ancestorId));
+            } else if (auto* im = dynamic_cast<ImageNode*>(n)) {
+                Release release{[&] { Graphic::freeImageNodePtr(im->handle); }};
+                addImage(im->handle, *root);
+            } else if (auto* t = dynamic_cast<TextNode*>(n)) {
+                Release release{[&] { releaseText(t->handle); }};
+                addText(t->handle, *root, _fontBytes, false);
+            }
+        }
+        // The marker of the SVG's root group.
+        if (!root->children.empty() && dynamic_cast<GroupLayer*>(root->children.front().get()))
+            root->children.erase(root->children.begin());
+        return root;
+    });
+}

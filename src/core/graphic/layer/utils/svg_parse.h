@@ -1,0 +1,43 @@
+#pragma once
+// SVG text in, layers out: every import path ends here. The tree import keeps the SVG's groups;
+// the flat import puts every drawable node straight under one folder.
+//
+// Both run on the main thread through the native library (one node at a time) and complete their
+// future before returning. The future fails (instead of giving a response) when an embedded image
+// does not decode (ImageDecodeError) or a text node finds no font bytes (SvgTextFontError).
+#include <QByteArray>
+#include <QException>
+#include <QFuture>
+#include <QString>
+#include <memory>
+#include <optional>
+
+class FolderLayer;
+
+struct SvgParseResponse {
+    // The library's parse result; -1 means that parsing failed.
+    int code = -1;
+    // Absent when code is -1.
+    std::shared_ptr<FolderLayer> root;
+};
+
+// A text node was met while no font bytes were loaded.
+class SvgTextFontError : public QException {
+public:
+    void raise() const override { throw *this; }
+    SvgTextFontError* clone() const override { return new SvgTextFontError(*this); }
+    const char* what() const noexcept override { return "no font bytes to lay out SVG text"; }
+};
+
+class SvgParse {
+public:
+    // Texts are laid out with the font provider's current font bytes; a test may give its own.
+    explicit SvgParse(std::optional<QByteArray> fontBytes = std::nullopt) : _fontBytes(std::move(fontBytes)) {}
+
+    QFuture<SvgParseResponse> parseToTree(const QString& svg);
+    // With `needGroup` an empty group stands at the place of every group but the outermost.
+    QFuture<SvgParseResponse> parseToFlatTree(const QString& svg, bool needGroup = true);
+
+private:
+    std::optional<QByteArray> _fontBytes;
+};

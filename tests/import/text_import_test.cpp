@@ -1,0 +1,79 @@
+// SVG text becomes outlined text layers in the current font.
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "core/graphic/layer/text_layer.h"
+#include "import_fixtures.h"
+
+using namespace importtest;
+
+namespace {
+
+QByteArray fontAsset(const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
+}
+
+const QString kText = QStringLiteral(
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400\" height=\"200\">"
+    "<g transform=\"translate(30 0)\"><text x=\"20\" y=\"100\" font-family=\"Some Serif\" font-size=\"40\" "
+    "fill=\"#ff0000\">Hello</text></g></svg>");
+
+}  // namespace
+
+TEST(TextImportTest, TextIsOutlinedInTheCurrentFontWhateverTheFamily) {
+    const QByteArray aclonica = fontAsset(":/assets/fonts/Aclonica.ttf");
+    const QByteArray openSans = fontAsset(":/assets/fonts/OpenSans-Regular.ttf");
+    const SvgParseResponse a = tree(kText, aclonica);
+    const SvgParseResponse o = tree(kText, openSans);
+    ASSERT_TRUE(a.root);
+    ASSERT_TRUE(o.root);
+    ASSERT_EQ(kinds(*a.root), "GroupLayer");
+    ASSERT_EQ(kinds(*a.root->children[0]), "TextLayer");
+    auto* text = dynamic_cast<TextLayer*>(a.root->children[0]->children[0].get());
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text, "Hello");
+    EXPECT_EQ(text->fontName, "Some Serif");  // the family is kept as the name
+    EXPECT_EQ(text->fontBytes, aclonica);
+    EXPECT_EQ(text->fontSize, 40);
+    EXPECT_EQ(text->showFontSize, 40);
+    EXPECT_EQ(text->currentFontSize, 40);
+    // Imported text is filled black (even-odd), whatever the document's fill.
+    ASSERT_TRUE(text->pathStyle.fill);
+    EXPECT_EQ(text->pathStyle.fill->toUiColor(), QColor(Qt::black));
+    EXPECT_EQ(text->pathStyle.fill->fillType, PathFillType::EvenOdd);
+    // Placed at the baseline start (50, 100): the outline begins just right of x 50 and sits above y 100.
+    const QRectF b = *text->boundingBox();
+    EXPECT_NEAR(b.left(), 50, 6);
+    EXPECT_LT(b.top(), 100);
+    EXPECT_GT(b.top(), 55);
+    EXPECT_NEAR(b.bottom(), 100, 2);
+    EXPECT_GT(b.width(), 60);
+    // The font decides the outline, not the family the SVG names.
+    auto* other = dynamic_cast<TextLayer*>(o.root->children[0]->children[0].get());
+    ASSERT_TRUE(other);
+    EXPECT_NE(other->path, text->path);
+    EXPECT_EQ(other->fontName, "Some Serif");
+}
+
+TEST(TextImportTest, FlatImportLeavesTheCurrentSizeUnset) {
+    const SvgParseResponse r = flat(kText, false, fontAsset(":/assets/fonts/Aclonica.ttf"));
+    ASSERT_TRUE(r.root);
+    ASSERT_EQ(kinds(*r.root), "TextLayer");
+    auto* text = static_cast<TextLayer*>(r.root->children[0].get());
+    EXPECT_FALSE(text->currentFontSize);
+    EXPECT_EQ(text->fontSize, 40);
+    EXPECT_NEAR(text->boundingBox()->left(), 50, 6);
+}
+
+TEST(TextImportTest, TextWithoutFontBytesFailsTheImport) {
+    EXPECT_THROW(tree(kText, QByteArray()), SvgTextFontError);
+    EXPECT_THROW(flat(kText, true, QByteArray()), SvgTextFontError);
+    // A document without text needs no font.
+    EXPECT_EQ(kinds(*tree(QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width=\"3\" height=\"3\"/></svg>"),
+                          QByteArray())
+                         .root),
+              "ShapeLayer");
+}
