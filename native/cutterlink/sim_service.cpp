@@ -221,9 +221,9 @@ void Service::emitRaw(std::optional<std::string> text) {
     _queueCv.notify_one();
 }
 
-void Service::emit(const std::string& subject, Json content) {
+void Service::emit(const std::string& subject, Json content, const std::string& mid) {
     Json msg = Json::object();
-    msg["mid"] = nextMid();
+    msg["mid"] = mid.empty() ? nextMid() : mid;
     msg["subject"] = subject;
     msg["content"] = std::move(content);
     emitRaw(dump(msg));
@@ -355,11 +355,7 @@ void Service::emitStatus(const Machine& m, const std::string& deviceId, bool sta
     st["sensor_x_limit"] = false;
     st["sn"] = m.sn;
     st["ver"] = m.ver;
-    Json msg = Json::object();
-    msg["mid"] = mid.empty() ? nextMid() : mid;
-    msg["subject"] = "Event.Dev.DevStatus";
-    msg["content"] = Json{{"device_id", deviceId}, {"status", std::move(st)}};
-    emitRaw(dump(msg));
+    emit("Event.Dev.DevStatus", Json{{"device_id", deviceId}, {"status", std::move(st)}}, mid);
 }
 
 void Service::connect(Machine& m, Medium medium, const std::string& requestMid, const std::string& replySubject,
