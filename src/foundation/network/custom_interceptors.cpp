@@ -19,11 +19,7 @@ const QString kTag = QStringLiteral("CustomInterceptors");
 Preferences& prefs() { return GlobalInstance::instance().ensurePreferences(); }
 
 std::optional<QString> prefString(const char* key) {
-    try {
-        return prefs().getString(QString::fromLatin1(key));
-    } catch (const PreferenceKindError&) {
-        return std::nullopt;
-    }
+    return GlobalInstance::instance().textPreference(QString::fromLatin1(key));
 }
 
 bool sameOrigin(const QUrl& a, const QUrl& b) {
