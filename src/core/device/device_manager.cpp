@@ -72,11 +72,12 @@ void DeviceManager::syncCommonMsgData(const QString& text, const Json& json) {
 
 void DeviceManager::subDeviceConnectStatus(const QString& text, const Json& json) {
     const DeviceConnectionModel msg = DeviceConnectionModel::fromJson(json);
+    const auto isMsgDevice = [&](const std::optional<QString>& id) { return id && msg.deviceId && *id == *msg.deviceId; };
     if (msg.connectStatus == QStringLiteral("DisConnection")) {
         std::optional<ActiveDevice> removed;
         if (!devices.isEmpty()) {
             for (auto it = devices.begin(); it != devices.end();) {
-                if (it->deviceId && msg.deviceId && *it->deviceId == *msg.deviceId) {
+                if (isMsgDevice(it->deviceId)) {
                     if (it->connectInfo && it->connectInfo->isBle() && lastScanModel) {
                         if (!lastScanModel->content || !lastScanModel->content->data || !lastScanModel->content->data->names)
                             throw DeviceRecordError("stored scan result without names");
@@ -91,7 +92,7 @@ void DeviceManager::subDeviceConnectStatus(const QString& text, const Json& json
             if (lastDiscoverModel && lastDiscoverModel->content && lastDiscoverModel->content->data &&
                 lastDiscoverModel->content->data->devices) {
                 auto& found = *lastDiscoverModel->content->data->devices;
-                found.removeIf([&](const ActiveDevice& a) { return a.deviceId && msg.deviceId && *a.deviceId == *msg.deviceId; });
+                found.removeIf([&](const ActiveDevice& a) { return isMsgDevice(a.deviceId); });
             }
         }
         eventBus().fireNew<DeviceDisConnectEvent>(text, removed);
@@ -99,7 +100,7 @@ void DeviceManager::subDeviceConnectStatus(const QString& text, const Json& json
         if (!msg.connectInfo) return;
         Cutterlink::sendDriverMessage(DeviceMessage::devGoHomeString(msg.deviceId));
         for (auto& d : devices) {
-            if (d.deviceId && msg.deviceId && *d.deviceId == *msg.deviceId) {
+            if (isMsgDevice(d.deviceId)) {
                 d.connectInfo = msg.connectInfo;
                 return;
             }
