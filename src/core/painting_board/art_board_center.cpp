@@ -2,7 +2,11 @@
 
 #include <typeinfo>
 
+#include "core/application/application.h"
 #include "core/application/user_interface_session.h"
+#include "core/event/dirty_event.h"
+#include "core/event/event_dispatcher.h"
+#include "foundation/config/global_instance.h"
 
 namespace {
 bool isOutput(const UserInterfaceSession& s) { return typeid(s) == typeid(CanvasOutputSession); }
@@ -15,7 +19,23 @@ ArtBoardCenter::~ArtBoardCenter() = default;
 void ArtBoardCenter::_init() {
     auto board = std::make_unique<DesignBoard>(_context);
     board->isCurrent = true;
+    board->center = this;
     boards.push_back(std::move(board));
+    const Preferences* prefs = GlobalInstance::instance().preferences();
+    const std::optional<QString> stored =
+        prefs ? prefs->getString(QStringLiteral("local_selected_sizeUnit_key")) : std::nullopt;
+    if (!stored) return;
+    for (SizeUnit unit : SizeUnitExt::kValues) {
+        if (SizeUnitExt::name(unit) == *stored) {
+            sizeUnit = unit;
+            return;
+        }
+    }
+}
+
+void ArtBoardCenter::updateSizeUnit(SizeUnit unit) {
+    sizeUnit = unit;
+    EventDispatcher::dispatch(CanvasDirtyEvent());
 }
 
 std::vector<PaintingBoard*> ArtBoardCenter::kind(bool design) const {
@@ -42,19 +62,35 @@ std::vector<PaintingBoard*> ArtBoardCenter::getCurrentBoards(const UserInterface
 
 OutputBoard* ArtBoardCenter::createOutputBoard(const QByteArray& fontBytes) {
     auto board = std::make_unique<OutputBoard>(_context, fontBytes);
+    board->center = this;
     OutputBoard* raw = board.get();
     boards.push_back(std::move(board));
-    outputIndex = int(kind(false).size()) - 1;
+    updateIndex<OutputBoard>();
     return raw;
 }
 
 DesignBoard* ArtBoardCenter::createDesignBoard(const UserInterfaceSession& session) {
     if (int(kind(true).size()) >= kMaxDesignBoards) return nullptr;
     auto board = std::make_unique<DesignBoard>(_context);
-    if (PaintingBoard* current = getCurrentBoard(session)) current->isCurrent = false;
+    board->center = this;
+    PaintingBoard* current = getCurrentBoard(session);
+    if (current) current->isCurrent = false;
+    if (current && !current->clipBoardLayerDatas.empty()) {
+        // The copies keep their size on the board of the new zoom.
+        const double factor = board->getScale() / current->getScale();
+        LayerList copies;
+        for (const LayerPtr& layer : current->clipBoardLayerDatas) {
+            LayerPtr copy = layer->copyWith();
+            copy->transform(Matrix4::scaling(factor, factor));
+            copies.push_back(copy);
+        }
+        board->clipBoardLayerDatas = std::move(copies);
+        if (Application* app = Application::instance(); app && app->lastMousePosition)
+            board->gestureProvider->mousePos = app->lastMousePosition;
+    }
     DesignBoard* raw = board.get();
     boards.push_back(std::move(board));
-    designIndex = int(kind(true).size()) - 1;
+    updateIndex<DesignBoard>();
     raw->isCurrent = true;
     return raw;
 }
@@ -84,7 +120,11 @@ void ArtBoardCenter::deleteBoardById(const QString& id, const UserInterfaceSessi
     if (p == c && c > 0) {
         designIndex = c - 1;
     } else if (p == c && c == 0) {
-        if (kind(true).empty()) _init();
+        if (kind(true).empty()) {
+            auto fresh = std::make_unique<DesignBoard>(_context);
+            fresh->center = this;
+            boards.push_back(std::move(fresh));
+        }
         designIndex = 0;
     } else if (p < c) {
         designIndex = c - 1;

@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/graphic/common/size_unit.h"
 #include "core/painting_board/design_board.h"
 #include "core/painting_board/output_board.h"
 
@@ -47,6 +48,17 @@ public:
         else return static_cast<T*>(createDesignBoard(session));
     }
 
+    // T = OutputBoard: the output index points at the last output board; DesignBoard: the design
+    // index at the last design board.
+    template <class T>
+    void updateIndex() {
+        if constexpr (std::is_same_v<T, OutputBoard>) outputIndex = int(kind(false).size()) - 1;
+        else if constexpr (std::is_same_v<T, DesignBoard>) designIndex = int(kind(true).size()) - 1;
+    }
+
+    // Stores the display unit and asks for a repaint (the settings page writes the preference).
+    void updateSizeUnit(SizeUnit unit);
+
     void changeBoardById(const QString& id, const UserInterfaceSession& session);
     void deleteBoardById(const QString& id, const UserInterfaceSession& session);
     // Disposes every board and starts again with one new, empty, current design board.
@@ -55,6 +67,8 @@ public:
     Boards boards;
     int designIndex = 0;
     int outputIndex = 0;
+    // The display unit of rulers, inputs, tooltips and the mat.
+    SizeUnit sizeUnit = SizeUnit::inch;
 
 private:
     void _init();

@@ -1,26 +1,52 @@
 #pragma once
-// A board's pan and zoom gesture state (the canvas engine fills this in).
+// The state pointer gestures carry from one event to the next on one board, with the board's
+// view state (GestureData). Plain records; the tools, gestures and boards give them meaning.
+#include <QHash>
 #include <QPointF>
+#include <QRectF>
+#include <QString>
 #include <memory>
+#include <optional>
 
-// The board's view state that the rulers and grids draw from.
-class GestureData {
-public:
-    // Where the rulers' zero lies on screen (the board's top-left when last computed).
-    QPointF rulerOrigin;
-    // The ruler's tick step in board units.
-    double rulerStep = 100;
-    // The same step on screen: canvas pixels between two major ruler marks.
-    double rulerScreenStep = 100;
-};
+#include "core/metadata/gesture_data.h"
 
 class GestureProvider {
 public:
+    GestureProvider() : gestureData(std::make_shared<GestureData>()) {}
     virtual ~GestureProvider() = default;
-    // Resets the gesture and forgets the pointer, pinch and pivot state.
-    virtual void dispose() { disposed = true; }
-    virtual void reset() {}
 
-    std::shared_ptr<GestureData> gestureData = std::make_shared<GestureData>();
-    bool disposed = false;
+    // After a drag: no mirror flags, no pivot.
+    virtual void reset() {
+        inverseX = false;
+        inverseY = false;
+        scalePivot.reset();
+    }
+    // reset(), and forgets the paste position, the pinch and scale state and the transform maps.
+    // The view state stays.
+    virtual void dispose() {
+        reset();
+        mousePos.reset();
+        scaleBounds.reset();
+        lastScale.reset();
+        downPosition = QPointF(0, 0);
+        originBoundsMap.clear();
+        newBoundsMap.clear();
+        originRotateMap.clear();
+        newRotateMap.clear();
+    }
+
+    // Shared with the board's grid layer.
+    std::shared_ptr<GestureData> gestureData;
+    QPointF downPosition{0, 0};
+    bool inverseX = false;
+    bool inverseY = false;
+    std::optional<QPointF> scalePivot;
+    std::optional<double> lastScale;
+    QHash<QString, QRectF> originBoundsMap;
+    QHash<QString, QRectF> newBoundsMap;
+    QHash<QString, double> originRotateMap;
+    QHash<QString, double> newRotateMap;
+    std::optional<QRectF> scaleBounds;
+    // Where the next paste lands.
+    std::optional<QPointF> mousePos;
 };

@@ -1,10 +1,154 @@
 #pragma once
-// A board's layers in paint order with the undo and redo stacks (the canvas engine fills this in).
-class LayerProvider {
-public:
-    virtual ~LayerProvider() = default;
-    // Removes all layers and the undo and redo history.
-    virtual void dispose() { disposed = true; }
+// A board's layer store: the top-level layers in paint order (first painted first, last on top),
+// an index of every layer added by id, and the undo and redo stacks. The output board uses
+// LayerOutputProvider, whose additions are never recorded.
+#include <QException>
+#include <QFuture>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ranges>
+#include <vector>
 
-    bool disposed = false;
+#include "core/graphic/common/layer_mixin.h"
+#include "core/graphic/history/id_value_map.h"
+#include "core/graphic/layer/layer_data.h"
+
+class LayerHistory;
+class NvPaintingBoardLayer;
+class SelectProvider;
+class UserInterfaceEvent;
+
+// An SVG text that could not be parsed (carried by the import futures).
+class SvgImportError : public QException {
+public:
+    void raise() const override { throw *this; }
+    SvgImportError* clone() const override { return new SvgImportError(*this); }
+};
+
+class LayerProvider : public LayerMixin {
+public:
+    using LayerTest = std::function<bool(const LayerPtr&)>;
+    using CommandSink = std::function<void(const UserInterfaceEvent&)>;
+    // Told of every layer added through the usual add step (the layer tree panel's
+    // handleNewLayerData): the layer and the index it was inserted at, if any.
+    using NewLayerListener = std::function<void(const LayerPtr&, std::optional<int> index)>;
+
+    LayerProvider();
+    virtual ~LayerProvider();
+    LayerProvider(const LayerProvider&) = delete;
+    LayerProvider& operator=(const LayerProvider&) = delete;
+
+    // The process-wide listener standing for the layer tree panel; empty when no panel listens.
+    static NewLayerListener& newLayerDataListener();
+
+    LayerList layers;
+    std::shared_ptr<NvPaintingBoardLayer> boardLayer;
+    // Every non-feature layer ever added, with its children and group contents; entries stay when
+    // a layer leaves the tree.
+    QHash<QString, LayerPtr> layerMap;
+    QSet<QString> deletedIds;
+    std::vector<std::shared_ptr<LayerHistory>> undoStack;
+    std::vector<std::shared_ptr<LayerHistory>> redoStack;
+
+    // The board's selection, emptied by undo, redo and the clearing steps (set by the board).
+    SelectProvider* selectProvider = nullptr;
+    // Where commands go (the dispatcher unless a board or test says otherwise).
+    CommandSink dispatchCommand;
+    // The zoom imports scale by; the current board's zoom unless a board says otherwise.
+    std::function<double()> currentZoom;
+
+    // ---- adding ----
+    // Feature layers are appended whatever the index, without a record; a board layer becomes
+    // boardLayer. Other layers take the usual add step.
+    virtual void addLayer(const LayerPtr& layer, bool history = true, std::optional<int> index = std::nullopt);
+    // The usual add step at a position (used for feature layers that must sit below the design).
+    void addPreLayer(const LayerPtr& layer, int index);
+    void insert(int index, const LayerPtr& layer, bool history = false);
+    void putIfAbsent(const LayerPtr& layer, bool history);
+    void insertLayer(int index, const LayerPtr& layer);
+    void insertAll(int index, const LayerList& list);
+
+    // ---- removing ----
+    void removeAtIndex(int index);
+    void remove(const LayerPtr& layer);
+    // With history, each removed layer other than a frame or rubber band gets its own record.
+    void removeWhere(const LayerTest& test, bool history = false);
+    void removeLayerById(const QString& id);
+    void recursionRemoveLayerById(LayerList& list, const QString& id);
+    // The sibling list (in `list` or below) that holds the id, depth first; nullptr when absent.
+    static LayerList* _findLayerById(LayerList& list, const QString& id);
+
+    // ---- reading ----
+    // The design layers top first, without feature layers; a new list.
+    LayerList getLayers() const;
+    LayerPtr getLayerDataById(const QString& id) const;
+    // A lazy view of the live list.
+    template <class F>
+    auto where(F test) const {
+        return layers | std::views::filter(std::move(test));
+    }
+    int indexWhere(const LayerTest& test) const;
+    bool isNotEmpty() const;
+    bool undoable() const { return !undoStack.empty(); }
+    bool redoAble() const { return !redoStack.empty(); }
+
+    // ---- history ----
+    void pushHistory(std::shared_ptr<LayerHistory> record);
+    // A record that cannot make its whole change on the current tree is dropped (with a log
+    // line), never half applied nor moved to the other stack.
+    void undo();
+    void redo();
+    // The optional maps of a transform record, by layer id.
+    struct TransformMaps {
+        IdValueMap<double> fontLineSpace;
+        IdValueMap<double> fontSpace;
+        IdValueMap<double> newRotateMap;
+        IdValueMap<double> originRotateMap;
+    };
+    // Pushes one TransformHistory with the selection frame's bounds and the current zoom; nothing
+    // for an empty selection, empty bounds maps or an empty new rectangle.
+    void addLayerTransformToHistory(const IdValueMap<QRectF>& originBounds, const IdValueMap<QRectF>& newBounds,
+                                    const TransformMaps& maps = {});
+
+    // ---- overlays and clearing ----
+    // Drops the selection's frame, takes frames and rubber bands off the list and empties the
+    // selection; a node-editing overlay stays.
+    void clearOverLayer();
+    // Keeps only the mat-family layers and the selection frame; empties the selection, the index,
+    // the deleted ids and both stacks.
+    void clearAllLayersAndHistory();
+    virtual void dispose();
+
+    // ---- importing (answers arrive on the main thread) ----
+    // One root folder in document coordinates scaled by the zoom, with one record; fails with
+    // SvgImportError when the text does not parse.
+    QFuture<void> addLayerFromSvgString(const QString& svg);
+    // One new folder, placed at the next paint, holding the elements of every text that parses.
+    QFuture<void> addLayerFromSvgs(const QStringList& svgs);
+    // A bitmap with its traced outline in one folder (the bitmap alone without an outline); fails
+    // with ImageDecodeError when the bytes are not an image.
+    QFuture<void> addLayerFromSvgAndBitmap(const std::optional<QString>& svg, const QByteArray& imageBytes);
+    // The document's first element; null when there is no text, no parse or no element.
+    QFuture<LayerPtr> parseSinglePathSvg(const std::optional<QString>& svg);
+
+protected:
+    void _handleAddLayer(const LayerPtr& layer, bool history, std::optional<int> index);
+    void registerLayer(const LayerPtr& layer);
+    void post(const UserInterfaceEvent& event);
+    double zoom() const;
+
+    // Context of the import continuations: they are dropped with the provider.
+    std::unique_ptr<QObject> _guard;
+};
+
+// The layer store of the output board: additions are never recorded nor shown in the layer tree.
+class LayerOutputProvider : public LayerProvider {
+public:
+    void addLayer(const LayerPtr& layer, bool history = true, std::optional<int> index = std::nullopt) override;
 };

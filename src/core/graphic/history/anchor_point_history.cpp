@@ -1,0 +1,30 @@
+#include "core/graphic/history/anchor_point_history.h"
+
+#include "core/application/application.h"
+#include "core/event/dirty_event.h"
+#include "core/event/event_dispatcher.h"
+#include "core/graphic/layer/shape_layer.h"
+#include "core/provider/layer_provider.h"
+
+void AnchorPointHistory::undo(LayerProvider& provider) { apply(provider, originPaths); }
+
+void AnchorPointHistory::redo(LayerProvider& provider) { apply(provider, newPaths); }
+
+void AnchorPointHistory::apply(LayerProvider& provider, const PathMap& paths) {
+    LayerList changed;
+    for (const auto& [id, path] : paths) {
+        const LayerPtr layer = provider.getLayerDataById(id);
+        auto shape = std::dynamic_pointer_cast<ShapeLayer>(layer);
+        if (!shape || !path) continue;
+        shape->path = *path;
+        changed.push_back(layer);
+    }
+    // Node editing ends: its overlay still shows the nodes of the path just replaced.
+    Application* app = Application::instance();
+    if (app && app->currentSessionType<LayerAnchorPointSession>()) {
+        const UserSessionEvent leave(std::make_shared<SelectToolSession>(SelectorTarget::folder));
+        if (provider.dispatchCommand) provider.dispatchCommand(leave);
+        else EventDispatcher::dispatch(leave);
+    }
+    eventBus().fireNew<LayerTreeDirtyEvent>(std::move(changed), LayerTreeOperation::clearCaches);
+}

@@ -1,0 +1,21 @@
+#include "core/graphic/history/create_history.h"
+
+#include "core/event/dirty_event.h"
+#include "core/graphic/layer/layer_data.h"
+#include "core/provider/layer_provider.h"
+
+void CreateHistory::undo(LayerProvider& provider) {
+    if (!isDesignKind(layer)) return;
+    layer->setVisible(false);
+    const QString ancestor = layer->ancestorId;
+    const QString id = layer->id;
+    provider.removeWhere([&](const LayerPtr& l) { return l->ancestorId == ancestor || l->id == id; });
+    eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeOperation::refresh);
+}
+
+void CreateHistory::redo(LayerProvider& provider) {
+    if (!isDesignKind(layer)) return;
+    layer->setVisible(true);
+    provider.addLayer(layer, false);
+    eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeOperation::refresh);
+}

@@ -1,0 +1,15 @@
+#pragma once
+// Record of one added layer: undo hides it and takes it off the top-level list, redo shows it
+// and puts it back on top of the paint order.
+#include <memory>
+
+#include "core/graphic/history/layer_history.h"
+
+class CreateHistory : public LayerHistory {
+public:
+    explicit CreateHistory(std::shared_ptr<LayerData> layer) : layer(std::move(layer)) {}
+    void undo(LayerProvider& provider) override;
+    void redo(LayerProvider& provider) override;
+
+    const std::shared_ptr<LayerData> layer;
+};

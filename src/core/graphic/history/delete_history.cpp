@@ -1,0 +1,31 @@
+#include "core/graphic/history/delete_history.h"
+
+#include "core/event/dirty_event.h"
+#include "core/graphic/layer/layer_data.h"
+#include "core/provider/layer_provider.h"
+
+void DeleteHistory::undo(LayerProvider& provider) {
+    for (const LayerPtr& layer : layers) {
+        if (!layer || !isDesignKind(layer)) continue;
+        layer->layerHelper.deleted = false;
+        provider.deletedIds.remove(layer->id);
+        if (isTopLevel(*layer)) {
+            provider.addLayer(layer, false);
+            eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeOperation::refresh);
+        }
+    }
+}
+
+void DeleteHistory::redo(LayerProvider& provider) {
+    for (const LayerPtr& layer : layers) {
+        if (!layer || !isDesignKind(layer)) continue;
+        layer->layerHelper.deleted = true;
+        provider.deletedIds.insert(layer->id);
+        if (isTopLevel(*layer)) {
+            const QString id = layer->id;
+            provider.removeWhere([&](const LayerPtr& l) { return l->id == id; });
+        }
+        eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeDirtyEvent::LayerList{layer},
+                                                LayerTreeOperation::deleteSingle);
+    }
+}

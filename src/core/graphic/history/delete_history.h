@@ -1,0 +1,16 @@
+#pragma once
+// Record of layers deleted at once. Top-level layers leave the list; nested ones stay in their
+// container with the deleted flag set. Undo puts restored top-level layers on top, in list order.
+#include <memory>
+#include <vector>
+
+#include "core/graphic/history/layer_history.h"
+
+class DeleteHistory : public LayerHistory {
+public:
+    explicit DeleteHistory(std::vector<std::shared_ptr<LayerData>> layers) : layers(std::move(layers)) {}
+    void undo(LayerProvider& provider) override;
+    void redo(LayerProvider& provider) override;
+
+    const std::vector<std::shared_ptr<LayerData>> layers;
+};

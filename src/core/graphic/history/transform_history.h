@@ -1,0 +1,72 @@
+#pragma once
+// Record of a geometric change of the selected layers (move, scale, rotate, the size, position and
+// angle inputs, and the font size and spacing inputs of text). It keeps no matrices: per layer id,
+// the bounds and angle before and after. Undo and redo compute the move, scale or rotation that
+// takes each layer from one state to the other, with every recorded coordinate converted from
+// the zoom at recording time to the current zoom.
+//
+// The change is applied wholly or not at all: when a recorded id names no layer any more,
+// nothing is changed (and the provider drops the record instead of moving it to the other stack).
+#include <QRectF>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/graphic/common/layer_mixin.h"
+#include "core/graphic/history/id_value_map.h"
+#include "core/graphic/history/layer_history.h"
+
+class TransformHistory : public LayerHistory, public LayerMixin {
+public:
+    using BoundsMap = IdValueMap<QRectF>;
+    using ValueMap = IdValueMap<double>;
+
+    // Fields are set once, by LayerProvider::addLayerTransformToHistory.
+    struct Fields {
+        BoundsMap originBounds;
+        BoundsMap newBounds;
+        ValueMap originRotate;
+        ValueMap newRotate;
+        QRectF rotateBounds;
+        double scale = 1;
+        ValueMap fontSpace;
+        ValueMap fontLineSpace;
+    };
+
+    explicit TransformHistory(Fields fields);
+
+    void undo(LayerProvider& provider) override;
+    void redo(LayerProvider& provider) override;
+    bool canUndo(const LayerProvider& provider) const override;
+    bool canRedo(const LayerProvider& provider) const override;
+
+    void undoFolder(LayerData& layer, LayerProvider& provider);
+    void undoFontFolder(LayerData& layer, LayerProvider& provider);
+    void redoFolder(LayerData& layer, LayerProvider& provider);
+
+    // Bounds and angle before the change, and after it (the same ids).
+    const BoundsMap originBounds;
+    const BoundsMap newBounds;
+    const ValueMap originRotate;
+    const ValueMap newRotate;
+    // The selection frame when recorded; its centre is the pivot of recorded rotations.
+    const QRectF rotateBounds;
+    // The zoom when recorded.
+    const double scale;
+    // Word and line spacing of texts before a spacing change (empty otherwise).
+    const ValueMap fontSpace;
+    const ValueMap fontLineSpace;
+
+private:
+    // Recorded lengths times this factor are lengths at the provider's current zoom.
+    double zoomFactor(const LayerProvider& provider) const;
+    QRectF converted(const QRectF& r, double factor) const;
+    // Rotates about the recorded frame's centre by (to - from) degrees and sets the angle to `to`.
+    // False when the two angles are equal (then the bounds are used).
+    bool rotate(LayerData& layer, const QString& id, bool undoing, double factor);
+    // Moves the layer by centre(to) - centre(from), then scales it by to / from about centre(to).
+    static void moveAndScale(LayerData& layer, const QRectF& to, const QRectF& from);
+    // The ids' layers in order; empty (with the log line) when any id names none.
+    std::vector<std::shared_ptr<LayerData>> resolve(const LayerProvider& provider, const BoundsMap& ids,
+                                                    const char* failure) const;
+};

@@ -1,0 +1,21 @@
+#pragma once
+// Record of visibility changes: the layers with the visibility the change gave them. Undo gives
+// each the opposite, redo the recorded one.
+#include <memory>
+#include <vector>
+
+#include "core/graphic/history/layer_history.h"
+
+struct VisibleHistoryEntity {
+    std::shared_ptr<LayerData> layer;
+    bool visible = true;
+};
+
+class VisibleHistory : public LayerHistory {
+public:
+    explicit VisibleHistory(std::vector<VisibleHistoryEntity> entities) : entities(std::move(entities)) {}
+    void undo(LayerProvider& provider) override;
+    void redo(LayerProvider& provider) override;
+
+    const std::vector<VisibleHistoryEntity> entities;
+};

@@ -1,0 +1,36 @@
+#pragma once
+// The picture of a board's design layers, kept between frames while nothing they paint changes.
+// Repaints of an unchanged design (hover, rubber band, frame, cursor) then cost one image blit
+// instead of thousands of path fills. Whether anything changed is decided every frame from what
+// the layers paint (kind, flags, paths, styles, matrices, images), not from notifications, so a
+// change that nobody announced still shows.
+#include <QImage>
+#include <QSizeF>
+#include <cstdint>
+#include <optional>
+
+#include "core/graphic/layer/layer_data.h"
+
+class QPainter;
+
+class BoardPaintCache {
+public:
+    // Runs with fewer leaves are painted directly: cheap enough, and exact to the pixel.
+    static constexpr int kMinLeaves = 512;
+
+    // Paints layers[first, last) (design layers, in paint order) onto the canvas, from the kept
+    // picture when it still shows them, else directly or through a new picture.
+    void paintRun(QPainter& canvas, const QSizeF& size, const LayerList& layers, std::size_t first, std::size_t last,
+                  const std::optional<LayerOutlineStyle>& style);
+    // Forgets the picture (the next frame paints the layers again).
+    void invalidate() { _valid = false; }
+    bool lastFrameFromCache() const { return _lastHit; }
+
+private:
+    QImage _image;
+    std::uint64_t _key = 0;
+    bool _valid = false;
+    bool _lastHit = false;
+    // Paint numbers the run took when it was painted, handed out again on a cached frame.
+    std::int64_t _consumed = 0;
+};

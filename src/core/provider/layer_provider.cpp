@@ -1,0 +1,412 @@
+#include "core/provider/layer_provider.h"
+
+#include <QPromise>
+#include <algorithm>
+#include <typeinfo>
+
+#include "core/application/application.h"
+#include "core/event/canvas_event.h"
+#include "core/event/event_dispatcher.h"
+#include "core/graphic/history/create_history.h"
+#include "core/graphic/history/delete_history.h"
+#include "core/graphic/history/transform_history.h"
+#include "core/graphic/layer/feature/nv_cut_pad_layer.h"
+#include "core/graphic/layer/feature/nv_multiple_over_layer.h"
+#include "core/graphic/layer/feature/nv_tools_overlayer.h"
+#include "core/graphic/layer/feature/nv_painting_board_layer.h"
+#include "core/graphic/layer/folder_layer.h"
+#include "core/graphic/layer/image_layer.h"
+#include "core/graphic/layer/shape_layer.h"
+#include "core/graphic/layer/utils/svg_parse.h"
+#include "core/provider/select_provider.h"
+#include "foundation/log/log.h"
+
+namespace {
+bool isFeature(const LayerPtr& l) { return dynamic_cast<const FeatureLayer*>(l.get()) != nullptr; }
+bool isFrameOrBand(const LayerPtr& l) {
+    return dynamic_cast<const NVToolsOverlayer*>(l.get()) || dynamic_cast<const NVMultipleOverLayer*>(l.get());
+}
+bool isShapeFamily(const LayerPtr& l) { return dynamic_cast<const ShapeLayer*>(l.get()) != nullptr; }
+bool isFolderFamily(const LayerPtr& l) { return dynamic_cast<const FolderLayer*>(l.get()) != nullptr; }
+
+// The parse's answer, or none when the parse failed with an error.
+std::optional<SvgParseResponse> settled(QFuture<SvgParseResponse>& f) {
+    try {
+        return f.result();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+// Appends the child and stamps the folder's ancestor id over the whole folder again.
+void appendStamped(FolderLayer& folder, const LayerPtr& child) {
+    folder.addChild(child);
+    folder.updateLayerAncestorId(folder.ancestorId);
+}
+}  // namespace
+
+LayerProvider::LayerProvider() : _guard(std::make_unique<QObject>()) {}
+
+LayerProvider::~LayerProvider() = default;
+
+LayerProvider::NewLayerListener& LayerProvider::newLayerDataListener() {
+    static NewLayerListener listener;
+    return listener;
+}
+
+// ---- adding ----
+
+void LayerProvider::addLayer(const LayerPtr& layer, bool history, std::optional<int> index) {
+    if (!layer) return;
+    if (isFeature(layer)) {
+        layers.push_back(layer);
+        if (auto board = std::dynamic_pointer_cast<NvPaintingBoardLayer>(layer)) boardLayer = board;
+        return;
+    }
+    _handleAddLayer(layer, history, index);
+}
+
+void LayerProvider::_handleAddLayer(const LayerPtr& layer, bool history, std::optional<int> index) {
+    if (index) {
+        const int at = std::clamp(*index, 0, int(layers.size()));
+        layers.insert(layers.begin() + at, layer);
+    } else {
+        layers.push_back(layer);
+    }
+    if (const auto& listener = newLayerDataListener()) listener(layer, index);
+    if (isFeature(layer)) return;
+    registerLayer(layer);
+    if (history) pushHistory(std::make_shared<CreateHistory>(layer));
+}
+
+void LayerProvider::registerLayer(const LayerPtr& layer) {
+    const QHash<QString, LayerPtr> maps = layer->findMaps();
+    for (auto it = maps.begin(); it != maps.end(); ++it) layerMap.insert(it.key(), it.value());
+}
+
+void LayerProvider::addPreLayer(const LayerPtr& layer, int index) { _handleAddLayer(layer, true, index); }
+
+void LayerProvider::insert(int index, const LayerPtr& layer, bool history) {
+    insertLayer(index, layer);
+    if (history) pushHistory(std::make_shared<CreateHistory>(layer));
+}
+
+void LayerProvider::putIfAbsent(const LayerPtr& layer, bool history) {
+    if (!layer) return;
+    if (std::any_of(layers.begin(), layers.end(), [&](const LayerPtr& l) { return l->id == layer->id; })) return;
+    layers.push_back(layer);
+    if (history) pushHistory(std::make_shared<CreateHistory>(layer));
+}
+
+void LayerProvider::insertLayer(int index, const LayerPtr& layer) {
+    const int at = std::clamp(index, 0, int(layers.size()));
+    layers.insert(layers.begin() + at, layer);
+}
+
+void LayerProvider::insertAll(int index, const LayerList& list) {
+    const int at = std::clamp(index, 0, int(layers.size()));
+    layers.insert(layers.begin() + at, list.begin(), list.end());
+}
+
+// ---- removing ----
+
+void LayerProvider::removeAtIndex(int index) {
+    if (index < 0 || index >= int(layers.size())) return;
+    layers.erase(layers.begin() + index);
+}
+
+void LayerProvider::remove(const LayerPtr& layer) {
+    auto it = std::find(layers.begin(), layers.end(), layer);
+    if (it != layers.end()) layers.erase(it);
+}
+
+void LayerProvider::removeWhere(const LayerTest& test, bool history) {
+    // The test sees the list as it is; records are pushed in list order as layers leave.
+    LayerList kept;
+    kept.reserve(layers.size());
+    std::vector<LayerPtr> removed;
+    for (const LayerPtr& l : layers) {
+        if (test(l)) removed.push_back(l);
+        else kept.push_back(l);
+    }
+    if (removed.empty()) return;
+    layers = std::move(kept);
+    if (!history) return;
+    for (const LayerPtr& l : removed) {
+        if (!isFrameOrBand(l)) pushHistory(std::make_shared<DeleteHistory>(LayerList{l}));
+    }
+}
+
+void LayerProvider::removeLayerById(const QString& id) {
+    std::erase_if(layers, [&](const LayerPtr& l) { return l->id == id; });
+}
+
+void LayerProvider::recursionRemoveLayerById(LayerList& list, const QString& id) {
+    if (LayerList* holder = _findLayerById(list, id)) std::erase_if(*holder, [&](const LayerPtr& l) { return l->id == id; });
+}
+
+LayerList* LayerProvider::_findLayerById(LayerList& list, const QString& id) {
+    for (const LayerPtr& l : list) {
+        if (l->id == id) return &list;
+        if (LayerList* found = _findLayerById(l->children, id)) return found;
+    }
+    return nullptr;
+}
+
+// ---- reading ----
+
+LayerList LayerProvider::getLayers() const {
+    LayerList out;
+    for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+        if (!isFeature(*it)) out.push_back(*it);
+    }
+    return out;
+}
+
+LayerPtr LayerProvider::getLayerDataById(const QString& id) const {
+    if (id.isEmpty()) return nullptr;
+    for (const LayerPtr& l : layers) {
+        if (LayerPtr found = l->findLayerById(id)) return found;
+    }
+    return nullptr;
+}
+
+int LayerProvider::indexWhere(const LayerTest& test) const {
+    for (int i = 0; i < int(layers.size()); ++i) {
+        if (test(layers[size_t(i)])) return i;
+    }
+    return -1;
+}
+
+bool LayerProvider::isNotEmpty() const {
+    return std::any_of(layers.begin(), layers.end(), [](const LayerPtr& l) { return !isFeature(l); });
+}
+
+// ---- history ----
+
+void LayerProvider::pushHistory(std::shared_ptr<LayerHistory> record) {
+    if (!record) return;
+    redoStack.clear();
+    undoStack.push_back(std::move(record));
+}
+
+void LayerProvider::undo() {
+    clearOverLayer();
+    if (undoStack.empty()) return;
+    std::shared_ptr<LayerHistory> record = undoStack.back();
+    undoStack.pop_back();
+    if (!record->canUndo(*this)) {
+        Log::d(QStringLiteral("Instance of 'LayerProvider'"), QStringLiteral("history record cannot undo, dropped"));
+        return;
+    }
+    record->undo(*this);
+    redoStack.push_back(std::move(record));
+}
+
+void LayerProvider::redo() {
+    clearOverLayer();
+    if (redoStack.empty()) return;
+    std::shared_ptr<LayerHistory> record = redoStack.back();
+    redoStack.pop_back();
+    if (!record->canRedo(*this)) {
+        Log::d(QStringLiteral("Instance of 'LayerProvider'"), QStringLiteral("history record cannot redo, dropped"));
+        return;
+    }
+    record->redo(*this);
+    undoStack.push_back(std::move(record));
+}
+
+void LayerProvider::addLayerTransformToHistory(const IdValueMap<QRectF>& originBounds,
+                                               const IdValueMap<QRectF>& newBounds, const TransformMaps& maps) {
+    if (!selectProvider || !selectProvider->isSelected()) {
+        Log::d(QStringLiteral("Instance of 'LayerProvider'"), QStringLiteral("selected layers is empty"));
+        return;
+    }
+    TransformHistory::Fields fields;
+    const LayerPtr& frame = selectProvider->overlay;
+    if (frame && !frame->children.empty()) {
+        if (auto rect = std::dynamic_pointer_cast<ShapeLayer>(frame->children.front())) {
+            fields.rotateBounds = rect->path.tightBounds();
+        }
+    }
+    if (originBounds.empty() || newBounds.empty()) return;
+    for (const auto& entry : newBounds) {
+        if (entry.second == QRectF(0, 0, 0, 0)) return;
+    }
+    fields.originBounds = originBounds;
+    fields.newBounds = newBounds;
+    fields.originRotate = maps.originRotateMap;
+    fields.newRotate = maps.newRotateMap;
+    fields.fontSpace = maps.fontSpace;
+    fields.fontLineSpace = maps.fontLineSpace;
+    fields.scale = 1;
+    if (boardLayer && boardLayer->originBounds && boardLayer->originBounds->width() != 0) {
+        if (const std::optional<QRectF> b = boardLayer->boundingBox()) {
+            fields.scale = b->width() / boardLayer->originBounds->width();
+        }
+    }
+    pushHistory(std::make_shared<TransformHistory>(std::move(fields)));
+}
+
+// ---- overlays and clearing ----
+
+void LayerProvider::clearOverLayer() {
+    if (selectProvider) selectProvider->overlay.reset();
+    std::erase_if(layers, isFrameOrBand);
+    if (selectProvider) selectProvider->replaceAllLayers({});
+}
+
+void LayerProvider::clearAllLayersAndHistory() {
+    const LayerList copy = layers;
+    for (const LayerPtr& l : copy) {
+        if (dynamic_cast<const NVCutPadLayer*>(l.get()) || dynamic_cast<const NVToolsOverlayer*>(l.get())) continue;
+        removeLayerById(l->id);
+    }
+    if (selectProvider && selectProvider->isSelected()) selectProvider->replaceAllLayers({});
+    layerMap.clear();
+    deletedIds.clear();
+    undoStack.clear();
+    redoStack.clear();
+}
+
+void LayerProvider::dispose() {
+    clearAllLayersAndHistory();
+    for (const LayerPtr& l : layers) l->destroy();
+}
+
+// ---- importing ----
+
+void LayerProvider::post(const UserInterfaceEvent& event) {
+    if (dispatchCommand) dispatchCommand(event);
+    else EventDispatcher::dispatch(event);
+}
+
+double LayerProvider::zoom() const {
+    if (currentZoom) return currentZoom();
+    if (Application* app = Application::instance()) {
+        if (PaintingBoard* board = app->paintingBoard()) return board->getScale();
+    }
+    return 1;
+}
+
+QFuture<void> LayerProvider::addLayerFromSvgString(const QString& svg) {
+    return SvgParse().parseToTree(svg).then(_guard.get(), [this](const SvgParseResponse& response) {
+        if (response.code == -1 || !response.root) throw SvgImportError();
+        const std::shared_ptr<FolderLayer> root = response.root;
+        root->handleSingleGroupLayer();
+        root->layerHelper.needsPlacement = false;
+        const double s = zoom();
+        root->transform(Matrix4::scaling(s, s));
+        addLayer(root);
+    });
+}
+
+QFuture<void> LayerProvider::addLayerFromSvgs(const QStringList& svgs) {
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> done = promise->future();
+    promise->start();
+    auto roots = std::make_shared<std::vector<std::shared_ptr<FolderLayer>>>();
+    // Parses one text after the other, then builds the folder.
+    auto step = std::make_shared<std::function<void(int)>>();
+    *step = [this, svgs, roots, promise, weakStep = std::weak_ptr(step)](int i) {
+        if (i < svgs.size()) {
+            auto next = weakStep.lock();
+            SvgParse().parseToTree(svgs[i]).then(_guard.get(), [roots, next, i](QFuture<SvgParseResponse> f) {
+                const std::optional<SvgParseResponse> r = settled(f);
+                if (r && r->code != -1 && r->root) roots->push_back(r->root);
+                (*next)(i + 1);
+            });
+            return;
+        }
+        if (!roots->empty()) {
+            auto folder = std::make_shared<FolderLayer>();
+            folder->layerHelper.needsPlacement = true;
+            for (const auto& root : *roots) {
+                const std::type_info& t = typeid(*root);
+                if (isShapeFamily(root) || t == typeid(GroupLayer)) {
+                    appendStamped(*folder, root);
+                } else if (isFolderFamily(root)) {
+                    for (const LayerPtr& child : LayerList(root->children)) appendStamped(*folder, child);
+                }
+            }
+            addLayer(folder);
+        }
+        promise->finish();
+    };
+    // The chain keeps itself alive through the continuations it schedules.
+    auto keep = step;
+    QMetaObject::invokeMethod(_guard.get(), [keep] { (*keep)(0); }, Qt::QueuedConnection);
+    return done;
+}
+
+QFuture<void> LayerProvider::addLayerFromSvgAndBitmap(const std::optional<QString>& svg, const QByteArray& imageBytes) {
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> done = promise->future();
+    promise->start();
+    toImage(imageBytes)
+        .then(_guard.get(),
+              [this, svg, imageBytes, promise](const QImage& image) {
+                  auto folder = std::make_shared<FolderLayer>();
+                  folder->layerHelper.needsPlacement = true;
+                  folder->bitmapPair = false;
+                  auto finish = [this, folder, image, imageBytes, promise, svg] {
+                      auto imageLayer = std::make_shared<ImageLayer>(image, imageBytes);
+                      imageLayer->layerHelper.needsPlacement = true;
+                      LayerPtr added = imageLayer;
+                      if (svg) {
+                          folder->addChild(imageLayer);
+                          folder->bitmapPair = true;
+                          added = folder;
+                      }
+                      if (typeid(*this) == typeid(LayerProvider)) {
+                          _handleAddLayer(added, true, std::nullopt);
+                      } else {
+                          layers.push_back(added);
+                          registerLayer(added);
+                      }
+                      post(ResetLayoutCanvasEvent());
+                      promise->finish();
+                  };
+                  if (!svg) {
+                      finish();
+                      return;
+                  }
+                  SvgParse().parseToTree(*svg).then(_guard.get(), [folder, finish](QFuture<SvgParseResponse> f) {
+                      const std::optional<SvgParseResponse> r = settled(f);
+                      if (r && r->code != -1 && r->root) {
+                          for (const LayerPtr& child : LayerList(r->root->children)) appendStamped(*folder, child);
+                      }
+                      finish();
+                  });
+              })
+        .onFailed(_guard.get(), [promise](const QException& e) {
+            promise->setException(e);
+            promise->finish();
+        });
+    return done;
+}
+
+QFuture<LayerPtr> LayerProvider::parseSinglePathSvg(const std::optional<QString>& svg) {
+    if (!svg) {
+        QPromise<LayerPtr> p;
+        p.start();
+        p.addResult(LayerPtr());
+        p.finish();
+        return p.future();
+    }
+    return SvgParse().parseToTree(*svg).then(_guard.get(), [](QFuture<SvgParseResponse> f) -> LayerPtr {
+        const std::optional<SvgParseResponse> r = settled(f);
+        if (!r || r->code == -1 || !r->root || r->root->children.empty()) return nullptr;
+        return r->root->children.front();
+    });
+}
+
+// ---- output board ----
+
+void LayerOutputProvider::addLayer(const LayerPtr& layer, bool, std::optional<int> index) {
+    if (!layer) return;
+    if (auto board = std::dynamic_pointer_cast<NvPaintingBoardLayer>(layer)) boardLayer = board;
+    if (index) insertLayer(*index, layer);
+    else layers.push_back(layer);
+    if (!isFeature(layer)) registerLayer(layer);
+}

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "board_fixtures.h"
+
+using fx::square;
+
+namespace {
+
+// A design large enough for the picture cache: a carpet of small squares and one red square.
+class BoardPaintCacheTest : public bfx::AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        board = app->getTypeBoard<DesignBoard>();
+        board->dispatchCommand = commands.sink();
+        paint();
+        bfx::applyView(*board, commands.zoomMatrices.at(0));
+        for (int i = 0; i < BoardPaintCache::kMinLeaves; ++i)
+            board->layerProvider->addLayer(square(2 + (i % 40) * 5, 200 + (i / 40) * 5, 3, fx::fillStyle(0xFF00AA00)), false);
+        red = square(150, 50, 40, fx::fillStyle(0xFFFF0000));
+        board->layerProvider->addLayer(red, false);
+    }
+    QImage paint(QSizeF size = QSizeF(320, 280)) {
+        QImage img(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(QColor(0x80, 0x80, 0x80));
+        QPainter p(&img);
+        board->paint(p, size);
+        return img;
+    }
+    // Every layer painted straight onto the same background.
+    QImage direct(QSizeF size = QSizeF(320, 280)) {
+        QImage img(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(QColor(0x80, 0x80, 0x80));
+        QPainter p(&img);
+        for (const LayerPtr& l : board->layerProvider->layers) l->paint(p, size);
+        return img;
+    }
+    static int maxDifference(const QImage& a, const QImage& b) {
+        int worst = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                  std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            }
+        }
+        return worst;
+    }
+    static QRgb at(const QImage& img, int x, int y) { return img.pixel(x, y) | 0xFF000000u; }
+
+    DesignBoard* board = nullptr;
+    std::shared_ptr<ShapeLayer> red;
+    bfx::CommandRecorder commands;
+};
+
+TEST_F(BoardPaintCacheTest, AnUnchangedFrameComesFromThePictureAndLooksTheSame) {
+    const QImage first = paint();
+    EXPECT_FALSE(board->lastPaintFromCache());
+    const std::int64_t counter = LayerData::paintCounter;
+    const std::int64_t redIndex = red->paintIndex;
+    const QImage second = paint();
+    EXPECT_TRUE(board->lastPaintFromCache());
+    EXPECT_EQ(LayerData::paintCounter, counter) << "later layers get the same paint numbers";
+    EXPECT_EQ(red->paintIndex, redIndex);
+    EXPECT_EQ(maxDifference(first, second), 0);
+    EXPECT_LE(maxDifference(second, direct()), 2) << "blending the picture matches painting directly";
+    EXPECT_EQ(at(second, 170, 70), 0xFFFF0000u);
+}
+
+TEST_F(BoardPaintCacheTest, ChangesNobodyAnnouncedStillShow) {
+    paint();
+    paint();
+    ASSERT_TRUE(board->lastPaintFromCache());
+
+    red->transform(Matrix4::translation(100, 0));
+    QImage img = paint();
+    EXPECT_FALSE(board->lastPaintFromCache());
+    EXPECT_EQ(at(img, 270, 70), 0xFFFF0000u);
+    EXPECT_NE(at(img, 170, 70), 0xFFFF0000u);
+
+    red->setPathStyleColor(QColor(0, 0, 255));
+    img = paint();
+    EXPECT_EQ(at(img, 270, 70), 0xFF0000FFu);
+
+    red->setVisible(false);
+    img = paint();
+    EXPECT_NE(at(img, 270, 70), 0xFF0000FFu);
+    red->setVisible(true);
+
+    red->path = fx::rectPath(10, 10, 20, 20);  // a path replaced in place
+    img = paint();
+    EXPECT_EQ(at(img, 20, 20), 0xFF0000FFu);
+
+    board->selectProvider->setTarget(SelectorTarget::path);
+    board->selectProvider->addLayer(red);  // highlight stroke
+    img = paint();
+    EXPECT_FALSE(board->lastPaintFromCache());
+    EXPECT_EQ(at(img, 10, 20), kDefaultHightLightStroke().color().rgba());
+
+    img = paint(QSizeF(300, 260));
+    EXPECT_FALSE(board->lastPaintFromCache()) << "another view size";
+    EXPECT_LE(maxDifference(img, direct(QSizeF(300, 260))), 2);
+}
+
+TEST_F(BoardPaintCacheTest, OverlaysOnTopDoNotSpoilThePicture) {
+    paint();
+    board->redrawOverLayer({red});
+    const QImage img = paint();
+    EXPECT_TRUE(board->lastPaintFromCache());
+    const QRectF frame = *board->selectProvider->overlay->boundingBox();
+    EXPECT_NE(at(img, int(frame.left()) + 1, int(frame.center().y())), at(direct(), 0, 0)) << "frame drawn";
+    EXPECT_LE(maxDifference(img, direct()), 2);
+}
+
+TEST_F(BoardPaintCacheTest, DraggedLayersArePaintedDirectly) {
+    paint();
+    board->selectProvider->addLayer(red);
+    board->setFakePaint(true);
+    paint();
+    EXPECT_FALSE(board->lastPaintFromCache());
+    paint();
+    EXPECT_FALSE(board->lastPaintFromCache());
+    board->setFakePaint(false);
+    paint();
+    paint();
+    EXPECT_TRUE(board->lastPaintFromCache());
+}
+
+TEST_F(BoardPaintCacheTest, SmallDesignsArePaintedDirectly) {
+    board->layerProvider->removeWhere([](const LayerPtr& l) {
+        auto s = std::dynamic_pointer_cast<ShapeLayer>(l);
+        return s && s->pathStyle.fill && s->pathStyle.fill->toUiColor() == QColor(0, 0xAA, 0);
+    });
+    paint();
+    paint();
+    EXPECT_FALSE(board->lastPaintFromCache());
+}
+
+}  // namespace
