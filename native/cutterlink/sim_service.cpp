@@ -66,6 +66,13 @@ bool wellFormedSvg(const std::string& svg) {
     return name == "svg";
 }
 
+// A malloc'd copy of `s` for the app, which frees it; null when out of memory.
+char* handOver(const std::string& s) {
+    char* buf = static_cast<char*>(std::malloc(s.size() + 1));
+    if (buf) std::memcpy(buf, s.c_str(), s.size() + 1);
+    return buf;
+}
+
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return {};
@@ -214,9 +221,9 @@ void Service::emitRaw(std::optional<std::string> text) {
     _queueCv.notify_one();
 }
 
-void Service::emit(const std::string& subject, Json content) {
+void Service::emit(const std::string& subject, Json content, const std::string& mid) {
     Json msg = Json::object();
-    msg["mid"] = nextMid();
+    msg["mid"] = mid.empty() ? nextMid() : mid;
     msg["subject"] = subject;
     msg["content"] = std::move(content);
     emitRaw(dump(msg));
@@ -348,11 +355,7 @@ void Service::emitStatus(const Machine& m, const std::string& deviceId, bool sta
     st["sensor_x_limit"] = false;
     st["sn"] = m.sn;
     st["ver"] = m.ver;
-    Json msg = Json::object();
-    msg["mid"] = mid.empty() ? nextMid() : mid;
-    msg["subject"] = "Event.Dev.DevStatus";
-    msg["content"] = Json{{"device_id", deviceId}, {"status", std::move(st)}};
-    emitRaw(dump(msg));
+    emit("Event.Dev.DevStatus", Json{{"device_id", deviceId}, {"status", std::move(st)}}, mid);
 }
 
 void Service::connect(Machine& m, Medium medium, const std::string& requestMid, const std::string& replySubject,
@@ -476,10 +479,7 @@ int Service::send(const char* textIn, void (*onReply)(const char*)) {
     // Outside the lock: the app may send again from inside its callback.
     for (const auto& r : replies) {
         if (!onReply) continue;
-        char* buf = static_cast<char*>(std::malloc(r.size() + 1));
-        if (!buf) continue;
-        std::memcpy(buf, r.c_str(), r.size() + 1);
-        onReply(buf);
+        if (char* buf = handOver(r)) onReply(buf);
     }
     return 0;
 }
@@ -697,10 +697,7 @@ void Service::receive(void (*onMessage)(const char*)) {
             onMessage(nullptr);
             continue;
         }
-        char* buf = static_cast<char*>(std::malloc(next->size() + 1));
-        if (!buf) continue;
-        std::memcpy(buf, next->c_str(), next->size() + 1);
-        onMessage(buf);
+        if (char* buf = handOver(*next)) onMessage(buf);
     }
 }
 

@@ -82,7 +82,8 @@ private:
     void handle(const Json& msg, std::vector<std::string>& replies);
     void reply(std::vector<std::string>& replies, const std::string& requestMid, const std::string& replySubject,
                Json content, const Json* topLevel = nullptr);
-    void emit(const std::string& subject, Json content);
+    // Queues an event; `mid` empty: the next generated id.
+    void emit(const std::string& subject, Json content, const std::string& mid = {});
     void emitRaw(std::optional<std::string> text);
     void after(std::function<void()> fn);  // one tick later (at once unless timed)
     void schedule(int ms, std::function<void()> fn);

@@ -17,8 +17,7 @@ const QString kTag = QStringLiteral("Cutterlink");
 
 struct State {
     QString libraryName;
-    std::unique_ptr<CutterlinkBindings> bindings;  // the main thread's
-    bool started = false;
+    std::unique_ptr<CutterlinkBindings> bindings;  // the main thread's; set while the service is started
     NodeServicePointer* handle = nullptr;
     Cutterlink::MessageHandler handler;
     QObject* receiver = nullptr;  // main-thread context of the worker's deliveries; never deleted
@@ -120,16 +119,15 @@ void Cutterlink::startCutterlink(const QString& resourcePath, const QString& out
     const QByteArray output = outputDir.toUtf8();
     s.handle = bindings->node_service(resource.constData(), output.constData());
     s.bindings = std::move(bindings);
-    s.started = true;
     if (!s.receiver) s.receiver = new QObject();
     g_accepting = true;
 }
 
-bool Cutterlink::isStarted() { return state().started; }
+bool Cutterlink::isStarted() { return state().bindings != nullptr; }
 
 int Cutterlink::sendDriverMessage(const QString& text) {
     State& s = state();
-    if (!s.started) return 0;
+    if (!s.bindings) return 0;
     // The app owns and frees its own copy; the service copies what it keeps.
     const QByteArray utf8 = text.toUtf8();
     return s.bindings->send_message(s.handle, utf8.constData(), &onSendReply);
@@ -139,7 +137,7 @@ void Cutterlink::setMessageHandler(MessageHandler handler) { state().handler = s
 
 void Cutterlink::startWorker() {
     State& s = state();
-    if (!s.started || s.worker) return;
+    if (!s.bindings || s.worker) return;
     std::promise<void> done;
     s.workerDone = done.get_future();
     s.worker = new std::thread(receiveDriverMessage, s.bindings->fileName(), s.handle, std::move(done));
@@ -157,7 +155,7 @@ bool Cutterlink::workerRunning() {
 
 int Cutterlink::simControl(const QString& command) {
     State& s = state();
-    if (!s.started) return -1;
+    if (!s.bindings) return -1;
     auto control = s.bindings->simControl();
     if (!control) return -1;
     const QByteArray utf8 = command.toUtf8();
@@ -166,7 +164,7 @@ int Cutterlink::simControl(const QString& command) {
 
 bool Cutterlink::shutdown(int timeoutMs) {
     State& s = state();
-    if (!s.started) return true;
+    if (!s.bindings) return true;
     g_accepting = false;
     if (auto stop = s.bindings->simShutdown()) stop(s.handle);
     bool ended = true;
@@ -180,7 +178,6 @@ bool Cutterlink::shutdown(int timeoutMs) {
         delete s.worker;
         s.worker = nullptr;
     }
-    s.started = false;
     s.handle = nullptr;
     s.handler = nullptr;
     s.bindings.reset();

@@ -59,36 +59,19 @@ void AppNavigator::pop() {
     if (!_stack.empty() && _stack.back().page) setCurrentWidget(_stack.back().page);
 }
 
-bool AppNavigator::toNamed(const QString& name) {
-    const AppRoute* r = findRoute(name);
-    if (!r) {
-        Log::e(QStringLiteral("AppNavigator"), QStringLiteral("unknown route ") + name);
-        return false;
-    }
-    push(*r);
-    emit routesChanged();
-    return true;
-}
+bool AppNavigator::toNamed(const QString& name) { return pushNamed(name, 0); }
 
-bool AppNavigator::offNamed(const QString& name) {
-    const AppRoute* r = findRoute(name);
-    if (!r) {
-        Log::e(QStringLiteral("AppNavigator"), QStringLiteral("unknown route ") + name);
-        return false;
-    }
-    if (!_stack.empty()) pop();
-    push(*r);
-    emit routesChanged();
-    return true;
-}
+bool AppNavigator::offNamed(const QString& name) { return pushNamed(name, 1); }
 
-bool AppNavigator::offAllNamed(const QString& name) {
+bool AppNavigator::offAllNamed(const QString& name) { return pushNamed(name, _stack.size()); }
+
+bool AppNavigator::pushNamed(const QString& name, size_t popCount) {
     const AppRoute* r = findRoute(name);
     if (!r) {
         Log::e(QStringLiteral("AppNavigator"), QStringLiteral("unknown route ") + name);
         return false;
     }
-    while (!_stack.empty()) pop();
+    for (; popCount > 0 && !_stack.empty(); --popCount) pop();
     push(*r);
     emit routesChanged();
     return true;

@@ -64,6 +64,8 @@ private:
         QPointer<QWidget> page;
     };
     const AppRoute* findRoute(const QString& name) const;
+    // Pops up to `popCount` routes, then pushes the named one; unknown names are logged.
+    bool pushNamed(const QString& name, size_t popCount);
     void push(const AppRoute& r);
     void pop();
 

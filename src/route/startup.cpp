@@ -139,7 +139,7 @@ bool Startup::_setup() {
            step(QStringLiteral("translations"), _seams.initLocale) &&
            step(QStringLiteral("device link"), [&] {
                if (_seams.startDriverService) {
-                   _seams.startDriverService(QDir::currentPath() + QStringLiteral("/Resources"), paths.cacheDir);
+                   _seams.startDriverService(getResourcePath(), paths.cacheDir);
                }
            });
 }

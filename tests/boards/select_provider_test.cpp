@@ -250,10 +250,10 @@ TEST(GestureProviderTest, FreshStateFingersAndDispose) {
 
     g.scalePivot = QPointF(1, 2);
     g.inverseX = g.inverseY = true;
-    g.originBoundsMap["a"] = QRectF(0, 0, 1, 1);
-    g.newBoundsMap["a"] = QRectF(0, 0, 2, 2);
-    g.originRotateMap["a"] = 1;
-    g.newRotateMap["a"] = 2;
+    g.originBoundsMap.insert("a", QRectF(0, 0, 1, 1));
+    g.newBoundsMap.insert("a", QRectF(0, 0, 2, 2));
+    g.originRotateMap.insert("a", 1);
+    g.newRotateMap.insert("a", 2);
     g.mousePos = QPointF(5, 5);
     g.scaleBounds = QRectF(0, 0, 3, 3);
     g.lastScale = 1.5;
@@ -261,8 +261,8 @@ TEST(GestureProviderTest, FreshStateFingersAndDispose) {
     g.gestureData->rulerStep = 7;
     g.dispose();
     EXPECT_FALSE(g.scalePivot || g.inverseX || g.inverseY);
-    EXPECT_TRUE(g.originBoundsMap.isEmpty() && g.newBoundsMap.isEmpty());
-    EXPECT_TRUE(g.originRotateMap.isEmpty() && g.newRotateMap.isEmpty());
+    EXPECT_TRUE(g.originBoundsMap.empty() && g.newBoundsMap.empty());
+    EXPECT_TRUE(g.originRotateMap.empty() && g.newRotateMap.empty());
     EXPECT_FALSE(g.mousePos || g.scaleBounds || g.lastScale);
     EXPECT_EQ(g.downPosition, QPointF(0, 0));
     EXPECT_EQ(g.gestureData->rulerStep, 7) << "the view state survives";

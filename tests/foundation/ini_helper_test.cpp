@@ -6,15 +6,10 @@
 #include "foundation/config/global_instance.h"
 #include "foundation/config/ini_helper.h"
 #include "foundation/log/logger_manager.h"
+#include "support/test_util.h"
 
 namespace {
-QStringList linesOf(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    QStringList out = QString::fromUtf8(f.readAll()).split('\n');
-    if (!out.isEmpty() && out.last().isEmpty()) out.removeLast();
-    return out;
-}
+using testutil::linesOf;
 
 // A fresh store and log under a temporary root; config.ini goes into the "executable folder".
 class IniHelperTest : public ::testing::Test {

@@ -1,19 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include "foundation/log/log.h"
 #include "foundation/log/logger_manager.h"
+#include "support/test_util.h"
 
 namespace {
-QStringList linesOf(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    QStringList out = QString::fromUtf8(f.readAll()).split('\n');
-    if (!out.isEmpty() && out.last().isEmpty()) out.removeLast();
-    return out;
-}
+using testutil::linesOf;
 
 class LoggerTest : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 #include "test_util.h"
 
 #include <QEventLoop>
+#include <QFile>
 #include <QThread>
 
 namespace testutil {
@@ -22,5 +23,13 @@ void drainEvents() {
 }
 
 QString fixturePath(const QString& name) { return QStringLiteral(PENWICK_FIXTURES_DIR "/") + name; }
+
+QStringList linesOf(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QStringList out = QString::fromUtf8(f.readAll()).split('\n');
+    if (!out.isEmpty() && out.last().isEmpty()) out.removeLast();
+    return out;
+}
 
 }  // namespace testutil

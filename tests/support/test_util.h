@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace testutil {
@@ -15,5 +16,8 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 void drainEvents();
 
 QString fixturePath(const QString& name);
+
+// The lines of a UTF-8 text file without the empty one after a final newline; none when unreadable.
+QStringList linesOf(const QString& path);
 
 }  // namespace testutil

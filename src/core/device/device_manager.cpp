@@ -14,12 +14,6 @@ using Json = nlohmann::ordered_json;
 namespace {
 DeviceManager* g_instance = nullptr;
 const QString kTag = QStringLiteral("DeviceManager");
-
-Json parse(const QString& text) {
-    Json j = Json::parse(text.toStdString(), nullptr, false);
-    if (!j.is_object()) throw DeviceRecordError("device message is not a JSON object");
-    return j;
-}
 }  // namespace
 
 DeviceManager& DeviceManager::instance() {
@@ -44,16 +38,16 @@ void DeviceManager::routeMessage(const QString& text) {
     } else if (text.contains(QLatin1String("Dev.Discover"))) {
         eventBus().fireNew<DeviceDiscoverEvent>(text);
     } else {
-        instance().syncCommonMsgData(text);
+        instance().syncCommonMsgData(text, j);
         eventBus().fireNew<CutterlinkEvent>(text);
     }
 }
 
-void DeviceManager::syncCommonMsgData(const QString& text) {
-    if (text.contains(QLatin1String("Event.Dev.ConnectStatus"))) subDeviceConnectStatus(text);
+void DeviceManager::syncCommonMsgData(const QString& text, const Json& json) {
+    if (text.contains(QLatin1String("Event.Dev.ConnectStatus"))) subDeviceConnectStatus(text, json);
 
     if (text.contains(QLatin1String("Event.Dev.DevStatus"))) {
-        const DeviceStatusModel status = DeviceStatusModel::fromJson(parse(text));
+        const DeviceStatusModel status = DeviceStatusModel::fromJson(json);
         if (!status.content) throw DeviceRecordError("device status without \"content\"");
         if (const auto& id = status.content->deviceId) {
             for (auto& d : devices) {
@@ -67,7 +61,7 @@ void DeviceManager::syncCommonMsgData(const QString& text) {
 
     if (text.contains(QLatin1String("Dev.ConnectBleDevice")) ||
         text.contains(QLatin1String("\"reply_subject\":\"Dev.Conn\""))) {
-        const DeviceConnectStateModel reply = DeviceConnectStateModel::fromJson(parse(text));
+        const DeviceConnectStateModel reply = DeviceConnectStateModel::fromJson(json);
         if (!reply.content || !reply.content->data) throw DeviceRecordError("connect reply without \"content\".\"data\"");
         const DeviceConnectStateData& data = *reply.content->data;
         if (!data.deviceId && (!data.activeDevice || data.activeDevice->isEmpty())) {
@@ -76,13 +70,14 @@ void DeviceManager::syncCommonMsgData(const QString& text) {
     }
 }
 
-void DeviceManager::subDeviceConnectStatus(const QString& text) {
-    const DeviceConnectionModel msg = DeviceConnectionModel::fromJson(parse(text));
+void DeviceManager::subDeviceConnectStatus(const QString& text, const Json& json) {
+    const DeviceConnectionModel msg = DeviceConnectionModel::fromJson(json);
+    const auto isMsgDevice = [&](const std::optional<QString>& id) { return id && msg.deviceId && *id == *msg.deviceId; };
     if (msg.connectStatus == QStringLiteral("DisConnection")) {
         std::optional<ActiveDevice> removed;
         if (!devices.isEmpty()) {
             for (auto it = devices.begin(); it != devices.end();) {
-                if (it->deviceId && msg.deviceId && *it->deviceId == *msg.deviceId) {
+                if (isMsgDevice(it->deviceId)) {
                     if (it->connectInfo && it->connectInfo->isBle() && lastScanModel) {
                         if (!lastScanModel->content || !lastScanModel->content->data || !lastScanModel->content->data->names)
                             throw DeviceRecordError("stored scan result without names");
@@ -97,7 +92,7 @@ void DeviceManager::subDeviceConnectStatus(const QString& text) {
             if (lastDiscoverModel && lastDiscoverModel->content && lastDiscoverModel->content->data &&
                 lastDiscoverModel->content->data->devices) {
                 auto& found = *lastDiscoverModel->content->data->devices;
-                found.removeIf([&](const ActiveDevice& a) { return a.deviceId && msg.deviceId && *a.deviceId == *msg.deviceId; });
+                found.removeIf([&](const ActiveDevice& a) { return isMsgDevice(a.deviceId); });
             }
         }
         eventBus().fireNew<DeviceDisConnectEvent>(text, removed);
@@ -105,7 +100,7 @@ void DeviceManager::subDeviceConnectStatus(const QString& text) {
         if (!msg.connectInfo) return;
         Cutterlink::sendDriverMessage(DeviceMessage::devGoHomeString(msg.deviceId));
         for (auto& d : devices) {
-            if (d.deviceId && msg.deviceId && *d.deviceId == *msg.deviceId) {
+            if (isMsgDevice(d.deviceId)) {
                 d.connectInfo = msg.connectInfo;
                 return;
             }

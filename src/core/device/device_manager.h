@@ -3,6 +3,7 @@
 // routing of the driver service's messages into device events.
 #include <QList>
 #include <QString>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 
 #include "core/device/model/device_info_model.h"
@@ -20,10 +21,11 @@ public:
     // then becomes a CutterlinkEvent. A text that is not a JSON object is logged and skipped.
     static void routeMessage(const QString& text);
 
-    // Keeps the device list up to date from one message and fires the connection events. Throws
-    // DeviceRecordError when a message part it needs is missing or mistyped.
-    void syncCommonMsgData(const QString& text);
-    void subDeviceConnectStatus(const QString& text);
+    // Keeps the device list up to date from one message (its text and the JSON object parsed from it)
+    // and fires the connection events. Throws DeviceRecordError when a message part it needs is
+    // missing or mistyped.
+    void syncCommonMsgData(const QString& text, const nlohmann::ordered_json& json);
+    void subDeviceConnectStatus(const QString& text, const nlohmann::ordered_json& json);
 
     // Sends the disconnect message of every connected machine, in list order; the list is kept.
     void disconnectedDevices();

@@ -1,13 +1,13 @@
 #pragma once
 // The state pointer gestures carry from one event to the next on one board, with the board's
 // view state (GestureData). Plain records; the tools, gestures and boards give them meaning.
-#include <QHash>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
 #include <memory>
 #include <optional>
 
+#include "core/graphic/history/id_value_map.h"
 #include "core/metadata/gesture_data.h"
 
 class GestureProvider {
@@ -42,10 +42,12 @@ public:
     bool inverseY = false;
     std::optional<QPointF> scalePivot;
     std::optional<double> lastScale;
-    QHash<QString, QRectF> originBoundsMap;
-    QHash<QString, QRectF> newBoundsMap;
-    QHash<QString, double> originRotateMap;
-    QHash<QString, double> newRotateMap;
+    // Bounds and angles of the selected layers before and after the running transform, in the
+    // order the layers were taken; handed to LayerProvider::addLayerTransformToHistory.
+    IdValueMap<QRectF> originBoundsMap;
+    IdValueMap<QRectF> newBoundsMap;
+    IdValueMap<double> originRotateMap;
+    IdValueMap<double> newRotateMap;
     std::optional<QRectF> scaleBounds;
     // Where the next paste lands.
     std::optional<QPointF> mousePos;

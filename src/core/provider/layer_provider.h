@@ -87,7 +87,7 @@ public:
     // ---- reading ----
     // The design layers top first, without feature layers; a new list.
     LayerList getLayers() const;
-    LayerPtr getLayerDataById(const QString& id) const;
+    virtual LayerPtr getLayerDataById(const QString& id) const;
     // A lazy view of the live list.
     template <class F>
     auto where(F test) const {

@@ -12,3 +12,11 @@ Preferences& GlobalInstance::ensurePreferences() {
     }
     return *_preferences;
 }
+
+std::optional<QString> GlobalInstance::textPreference(const QString& key) {
+    try {
+        return ensurePreferences().getString(key);
+    } catch (const PreferenceKindError&) {
+        return std::nullopt;
+    }
+}

@@ -1,7 +1,9 @@
 #pragma once
 // Process-wide holder of the preferences store, the identifier generator and the application's
 // folders.
+#include <QString>
 #include <memory>
+#include <optional>
 
 #include "foundation/utils/uuid.h"
 #include "platform/app_paths.h"
@@ -21,6 +23,8 @@ public:
     Preferences* preferences() const { return _preferences.get(); }
     // The store, opened from `paths` when nobody has opened it yet.
     Preferences& ensurePreferences();
+    // The text setting `key` of ensurePreferences(); nullopt when it is absent or of another kind.
+    std::optional<QString> textPreference(const QString& key);
     // Replaces the store (start-up, and tests that need a fresh one).
     void setPreferences(std::unique_ptr<Preferences> p) { _preferences = std::move(p); }
 

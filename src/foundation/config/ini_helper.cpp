@@ -7,19 +7,12 @@
 
 #include "foundation/config/global_instance.h"
 #include "foundation/log/log.h"
+#include "localization/properties.h"
 
 namespace {
 const QString kTag = QStringLiteral("IniHelper");
 
-bool isTrimmed(QChar c) { return c.isSpace() || c == QChar(0xFEFF); }
-
-// Like QString::trimmed, but a byte-order mark counts as white space too.
-QString trimIni(const QString& s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && isTrimmed(s[b])) ++b;
-    while (e > b && isTrimmed(s[e - 1])) --e;
-    return s.mid(b, e - b);
-}
+using PropertiesParser::trimUnicode;  // a byte-order mark counts as white space too
 
 // Lines end at "\n", "\r\n" or a lone "\r"; a final terminator does not start another line.
 QStringList splitLines(const QString& text) {
@@ -72,8 +65,8 @@ IniHelper::Entries IniHelper::_parseIniContent(const QString& text) {
     for (const QString& line : splitLines(text)) {
         const QStringList parts = line.split(u'=');
         if (parts.size() != 2) continue;
-        const QString key = trimIni(parts[0]);
-        const QString value = trimIni(parts[1]);
+        const QString key = trimUnicode(parts[0]);
+        const QString value = trimUnicode(parts[1]);
         auto it = index.constFind(key);
         if (it != index.constEnd()) {
             out[size_t(*it)].second = value;

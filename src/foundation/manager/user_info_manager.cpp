@@ -14,13 +14,7 @@ constexpr qint64 kRememberMs = 30LL * 24 * 60 * 60 * 1000;
 
 Preferences& prefs() { return GlobalInstance::instance().ensurePreferences(); }
 
-std::optional<QString> prefString(const QString& key) {
-    try {
-        return prefs().getString(key);
-    } catch (const PreferenceKindError&) {
-        return std::nullopt;
-    }
-}
+std::optional<QString> prefString(const QString& key) { return GlobalInstance::instance().textPreference(key); }
 
 }  // namespace
 

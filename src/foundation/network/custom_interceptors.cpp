@@ -19,11 +19,7 @@ const QString kTag = QStringLiteral("CustomInterceptors");
 Preferences& prefs() { return GlobalInstance::instance().ensurePreferences(); }
 
 std::optional<QString> prefString(const char* key) {
-    try {
-        return prefs().getString(QString::fromLatin1(key));
-    } catch (const PreferenceKindError&) {
-        return std::nullopt;
-    }
+    return GlobalInstance::instance().textPreference(QString::fromLatin1(key));
 }
 
 bool sameOrigin(const QUrl& a, const QUrl& b) {
@@ -83,11 +79,14 @@ void CustomInterceptors::handleRequest(HttpRequestOptions o, RequestInterceptorH
 
     const auto token = prefString("user_token");
     const auto tokenName = prefString("user_tokenName");
-    if (token && tokenName && !tokenName->isEmpty() && o.url != HttpApi::login_url() && _env.isApiHost(QUrl(o.url))) {
-        o.setHeader(*tokenName, *token);
-        o.sameOriginRedirectsOnly = true;  // a redirect must not carry the token elsewhere
-    } else if (tokenName && !tokenName->isEmpty() && !_env.isApiHost(QUrl(o.url))) {
-        removeHttpHeader(o.headers, *tokenName);
+    if (tokenName && !tokenName->isEmpty()) {
+        const bool apiHost = _env.isApiHost(QUrl(o.url));
+        if (token && apiHost && o.url != HttpApi::login_url()) {
+            o.setHeader(*tokenName, *token);
+            o.sameOriginRedirectsOnly = true;  // a redirect must not carry the token elsewhere
+        } else if (!apiHost) {
+            removeHttpHeader(o.headers, *tokenName);
+        }
     }
 
     o.setHeader(QStringLiteral("Accept-Language"), _env.localeText());

@@ -61,6 +61,15 @@ struct HttpClient::Call {
         finished = true;
         done(std::move(r), std::move(e));
     }
+    // A handler that moves on with `next`, and whose resolve or reject ends the call.
+    template <class T>
+    static InterceptorHandler<T> handler(const std::shared_ptr<Call>& c, std::function<void(T)> next) {
+        InterceptorHandler<T> h;
+        h.nextFn = std::move(next);
+        h.resolveFn = [c](HttpResponse r) { c->finish(std::move(r), std::nullopt); };
+        h.rejectFn = [c](HttpError e) { c->finish(std::nullopt, std::move(e)); };
+        return h;
+    }
 };
 
 HttpClient::HttpClient(QObject* parent) : QObject(parent), _network(MyHttpOverrides::createHttpClient(this)) {}
@@ -84,11 +93,9 @@ void HttpClient::runRequest(std::shared_ptr<Call> c, size_t i, HttpRequestOption
         sendNetwork(c, std::move(o));
         return;
     }
-    RequestInterceptorHandler h;
-    h.nextFn = [this, c, i](HttpRequestOptions next) { runRequest(c, i + 1, std::move(next)); };
-    h.resolveFn = [c](HttpResponse r) { c->finish(std::move(r), std::nullopt); };
-    h.rejectFn = [c](HttpError e) { c->finish(std::nullopt, std::move(e)); };
-    c->chain[i]->onRequest(std::move(o), h);
+    c->chain[i]->onRequest(std::move(o), Call::handler<HttpRequestOptions>(c, [this, c, i](HttpRequestOptions next) {
+        runRequest(c, i + 1, std::move(next));
+    }));
 }
 
 void HttpClient::runResponse(std::shared_ptr<Call> c, size_t i, HttpResponse r) {
@@ -96,11 +103,9 @@ void HttpClient::runResponse(std::shared_ptr<Call> c, size_t i, HttpResponse r) 
         c->finish(std::move(r), std::nullopt);
         return;
     }
-    ResponseInterceptorHandler h;
-    h.nextFn = [this, c, i](HttpResponse next) { runResponse(c, i + 1, std::move(next)); };
-    h.resolveFn = [c](HttpResponse res) { c->finish(std::move(res), std::nullopt); };
-    h.rejectFn = [c](HttpError e) { c->finish(std::nullopt, std::move(e)); };
-    c->chain[i]->onResponse(std::move(r), h);
+    c->chain[i]->onResponse(std::move(r), Call::handler<HttpResponse>(c, [this, c, i](HttpResponse next) {
+        runResponse(c, i + 1, std::move(next));
+    }));
 }
 
 void HttpClient::runError(std::shared_ptr<Call> c, size_t i, HttpError e) {
@@ -108,11 +113,9 @@ void HttpClient::runError(std::shared_ptr<Call> c, size_t i, HttpError e) {
         c->finish(std::nullopt, std::move(e));
         return;
     }
-    ErrorInterceptorHandler h;
-    h.nextFn = [this, c, i](HttpError next) { runError(c, i + 1, std::move(next)); };
-    h.resolveFn = [c](HttpResponse res) { c->finish(std::move(res), std::nullopt); };
-    h.rejectFn = [c](HttpError err) { c->finish(std::nullopt, std::move(err)); };
-    c->chain[i]->onError(std::move(e), h);
+    c->chain[i]->onError(std::move(e), Call::handler<HttpError>(c, [this, c, i](HttpError next) {
+        runError(c, i + 1, std::move(next));
+    }));
 }
 
 namespace {

@@ -27,14 +27,16 @@ struct HandlerState {
 };
 }  // namespace http_detail
 
-class RequestInterceptorHandler {
+// Moves an item of type T (the request, response or error being handled) along the chain.
+template <class T>
+class InterceptorHandler {
 public:
-    std::function<void(HttpRequestOptions)> nextFn;
+    std::function<void(T)> nextFn;
     std::function<void(HttpResponse)> resolveFn;
     std::function<void(HttpError)> rejectFn;
     std::shared_ptr<http_detail::HandlerState> state = std::make_shared<http_detail::HandlerState>();
 
-    void next(HttpRequestOptions o) const { complete(nextFn, std::move(o)); }
+    void next(T v) const { complete(nextFn, std::move(v)); }
     void resolve(HttpResponse r) const { complete(resolveFn, std::move(r)); }
     void reject(HttpError e) const { complete(rejectFn, std::move(e)); }
     bool isCompleted() const { return state->completed; }
@@ -48,47 +50,9 @@ private:
     }
 };
 
-class ResponseInterceptorHandler {
-public:
-    std::function<void(HttpResponse)> nextFn;
-    std::function<void(HttpResponse)> resolveFn;
-    std::function<void(HttpError)> rejectFn;
-    std::shared_ptr<http_detail::HandlerState> state = std::make_shared<http_detail::HandlerState>();
-
-    void next(HttpResponse r) const { complete(nextFn, std::move(r)); }
-    void resolve(HttpResponse r) const { complete(resolveFn, std::move(r)); }
-    void reject(HttpError e) const { complete(rejectFn, std::move(e)); }
-    bool isCompleted() const { return state->completed; }
-
-private:
-    template <class F, class V>
-    void complete(const F& f, V v) const {
-        if (!state->begin()) return;
-        f(std::move(v));
-        state->end();
-    }
-};
-
-class ErrorInterceptorHandler {
-public:
-    std::function<void(HttpError)> nextFn;
-    std::function<void(HttpResponse)> resolveFn;
-    std::function<void(HttpError)> rejectFn;
-    std::shared_ptr<http_detail::HandlerState> state = std::make_shared<http_detail::HandlerState>();
-
-    void next(HttpError e) const { complete(nextFn, std::move(e)); }
-    void resolve(HttpResponse r) const { complete(resolveFn, std::move(r)); }
-    void reject(HttpError e) const { complete(rejectFn, std::move(e)); }
-    bool isCompleted() const { return state->completed; }
-
-private:
-    template <class F, class V>
-    void complete(const F& f, V v) const {
-        if (!state->begin()) return;
-        f(std::move(v));
-        state->end();
-    }
-};
+using RequestInterceptorHandler = InterceptorHandler<HttpRequestOptions>;
+using ResponseInterceptorHandler = InterceptorHandler<HttpResponse>;
+using ErrorInterceptorHandler = InterceptorHandler<HttpError>;
 
 class Interceptor {
 public:

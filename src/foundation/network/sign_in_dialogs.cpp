@@ -31,11 +31,7 @@ QString buttonStyle(bool busy) {
 }
 
 std::optional<QString> pref(const char* key) {
-    try {
-        return GlobalInstance::instance().ensurePreferences().getString(QString::fromLatin1(key));
-    } catch (const PreferenceKindError&) {
-        return std::nullopt;
-    }
+    return GlobalInstance::instance().textPreference(QString::fromLatin1(key));
 }
 
 }  // namespace

@@ -67,26 +67,6 @@ DeviceModelData DeviceModelData::fromJson(const Json& map) {
     return d;
 }
 
-DeviceModelContent DeviceModelContent::fromJson(const Json& map) {
-    requireObject(map, "content");
-    DeviceModelContent c;
-    c.code = integer(map, "code");
-    if (const Json* d = object(map, "data")) c.data = DeviceModelData::fromJson(*d);
-    c.message = string(map, "message");
-    return c;
-}
-
-DeviceModel DeviceModel::fromJson(const Json& map) {
-    requireObject(map, "message");
-    DeviceModel m;
-    m.mid = string(map, "mid");
-    m.subject = string(map, "subject");
-    m.replyMid = string(map, "reply_mid");
-    m.replySubject = string(map, "reply_subject");
-    if (const Json* c = object(map, "content")) m.content = DeviceModelContent::fromJson(*c);
-    return m;
-}
-
 DeviceConnectStateData DeviceConnectStateData::fromJson(const Json& map) {
     requireObject(map, "data");
     DeviceConnectStateData d;
@@ -101,22 +81,29 @@ DeviceConnectStateData DeviceConnectStateData::fromJson(const Json& map) {
     return d;
 }
 
-DeviceConnectStateContent DeviceConnectStateContent::fromJson(const Json& map) {
+template <class Data>
+DeviceReplyContent<Data> DeviceReplyContent<Data>::fromJson(const Json& map) {
     requireObject(map, "content");
-    DeviceConnectStateContent c;
+    DeviceReplyContent c;
     c.code = integer(map, "code");
-    if (const Json* d = object(map, "data")) c.data = DeviceConnectStateData::fromJson(*d);
+    if (const Json* d = object(map, "data")) c.data = Data::fromJson(*d);
     c.message = string(map, "message");
     return c;
 }
 
-DeviceConnectStateModel DeviceConnectStateModel::fromJson(const Json& map) {
+template <class Data>
+DeviceReply<Data> DeviceReply<Data>::fromJson(const Json& map) {
     requireObject(map, "message");
-    DeviceConnectStateModel m;
+    DeviceReply m;
     m.mid = string(map, "mid");
     m.subject = string(map, "subject");
     m.replyMid = string(map, "reply_mid");
     m.replySubject = string(map, "reply_subject");
-    if (const Json* c = object(map, "content")) m.content = DeviceConnectStateContent::fromJson(*c);
+    if (const Json* c = object(map, "content")) m.content = DeviceReplyContent<Data>::fromJson(*c);
     return m;
 }
+
+template struct DeviceReplyContent<DeviceModelData>;
+template struct DeviceReply<DeviceModelData>;
+template struct DeviceReplyContent<DeviceConnectStateData>;
+template struct DeviceReply<DeviceConnectStateData>;

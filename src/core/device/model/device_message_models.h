@@ -53,19 +53,26 @@ struct DeviceModelData {
     static DeviceModelData fromJson(const nlohmann::ordered_json& map);
 };
 
-struct DeviceModelContent {
+// The content of a reply to a dispatch: a code, the reply's data and a message.
+template <class Data>
+struct DeviceReplyContent {
     std::optional<qint64> code;
-    std::optional<DeviceModelData> data;
+    std::optional<Data> data;
     std::optional<QString> message;
-    static DeviceModelContent fromJson(const nlohmann::ordered_json& map);
+    static DeviceReplyContent fromJson(const nlohmann::ordered_json& map);
+};
+
+// A reply to a dispatch: its own and the dispatch's ids and subjects, and its content.
+template <class Data>
+struct DeviceReply {
+    std::optional<QString> mid, subject, replyMid, replySubject;
+    std::optional<DeviceReplyContent<Data>> content;
+    static DeviceReply fromJson(const nlohmann::ordered_json& map);
 };
 
 // The replies to "Disp.Dev.BleScan" and "Disp.Dev.Discover".
-struct DeviceModel {
-    std::optional<QString> mid, subject, replyMid, replySubject;
-    std::optional<DeviceModelContent> content;
-    static DeviceModel fromJson(const nlohmann::ordered_json& map);
-};
+using DeviceModelContent = DeviceReplyContent<DeviceModelData>;
+using DeviceModel = DeviceReply<DeviceModelData>;
 
 struct DeviceConnectStateData {
     std::optional<QList<ActiveDevice>> activeDevice;
@@ -73,16 +80,6 @@ struct DeviceConnectStateData {
     static DeviceConnectStateData fromJson(const nlohmann::ordered_json& map);
 };
 
-struct DeviceConnectStateContent {
-    std::optional<qint64> code;
-    std::optional<DeviceConnectStateData> data;
-    std::optional<QString> message;
-    static DeviceConnectStateContent fromJson(const nlohmann::ordered_json& map);
-};
-
 // The replies to "Disp.Dev.Conn" and "Disp.Dev.ConnectBleDevice".
-struct DeviceConnectStateModel {
-    std::optional<QString> mid, subject, replyMid, replySubject;
-    std::optional<DeviceConnectStateContent> content;
-    static DeviceConnectStateModel fromJson(const nlohmann::ordered_json& map);
-};
+using DeviceConnectStateContent = DeviceReplyContent<DeviceConnectStateData>;
+using DeviceConnectStateModel = DeviceReply<DeviceConnectStateData>;

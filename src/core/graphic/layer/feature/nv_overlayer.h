@@ -13,9 +13,5 @@ public:
 
     // The layers of the overlay under the point: none unless a subclass has handles.
     virtual LayerList hitTestLayer(const QPointF&) const { return {}; }
-    void transform(const std::optional<Matrix4>& matrix, const std::optional<QPointF>& pivot = std::nullopt) override;
-    void paint(QPainter& canvas, const QSizeF& size,
-               const std::optional<LayerOutlineStyle>& style = std::nullopt) override;
-    std::optional<QRectF> boundingBox(bool ignoreVisible = true) const override;
     QString toString() const override { return QStringLiteral("Instance of 'NVOverlayer'"); }
 };
