@@ -2,6 +2,7 @@
 #include "core/event/hardware_event.h"
 #include "core/event/i18n_event.h"
 #include "core/event/layer_operation_event.h"
+#include "core/event/layer_tool_event.h"
 #include "core/graphic/layer/feature/nv_anchor_point_overlayer.h"
 #include "core/graphic/layer/feature/nv_tools_overlayer.h"
 #include "core/graphic/common/nv_shape.h"
@@ -151,6 +152,58 @@ TEST_F(DispatcherTest, FocusPansOnlyWhenNoCornerIsInView) {
     EXPECT_EQ(board->boardLayerBounds()->topLeft(), QPointF(-100, -100)) << "a corner is in view";
     dispatch(FocusLayerInCanvasEvent(QRectF(3000, 2000, 100, 100)));
     EXPECT_EQ(board->boardLayerBounds()->topLeft(), QPointF(-3100, -2100));
+}
+
+}  // namespace
+
+#include "core/graphic/layer/feature/nv_contour_offset_layer.h"
+#include "core/graphic/layer/feature/nv_painting_grid_style_layer.h"
+
+namespace {
+
+class ContourOffsetTest : public DispatchTest {
+protected:
+    std::shared_ptr<ContourOffsetSession> openPanel() {
+        auto layer = std::make_shared<NvContourOffsetLayer>(Path(), PathStyle());
+        auto session = std::make_shared<ContourOffsetSession>(layer);
+        dispatch(UserSessionEvent(session));
+        return session;
+    }
+    int count(const LayerPtr& layer) {
+        return int(std::count(provider().layers.begin(), provider().layers.end(), layer));
+    }
+};
+
+TEST_F(ContourOffsetTest, ThePreviewJoinsTheBoardOnceAndLeavesWithTheSession) {
+    auto session = openPanel();
+    dispatch(UserSessionEvent(session));
+    EXPECT_EQ(count(session->contourLayer), 1);
+    dispatch(UserSessionEvent(std::make_shared<SelectToolSession>()));
+    EXPECT_EQ(count(session->contourLayer), 0);
+}
+
+TEST_F(ContourOffsetTest, PreviewCentresOnTheSelectionAndApplyAddsOneUndoableShape) {
+    dispatch(PathContourOffsetEvent(false, QStringLiteral("<svg/>")));  // outside the session: ignored
+    auto s = fx::square(100, 100, 50);
+    put({s});
+    select({s});
+    auto session = openPanel();
+    dispatch(PathContourOffsetEvent(
+        false, QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg"><path d="M0 0 L20 0 L20 20 L0 20 Z"/></svg>)")));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !session->contourLayer->contourPath.tightBounds().isEmpty(); }));
+    EXPECT_EQ(session->contourLayer->contourPath.tightBounds(), QRectF(115, 115, 20, 20));
+
+    dispatch(PathContourOffsetEvent(true));
+    const LayerList d = design();
+    ASSERT_EQ(d.size(), 2u);
+    const int style =
+        provider().indexWhere([](const LayerPtr& l) { return dynamic_cast<const NvPaintingGridStyleLayer*>(l.get()); });
+    EXPECT_EQ(provider().layers[size_t(style + 1)], d[0]) << "the applied outline lies just above the background";
+    EXPECT_EQ(d[0]->boundingBox(), QRectF(115, 115, 20, 20));
+    EXPECT_EQ(selector().selected.size(), 2u);
+    EXPECT_EQ(provider().undoStack.size(), 1u);
+    dispatch(UndoEvent());
+    EXPECT_EQ(design(), LayerList({s}));
 }
 
 }  // namespace

@@ -31,10 +31,7 @@
 #include "core/graphic/history/delete_history.h"
 #include "core/graphic/layer/feature/nv_painting_grid_style_layer.h"
 #include "core/graphic/layer/feature/nv_painting_grid_show_layer.h"
-#if __has_include("core/graphic/layer/feature/nv_contour_offset_layer.h")
 #include "core/graphic/layer/feature/nv_contour_offset_layer.h"
-#define PENWICK_HAS_CONTOUR_LAYER 1
-#endif
 
 // The "event: ... runtimeType: ..." trace of every command; off unless the category is enabled.
 Q_LOGGING_CATEGORY(lcDispatch, "penwick.dispatch", QtWarningMsg)
@@ -148,7 +145,6 @@ void wheel(const MouseWheelEvent& event, const PointerEvent& pointer) {
 }
 
 void contourOffset(Application& app, const PathContourOffsetEvent& event, QWidget* context) {
-#ifdef PENWICK_HAS_CONTOUR_LAYER
     auto session = std::dynamic_pointer_cast<ContourOffsetSession>(app.sessionPtr());
     PaintingBoard* board = app.paintingBoard();
     if (!session || !board) return;
@@ -191,22 +187,15 @@ void contourOffset(Application& app, const PathContourOffsetEvent& event, QWidge
     board->selectProvider->replaceAllLayers(selection);
     board->redrawOverLayer(board->selectProvider->selected);
     eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeOperation::refresh);
-#else
-    (void)app, (void)event, (void)context;
-#endif
 }
 
 // The contour-offset preview joins the board while its session is current.
 void contourPreHandling(PaintingBoard* board, const UserInterfaceSession& current, const UserInterfaceSession& next) {
-#ifdef PENWICK_HAS_CONTOUR_LAYER
     auto* entering = dynamic_cast<const ContourOffsetSession*>(&next);
     auto* leaving = dynamic_cast<const ContourOffsetSession*>(&current);
     if (!board) return;
     if (entering && !leaving && entering->contourLayer) board->layerProvider->addLayer(entering->contourLayer, false);
     if (!entering && leaving && leaving->contourLayer) board->layerProvider->remove(leaving->contourLayer);
-#else
-    (void)board, (void)current, (void)next;
-#endif
 }
 }  // namespace
 
