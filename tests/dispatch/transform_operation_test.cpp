@@ -86,6 +86,24 @@ TEST_F(TransformOperationTest, PanKeepsTheViewCoveredByTheBoard) {
     EXPECT_NEAR(board->boardLayerBounds()->top(), -40, 1e-6);
 }
 
+TEST_F(TransformOperationTest, TrackpadPinchIsHeldBetweenAQuarterAndFive) {
+    GestureData& g = *board->gestureProvider->gestureData;
+    const QPointF focal(400, 300);
+    g.transform = Matrix4::scaling(0.1, 0.1);
+    LayerTransformOperation().applyCanvasScaleChange(focal);
+    EXPECT_NEAR(board->boardLayerBounds()->width(), 2702, 1e-3);
+    const QRectF floor = *board->boardLayerBounds();
+    g.transform = Matrix4::scaling(0.9, 0.9);
+    LayerTransformOperation().applyCanvasScaleChange(focal);
+    EXPECT_EQ(*board->boardLayerBounds(), floor) << "a shrinking pinch at the floor is ignored";
+    g.transform = Matrix4::scaling(1.5, 1.5);
+    LayerTransformOperation().applyCanvasScaleChange(focal);
+    EXPECT_NEAR(board->boardLayerBounds()->width(), 2702 * 1.5, 1e-2);
+    g.transform = Matrix4::scaling(100, 100);
+    LayerTransformOperation().applyCanvasScaleChange(focal);
+    EXPECT_NEAR(board->boardLayerBounds()->width(), 54040, 1e-2);
+}
+
 TEST_F(TransformOperationTest, WidthInputScalesWithOrWithoutTheRatioLock) {
     app->boardCenter().sizeUnit = SizeUnit::mm;
     struct Case {

@@ -7,6 +7,7 @@
 #include "core/event/dirty_event.h"
 #include "core/graphic/layer/feature/nv_anchor_point_overlayer.h"
 #include "core/graphic/layer/feature/nv_tools_overlayer.h"
+#include "core/graphic/layer/feature/nv_cut_pad_material_layer.h"
 #include "core/graphic/layer/feature/nv_painting_board_layer.h"
 #include "core/graphic/layer/text_layer.h"
 #include "core/graphic/operation/layer_text_operation.h"
@@ -127,7 +128,15 @@ void LayerTransformOperation::applyScaleChange(const std::optional<QPointF>& piv
 void LayerTransformOperation::applyCanvasScaleChange(const QPointF& focal) {
     PaintingBoard* board = currentBoard();
     if (!board) return;
-    const std::optional<QRectF> reference = board->boardLayerBounds();
+    std::optional<QRectF> reference = board->boardLayerBounds();
+    if (dynamic_cast<OutputBoard*>(board)) {
+        for (const LayerPtr& l : board->layerProvider->layers) {
+            if (auto mat = dynamic_cast<const NVCutPadMaterialLayer*>(l.get())) {
+                if (const std::optional<QRectF> work = mat->workAreaBounds()) reference = work;
+                break;
+            }
+        }
+    }
     const Matrix4& step = board->gestureProvider->gestureData->transform;
     // At the smallest zoom a shrinking pinch does nothing; an enlarging one acts.
     if (reference && std::abs(reference->width() - kMinPinchWidth) < 0.001 && step[0] < 1) return;
