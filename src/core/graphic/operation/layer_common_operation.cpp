@@ -2,9 +2,7 @@
 
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QPromise>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
 
@@ -200,7 +198,7 @@ LayerList LayerCommonOperation::doCopyAndPasteLayer(const LayerList& layers) {
 QFuture<LocalFileType> LayerCommonOperation::localFileHandle(const QString& path) {
     QFile file(path);
     if (!file.exists()) return QtFuture::makeExceptionalFuture<LocalFileType>(LocalFileError(
-        QStringLiteral("PathNotFoundException: Cannot open file, path = '%1'").arg(path)));
+        QStringLiteral("cannot open file, no such file: '%1'").arg(path)));
     if (file.size() > kMaxImportBytes) {
         EasyLoading::showError(StringExt::localString(QStringLiteral("THE_FILE_CANNOT_BE_LARGER_THAN_5_MB")));
         return QtFuture::makeReadyFuture(LocalFileType::none);
@@ -214,7 +212,7 @@ QFuture<LocalFileType> LayerCommonOperation::localFileHandle(const QString& path
     }
     if (!file.open(QIODevice::ReadOnly)) {
         return QtFuture::makeExceptionalFuture<LocalFileType>(LocalFileError(
-            QStringLiteral("FileSystemException: Cannot open file, path = '%1' (%2)").arg(path, file.errorString())));
+            QStringLiteral("cannot open file '%1': %2").arg(path, file.errorString())));
     }
     const QByteArray bytes = file.readAll();
     if (raster) {
