@@ -1,6 +1,7 @@
 #include <QFile>
 #include <QPromise>
 
+#include "core/event/layer_operation_event.h"
 #include "core/event/layer_tool_event.h"
 #include "core/graphic/operation/layer_common_operation.h"
 #include "dispatch_fixture.h"
@@ -131,6 +132,17 @@ TEST_F(ImportTest, ASecondPickerWhileOneIsOpenAnswersNone) {
     promise->finish();
     EXPECT_EQ(await(first), LocalFileType::none);
     EXPECT_FALSE(LayerCommonOperation::isPicking());
+}
+
+TEST_F(ImportTest, SvgCommandsAddToTheBoardWithOneRecordEach) {
+    dispatch(DownloadSVGRenderCanvasEvent(QString::fromUtf8(kSvg)));
+    ASSERT_TRUE(testutil::waitUntil([&] { return design().size() == 1; }));
+    bus.clear();
+    dispatch(PushSvgsLayerEvent({QString::fromUtf8(kSvg), QStringLiteral("not svg"), QString::fromUtf8(kSvg)}));
+    ASSERT_TRUE(testutil::waitUntil([&] { return design().size() == 2; }));
+    EXPECT_EQ(design()[1]->children.size(), 2u) << "one folder holding the elements of every parsed text";
+    EXPECT_EQ(provider().undoStack.size(), 2u);
+    EXPECT_TRUE(testutil::waitUntil([&] { return bus.count<CanvasDirtyEvent>() > 0; }));
 }
 
 }  // namespace
