@@ -1,6 +1,6 @@
 // Frames of a design board holding 5,000 shapes, painted at 1920 x 1080 after the first paint and
 // its 75 % zoom: unchanged frames (the design from the board's picture cache), frames after a pan
-// (everything painted again), and Qt's own fill of the same paths for comparison.
+// (the kept picture moved, the uncovered strips painted), zoom steps (everything painted again), and Qt's own fill of the same paths for comparison.
 // Run build/tests/bench/bench_boards by hand.
 #include <QGuiApplication>
 #include <QImage>
@@ -101,7 +101,7 @@ void BM_RawQtFill(benchmark::State& state) {
         for (auto& [qp, c] : paths) p.fillPath(qp, c);
     }
 }
-// Every frame moves the whole design by one unit, as a pan does: nothing can come from the cache.
+// Every frame moves the whole design by one unit, as a pan does.
 void BM_Paint5000ShapesPanning(benchmark::State& state) {
     Scene scene(5000, int(state.range(0)));
     for (int i = 0; i < 3; ++i) scene.frame();
@@ -114,8 +114,46 @@ void BM_Paint5000ShapesPanning(benchmark::State& state) {
     }
 }
 
+// A pan gesture as the canvas moves make it: every top-level layer (board layer and grid included)
+// moves by the step and the rulers follow; 30 frames one way, 30 back. Arguments: shapes per
+// folder, step in tenths of a pixel (a trackpad may give fractions).
+void BM_Pan30Frames(benchmark::State& state) {
+    Scene scene(5000, int(state.range(0)));
+    for (int i = 0; i < 3; ++i) scene.frame();
+    const double step = double(state.range(1)) / 10;
+    int frame = 0;
+    for (auto _ : state) {
+        const double d = (frame++ / 30) % 2 == 0 ? step : -step;
+        for (const LayerPtr& l : LayerList(scene.board->layerProvider->layers))
+            l->transform(Matrix4::translation(d, d / 2));
+        scene.board->gestureData->rulerOrigin += QPointF(d, d / 2);  // the rulers follow
+        scene.frame();
+        benchmark::DoNotOptimize(scene.image.constBits());
+    }
+}
+
+// Zoom steps about the view's centre, in and out by 10 % in turn.
+void BM_ZoomStep(benchmark::State& state) {
+    Scene scene(5000, int(state.range(0)));
+    for (int i = 0; i < 3; ++i) scene.frame();
+    bool in = true;
+    for (auto _ : state) {
+        const double f = in ? 1.1 : 1 / 1.1;
+        in = !in;
+        const Matrix4 m = Matrix4::translation(960, 540) * Matrix4::scaling(f, f) * Matrix4::translation(-960, -540);
+        for (const LayerPtr& l : LayerList(scene.board->layerProvider->layers)) l->transform(m);
+        GestureData& g = *scene.board->gestureData;
+        g.rulerOrigin = m.toTransform().map(g.rulerOrigin);
+        g.rulerScreenStep *= f;
+        scene.frame();
+        benchmark::DoNotOptimize(scene.image.constBits());
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_Pan30Frames)->Args({1, 50})->Args({50, 50})->Args({1, 25})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ZoomStep)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RawQtFill)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK(BM_PaintEmptyBoard)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -3,6 +3,8 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QtMath>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <typeinfo>
 
@@ -38,17 +40,66 @@ struct Hasher {
     void ptr(const void* p) { word(std::uint64_t(reinterpret_cast<std::uintptr_t>(p))); }
 };
 
-void hashPath(Hasher& h, const Path& p) {
-    h.word(std::uint64_t(p.fillType()));
-    h.bytes(p.verbs().data(), p.verbs().size() * sizeof(PathVerb));
-    h.bytes(p.points().data(), p.points().size() * sizeof(PathPoint));
-    h.bytes(p.conicWeights().data(), p.conicWeights().size() * sizeof(float));
+// One walk over what a run paints: everything but positions goes into the hash, the positions
+// (path points, image offsets) into a list, so that a frame that only moved everything by one
+// translation can be told from any other change; per top-level layer, how far its paint reaches.
+struct Walk {
+    Hasher h;
+    std::vector<double> pts;
+    std::vector<QRectF> reach;  // per top-level layer; invalid rect: reach unknown (paint it)
+    int leaves = 0;
+    // Bounds of the current top-level layer's points, and how far its pens reach past them.
+    double minX = 0, minY = 0, maxX = 0, maxY = 0, pen = 0;
+    bool any = false, unbounded = false;
+
+    void point(double x, double y) {
+        pts.push_back(x);
+        pts.push_back(y);
+        if (!any) {
+            minX = maxX = x;
+            minY = maxY = y;
+            any = true;
+            return;
+        }
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+    void penWidth(double w) { pen = std::max(pen, std::isfinite(w) ? std::abs(w) : 1e9); }
+    void beginTop() {
+        any = unbounded = false;
+        pen = 0;
+    }
+    void endTop() {
+        if (unbounded) {
+            reach.push_back(QRectF());
+            return;
+        }
+        if (!any) {
+            reach.push_back(QRectF(0, 0, 0, 0).translated(-1e9, -1e9));  // paints nothing
+            return;
+        }
+        // Miter joins (limit 4) reach twice the pen width past a corner; anti-aliasing one pixel.
+        const double m = 2 * pen + 2;
+        reach.push_back(QRectF(QPointF(minX - m, minY - m), QPointF(maxX + m, maxY + m)));
+    }
+};
+
+void walkPath(Walk& w, const Path& p) {
+    w.h.word(std::uint64_t(p.fillType()));
+    w.h.bytes(p.verbs().data(), p.verbs().size() * sizeof(PathVerb));
+    w.h.word(p.points().size());
+    for (const PathPoint& pt : p.points()) w.point(pt.x, pt.y);
+    w.h.bytes(p.conicWeights().data(), p.conicWeights().size() * sizeof(float));
 }
 
-void hashPen(Hasher& h, const std::optional<QPen>& pen) {
+void hashPen(Walk& w, const std::optional<QPen>& pen) {
+    Hasher& h = w.h;
     if (!pen) return h.word(0);
     h.word(pen->color().rgba64());
     h.real(pen->widthF());
+    w.penWidth(pen->widthF() == 0 ? 1 : pen->widthF());
     h.word(std::uint64_t(pen->style()) | std::uint64_t(pen->joinStyle()) << 8 | std::uint64_t(pen->capStyle()) << 16);
 }
 
@@ -61,9 +112,10 @@ bool isContainerKind(const std::type_info& t) {
     return t == typeid(FolderLayer) || t == typeid(GroupLayer) || t == typeid(NVTextLayer);
 }
 
-// Adds what the layer paints to the hash and counts its leaves; false when the layer is of a kind
+// Adds what the layer paints to the walk and counts its leaves; false when the layer is of a kind
 // whose painting is not known here, or paints a drag snapshot.
-bool hashLayer(Hasher& h, const LayerData& layer, int& leaves) {
+bool walkLayer(Walk& w, const LayerData& layer) {
+    Hasher& h = w.h;
     const std::type_info& t = typeid(layer);
     const LayerHelper& helper = layer.layerHelper;
     if (layer.fakePaint.value_or(false)) return false;
@@ -72,8 +124,8 @@ bool hashLayer(Hasher& h, const LayerData& layer, int& leaves) {
     if (!helper.visible || helper.deleted) return isShapeKind(t) || isContainerKind(t) || t == typeid(ImageLayer);
     if (isShapeKind(t)) {
         const auto& s = static_cast<const ShapeLayer&>(layer);
-        ++leaves;
-        hashPath(h, s.path);
+        ++w.leaves;
+        walkPath(w, s.path);
         if (s.pathStyle.fill) {
             const FillStyle& f = *s.pathStyle.fill;
             h.word(std::uint64_t(f.toUiColor().rgba()) | std::uint64_t(f.fillType) << 32 | 1ull << 40);
@@ -84,27 +136,53 @@ bool hashLayer(Hasher& h, const LayerData& layer, int& leaves) {
             const StrokeStyle& k = *s.pathStyle.stroke;
             h.word(std::uint64_t(k.toUiColor().rgba()) | std::uint64_t(k.join.value_or(Qt::PenJoinStyle(0xFF))) << 32);
             h.real(k.width);
+            w.penWidth(k.width);
         } else {
             h.word(0);
         }
-        hashPen(h, helper.selectedStroke);
+        hashPen(w, helper.selectedStroke);
         return true;
     }
     if (t == typeid(ImageLayer)) {
         const auto& img = static_cast<const ImageLayer&>(layer);
-        ++leaves;
+        ++w.leaves;
         h.word(std::uint64_t(img.image.cacheKey()));
-        h.bytes(layer.matrix.data().data(), sizeof(double) * 16);
+        const auto& m = layer.matrix.data();
+        for (int i = 0; i < 16; ++i) {
+            if (i != 12 && i != 13) h.real(m[std::size_t(i)]);
+        }
+        w.pts.push_back(m[12]);
+        w.pts.push_back(m[13]);
+        w.unbounded = true;  // drawn through its matrix: no cheap reach
         return true;
     }
     if (isContainerKind(t)) {
         h.word(layer.children.size());
         for (const LayerPtr& c : layer.children) {
-            if (!c || !hashLayer(h, *c, leaves)) return false;
+            if (!c || !walkLayer(w, *c)) return false;
         }
         return true;
     }
     return false;
+}
+
+std::uint64_t positionsKey(std::uint64_t structure, const std::vector<double>& pts) {
+    Hasher h;
+    h.word(structure);
+    h.bytes(pts.data(), pts.size() * sizeof(double));
+    return h.h;
+}
+
+// Keeps the snapshot of a container that a frame did not paint in step with where its children
+// now are, as its own paint would have (children first).
+void refreshSnapshots(LayerData& layer, const QSizeF& size, const std::optional<LayerOutlineStyle>& style) {
+    const std::type_info& t = typeid(layer);
+    if (t != typeid(FolderLayer) && t != typeid(GroupLayer)) return;
+    if (!layer.layerHelper.visible || layer.layerHelper.deleted) return;
+    for (const LayerPtr& c : layer.children) {
+        if (c) refreshSnapshots(*c, size, style);
+    }
+    layer.createSnapshot(size, style);
 }
 
 void paintDirect(QPainter& canvas, const QSizeF& size, const LayerList& layers, std::size_t first, std::size_t last,
@@ -117,41 +195,53 @@ void paintDirect(QPainter& canvas, const QSizeF& size, const LayerList& layers, 
 void BoardPaintCache::paintRun(QPainter& canvas, const QSizeF& size, const LayerList& layers, std::size_t first,
                                std::size_t last, const std::optional<LayerOutlineStyle>& style) {
     _lastHit = false;
+    _lastShifted = false;
     const double dpr = canvas.device() ? canvas.device()->devicePixelRatioF() : 1.0;
     // The layers keep the paint numbers of the frame that painted them: same first number, same key.
     const std::int64_t start = LayerData::paintCounter;
-    // The key of what the run paints now; false when it cannot be cached.
-    auto keyOf = [&](std::uint64_t& key, int& leaves) {
-        Hasher h;
-        h.word(std::uint64_t(start));
+    // What the run paints now; false when it cannot be cached.
+    auto walkRun = [&](Walk& w) {
+        w.h.word(std::uint64_t(start));
         for (std::size_t i = first; i < last; ++i) {
-            if (!hashLayer(h, *layers[i], leaves)) return false;
+            w.beginTop();
+            if (!walkLayer(w, *layers[i])) return false;
+            w.endTop();
         }
-        h.real(size.width());
-        h.real(size.height());
-        h.real(dpr);
+        w.h.real(size.width());
+        w.h.real(size.height());
+        w.h.real(dpr);
         if (style) {
-            h.word(1 + std::uint64_t(style->mode) + (std::uint64_t(style->style.value_or(PaintingStyle(7))) << 8));
-            h.real(style->width.value_or(-1));
-            h.word(style->color ? style->color->rgba64() : 0);
+            w.h.word(1 + std::uint64_t(style->mode) + (std::uint64_t(style->style.value_or(PaintingStyle(7))) << 8));
+            w.h.real(style->width.value_or(-1));
+            w.h.word(style->color ? style->color->rgba64() : 0);
+            w.penWidth(style->width.value_or(0));
         }
-        key = h.h;
         return true;
     };
-    std::uint64_t key = 0;
-    int leaves = 0;
+    Walk now;
     const bool cacheable = canvas.worldTransform().isIdentity() && !canvas.hasClipping() &&
-                           canvas.compositionMode() == QPainter::CompositionMode_SourceOver && keyOf(key, leaves);
-    if (!cacheable || leaves < kMinLeaves) {
+                           canvas.compositionMode() == QPainter::CompositionMode_SourceOver && walkRun(now);
+    if (!cacheable || now.leaves < kMinLeaves) {
         _valid = false;
         _image = QImage();
+        _pts.clear();
         paintDirect(canvas, size, layers, first, last, style);
         return;
     }
+    const std::uint64_t key = positionsKey(now.h.h, now.pts);
     if (_valid && key == _key) {
         LayerData::paintCounter += _consumed;
         canvas.drawImage(QPointF(0, 0), _image);
         _lastHit = true;
+        return;
+    }
+    if (_valid && now.h.h == _structure && _shiftAndPaintExposed(size, dpr, layers, first, last, style, now.pts,
+                                                                 now.reach, start)) {
+        _pts = std::move(now.pts);
+        _key = key;
+        LayerData::paintCounter = start + _consumed;
+        canvas.drawImage(QPointF(0, 0), _image);
+        _lastShifted = true;
         return;
     }
     const QSize pixels(qMax(1, qCeil(size.width() * dpr)), qMax(1, qCeil(size.height() * dpr)));
@@ -160,14 +250,92 @@ void BoardPaintCache::paintRun(QPainter& canvas, const QSizeF& size, const Layer
         _image.setDevicePixelRatio(dpr);
     }
     _image.fill(Qt::transparent);
+    _starts.clear();
     {
         QPainter p(&_image);
         p.setRenderHints(canvas.renderHints());
-        paintDirect(p, size, layers, first, last, style);
+        for (std::size_t i = first; i < last; ++i) {
+            _starts.push_back(LayerData::paintCounter - start);
+            layers[i]->paint(p, size, style);
+        }
     }
     _consumed = LayerData::paintCounter - start;
+    _hints = canvas.renderHints();
     // Painting may settle state the key reads (a path takes its fill's rule): key what was painted.
-    int again = 0;
-    _valid = keyOf(_key, again);
+    Walk painted;
+    _valid = walkRun(painted);
+    _structure = painted.h.h;
+    _key = positionsKey(painted.h.h, painted.pts);
+    _pts = std::move(painted.pts);
     canvas.drawImage(QPointF(0, 0), _image);
+}
+
+bool BoardPaintCache::_shiftAndPaintExposed(const QSizeF& size, double dpr, const LayerList& layers, std::size_t first,
+                                            std::size_t last, const std::optional<LayerOutlineStyle>& style,
+                                            const std::vector<double>& pts, const std::vector<QRectF>& reach,
+                                            std::int64_t start) {
+    if (pts.size() != _pts.size() || pts.size() < 2 || _starts.size() != last - first || reach.size() != last - first)
+        return false;
+    // Every position must have moved by one and the same whole number of device pixels.
+    const double dx = pts[0] - _pts[0], dy = pts[1] - _pts[1];
+    constexpr double eps = 1e-3;
+    for (std::size_t i = 0; i < pts.size(); i += 2) {
+        if (std::abs(pts[i] - _pts[i] - dx) > eps || std::abs(pts[i + 1] - _pts[i + 1] - dy) > eps) return false;
+    }
+    const double px = dx * dpr, py = dy * dpr;
+    const int ix = int(std::lround(px)), iy = int(std::lround(py));
+    if (std::abs(px - ix) > eps || std::abs(py - iy) > eps) return false;
+    const int w = _image.width(), h = _image.height();
+    if (std::abs(ix) >= w || std::abs(iy) >= h) return false;
+
+    // Move the kept pixels in place, then clear what the move uncovered.
+    const qsizetype bpl = _image.bytesPerLine();
+    uchar* bits = _image.bits();
+    const int cols = w - std::abs(ix);
+    auto moveRow = [&](int y) {
+        const int sy = y - iy;
+        uchar* dst = bits + qsizetype(y) * bpl;
+        if (sy < 0 || sy >= h) return;
+        const uchar* src = bits + qsizetype(sy) * bpl;
+        std::memmove(dst + 4 * std::max(ix, 0), src + 4 * std::max(-ix, 0), std::size_t(cols) * 4);
+    };
+    if (iy > 0) {
+        for (int y = h - 1; y >= 0; --y) moveRow(y);
+    } else {
+        for (int y = 0; y < h; ++y) moveRow(y);
+    }
+    QRegion exposed;
+    if (ix > 0) exposed += QRect(0, 0, ix, h);
+    if (ix < 0) exposed += QRect(w + ix, 0, -ix, h);
+    if (iy > 0) exposed += QRect(0, 0, w, iy);
+    if (iy < 0) exposed += QRect(0, h + iy, w, -iy);
+    for (const QRect& r : exposed) {
+        for (int y = r.top(); y <= r.bottom(); ++y) std::memset(bits + qsizetype(y) * bpl + 4 * r.left(), 0, std::size_t(r.width()) * 4);
+    }
+    // Paint the layers that reach into the uncovered strips, clipped to them, with the paint
+    // numbers the full frame gave them; keep the snapshots of the others where their children are.
+    std::vector<QRectF> strips;
+    for (const QRect& r : exposed) strips.emplace_back(r.left() / dpr, r.top() / dpr, r.width() / dpr, r.height() / dpr);
+    QPainter p(&_image);
+    p.setRenderHints(_hints);
+    p.setClipRegion(exposed.isEmpty() ? QRegion() : QRegion(exposed));
+    if (dpr != 1) {
+        // The clip is in device pixels; the layers paint in view units.
+        p.setClipping(false);
+        QPainterPath clip;
+        for (const QRectF& r : strips) clip.addRect(r);
+        p.setClipPath(clip);
+    }
+    for (std::size_t i = first; i < last; ++i) {
+        const QRectF& r = reach[i - first];
+        const bool touches = !r.isValid() || std::any_of(strips.begin(), strips.end(),
+                                                         [&](const QRectF& s) { return s.intersects(r); });
+        if (touches) {
+            LayerData::paintCounter = start + _starts[i - first];
+            layers[i]->paint(p, size, style);
+        } else {
+            refreshSnapshots(*layers[i], size, style);
+        }
+    }
+    return true;
 }

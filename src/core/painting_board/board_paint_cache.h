@@ -3,15 +3,18 @@
 // Repaints of an unchanged design (hover, rubber band, frame, cursor) then cost one image blit
 // instead of thousands of path fills. Whether anything changed is decided every frame from what
 // the layers paint (kind, flags, paths, styles, matrices, images), not from notifications, so a
-// change that nobody announced still shows.
+// change that nobody announced still shows. A frame in which every layer only moved by one whole
+// pixel translation (a pan) moves the picture and paints just the uncovered strips.
 #include <QImage>
+#include <QPainter>
+#include <QRectF>
+#include <vector>
 #include <QSizeF>
 #include <cstdint>
 #include <optional>
 
 #include "core/graphic/layer/layer_data.h"
 
-class QPainter;
 
 class BoardPaintCache {
 public:
@@ -25,10 +28,23 @@ public:
     // Forgets the picture (the next frame paints the layers again).
     void invalidate() { _valid = false; }
     bool lastFrameFromCache() const { return _lastHit; }
+    // The last frame moved the kept picture and painted only the strips the move uncovered.
+    bool lastFrameShifted() const { return _lastShifted; }
 
 private:
+    bool _shiftAndPaintExposed(const QSizeF& size, double dpr, const LayerList& layers, std::size_t first,
+                               std::size_t last, const std::optional<LayerOutlineStyle>& style,
+                               const std::vector<double>& pts, const std::vector<QRectF>& reach, std::int64_t start);
+
     QImage _image;
     std::uint64_t _key = 0;
+    // Hash of all but the positions, and the positions, of what the picture shows.
+    std::uint64_t _structure = 0;
+    std::vector<double> _pts;
+    // Paint numbers taken before each layer of the run, counted from the run's first.
+    std::vector<std::int64_t> _starts;
+    QPainter::RenderHints _hints;
+    bool _lastShifted = false;
     bool _valid = false;
     bool _lastHit = false;
     // Paint numbers the run took when it was painted, handed out again on a cached frame.

@@ -26,6 +26,7 @@ public:
 
     // Whether the last paint took the design layers from the kept picture.
     bool lastPaintFromCache() const { return _paintCache.lastFrameFromCache(); }
+    bool lastPaintShifted() const { return _paintCache.lastFrameShifted(); }
 
     // The bounding box of the board layer.
     QRectF workAreaBounds() const;

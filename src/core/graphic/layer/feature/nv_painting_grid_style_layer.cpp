@@ -1,5 +1,8 @@
 #include "core/graphic/layer/feature/nv_painting_grid_style_layer.h"
 
+#include <QPaintDevice>
+#include <QPainter>
+#include <QtMath>
 #include <cmath>
 
 #include "core/graphic/layer/shape_layer.h"
@@ -47,7 +50,48 @@ void NvPaintingGridStyleLayer::_build(const QSizeF& size) {
 void NvPaintingGridStyleLayer::paint(QPainter& canvas, const QSizeF& size,
                                      const std::optional<LayerOutlineStyle>& style) {
     _build(size);
-    paintChildren(canvas, size, style);
+    const QColor fillColor =
+        gridSize ? QColor::fromRgba(kPageChosenColor) : ThemeDataExtension::primaryFillColor20();
+    const QRgb fill = fillColor.rgba(), line = ThemeDataExtension::primaryTextColor20().rgba();
+    const double dpr = canvas.device() ? canvas.device()->devicePixelRatioF() : 1.0;
+    // Only a plain paint into the view's own pixels can take the kept raster.
+    const bool plain = canvas.worldTransform().isIdentity() && !canvas.hasClipping() &&
+                       canvas.compositionMode() == QPainter::CompositionMode_SourceOver && canvas.opacity() == 1 && !style &&
+                       layerHelper.visible && !layerHelper.deleted;
+    if (!plain || size.isEmpty()) {
+        _raster = Raster();
+        paintChildren(canvas, size, style);
+        return;
+    }
+    Raster& r = _raster;
+    const bool same = r.valid && r.size == size && r.dpr == dpr && r.step == gestureData->rulerScreenStep &&
+                      r.origin == gestureData->rulerOrigin && r.gridSize == gridSize && r.fill == fill &&
+                      r.line == line;
+    if (same) {
+        LayerData::paintCounter += r.consumed;
+        canvas.drawImage(QPointF(0, 0), r.image);
+        return;
+    }
+    const QSize pixels(qMax(1, qCeil(size.width() * dpr)), qMax(1, qCeil(size.height() * dpr)));
+    if (r.image.size() != pixels) r.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    r.image.setDevicePixelRatio(dpr);
+    r.image.fill(Qt::transparent);
+    const std::int64_t start = LayerData::paintCounter;
+    {
+        QPainter p(&r.image);
+        p.setRenderHints(canvas.renderHints());
+        paintChildren(p, size, style);
+    }
+    r.consumed = LayerData::paintCounter - start;
+    r.size = size;
+    r.dpr = dpr;
+    r.step = gestureData->rulerScreenStep;
+    r.origin = gestureData->rulerOrigin;
+    r.gridSize = gridSize;
+    r.fill = fill;
+    r.line = line;
+    r.valid = true;
+    canvas.drawImage(QPointF(0, 0), r.image);
 }
 
 void NvPaintingGridStyleLayer::transform(const std::optional<Matrix4>& m, const std::optional<QPointF>&) {

@@ -2,6 +2,7 @@
 // The canvas background of a design board: a light fill with the ruler-aligned grid, rebuilt for
 // the canvas size at every paint. With a page size chosen (`gridSize` set) the canvas turns grey
 // and shows no grid.
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -32,4 +33,18 @@ public:
 
 private:
     void _build(const QSizeF& size);
+
+    // The last rasterised background, reused while what it shows is unchanged: the fill and the
+    // thin grid lines over the whole view cost more than the rest of an unchanged frame.
+    struct Raster {
+        QImage image;
+        QSizeF size;
+        double dpr = 0, step = 0;
+        QPointF origin;
+        std::optional<QSizeF> gridSize;
+        QRgb fill = 0, line = 0;
+        std::int64_t consumed = 0;
+        bool valid = false;
+    } _raster;
+
 };
