@@ -125,8 +125,8 @@ void BM_Pan30Frames(benchmark::State& state) {
     for (auto _ : state) {
         const double d = (frame++ / 30) % 2 == 0 ? step : -step;
         for (const LayerPtr& l : LayerList(scene.board->layerProvider->layers))
-            l->transform(Matrix4::translation(d, d / 2));
-        scene.board->gestureData->rulerOrigin += QPointF(d, d / 2);  // the rulers follow
+            l->transform(Matrix4::translation(d, -d));
+        scene.board->gestureData->rulerOrigin += QPointF(d, -d);  // the rulers follow
         scene.frame();
         benchmark::DoNotOptimize(scene.image.constBits());
     }

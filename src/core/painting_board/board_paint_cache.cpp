@@ -2,6 +2,7 @@
 
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPainterPath>
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "core/graphic/layer/nv_text_layer.h"
 #include "core/graphic/layer/shape_layer.h"
 #include "core/graphic/layer/text_layer.h"
+#include "core/utils/image_shift.h"
 
 namespace {
 
@@ -166,6 +168,17 @@ bool walkLayer(Walk& w, const LayerData& layer) {
     return false;
 }
 
+// The clip is in device pixels; the painter works in view units.
+void clipToStrips(QPainter& p, const QRegion& exposed, const std::vector<QRectF>& strips, double dpr) {
+    if (dpr == 1) {
+        p.setClipRegion(exposed);
+        return;
+    }
+    QPainterPath clip;
+    for (const QRectF& r : strips) clip.addRect(r);
+    p.setClipPath(clip);
+}
+
 std::uint64_t positionsKey(std::uint64_t structure, const std::vector<double>& pts) {
     Hasher h;
     h.word(structure);
@@ -288,44 +301,14 @@ bool BoardPaintCache::_shiftAndPaintExposed(const QSizeF& size, double dpr, cons
     const int w = _image.width(), h = _image.height();
     if (std::abs(ix) >= w || std::abs(iy) >= h) return false;
 
-    // Move the kept pixels in place, then clear what the move uncovered.
-    const qsizetype bpl = _image.bytesPerLine();
-    uchar* bits = _image.bits();
-    const int cols = w - std::abs(ix);
-    auto moveRow = [&](int y) {
-        const int sy = y - iy;
-        uchar* dst = bits + qsizetype(y) * bpl;
-        if (sy < 0 || sy >= h) return;
-        const uchar* src = bits + qsizetype(sy) * bpl;
-        std::memmove(dst + 4 * std::max(ix, 0), src + 4 * std::max(-ix, 0), std::size_t(cols) * 4);
-    };
-    if (iy > 0) {
-        for (int y = h - 1; y >= 0; --y) moveRow(y);
-    } else {
-        for (int y = 0; y < h; ++y) moveRow(y);
-    }
-    QRegion exposed;
-    if (ix > 0) exposed += QRect(0, 0, ix, h);
-    if (ix < 0) exposed += QRect(w + ix, 0, -ix, h);
-    if (iy > 0) exposed += QRect(0, 0, w, iy);
-    if (iy < 0) exposed += QRect(0, h + iy, w, -iy);
-    for (const QRect& r : exposed) {
-        for (int y = r.top(); y <= r.bottom(); ++y) std::memset(bits + qsizetype(y) * bpl + 4 * r.left(), 0, std::size_t(r.width()) * 4);
-    }
+    const QRegion exposed = shiftImageInPlace(_image, ix, iy);
     // Paint the layers that reach into the uncovered strips, clipped to them, with the paint
     // numbers the full frame gave them; keep the snapshots of the others where their children are.
     std::vector<QRectF> strips;
     for (const QRect& r : exposed) strips.emplace_back(r.left() / dpr, r.top() / dpr, r.width() / dpr, r.height() / dpr);
     QPainter p(&_image);
     p.setRenderHints(_hints);
-    p.setClipRegion(exposed.isEmpty() ? QRegion() : QRegion(exposed));
-    if (dpr != 1) {
-        // The clip is in device pixels; the layers paint in view units.
-        p.setClipping(false);
-        QPainterPath clip;
-        for (const QRectF& r : strips) clip.addRect(r);
-        p.setClipPath(clip);
-    }
+    clipToStrips(p, exposed, strips, dpr);
     for (std::size_t i = first; i < last; ++i) {
         const QRectF& r = reach[i - first];
         const bool touches = !r.isValid() || std::any_of(strips.begin(), strips.end(),

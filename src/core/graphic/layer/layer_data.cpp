@@ -152,21 +152,31 @@ void LayerData::initProperties() {
 void LayerData::createSnapshot(const QSizeF& size, const std::optional<LayerOutlineStyle>& style) {
     const std::optional<QRectF> b = computeBoundingBox(children);
     if (!b) return;
-    auto picture = std::make_shared<QPicture>();
-    {
-        QPainter recorder(picture.get());
-        forEachChild([&](const LayerPtr& child) { child->paint(recorder, size, style); });
-    }
     width = b->width();
     height = b->height();
     x = b->left();
     y = b->top();
     inverseX = false;
     inverseY = false;
-    snapshot.update(std::move(picture), b, angle);
+    snapshot.update(nullptr, b, angle);
+    snapshot.pictureStale = true;
+    snapshot.pictureSize = size;
+    snapshot.pictureStyle = style;
 }
 
 void LayerData::paintSnapshot(QPainter& canvas) const {
+    if (snapshot.pictureStale) {
+        // Children do not move while the snapshot stands in for them: they still paint what the
+        // container's last paint showed.
+        auto picture = std::make_shared<QPicture>();
+        {
+            QPainter recorder(picture.get());
+            forEachChild([&](const LayerPtr& child) { child->paint(recorder, snapshot.pictureSize, snapshot.pictureStyle); });
+        }
+        auto& s = const_cast<Snapshot&>(snapshot);
+        s.picture = std::move(picture);
+        s.pictureStale = false;
+    }
     if (!snapshot.picture) return;
     const std::optional<QRectF> r = boundingBox();
     if (!r) return;

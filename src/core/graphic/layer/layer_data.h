@@ -81,6 +81,11 @@ struct LayerHelper {
 struct Snapshot {
     std::optional<Path> path;
     std::shared_ptr<QPicture> picture;
+    // The picture is recorded when first drawn, not at every paint: what the children paint at
+    // the size and style of the container's last paint.
+    bool pictureStale = false;
+    QSizeF pictureSize;
+    std::optional<LayerOutlineStyle> pictureStyle;
     double angle = 0;
     std::optional<double> width, height, x, y;
 
@@ -193,7 +198,8 @@ public:
     // ---- paint cache ----
     // Fills the unset size and position fields from the bounds.
     void initProperties();
-    // Records the children into the snapshot picture.
+    // Takes the children's bounds and geometry for the snapshot; the picture of what they paint is
+    // recorded when the snapshot is first drawn (a drag), which saves recording it every frame.
     void createSnapshot(const QSizeF& size, const std::optional<LayerOutlineStyle>& style = std::nullopt);
     // Draws the snapshot picture with the running drag applied.
     void paintSnapshot(QPainter& canvas) const;

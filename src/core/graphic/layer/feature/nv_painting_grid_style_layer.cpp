@@ -3,9 +3,12 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QtMath>
+#include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 
 #include "core/graphic/layer/shape_layer.h"
+#include "core/utils/image_shift.h"
 #include "theme/theme_data.h"
 
 NvPaintingGridStyleLayer::NvPaintingGridStyleLayer(QWidget* context, std::shared_ptr<GestureData> gestureData)
@@ -64,11 +67,26 @@ void NvPaintingGridStyleLayer::paint(QPainter& canvas, const QSizeF& size,
         return;
     }
     Raster& r = _raster;
-    const bool same = r.valid && r.size == size && r.dpr == dpr && r.step == gestureData->rulerScreenStep &&
-                      r.origin == gestureData->rulerOrigin && r.gridSize == gridSize && r.fill == fill &&
-                      r.line == line;
-    if (same) {
+    // The line positions, as _build laid them out.
+    std::vector<float> rows, columns;
+    if (!gridSize) {
+        Path h, v;
+        paintGridLine(*gestureData, true, size, h);
+        paintGridLine(*gestureData, false, size, v);
+        for (std::size_t i = 0; i < h.points().size(); i += 2) rows.push_back(h.points()[i].y);
+        for (std::size_t i = 0; i < v.points().size(); i += 2) columns.push_back(v.points()[i].x);
+    }
+    const bool sameLook = r.valid && r.size == size && r.dpr == dpr && r.step == gestureData->rulerScreenStep &&
+                          r.gridSize == gridSize && r.fill == fill && r.line == line;
+    if (sameLook && r.rows == rows && r.columns == columns) {
         LayerData::paintCounter += r.consumed;
+        canvas.drawImage(QPointF(0, 0), r.image);
+        return;
+    }
+    if (sameLook && _shiftRaster(size, dpr, rows, columns)) {
+        r.origin = gestureData->rulerOrigin;
+        r.rows = std::move(rows);
+        r.columns = std::move(columns);
         canvas.drawImage(QPointF(0, 0), r.image);
         return;
     }
@@ -80,6 +98,7 @@ void NvPaintingGridStyleLayer::paint(QPainter& canvas, const QSizeF& size,
     {
         QPainter p(&r.image);
         p.setRenderHints(canvas.renderHints());
+        r.antialiased = canvas.testRenderHint(QPainter::Antialiasing);
         paintChildren(p, size, style);
     }
     r.consumed = LayerData::paintCounter - start;
@@ -87,11 +106,51 @@ void NvPaintingGridStyleLayer::paint(QPainter& canvas, const QSizeF& size,
     r.dpr = dpr;
     r.step = gestureData->rulerScreenStep;
     r.origin = gestureData->rulerOrigin;
+    r.rows = std::move(rows);
+    r.columns = std::move(columns);
     r.gridSize = gridSize;
     r.fill = fill;
     r.line = line;
     r.valid = true;
     canvas.drawImage(QPointF(0, 0), r.image);
+}
+
+bool NvPaintingGridStyleLayer::_shiftRaster(const QSizeF& size, double dpr, const std::vector<float>& rows,
+                                           const std::vector<float>& columns) {
+    Raster& r = _raster;
+    const QPointF moved = (gestureData->rulerOrigin - r.origin) * dpr;
+    const int ix = int(std::lround(moved.x())), iy = int(std::lround(moved.y()));
+    constexpr double eps = 1e-3;
+    if (std::abs(moved.x() - ix) > eps || std::abs(moved.y() - iy) > eps) return false;
+    if (std::abs(ix) >= r.image.width() || std::abs(iy) >= r.image.height()) return false;
+    // Every line the moved pixels show must be a line of this frame, and the other way round.
+    auto shifted = [&](const std::vector<float>& before, const std::vector<float>& now, double d, double extent) {
+        auto has = [](const std::vector<float>& v, double c) {
+            return std::any_of(v.begin(), v.end(), [&](float x) { return std::abs(x - c) <= eps; });
+        };
+        auto kept = [&](double c) { return c >= -1 && c <= extent + 1; };
+        for (float c : now) {
+            if (kept(c - d) && !has(before, c - d)) return false;
+        }
+        for (float o : before) {
+            if (kept(o + d) && !has(now, o + d)) return false;
+        }
+        return true;
+    };
+    if (!shifted(r.rows, rows, iy / dpr, size.height()) || !shifted(r.columns, columns, ix / dpr, size.width()))
+        return false;
+    const QRegion exposed = shiftImageInPlace(r.image, ix, iy);
+    QPainter p(&r.image);
+    p.setRenderHint(QPainter::Antialiasing, r.antialiased);
+    if (dpr == 1) {
+        p.setClipRegion(exposed);
+    } else {
+        QPainterPath clip;
+        for (const QRect& e : exposed) clip.addRect(QRectF(e.left() / dpr, e.top() / dpr, e.width() / dpr, e.height() / dpr));
+        p.setClipPath(clip);
+    }
+    paintChildren(p, size, std::nullopt);
+    return true;
 }
 
 void NvPaintingGridStyleLayer::transform(const std::optional<Matrix4>& m, const std::optional<QPointF>&) {

@@ -4,6 +4,7 @@
 // and shows no grid.
 #include <QImage>
 #include <QPointer>
+#include <vector>
 #include <QWidget>
 
 #include "core/graphic/layer/feature/feature_layer.h"
@@ -33,6 +34,7 @@ public:
 
 private:
     void _build(const QSizeF& size);
+    bool _shiftRaster(const QSizeF& size, double dpr, const std::vector<float>& rows, const std::vector<float>& columns);
 
     // The last rasterised background, reused while what it shows is unchanged: the fill and the
     // thin grid lines over the whole view cost more than the rest of an unchanged frame.
@@ -41,10 +43,13 @@ private:
         QSizeF size;
         double dpr = 0, step = 0;
         QPointF origin;
+        // Where the lines lie (view units): a pan that moves them all by whole pixels moves the
+        // raster and paints only the uncovered strips.
+        std::vector<float> rows, columns;
         std::optional<QSizeF> gridSize;
         QRgb fill = 0, line = 0;
         std::int64_t consumed = 0;
-        bool valid = false;
+        bool valid = false, antialiased = false;
     } _raster;
 
 };
