@@ -2,6 +2,7 @@
 // its 75 % zoom: unchanged frames (the design from the board's picture cache), frames after a pan
 // (the kept picture moved, the uncovered strips painted), zoom steps (everything painted again), and Qt's own fill of the same paths for comparison.
 // Run build/tests/bench/bench_boards by hand.
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -122,14 +123,20 @@ void BM_Pan30Frames(benchmark::State& state) {
     for (int i = 0; i < 3; ++i) scene.frame();
     const double step = double(state.range(1)) / 10;
     int frame = 0;
+    QElapsedTimer moving;
+    qint64 movingNs = 0;
     for (auto _ : state) {
         const double d = (frame++ / 30) % 2 == 0 ? step : -step;
+        moving.start();
         for (const LayerPtr& l : LayerList(scene.board->layerProvider->layers))
             l->transform(Matrix4::translation(d, -d));
         scene.board->gestureData->rulerOrigin += QPointF(d, -d);  // the rulers follow
+        movingNs += moving.nsecsElapsed();
         scene.frame();
         benchmark::DoNotOptimize(scene.image.constBits());
     }
+    // Of each frame's time, moving the layers (the pan itself, not the paint).
+    state.counters["move_ms"] = benchmark::Counter(double(movingNs) / 1e6 / double(frame));
 }
 
 // Zoom steps about the view's centre, in and out by 10 % in turn.

@@ -82,8 +82,8 @@ struct Walk {
             reach.push_back(QRectF(0, 0, 0, 0).translated(-1e9, -1e9));  // paints nothing
             return;
         }
-        // Miter joins (limit 4) reach twice the pen width past a corner; anti-aliasing one pixel.
-        const double m = 2 * pen + 2;
+        // Miter joins are cut at 4 pen widths past a corner; anti-aliasing adds a pixel.
+        const double m = 4 * pen + 2;
         reach.push_back(QRectF(QPointF(minX - m, minY - m), QPointF(maxX + m, maxY + m)));
     }
 };

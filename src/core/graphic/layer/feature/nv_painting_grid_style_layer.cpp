@@ -62,7 +62,6 @@ void NvPaintingGridStyleLayer::paint(QPainter& canvas, const QSizeF& size,
                        canvas.compositionMode() == QPainter::CompositionMode_SourceOver && canvas.opacity() == 1 && !style &&
                        layerHelper.visible && !layerHelper.deleted;
     if (!plain || size.isEmpty()) {
-        _raster = Raster();
         paintChildren(canvas, size, style);
         return;
     }

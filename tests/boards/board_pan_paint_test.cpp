@@ -1,0 +1,216 @@
+// Frames during pans and zooms: the kept pictures (design and grid background) are moved and only
+// the uncovered strips painted; every frame must look like painting every layer directly.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <functional>
+
+#include "board_fixtures.h"
+#include "core/graphic/layer/folder_layer.h"
+#include "core/graphic/operation/layer_transform_operation.h"
+
+namespace {
+
+constexpr QSizeF kView(320, 240);
+
+// Squares, circles and sharp triangles with wide mitred outlines (they reach far past their
+// points), spread over more than the view so that pans bring new ones in; some in folders.
+class BoardPanPaintTest : public bfx::AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        board = app->getTypeBoard<DesignBoard>();
+        board->dispatchCommand = commands.sink();
+        paint();
+        LayerTransformOperation().canvasTransform(commands.zoomMatrices.at(0));
+        QRandomGenerator rng(7);
+        for (int i = 0; i < BoardPaintCache::kMinLeaves + 100; ++i) {
+            LayerPtr s = shape(rng, i);
+            if (i % 5 == 0) {
+                if (!folder || folder->children.size() == 40) {
+                    folder = std::make_shared<FolderLayer>();
+                    folders.push_back(folder);
+                    board->layerProvider->addLayer(folder, false);
+                }
+                folder->addChild(s);
+            } else {
+                board->layerProvider->addLayer(s, false);
+                shapes.push_back(std::static_pointer_cast<ShapeLayer>(s));
+            }
+        }
+        // Away from the board's left and top edges, so that pans both ways stay pure moves.
+        pan(QPointF(-600, -500));
+        paint();
+    }
+    static LayerPtr shape(QRandomGenerator& rng, int i) {
+        const double x = 500 + rng.bounded(900.0), y = 400 + rng.bounded(800.0), s = 6 + rng.bounded(30.0);
+        Path p;
+        PathStyle style{FillStyle::fromColor(QColor::fromHsv((i * 37) % 360, 200, 220)), std::nullopt};
+        switch (i % 3) {
+        case 0: p.addRect(QRectF(x, y, s, s * 0.7)); break;
+        case 1: p.addOval(QRectF(x, y, s, s)); break;
+        default:
+            p.moveTo(float(x), float(y));
+            p.lineTo(float(x + s), float(y + 2));
+            p.lineTo(float(x), float(y + 5));
+            p.close();
+            style.stroke = StrokeStyle::fromColor(QColor(20, 20, 120), 5);
+        }
+        return std::make_shared<ShapeLayer>(p, style);
+    }
+    void pan(QPointF d) { LayerTransformOperation().translateCanvas(d); }
+    QImage paint(const std::optional<LayerOutlineStyle>& style = std::nullopt) {
+        QImage img(kView.toSize(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(QColor(0xFF, 0xFF, 0xFF));
+        QPainter p(&img);
+        board->paint(p, kView, style);
+        return img;
+    }
+    // Every layer painted straight onto the same background; the clip keeps every kept raster out.
+    QImage direct(const std::optional<LayerOutlineStyle>& style = std::nullopt) {
+        QImage img(kView.toSize(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(QColor(0xFF, 0xFF, 0xFF));
+        QPainter p(&img);
+        p.setClipRect(QRect(QPoint(0, 0), kView.toSize()));
+        for (const LayerPtr& l : board->layerProvider->layers)
+            l->paint(p, kView, isFeature(l) ? std::nullopt : style);
+        return img;
+    }
+    static bool isFeature(const LayerPtr& l) { return dynamic_cast<const FeatureLayer*>(l.get()) != nullptr; }
+    static int maxDifference(const QImage& a, const QImage& b) {
+        int worst = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                  std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            }
+        }
+        return worst;
+    }
+
+    DesignBoard* board = nullptr;
+    bfx::CommandRecorder commands;
+    std::shared_ptr<FolderLayer> folder;
+    std::vector<std::shared_ptr<FolderLayer>> folders;
+    std::vector<std::shared_ptr<ShapeLayer>> shapes;
+};
+
+TEST_F(BoardPanPaintTest, EveryFrameOfWholePixelPansMovesThePictureAndLooksPaintedDirectly) {
+    const std::vector<QPointF> steps = {{-5, 0}, {0, -7}, {-13, -4}, {6, 3}, {1, -1}, {-150, 0}, {0, 90}};
+    for (const QPointF& d : steps) {
+        pan(d);
+        const QImage img = paint();
+        EXPECT_TRUE(board->lastPaintShifted()) << d.x() << "," << d.y();
+        EXPECT_LE(maxDifference(img, direct()), 2) << d.x() << "," << d.y();
+    }
+    for (int frame = 0; frame < 30; ++frame) {
+        pan(QPointF(-4, -3));
+        const QImage img = paint();
+        ASSERT_TRUE(board->lastPaintShifted()) << frame;
+        ASSERT_LE(maxDifference(img, direct()), 2) << "frame " << frame;
+    }
+    paint();
+    EXPECT_TRUE(board->lastPaintFromCache()) << "an unchanged frame after the pan takes the picture as it is";
+}
+
+TEST_F(BoardPanPaintTest, FractionsZoomsAndPansLargerThanTheViewArePaintedAgain) {
+    struct Case {
+        const char* name;
+        std::function<void()> move;
+        bool shifted;
+    };
+    const std::vector<Case> cases = {
+        {"half a pixel", [&] { pan(QPointF(-2.5, 0)); }, false},
+        {"another fraction", [&] { pan(QPointF(-0.5, -1)); }, false},
+        {"whole pixels after the fractions", [&] { pan(QPointF(-3, 0)); }, true},
+        {"zoom in", [&] { LayerTransformOperation().canvasTransform(Matrix4::scaling(1.25, 1.25), QPointF(100, 80)); }, false},
+        {"pan after the zoom", [&] { pan(QPointF(-9, -2)); }, true},
+        {"zoom out", [&] { LayerTransformOperation().canvasTransform(Matrix4::scaling(0.8, 0.8), QPointF(0, 0)); }, false},
+        {"more than the view", [&] { pan(QPointF(-400, 0)); }, false},
+    };
+    for (const Case& c : cases) {
+        c.move();
+        const QImage img = paint();
+        EXPECT_EQ(board->lastPaintShifted(), c.shifted) << c.name;
+        EXPECT_LE(maxDifference(img, direct()), 2) << c.name;
+    }
+}
+
+TEST_F(BoardPanPaintTest, AChangeDuringAPanPaintsEverythingAgain) {
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const std::vector<Case> cases = {
+        {"recoloured", [&] { shapes[3]->setPathStyleColor(QColor(255, 0, 0)); }},
+        {"one moved further", [&] { shapes[4]->transform(Matrix4::translation(20, 0)); }},
+        {"hidden", [&] { shapes[5]->setVisible(false); }},
+        {"hidden folder", [&] { folders[0]->setVisible(false); }},
+        {"deleted", [&] { board->layerProvider->removeLayerById(shapes[6]->id); }},
+        {"added", [&] { board->layerProvider->addLayer(fx::square(100, 100, 30), false); }},
+        {"member of a folder moved", [&] { folders[1]->children[2]->transform(Matrix4::translation(0, 15)); }},
+    };
+    for (const Case& c : cases) {
+        pan(QPointF(-3, -2));
+        c.change();
+        const QImage img = paint();
+        EXPECT_FALSE(board->lastPaintShifted()) << c.name;
+        EXPECT_FALSE(board->lastPaintFromCache()) << c.name;
+        EXPECT_LE(maxDifference(img, direct()), 2) << c.name;
+        pan(QPointF(-3, -2));
+        EXPECT_LE(maxDifference(paint(), direct()), 2) << c.name << ", next frame";
+    }
+}
+
+TEST_F(BoardPanPaintTest, OutlineViewPansLikeTheFullView) {
+    LayerOutlineStyle outline;
+    outline.mode = PaintMode::outline;
+    outline.width = 3;
+    paint(outline);
+    for (const QPointF& d : {QPointF(-6, -2), QPointF(4, 5)}) {
+        pan(d);
+        const QImage img = paint(outline);
+        EXPECT_TRUE(board->lastPaintShifted());
+        EXPECT_LE(maxDifference(img, direct(outline)), 2);
+    }
+}
+
+// A folder the pan frames did not paint must still show its drag snapshot where its shapes are.
+TEST_F(BoardPanPaintTest, FolderSnapshotsFollowThePan) {
+    // A compact folder in the middle of the view, which no uncovered strip reaches.
+    auto compact = std::make_shared<FolderLayer>();
+    compact->addChild(fx::square(140, 100, 20, fx::fillStyle(0xFF000000)));
+    compact->addChild(fx::square(165, 110, 15, fx::fillStyle(0xFFFF00FF)));
+    board->layerProvider->addLayer(compact, false);
+    folders.push_back(compact);
+    paint();
+    for (int i = 0; i < 5; ++i) {
+        pan(QPointF(-2, -1));
+        paint();
+        ASSERT_TRUE(board->lastPaintShifted());
+    }
+    for (const auto& f : folders) f->fakePaint = true;
+    const QImage fromSnapshots = paint();
+    for (const auto& f : folders) f->fakePaint = false;
+    EXPECT_LE(maxDifference(fromSnapshots, direct()), 2);
+}
+
+// Only the grid background and the board layer: the background raster follows the pan.
+TEST_F(BoardPanPaintTest, TheGridBackgroundFollowsPansAndZooms) {
+    board->layerProvider->removeWhere([](const LayerPtr& l) { return !isFeature(l); });
+    paint();
+    const std::vector<QPointF> steps = {{-1, 0}, {-7, -3}, {5, 9}, {-0.5, 0}, {-33, -71}, {-250, 0}};
+    for (const QPointF& d : steps) {
+        pan(d);
+        EXPECT_LE(maxDifference(paint(), direct()), 2) << d.x() << "," << d.y();
+    }
+    LayerTransformOperation().canvasTransform(Matrix4::scaling(1.5, 1.5), QPointF(30, 40));
+    EXPECT_LE(maxDifference(paint(), direct()), 2) << "zoom";
+    pan(QPointF(-3, -3));
+    EXPECT_LE(maxDifference(paint(), direct()), 2) << "pan after the zoom";
+}
+
+}  // namespace
