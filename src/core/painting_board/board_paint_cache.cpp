@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <typeinfo>
 
 #include "core/graphic/layer/folder_layer.h"
@@ -188,6 +189,7 @@ std::uint64_t positionsKey(std::uint64_t structure, const std::vector<double>& p
 
 // Keeps the snapshot of a container that a frame did not paint in step with where its children
 // now are, as its own paint would have (children first).
+// (Groups and text containers keep no picture of their own.)
 void refreshSnapshots(LayerData& layer, const QSizeF& size, const std::optional<LayerOutlineStyle>& style) {
     const std::type_info& t = typeid(layer);
     if (t != typeid(FolderLayer) && t != typeid(GroupLayer)) return;
@@ -195,7 +197,21 @@ void refreshSnapshots(LayerData& layer, const QSizeF& size, const std::optional<
     for (const LayerPtr& c : layer.children) {
         if (c) refreshSnapshots(*c, size, style);
     }
-    layer.createSnapshot(size, style);
+    if (t == typeid(FolderLayer)) {
+        // Only the geometry: the paint numbers were handed out by the frame's counter already.
+        const std::int64_t counter = LayerData::paintCounter;
+        std::vector<std::pair<LayerData*, std::int64_t>> numbers;
+        std::function<void(const LayerData&)> collect = [&](const LayerData& l) {
+            for (const LayerPtr& c : l.children) {
+                numbers.emplace_back(c.get(), c->paintIndex);
+                collect(*c);
+            }
+        };
+        collect(layer);
+        layer.createSnapshot(size, style);
+        LayerData::paintCounter = counter;
+        for (const auto& [l, index] : numbers) l->paintIndex = index;
+    }
 }
 
 void paintDirect(QPainter& canvas, const QSizeF& size, const LayerList& layers, std::size_t first, std::size_t last,

@@ -7,6 +7,10 @@
 #include <QScreen>
 #include <cmath>
 
+#include "core/graphic/layer/folder_layer.h"
+#include "core/graphic/layer/image_layer.h"
+#include "core/graphic/layer/nv_text_layer.h"
+#include "core/graphic/layer/shape_layer.h"
 #include "foundation/config/global_instance.h"
 #include "foundation/extensions/number_extensions.h"
 
@@ -149,6 +153,41 @@ void LayerData::initProperties() {
     }
 }
 
+namespace {
+
+// Hands out the paint numbers that painting the layer would, without painting: recording the
+// snapshot picture used to paint the children once more, and the selection order keeps those
+// numbers.
+void numberAsPainted(LayerData& layer) {
+    if (!layer.layerHelper.visible || layer.layerHelper.deleted) return;
+    auto number = [](LayerData& l) { l.paintIndex = ++LayerData::paintCounter; };
+    auto children = [](LayerData& l) {
+        for (const LayerPtr& c : LayerList(l.children)) numberAsPainted(*c);
+    };
+    if (dynamic_cast<NVTextLayer*>(&layer)) return children(layer);
+    if (dynamic_cast<GroupLayer*>(&layer)) {
+        number(layer);
+        return children(layer);
+    }
+    if (auto* folder = dynamic_cast<FolderLayer*>(&layer)) {
+        number(layer);
+        if (!folder->isTextLayer() && folder->fakePaint.value_or(false)) return;  // draws its snapshot
+        children(layer);
+        if (LayerData::computeBoundingBox(folder->children)) children(layer);
+        return;
+    }
+    number(layer);
+}
+
+void collectPaintIndexes(const LayerData& layer, std::vector<std::pair<LayerData*, std::int64_t>>& out) {
+    for (const LayerPtr& c : layer.children) {
+        out.emplace_back(c.get(), c->paintIndex);
+        collectPaintIndexes(*c, out);
+    }
+}
+
+}  // namespace
+
 void LayerData::createSnapshot(const QSizeF& size, const std::optional<LayerOutlineStyle>& style) {
     const std::optional<QRectF> b = computeBoundingBox(children);
     if (!b) return;
@@ -158,6 +197,7 @@ void LayerData::createSnapshot(const QSizeF& size, const std::optional<LayerOutl
     y = b->top();
     inverseX = false;
     inverseY = false;
+    forEachChild([](const LayerPtr& c) { numberAsPainted(*c); });
     snapshot.update(nullptr, b, angle);
     snapshot.pictureStale = true;
     snapshot.pictureSize = size;
@@ -168,11 +208,17 @@ void LayerData::paintSnapshot(QPainter& canvas) const {
     if (snapshot.pictureStale) {
         // Children do not move while the snapshot stands in for them: they still paint what the
         // container's last paint showed.
+        // Recording paints the children: their paint numbers stay those of the last frame.
+        std::vector<std::pair<LayerData*, std::int64_t>> numbers;
+        collectPaintIndexes(*this, numbers);
+        const std::int64_t counter = paintCounter;
         auto picture = std::make_shared<QPicture>();
         {
             QPainter recorder(picture.get());
             forEachChild([&](const LayerPtr& child) { child->paint(recorder, snapshot.pictureSize, snapshot.pictureStyle); });
         }
+        paintCounter = counter;
+        for (const auto& [layer, index] : numbers) layer->paintIndex = index;
         auto& s = const_cast<Snapshot&>(snapshot);
         s.picture = std::move(picture);
         s.pictureStale = false;
