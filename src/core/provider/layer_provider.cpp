@@ -283,9 +283,7 @@ void LayerProvider::post(const UserInterfaceEvent& event) {
 
 double LayerProvider::zoom() const {
     if (currentZoom) return currentZoom();
-    if (Application* app = Application::instance()) {
-        if (PaintingBoard* board = app->paintingBoard()) return board->getScale();
-    }
+    if (PaintingBoard* board = Application::currentBoard()) return board->getScale();
     return 1;
 }
 

@@ -104,23 +104,18 @@ void LayerCommonOperation::setRasterFileHandler(RasterFileHandler handler) { ras
 
 bool LayerCommonOperation::isPicking() { return s_picking; }
 
-PaintingBoard* LayerCommonOperation::currentBoard() {
-    Application* app = Application::instance();
-    return app ? app->paintingBoard() : nullptr;
-}
-
 void LayerCommonOperation::createLayer(const LayerPtr& layer) {
-    PaintingBoard* board = currentBoard();
+    PaintingBoard* board = Application::currentBoard();
     if (!board || !layer) return;
     board->layerProvider->addLayer(layer, true);
 }
 
 void LayerCommonOperation::layerUndo() {
-    if (PaintingBoard* board = currentBoard()) board->layerProvider->undo();
+    if (PaintingBoard* board = Application::currentBoard()) board->layerProvider->undo();
 }
 
 void LayerCommonOperation::layerRedo() {
-    if (PaintingBoard* board = currentBoard()) board->layerProvider->redo();
+    if (PaintingBoard* board = Application::currentBoard()) board->layerProvider->redo();
 }
 
 LayerList LayerCommonOperation::doCopyLayer(const LayerList& layers) {
@@ -138,7 +133,7 @@ LayerList LayerCommonOperation::doCopyLayer(const LayerList& layers) {
 }
 
 void LayerCommonOperation::doPasteLayer(const LayerList& layers) {
-    PaintingBoard* board = currentBoard();
+    PaintingBoard* board = Application::currentBoard();
     if (!board) return;
     LayerProvider& provider = *board->layerProvider;
     // Measured under a temporary group without stamping their ancestor ids.
@@ -174,7 +169,7 @@ void LayerCommonOperation::doPasteLayer(const LayerList& layers) {
 }
 
 LayerList LayerCommonOperation::doCopyAndPasteLayer(const LayerList& layers) {
-    PaintingBoard* board = currentBoard();
+    PaintingBoard* board = Application::currentBoard();
     if (!board) return {};
     LayerProvider& provider = *board->layerProvider;
     LayerList copies;
@@ -220,7 +215,7 @@ QFuture<LocalFileType> LayerCommonOperation::localFileHandle(const QString& path
         else Log::d(kLogTag, QStringLiteral("no image conversion dialog to open"));
         return QtFuture::makeReadyFuture(LocalFileType::raster);
     }
-    PaintingBoard* board = currentBoard();
+    PaintingBoard* board = Application::currentBoard();
     if (!board) return QtFuture::makeReadyFuture(LocalFileType::none);
     return board->layerProvider->addLayerFromSvgString(QString::fromUtf8(bytes)).then(importContext(), [] {
         return LocalFileType::svg;
@@ -253,7 +248,7 @@ QFuture<LocalFileType> LayerCommonOperation::deskDropLocalFile(const QString& pa
 }
 
 void LayerCommonOperation::pathToShapeLayer() {
-    PaintingBoard* board = currentBoard();
+    PaintingBoard* board = Application::currentBoard();
     if (!board) return;
     LayerProvider& provider = *board->layerProvider;
     SelectProvider& selector = *board->selectProvider;
@@ -293,7 +288,7 @@ void LayerCommonOperation::pathToShapeLayer() {
 }
 
 void LayerCommonOperation::updateGridLayer(const std::optional<QSizeF>& size) {
-    PaintingBoard* board = currentBoard();
+    PaintingBoard* board = Application::currentBoard();
     if (!board) return;
     LayerProvider& provider = *board->layerProvider;
     const auto isGridShow = [](const LayerPtr& l) { return dynamic_cast<const NvPaintingGridShowLayer*>(l.get()); };
@@ -316,7 +311,7 @@ void LayerCommonOperation::updateGridLayer(const std::optional<QSizeF>& size) {
 }
 
 void LayerCommonOperation::createLayerUpdateGridLayer() {
-    PaintingBoard* board = currentBoard();
+    PaintingBoard* board = Application::currentBoard();
     if (!board) return;
     const double z = board->getScale();
     const ZoomAction action = z >= kPageSetupZoom ? ZoomAction::zoomIn : ZoomAction::zoomOut;
@@ -325,7 +320,7 @@ void LayerCommonOperation::createLayerUpdateGridLayer() {
 }
 
 QFuture<void> LayerCommonOperation::createPrePrintLayer(const std::optional<QSizeF>& size, bool shown) {
-    PaintingBoard* board = currentBoard();
+    PaintingBoard* board = Application::currentBoard();
     if (!board) return QtFuture::makeReadyFuture();
     const auto isPreMark = [](const LayerPtr& l) { return dynamic_cast<const NVPrintPreMarkLayer*>(l.get()); };
     board->layerProvider->removeWhere(isPreMark, true);
@@ -336,7 +331,7 @@ QFuture<void> LayerCommonOperation::createPrePrintLayer(const std::optional<QSiz
         .then(importContext(), [](const QString& svg) { return SvgParse().parseToTree(svg); })
         .unwrap()
         .then(importContext(), [page](const SvgParseResponse& response) {
-            PaintingBoard* board = currentBoard();
+            PaintingBoard* board = Application::currentBoard();
             if (!board || !response.root) return;
             const double z = board->getScale();
             if (!response.root->children.empty()) response.root->children.front()->transform(Matrix4::scaling(z, z));
