@@ -73,6 +73,8 @@ public:
     void putIfAbsent(const LayerPtr& layer, bool history);
     void insertLayer(int index, const LayerPtr& layer);
     void insertAll(int index, const LayerList& list);
+    // Enters the layer and everything below it in layerMap.
+    void registerLayer(const LayerPtr& layer);
 
     // ---- removing ----
     void removeAtIndex(int index);
@@ -139,7 +141,6 @@ public:
 
 protected:
     void _handleAddLayer(const LayerPtr& layer, bool history, std::optional<int> index);
-    void registerLayer(const LayerPtr& layer);
     void post(const UserInterfaceEvent& event);
     double zoom() const;
 

@@ -84,6 +84,12 @@ QFuture<LocalFileType> loggingFailures(QFuture<LocalFileType> future) {
         });
 }
 
+// Where a new layer goes so that an overlay on top of the list stays on top; none: at the end.
+std::optional<int> belowTopOverlay(const LayerProvider& provider) {
+    if (provider.layers.empty() || !dynamic_cast<const NVOverlayer*>(provider.layers.back().get())) return std::nullopt;
+    return int(provider.layers.size()) - 1;
+}
+
 bool isTopLevel(const LayerData& l) { return l.ancestorId == l.id; }
 
 // The layer whose child list directly holds the id (depth first through every container).
@@ -142,8 +148,7 @@ void LayerCommonOperation::doPasteLayer(const LayerList& layers) {
     const std::optional<QRectF> r = measure.boundingBox();
     measure.children.clear();
 
-    std::optional<int> index;
-    if (!provider.layers.empty() && dynamic_cast<const NVOverlayer*>(provider.layers.back().get())) index = int(provider.layers.size()) - 1;
+    const std::optional<int> index = belowTopOverlay(provider);
 
     if (!r) {
         Log::d(kLogTag, QStringLiteral("layer boundingBox is empty"));
@@ -177,9 +182,7 @@ LayerList LayerCommonOperation::doCopyAndPasteLayer(const LayerList& layers) {
         source->setSelected(false);
         LayerPtr copy = source->copyWith();
         copy->updateLayerAncestorId(copy->id);
-        std::optional<int> index;
-        if (!provider.layers.empty() && dynamic_cast<const NVOverlayer*>(provider.layers.back().get()))
-            index = int(provider.layers.size()) - 1;
+        const std::optional<int> index = belowTopOverlay(provider);
         copy->layerHelper.needsPlacement = false;
         copy->setSelected(true);
         provider.addLayer(copy, true, index);
@@ -272,8 +275,7 @@ void LayerCommonOperation::pathToShapeLayer() {
         }
         holder->push_back(shape);
         if (const auto& listener = LayerProvider::newLayerDataListener()) listener(shape, std::nullopt);
-        const QHash<QString, LayerPtr> maps = shape->findMaps();
-        for (auto it = maps.begin(); it != maps.end(); ++it) provider.layerMap.insert(it.key(), it.value());
+        provider.registerLayer(shape);
         const QString textId = text->id;
         std::erase_if(*holder, [&](const LayerPtr& l) { return l->id == textId; });
         QHash<QString, TextToShapLayerHistory::LayerVector> record;
