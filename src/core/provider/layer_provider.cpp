@@ -67,12 +67,8 @@ void LayerProvider::addLayer(const LayerPtr& layer, bool history, std::optional<
 }
 
 void LayerProvider::_handleAddLayer(const LayerPtr& layer, bool history, std::optional<int> index) {
-    if (index) {
-        const int at = std::clamp(*index, 0, int(layers.size()));
-        layers.insert(layers.begin() + at, layer);
-    } else {
-        layers.push_back(layer);
-    }
+    if (index) insertLayer(*index, layer);
+    else layers.push_back(layer);
     if (const auto& listener = newLayerDataListener()) listener(layer, index);
     if (isFeature(layer)) return;
     registerLayer(layer);
@@ -385,13 +381,7 @@ QFuture<void> LayerProvider::addLayerFromSvgAndBitmap(const std::optional<QStrin
 }
 
 QFuture<LayerPtr> LayerProvider::parseSinglePathSvg(const std::optional<QString>& svg) {
-    if (!svg) {
-        QPromise<LayerPtr> p;
-        p.start();
-        p.addResult(LayerPtr());
-        p.finish();
-        return p.future();
-    }
+    if (!svg) return QtFuture::makeReadyFuture(LayerPtr());
     return SvgParse().parseToTree(*svg).then(_guard.get(), [](QFuture<SvgParseResponse> f) -> LayerPtr {
         const std::optional<SvgParseResponse> r = settled(f);
         if (!r || r->code == -1 || !r->root || r->root->children.empty()) return nullptr;
