@@ -235,13 +235,15 @@ void LayerProvider::addLayerTransformToHistory(const IdValueMap<QRectF>& originB
     fields.newRotate = maps.newRotateMap;
     fields.fontSpace = maps.fontSpace;
     fields.fontLineSpace = maps.fontLineSpace;
-    fields.scale = 1;
-    if (boardLayer && boardLayer->originBounds && boardLayer->originBounds->width() != 0) {
-        if (const std::optional<QRectF> b = boardLayer->boundingBox()) {
-            fields.scale = b->width() / boardLayer->originBounds->width();
-        }
-    }
+    fields.scale = boardZoom().value_or(1);
     pushHistory(std::make_shared<TransformHistory>(std::move(fields)));
+}
+
+std::optional<double> LayerProvider::boardZoom() const {
+    if (!boardLayer || !boardLayer->originBounds || boardLayer->originBounds->width() == 0) return std::nullopt;
+    const std::optional<QRectF> current = boardLayer->boundingBox();
+    if (!current) return std::nullopt;
+    return current->width() / boardLayer->originBounds->width();
 }
 
 // ---- overlays and clearing ----

@@ -117,6 +117,8 @@ public:
     // for an empty selection, empty bounds maps or an empty new rectangle.
     void addLayerTransformToHistory(const IdValueMap<QRectF>& originBounds, const IdValueMap<QRectF>& newBounds,
                                     const TransformMaps& maps = {});
+    // The board's current width over its width when laid out; none without a laid-out board.
+    std::optional<double> boardZoom() const;
 
     // ---- overlays and clearing ----
     // Drops the selection's frame, takes frames and rubber bands off the list and empties the
