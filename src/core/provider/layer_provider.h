@@ -60,6 +60,8 @@ public:
     SelectProvider* selectProvider = nullptr;
     // Where commands go (the dispatcher unless a board or test says otherwise).
     CommandSink dispatchCommand;
+    // Sends the command to dispatchCommand, or to the dispatcher when there is none.
+    void post(const UserInterfaceEvent& event);
     // The zoom imports scale by; the current board's zoom unless a board says otherwise.
     std::function<double()> currentZoom;
 
@@ -143,7 +145,6 @@ public:
 
 protected:
     void _handleAddLayer(const LayerPtr& layer, bool history, std::optional<int> index);
-    void post(const UserInterfaceEvent& event);
     double zoom() const;
 
     // Context of the import continuations: they are dropped with the provider.
