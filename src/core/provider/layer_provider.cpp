@@ -14,6 +14,8 @@
 #include "core/graphic/layer/feature/nv_multiple_over_layer.h"
 #include "core/graphic/layer/feature/nv_tools_overlayer.h"
 #include "core/graphic/layer/feature/nv_painting_board_layer.h"
+#include "core/graphic/layer/feature/nv_painting_grid_show_layer.h"
+#include "core/graphic/layer/feature/nv_painting_grid_style_layer.h"
 #include "core/graphic/layer/folder_layer.h"
 #include "core/graphic/layer/image_layer.h"
 #include "core/graphic/layer/shape_layer.h"
@@ -172,6 +174,12 @@ int LayerProvider::indexWhere(const LayerTest& test) const {
         if (test(layers[size_t(i)])) return i;
     }
     return -1;
+}
+
+int LayerProvider::gridLayerIndex() const {
+    const int shown = indexWhere([](const LayerPtr& l) { return dynamic_cast<const NvPaintingGridShowLayer*>(l.get()); });
+    if (shown >= 0) return shown;
+    return indexWhere([](const LayerPtr& l) { return dynamic_cast<const NvPaintingGridStyleLayer*>(l.get()); });
 }
 
 bool LayerProvider::isNotEmpty() const {

@@ -98,6 +98,8 @@ public:
         return layers | std::views::filter(std::move(test));
     }
     int indexWhere(const LayerTest& test) const;
+    // Where the grid sits: the grid display layer's index, else the grid style layer's; -1 without either.
+    int gridLayerIndex() const;
     bool isNotEmpty() const;
     bool undoable() const { return !undoStack.empty(); }
     bool redoAble() const { return !redoStack.empty(); }

@@ -341,9 +341,7 @@ QFuture<void> LayerCommonOperation::createPrePrintLayer(const std::optional<QSiz
             const QPointF origin = board->gestureProvider->gestureData->rulerOrigin;
             preview->transform(Matrix4::translation(origin.x(), origin.y()));
             LayerProvider& provider = *board->layerProvider;
-            int index = provider.indexWhere([](const LayerPtr& l) { return dynamic_cast<const NvPaintingGridShowLayer*>(l.get()); });
-            if (index < 0)
-                index = provider.indexWhere([](const LayerPtr& l) { return dynamic_cast<const NvPaintingGridStyleLayer*>(l.get()); });
+            const int index = provider.gridLayerIndex();
             if (index >= 0) provider.addPreLayer(preview, index + 1);
         });
 }
