@@ -207,11 +207,8 @@ TextProperties Graphic::getTextProperties(ResvgRenderText* text) {
     bindings().text_property(text, &_transformFunc, &_textPropertyFunc, &_fillStyleFunc, &_strokeStyleFunc);
     TextProperties result = _textProperties;
     result.matrix = _matrix4;
-    FillStyle black;  // text fills are opaque black, whatever the document says
-    black.r = black.g = black.b = 0;
-    black.a = 255;
-    black.fillType = PathFillType::EvenOdd;
-    result.pathStyle.fill = black;
+    // Text fills are opaque black and even-odd, whatever the document says.
+    result.pathStyle.fill = FillStyle::fromColor(QColor(Qt::black));
     result.pathStyle.stroke = _stroke;
     return result;
 }

@@ -269,3 +269,37 @@ TEST(GestureProviderTest, FreshStateFingersAndDispose) {
 }
 
 }  // namespace
+
+namespace {
+// Selecting everything at once gives what adding the layers one by one gives, also for large
+// selections where containers swallow their members.
+TEST(SelectProviderTest, ReplacingWithManyLayersMatchesAddingThemOneByOne) {
+    LayerList all;
+    std::int64_t n = 0;
+    for (int g = 0; g < 50; ++g) {
+        LayerList members;
+        for (int i = 0; i < 40; ++i) members.push_back(painted(++n));
+        auto folder = fx::container({});
+        for (const auto& m : members) folder->addChild(m);
+        folder->paintIndex = ++n;
+        all.insert(all.end(), members.begin(), members.end());
+        if (g % 2 == 0) all.push_back(folder);  // half the containers are selected with their members
+    }
+    for (int i = 0; i < 500; ++i) all.push_back(painted(++n));
+
+    SelectProvider batch;
+    batch.mode = SelectorMode::multiple;
+    batch.replaceAllLayers(all);
+
+    SelectProvider single;
+    single.mode = SelectorMode::multiple;
+    for (const auto& l : all) single.addLayer(l);
+
+    EXPECT_EQ(batch.selected, single.selected);
+    EXPECT_EQ(batch.selected.size(), 25u + 25u * 40u + 500u);
+
+    SelectProvider one;  // single mode: each addition replaces the previous one
+    one.replaceAllLayers(all);
+    EXPECT_EQ(one.selected, LayerList({all.back()}));
+}
+}  // namespace

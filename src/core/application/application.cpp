@@ -106,6 +106,11 @@ PaintingBoard* Application::paintingBoard() const {
     return _boardCenter ? _boardCenter->getCurrentBoard(*_session) : nullptr;
 }
 
+PaintingBoard* Application::currentBoard() {
+    Application* app = instance();
+    return app ? app->paintingBoard() : nullptr;
+}
+
 namespace {
 PaintingBoard& requireBoard(PaintingBoard* b) {
     if (!b) throw std::logic_error("Application: no current board for the current session");

@@ -80,6 +80,8 @@ public:
     const ArtBoardCenter::Boards& getBoards() const { return boardCenter().boards; }
     // The current board for the current session, or nullptr.
     PaintingBoard* paintingBoard() const;
+    // The registered application's current board; nullptr without an application or a board.
+    static PaintingBoard* currentBoard();
     // The current board's providers; throw std::logic_error when there is no current board.
     SelectProvider& selector() const;
     LayerProvider& layerProvider() const;

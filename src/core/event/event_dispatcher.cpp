@@ -29,8 +29,6 @@
 #include "foundation/utils/public_util.h"
 #include "platform/pointer_event.h"
 #include "core/graphic/history/delete_history.h"
-#include "core/graphic/layer/feature/nv_painting_grid_style_layer.h"
-#include "core/graphic/layer/feature/nv_painting_grid_show_layer.h"
 #include "core/graphic/layer/feature/nv_contour_offset_layer.h"
 
 // The "event: ... runtimeType: ..." trace of every command; off unless the category is enabled.
@@ -62,8 +60,6 @@ void repaint() { eventBus().fireNew<CanvasDirtyEvent>(); }
 bool isShape(const LayerPtr& l) { return dynamic_cast<const ShapeLayer*>(l.get()) != nullptr && !l->isTextLayer(); }
 
 bool isTopLevel(const LayerData& l) { return l.ancestorId == l.id; }
-
-bool isGridShowLayer(const LayerPtr& l) { return dynamic_cast<const NvPaintingGridShowLayer*>(l.get()) != nullptr; }
 
 // Leaves the pen tool before a board change: its preview goes, the select tool comes back.
 void leavePenSession(Application& app) {
@@ -177,9 +173,7 @@ void contourOffset(Application& app, const PathContourOffsetEvent& event, QWidge
     std::shared_ptr<ShapeLayer> shape = session->contourLayer->toShapeLayer();
     if (!shape) return;
     LayerProvider& provider = *board->layerProvider;
-    int index = provider.indexWhere(isGridShowLayer);
-    if (index < 0)
-        index = provider.indexWhere([](const LayerPtr& l) { return dynamic_cast<const NvPaintingGridStyleLayer*>(l.get()); });
+    const int index = provider.gridLayerIndex();
     provider.insert(index < 0 ? 0 : index + 1, shape, true);
     LayerList selection = board->selectProvider->selected;
     selection.push_back(shape);

@@ -14,6 +14,8 @@
 #include "core/graphic/layer/feature/nv_multiple_over_layer.h"
 #include "core/graphic/layer/feature/nv_tools_overlayer.h"
 #include "core/graphic/layer/feature/nv_painting_board_layer.h"
+#include "core/graphic/layer/feature/nv_painting_grid_show_layer.h"
+#include "core/graphic/layer/feature/nv_painting_grid_style_layer.h"
 #include "core/graphic/layer/folder_layer.h"
 #include "core/graphic/layer/image_layer.h"
 #include "core/graphic/layer/shape_layer.h"
@@ -67,12 +69,8 @@ void LayerProvider::addLayer(const LayerPtr& layer, bool history, std::optional<
 }
 
 void LayerProvider::_handleAddLayer(const LayerPtr& layer, bool history, std::optional<int> index) {
-    if (index) {
-        const int at = std::clamp(*index, 0, int(layers.size()));
-        layers.insert(layers.begin() + at, layer);
-    } else {
-        layers.push_back(layer);
-    }
+    if (index) insertLayer(*index, layer);
+    else layers.push_back(layer);
     if (const auto& listener = newLayerDataListener()) listener(layer, index);
     if (isFeature(layer)) return;
     registerLayer(layer);
@@ -178,6 +176,12 @@ int LayerProvider::indexWhere(const LayerTest& test) const {
     return -1;
 }
 
+int LayerProvider::gridLayerIndex() const {
+    const int shown = indexWhere([](const LayerPtr& l) { return dynamic_cast<const NvPaintingGridShowLayer*>(l.get()); });
+    if (shown >= 0) return shown;
+    return indexWhere([](const LayerPtr& l) { return dynamic_cast<const NvPaintingGridStyleLayer*>(l.get()); });
+}
+
 bool LayerProvider::isNotEmpty() const {
     return std::any_of(layers.begin(), layers.end(), [](const LayerPtr& l) { return !isFeature(l); });
 }
@@ -239,13 +243,15 @@ void LayerProvider::addLayerTransformToHistory(const IdValueMap<QRectF>& originB
     fields.newRotate = maps.newRotateMap;
     fields.fontSpace = maps.fontSpace;
     fields.fontLineSpace = maps.fontLineSpace;
-    fields.scale = 1;
-    if (boardLayer && boardLayer->originBounds && boardLayer->originBounds->width() != 0) {
-        if (const std::optional<QRectF> b = boardLayer->boundingBox()) {
-            fields.scale = b->width() / boardLayer->originBounds->width();
-        }
-    }
+    fields.scale = boardZoom().value_or(1);
     pushHistory(std::make_shared<TransformHistory>(std::move(fields)));
+}
+
+std::optional<double> LayerProvider::boardZoom() const {
+    if (!boardLayer || !boardLayer->originBounds || boardLayer->originBounds->width() == 0) return std::nullopt;
+    const std::optional<QRectF> current = boardLayer->boundingBox();
+    if (!current) return std::nullopt;
+    return current->width() / boardLayer->originBounds->width();
 }
 
 // ---- overlays and clearing ----
@@ -283,9 +289,7 @@ void LayerProvider::post(const UserInterfaceEvent& event) {
 
 double LayerProvider::zoom() const {
     if (currentZoom) return currentZoom();
-    if (Application* app = Application::instance()) {
-        if (PaintingBoard* board = app->paintingBoard()) return board->getScale();
-    }
+    if (PaintingBoard* board = Application::currentBoard()) return board->getScale();
     return 1;
 }
 
@@ -387,13 +391,7 @@ QFuture<void> LayerProvider::addLayerFromSvgAndBitmap(const std::optional<QStrin
 }
 
 QFuture<LayerPtr> LayerProvider::parseSinglePathSvg(const std::optional<QString>& svg) {
-    if (!svg) {
-        QPromise<LayerPtr> p;
-        p.start();
-        p.addResult(LayerPtr());
-        p.finish();
-        return p.future();
-    }
+    if (!svg) return QtFuture::makeReadyFuture(LayerPtr());
     return SvgParse().parseToTree(*svg).then(_guard.get(), [](QFuture<SvgParseResponse> f) -> LayerPtr {
         const std::optional<SvgParseResponse> r = settled(f);
         if (!r || r->code == -1 || !r->root || r->root->children.empty()) return nullptr;

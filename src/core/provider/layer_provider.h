@@ -60,6 +60,8 @@ public:
     SelectProvider* selectProvider = nullptr;
     // Where commands go (the dispatcher unless a board or test says otherwise).
     CommandSink dispatchCommand;
+    // Sends the command to dispatchCommand, or to the dispatcher when there is none.
+    void post(const UserInterfaceEvent& event);
     // The zoom imports scale by; the current board's zoom unless a board says otherwise.
     std::function<double()> currentZoom;
 
@@ -73,6 +75,8 @@ public:
     void putIfAbsent(const LayerPtr& layer, bool history);
     void insertLayer(int index, const LayerPtr& layer);
     void insertAll(int index, const LayerList& list);
+    // Enters the layer and everything below it in layerMap.
+    void registerLayer(const LayerPtr& layer);
 
     // ---- removing ----
     void removeAtIndex(int index);
@@ -94,6 +98,8 @@ public:
         return layers | std::views::filter(std::move(test));
     }
     int indexWhere(const LayerTest& test) const;
+    // Where the grid sits: the grid display layer's index, else the grid style layer's; -1 without either.
+    int gridLayerIndex() const;
     bool isNotEmpty() const;
     bool undoable() const { return !undoStack.empty(); }
     bool redoAble() const { return !redoStack.empty(); }
@@ -115,6 +121,8 @@ public:
     // for an empty selection, empty bounds maps or an empty new rectangle.
     void addLayerTransformToHistory(const IdValueMap<QRectF>& originBounds, const IdValueMap<QRectF>& newBounds,
                                     const TransformMaps& maps = {});
+    // The board's current width over its width when laid out; none without a laid-out board.
+    std::optional<double> boardZoom() const;
 
     // ---- overlays and clearing ----
     // Drops the selection's frame, takes frames and rubber bands off the list and empties the
@@ -139,8 +147,6 @@ public:
 
 protected:
     void _handleAddLayer(const LayerPtr& layer, bool history, std::optional<int> index);
-    void registerLayer(const LayerPtr& layer);
-    void post(const UserInterfaceEvent& event);
     double zoom() const;
 
     // Context of the import continuations: they are dropped with the provider.

@@ -1,5 +1,6 @@
 #include "core/provider/select_provider.h"
 
+#include <QSet>
 #include <algorithm>
 
 #include "core/graphic/layer/folder_layer.h"
@@ -44,16 +45,27 @@ bool SelectProvider::isSelectedTextLayer() const {
 void SelectProvider::addLayer(const LayerPtr& layer) {
     if (!layer) return;
     if (mode == SelectorMode::single) resetSelectedPath();
+    _insert(layer);
+    _normalize();
+}
+
+void SelectProvider::_insert(const LayerPtr& layer) {
     const bool highlight = target == SelectorTarget::path && isShapeFamily(layer.get());
     layer->setSelected(true, highlight ? std::optional<QPen>(kDefaultHightLightStroke()) : std::nullopt);
     if (std::find(selected.begin(), selected.end(), layer) == selected.end()) selected.push_back(layer);
-    // A selected container swallows its own selected members.
-    std::erase_if(selected, [this](const LayerPtr& l) {
-        if (isFolderFamily(l.get())) return false;
-        return std::any_of(selected.begin(), selected.end(), [&](const LayerPtr& f) {
-            return f != l && isFolderFamily(f.get()) && f->id == l->ancestorId;
+}
+
+void SelectProvider::_normalize() {
+    // A selected container swallows its own selected members (one pass, not one per member).
+    QSet<QString> folderIds;
+    for (const LayerPtr& f : selected) {
+        if (isFolderFamily(f.get())) folderIds.insert(f->id);
+    }
+    if (!folderIds.isEmpty()) {
+        std::erase_if(selected, [&](const LayerPtr& l) {
+            return !isFolderFamily(l.get()) && folderIds.contains(l->ancestorId);
         });
-    });
+    }
     std::stable_sort(selected.begin(), selected.end(),
                      [](const LayerPtr& a, const LayerPtr& b) { return a->paintIndex < b->paintIndex; });
 }
@@ -69,7 +81,17 @@ void SelectProvider::removeLayers(const std::function<bool(const LayerPtr&)>& te
 
 void SelectProvider::replaceAllLayers(const LayerList& layers) {
     resetSelectedPath();
-    for (const LayerPtr& l : layers) addLayer(l);
+    if (mode == SelectorMode::single) {
+        // One at a time: each addition replaces the previous one, so the last layer stays.
+        for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+            if (*it) return addLayer(*it);
+        }
+        return;
+    }
+    for (const LayerPtr& l : layers) {
+        if (l) _insert(l);
+    }
+    _normalize();
 }
 
 void SelectProvider::resetSelectedPath() {

@@ -80,4 +80,8 @@ public:
 
 private:
     static std::optional<QColor> _getSelectColor(const LayerPtr& layer);
+    // Marks `layer` selected and appends it unless it is there already.
+    void _insert(const LayerPtr& layer);
+    // Drops members whose container is selected too, then orders by paint index.
+    void _normalize();
 };

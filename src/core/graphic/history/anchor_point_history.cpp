@@ -2,7 +2,7 @@
 
 #include "core/application/application.h"
 #include "core/event/dirty_event.h"
-#include "core/event/event_dispatcher.h"
+#include "core/event/user_interface_event.h"
 #include "core/graphic/layer/shape_layer.h"
 #include "core/provider/layer_provider.h"
 
@@ -22,9 +22,7 @@ void AnchorPointHistory::apply(LayerProvider& provider, const PathMap& paths) {
     // Node editing ends: its overlay still shows the nodes of the path just replaced.
     Application* app = Application::instance();
     if (app && app->currentSessionType<LayerAnchorPointSession>()) {
-        const UserSessionEvent leave(std::make_shared<SelectToolSession>(SelectorTarget::folder));
-        if (provider.dispatchCommand) provider.dispatchCommand(leave);
-        else EventDispatcher::dispatch(leave);
+        provider.post(UserSessionEvent(std::make_shared<SelectToolSession>(SelectorTarget::folder)));
     }
     eventBus().fireNew<LayerTreeDirtyEvent>(std::move(changed), LayerTreeOperation::clearCaches);
 }

@@ -1,11 +1,11 @@
 #include "core/graphic/history/transform_history.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <typeinfo>
 
 #include "core/event/dirty_event.h"
-#include "core/graphic/layer/feature/nv_painting_board_layer.h"
 #include "core/graphic/layer/folder_layer.h"
 #include "core/graphic/layer/image_layer.h"
 #include "core/graphic/layer/nv_text_layer.h"
@@ -33,6 +33,11 @@ bool isTextKind(const LayerData& l) {
 // matrix with such an entry would be refused by the layer, losing the other axis too).
 double finiteRatio(double v) { return std::isfinite(v) ? v : 1.0; }
 
+bool allPresent(const LayerProvider& provider, const TransformHistory::BoundsMap& ids) {
+    return std::all_of(ids.begin(), ids.end(),
+                       [&](const auto& entry) { return provider.getLayerDataById(entry.first) != nullptr; });
+}
+
 }  // namespace
 
 TransformHistory::TransformHistory(Fields f)
@@ -46,17 +51,17 @@ TransformHistory::TransformHistory(Fields f)
       fontLineSpace(std::move(f.fontLineSpace)) {}
 
 double TransformHistory::zoomFactor(const LayerProvider& provider) const {
-    const auto& board = provider.boardLayer;
-    if (!board || !board->originBounds || board->originBounds->width() == 0) return 1;
-    const std::optional<QRectF> current = board->boundingBox();
-    if (!current) return 1;
-    const double k = current->width() / board->originBounds->width();
-    const double f = k / scale;
+    const std::optional<double> k = provider.boardZoom();
+    if (!k) return 1;
+    const double f = *k / scale;
     return std::isfinite(f) && f > 0 ? f : 1;
 }
 
-QRectF TransformHistory::converted(const QRectF& r, double f) const {
-    return QRectF(r.left() * f, r.top() * f, r.width() * f, r.height() * f);
+std::pair<QRectF, QRectF> TransformHistory::recordedBounds(const QString& id, double f) const {
+    const auto converted = [f](const QRectF* r) {
+        return r ? QRectF(r->left() * f, r->top() * f, r->width() * f, r->height() * f) : QRectF(0, 0, 0, 0);
+    };
+    return {converted(originBounds.find(id)), converted(newBounds.find(id))};
 }
 
 LayerList TransformHistory::resolve(const LayerProvider& provider, const BoundsMap& ids, const char* failure) const {
@@ -73,19 +78,9 @@ LayerList TransformHistory::resolve(const LayerProvider& provider, const BoundsM
     return found;
 }
 
-bool TransformHistory::canUndo(const LayerProvider& provider) const {
-    for (const auto& entry : originBounds) {
-        if (!provider.getLayerDataById(entry.first)) return false;
-    }
-    return true;
-}
+bool TransformHistory::canUndo(const LayerProvider& provider) const { return allPresent(provider, originBounds); }
 
-bool TransformHistory::canRedo(const LayerProvider& provider) const {
-    for (const auto& entry : newBounds) {
-        if (!provider.getLayerDataById(entry.first)) return false;
-    }
-    return true;
-}
+bool TransformHistory::canRedo(const LayerProvider& provider) const { return allPresent(provider, newBounds); }
 
 void TransformHistory::undo(LayerProvider& provider) {
     const LayerList layers = resolve(provider, originBounds, "LayerData is null, cant undo");
@@ -135,20 +130,14 @@ void TransformHistory::moveAndScale(LayerData& layer, const QRectF& to, const QR
 void TransformHistory::undoFolder(LayerData& layer, LayerProvider& provider) {
     const double f = zoomFactor(provider);
     if (rotate(layer, layer.id, true, f)) return;
-    const QRectF* o = originBounds.find(layer.id);
-    const QRectF* n = newBounds.find(layer.id);
-    const QRectF origin = converted(o ? *o : QRectF(0, 0, 0, 0), f);
-    const QRectF now = converted(n ? *n : QRectF(0, 0, 0, 0), f);
+    const auto [origin, now] = recordedBounds(layer.id, f);
     moveAndScale(layer, origin, now);
 }
 
 void TransformHistory::undoFontFolder(LayerData& layer, LayerProvider& provider) {
     const double f = zoomFactor(provider);
     if (rotate(layer, layer.id, true, f)) return;
-    const QRectF* o = originBounds.find(layer.id);
-    const QRectF* n = newBounds.find(layer.id);
-    const QRectF origin = converted(o ? *o : QRectF(0, 0, 0, 0), f);
-    const QRectF now = converted(n ? *n : QRectF(0, 0, 0, 0), f);
+    const auto [origin, now] = recordedBounds(layer.id, f);
     if (auto* text = dynamic_cast<TextLayer*>(&layer); text && typeid(layer) == typeid(TextLayer)) {
         const double rw = now.width() / origin.width();
         const double rh = now.height() / origin.height();
@@ -170,9 +159,6 @@ void TransformHistory::undoFontFolder(LayerData& layer, LayerProvider& provider)
 void TransformHistory::redoFolder(LayerData& layer, LayerProvider& provider) {
     const double f = zoomFactor(provider);
     if (rotate(layer, layer.id, false, f)) return;
-    const QRectF* o = originBounds.find(layer.id);
-    const QRectF* n = newBounds.find(layer.id);
-    const QRectF origin = converted(o ? *o : QRectF(0, 0, 0, 0), f);
-    const QRectF now = converted(n ? *n : QRectF(0, 0, 0, 0), f);
+    const auto [origin, now] = recordedBounds(layer.id, f);
     moveAndScale(layer, now, origin);
 }

@@ -10,6 +10,7 @@
 #include <QRectF>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/graphic/common/layer_mixin.h"
@@ -60,7 +61,8 @@ public:
 private:
     // Recorded lengths times this factor are lengths at the provider's current zoom.
     double zoomFactor(const LayerProvider& provider) const;
-    QRectF converted(const QRectF& r, double factor) const;
+    // The id's recorded bounds before and after, at the current zoom (empty where none is recorded).
+    std::pair<QRectF, QRectF> recordedBounds(const QString& id, double factor) const;
     // Rotates about the recorded frame's centre by (to - from) degrees and sets the angle to `to`.
     // False when the two angles are equal (then the bounds are used).
     bool rotate(LayerData& layer, const QString& id, bool undoing, double factor);

@@ -87,9 +87,6 @@ void TextLayer::transform(const std::optional<Matrix4>& m, const std::optional<Q
     if (!m || isNanMatrix4(*m)) return;
     matrix = matrix * *m;
     path.transform(*m);
-    const std::optional<QRectF> b = boundingBox();
-    width = b ? std::optional<double>(b->width()) : std::nullopt;
-    height = b ? std::optional<double>(b->height()) : std::nullopt;
     updateProperties(m);
 }
 

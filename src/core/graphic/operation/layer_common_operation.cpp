@@ -84,6 +84,12 @@ QFuture<LocalFileType> loggingFailures(QFuture<LocalFileType> future) {
         });
 }
 
+// Where a new layer goes so that an overlay on top of the list stays on top; none: at the end.
+std::optional<int> belowTopOverlay(const LayerProvider& provider) {
+    if (provider.layers.empty() || !dynamic_cast<const NVOverlayer*>(provider.layers.back().get())) return std::nullopt;
+    return int(provider.layers.size()) - 1;
+}
+
 bool isTopLevel(const LayerData& l) { return l.ancestorId == l.id; }
 
 // The layer whose child list directly holds the id (depth first through every container).
@@ -104,23 +110,18 @@ void LayerCommonOperation::setRasterFileHandler(RasterFileHandler handler) { ras
 
 bool LayerCommonOperation::isPicking() { return s_picking; }
 
-PaintingBoard* LayerCommonOperation::currentBoard() {
-    Application* app = Application::instance();
-    return app ? app->paintingBoard() : nullptr;
-}
-
 void LayerCommonOperation::createLayer(const LayerPtr& layer) {
-    PaintingBoard* board = currentBoard();
+    PaintingBoard* board = Application::currentBoard();
     if (!board || !layer) return;
     board->layerProvider->addLayer(layer, true);
 }
 
 void LayerCommonOperation::layerUndo() {
-    if (PaintingBoard* board = currentBoard()) board->layerProvider->undo();
+    if (PaintingBoard* board = Application::currentBoard()) board->layerProvider->undo();
 }
 
 void LayerCommonOperation::layerRedo() {
-    if (PaintingBoard* board = currentBoard()) board->layerProvider->redo();
+    if (PaintingBoard* board = Application::currentBoard()) board->layerProvider->redo();
 }
 
 LayerList LayerCommonOperation::doCopyLayer(const LayerList& layers) {
@@ -138,7 +139,7 @@ LayerList LayerCommonOperation::doCopyLayer(const LayerList& layers) {
 }
 
 void LayerCommonOperation::doPasteLayer(const LayerList& layers) {
-    PaintingBoard* board = currentBoard();
+    PaintingBoard* board = Application::currentBoard();
     if (!board) return;
     LayerProvider& provider = *board->layerProvider;
     // Measured under a temporary group without stamping their ancestor ids.
@@ -147,8 +148,7 @@ void LayerCommonOperation::doPasteLayer(const LayerList& layers) {
     const std::optional<QRectF> r = measure.boundingBox();
     measure.children.clear();
 
-    std::optional<int> index;
-    if (!provider.layers.empty() && dynamic_cast<const NVOverlayer*>(provider.layers.back().get())) index = int(provider.layers.size()) - 1;
+    const std::optional<int> index = belowTopOverlay(provider);
 
     if (!r) {
         Log::d(kLogTag, QStringLiteral("layer boundingBox is empty"));
@@ -174,7 +174,7 @@ void LayerCommonOperation::doPasteLayer(const LayerList& layers) {
 }
 
 LayerList LayerCommonOperation::doCopyAndPasteLayer(const LayerList& layers) {
-    PaintingBoard* board = currentBoard();
+    PaintingBoard* board = Application::currentBoard();
     if (!board) return {};
     LayerProvider& provider = *board->layerProvider;
     LayerList copies;
@@ -182,9 +182,7 @@ LayerList LayerCommonOperation::doCopyAndPasteLayer(const LayerList& layers) {
         source->setSelected(false);
         LayerPtr copy = source->copyWith();
         copy->updateLayerAncestorId(copy->id);
-        std::optional<int> index;
-        if (!provider.layers.empty() && dynamic_cast<const NVOverlayer*>(provider.layers.back().get()))
-            index = int(provider.layers.size()) - 1;
+        const std::optional<int> index = belowTopOverlay(provider);
         copy->layerHelper.needsPlacement = false;
         copy->setSelected(true);
         provider.addLayer(copy, true, index);
@@ -220,7 +218,7 @@ QFuture<LocalFileType> LayerCommonOperation::localFileHandle(const QString& path
         else Log::d(kLogTag, QStringLiteral("no image conversion dialog to open"));
         return QtFuture::makeReadyFuture(LocalFileType::raster);
     }
-    PaintingBoard* board = currentBoard();
+    PaintingBoard* board = Application::currentBoard();
     if (!board) return QtFuture::makeReadyFuture(LocalFileType::none);
     return board->layerProvider->addLayerFromSvgString(QString::fromUtf8(bytes)).then(importContext(), [] {
         return LocalFileType::svg;
@@ -253,7 +251,7 @@ QFuture<LocalFileType> LayerCommonOperation::deskDropLocalFile(const QString& pa
 }
 
 void LayerCommonOperation::pathToShapeLayer() {
-    PaintingBoard* board = currentBoard();
+    PaintingBoard* board = Application::currentBoard();
     if (!board) return;
     LayerProvider& provider = *board->layerProvider;
     SelectProvider& selector = *board->selectProvider;
@@ -277,8 +275,7 @@ void LayerCommonOperation::pathToShapeLayer() {
         }
         holder->push_back(shape);
         if (const auto& listener = LayerProvider::newLayerDataListener()) listener(shape, std::nullopt);
-        const QHash<QString, LayerPtr> maps = shape->findMaps();
-        for (auto it = maps.begin(); it != maps.end(); ++it) provider.layerMap.insert(it.key(), it.value());
+        provider.registerLayer(shape);
         const QString textId = text->id;
         std::erase_if(*holder, [&](const LayerPtr& l) { return l->id == textId; });
         QHash<QString, TextToShapLayerHistory::LayerVector> record;
@@ -293,7 +290,7 @@ void LayerCommonOperation::pathToShapeLayer() {
 }
 
 void LayerCommonOperation::updateGridLayer(const std::optional<QSizeF>& size) {
-    PaintingBoard* board = currentBoard();
+    PaintingBoard* board = Application::currentBoard();
     if (!board) return;
     LayerProvider& provider = *board->layerProvider;
     const auto isGridShow = [](const LayerPtr& l) { return dynamic_cast<const NvPaintingGridShowLayer*>(l.get()); };
@@ -316,7 +313,7 @@ void LayerCommonOperation::updateGridLayer(const std::optional<QSizeF>& size) {
 }
 
 void LayerCommonOperation::createLayerUpdateGridLayer() {
-    PaintingBoard* board = currentBoard();
+    PaintingBoard* board = Application::currentBoard();
     if (!board) return;
     const double z = board->getScale();
     const ZoomAction action = z >= kPageSetupZoom ? ZoomAction::zoomIn : ZoomAction::zoomOut;
@@ -325,7 +322,7 @@ void LayerCommonOperation::createLayerUpdateGridLayer() {
 }
 
 QFuture<void> LayerCommonOperation::createPrePrintLayer(const std::optional<QSizeF>& size, bool shown) {
-    PaintingBoard* board = currentBoard();
+    PaintingBoard* board = Application::currentBoard();
     if (!board) return QtFuture::makeReadyFuture();
     const auto isPreMark = [](const LayerPtr& l) { return dynamic_cast<const NVPrintPreMarkLayer*>(l.get()); };
     board->layerProvider->removeWhere(isPreMark, true);
@@ -336,7 +333,7 @@ QFuture<void> LayerCommonOperation::createPrePrintLayer(const std::optional<QSiz
         .then(importContext(), [](const QString& svg) { return SvgParse().parseToTree(svg); })
         .unwrap()
         .then(importContext(), [page](const SvgParseResponse& response) {
-            PaintingBoard* board = currentBoard();
+            PaintingBoard* board = Application::currentBoard();
             if (!board || !response.root) return;
             const double z = board->getScale();
             if (!response.root->children.empty()) response.root->children.front()->transform(Matrix4::scaling(z, z));
@@ -344,9 +341,7 @@ QFuture<void> LayerCommonOperation::createPrePrintLayer(const std::optional<QSiz
             const QPointF origin = board->gestureProvider->gestureData->rulerOrigin;
             preview->transform(Matrix4::translation(origin.x(), origin.y()));
             LayerProvider& provider = *board->layerProvider;
-            int index = provider.indexWhere([](const LayerPtr& l) { return dynamic_cast<const NvPaintingGridShowLayer*>(l.get()); });
-            if (index < 0)
-                index = provider.indexWhere([](const LayerPtr& l) { return dynamic_cast<const NvPaintingGridStyleLayer*>(l.get()); });
+            const int index = provider.gridLayerIndex();
             if (index >= 0) provider.addPreLayer(preview, index + 1);
         });
 }

@@ -78,7 +78,4 @@ public:
     void createLayerUpdateGridLayer();
     // Shows or removes the registration-mark preview on the page.
     QFuture<void> createPrePrintLayer(const std::optional<QSizeF>& size, bool shown);
-
-private:
-    static PaintingBoard* currentBoard();
 };

@@ -6,13 +6,6 @@
 #include "core/event/canvas_event.h"
 #include "core/graphic/layer/text_layer.h"
 
-namespace {
-PaintingBoard* currentBoard() {
-    Application* app = Application::instance();
-    return app ? app->paintingBoard() : nullptr;
-}
-}  // namespace
-
 TextDefaultData LayerTextOperation::textDefaultData(QWidget*, const QPointF& position) {
     return TextDefaultData{QColor(0xFF131A20), position};
 }
@@ -26,7 +19,7 @@ QFuture<void> LayerTextOperation::updateFontManager(std::shared_ptr<const FontDa
 void LayerTextOperation::updateSystemFontManager(const SystemFontMap&) {}
 
 void LayerTextOperation::updateFontSize(double size, const LayerList& layers) {
-    PaintingBoard* board = currentBoard();
+    PaintingBoard* board = Application::currentBoard();
     if (!board) return;
     for (const LayerPtr& l : layers) {
         if (!isExactly<TextLayer>(l)) continue;
@@ -42,7 +35,7 @@ void LayerTextOperation::updateFontSize(double size, const LayerList& layers) {
 }
 
 void LayerTextOperation::updateWordSpaceTextLayer(double spacing, const LayerList& layers) {
-    PaintingBoard* board = currentBoard();
+    PaintingBoard* board = Application::currentBoard();
     if (!board) return;
     for (const LayerPtr& l : layers) {
         if (!isExactly<TextLayer>(l)) continue;

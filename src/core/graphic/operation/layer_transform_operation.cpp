@@ -30,11 +30,6 @@ LayerList selectedTexts(const SelectProvider& selector) {
 }
 }  // namespace
 
-PaintingBoard* LayerTransformOperation::currentBoard() {
-    Application* app = Application::instance();
-    return app ? app->paintingBoard() : nullptr;
-}
-
 void LayerTransformOperation::transformAll(PaintingBoard& board, const Matrix4& matrix,
                                            const std::optional<QPointF>& pivot) {
     const Matrix4 m = effectiveTransform(matrix, pivot);
@@ -56,7 +51,7 @@ void LayerTransformOperation::updateRuler(PaintingBoard& board) {
 // ---- view ----
 
 void LayerTransformOperation::canvasTransform(const Matrix4& matrix, const std::optional<QPointF>& focal) {
-    PaintingBoard* board = currentBoard();
+    PaintingBoard* board = Application::currentBoard();
     if (!board) return;
     // Copies waiting for a paste stay in the board's current view coordinates.
     for (const LayerPtr& l : board->clipBoardLayerDatas) l->transform(matrix);
@@ -67,7 +62,7 @@ void LayerTransformOperation::canvasTransform(const Matrix4& matrix, const std::
 }
 
 bool LayerTransformOperation::zoomActionEnable(ZoomAction action) const {
-    PaintingBoard* board = currentBoard();
+    PaintingBoard* board = Application::currentBoard();
     if (!board) return false;
     const std::optional<QRectF> b = board->boardLayerBounds();
     if (!b) return false;
@@ -76,7 +71,7 @@ bool LayerTransformOperation::zoomActionEnable(ZoomAction action) const {
 }
 
 void LayerTransformOperation::translateCanvas(const QPointF& offset) {
-    PaintingBoard* board = currentBoard();
+    PaintingBoard* board = Application::currentBoard();
     if (!board) return;
     GestureData& g = *board->gestureProvider->gestureData;
     g.panX = offset.x();
@@ -86,7 +81,7 @@ void LayerTransformOperation::translateCanvas(const QPointF& offset) {
 }
 
 void LayerTransformOperation::translateCanvasByAxis(Qt::Orientation axis, const QPointF& position, double value) {
-    PaintingBoard* board = currentBoard();
+    PaintingBoard* board = Application::currentBoard();
     if (!board) return;
     GestureData& g = *board->gestureProvider->gestureData;
     if (axis == Qt::Horizontal) g.panX = value;
@@ -98,7 +93,7 @@ void LayerTransformOperation::translateCanvasByAxis(Qt::Orientation axis, const 
 }
 
 void LayerTransformOperation::applyScaleChange(const std::optional<QPointF>& pivot) {
-    PaintingBoard* board = currentBoard();
+    PaintingBoard* board = Application::currentBoard();
     if (!board) return;
     transformAll(*board, board->gestureProvider->gestureData->transform, pivot);
     if (dynamic_cast<OutputBoard*>(board)) {
@@ -126,7 +121,7 @@ void LayerTransformOperation::applyScaleChange(const std::optional<QPointF>& piv
 }
 
 void LayerTransformOperation::applyCanvasScaleChange(const QPointF& focal) {
-    PaintingBoard* board = currentBoard();
+    PaintingBoard* board = Application::currentBoard();
     if (!board) return;
     std::optional<QRectF> reference = board->boardLayerBounds();
     if (dynamic_cast<OutputBoard*>(board)) {
@@ -161,7 +156,7 @@ void LayerTransformOperation::applyCanvasScaleChange(const QPointF& focal) {
 
 void LayerTransformOperation::applySelectorTransform(const Matrix4& matrix, std::optional<bool> inverseX,
                                                      std::optional<bool> inverseY, const std::optional<QPointF>& pivot) {
-    PaintingBoard* board = currentBoard();
+    PaintingBoard* board = Application::currentBoard();
     if (!board || !board->selectProvider->isSelected()) return;
     applyTransform(board->selectProvider->selected, matrix, inverseX, inverseY, pivot);
 }
@@ -186,7 +181,7 @@ void LayerTransformOperation::transformMirror(const LayerList& layers) {
 }
 
 void LayerTransformOperation::applySelectedLayerTransform(NVLayerProperty property, double value) {
-    PaintingBoard* board = currentBoard();
+    PaintingBoard* board = Application::currentBoard();
     if (!board) return;
     switch (property) {
     case NVLayerProperty::width:

@@ -61,7 +61,6 @@ private:
                                const ValueMap& originRotate = {}, const ValueMap& newRotate = {},
                                const ValueMap& fontSpace = {}, const ValueMap& fontLineSpace = {});
 
-    static PaintingBoard* currentBoard();
     // Every top-level layer of the board by the matrix about the pivot.
     static void transformAll(PaintingBoard& board, const Matrix4& matrix, const std::optional<QPointF>& pivot);
     static void updateRuler(PaintingBoard& board);

@@ -14,6 +14,14 @@ QString colorString(int r, int g, int b) {
     return QStringLiteral("#") + hex(r) + hex(g) + hex(b);
 }
 
+void setChannels(const QColor& color, int& r, int& g, int& b, int& a) {
+    const QRgb argb = color.rgba();
+    r = qRed(argb);
+    g = qGreen(argb);
+    b = qBlue(argb);
+    a = qAlpha(argb);
+}
+
 QString opacity(int a) { return NumberText::shortest(a / 255.0); }
 
 }  // namespace
@@ -27,13 +35,7 @@ FillStyle FillStyle::fromColor(const QColor& color) {
 
 FillStyle FillStyle::copyWith() const { return FillStyle{r, g, b, a, PathFillType::EvenOdd}; }
 
-void FillStyle::setColor(const QColor& color) {
-    const QRgb argb = color.rgba();
-    r = qRed(argb);
-    g = qGreen(argb);
-    b = qBlue(argb);
-    a = qAlpha(argb);
-}
+void FillStyle::setColor(const QColor& color) { setChannels(color, r, g, b, a); }
 
 QColor FillStyle::toUiColor() const { return argbColor(a, r, g, b); }
 
@@ -58,13 +60,7 @@ StrokeStyle StrokeStyle::fromColor(const QColor& color, double width) {
 // joins of contour-offset results.
 StrokeStyle StrokeStyle::copyWith() const { return StrokeStyle{r, g, b, a, width, join}; }
 
-void StrokeStyle::setColor(const QColor& color) {
-    const QRgb argb = color.rgba();
-    r = qRed(argb);
-    g = qGreen(argb);
-    b = qBlue(argb);
-    a = qAlpha(argb);
-}
+void StrokeStyle::setColor(const QColor& color) { setChannels(color, r, g, b, a); }
 
 QColor StrokeStyle::toUiColor() const { return argbColor(a, r, g, b); }
 
