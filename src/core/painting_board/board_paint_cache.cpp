@@ -322,19 +322,49 @@ bool BoardPaintCache::_shiftAndPaintExposed(const QSizeF& size, double dpr, cons
     // numbers the full frame gave them; keep the snapshots of the others where their children are.
     std::vector<QRectF> strips;
     for (const QRect& r : exposed) strips.emplace_back(r.left() / dpr, r.top() / dpr, r.width() / dpr, r.height() / dpr);
+    std::vector<std::pair<LayerData*, std::int64_t>> numbers;
+    std::function<void(LayerData&)> collect = [&](LayerData& l) {
+        numbers.emplace_back(&l, l.paintIndex);
+        for (const LayerPtr& c : l.children) collect(*c);
+    };
+    for (std::size_t i = first; i < last; ++i) collect(*layers[i]);
     QPainter p(&_image);
     p.setRenderHints(_hints);
     clipToStrips(p, exposed, strips, dpr);
+    auto touches = [&](const QRectF& r) {
+        return !r.isValid() || std::any_of(strips.begin(), strips.end(), [&](const QRectF& s) { return s.intersects(r); });
+    };
+    // Folders and groups spread over the view: only their members that reach the strips are painted.
+    std::function<void(LayerData&)> paintMembers = [&](LayerData& container) {
+        for (const LayerPtr& c : LayerList(container.children)) {
+            const std::type_info& t = typeid(*c);
+            if (t == typeid(FolderLayer) || t == typeid(GroupLayer)) {
+                if (c->layerHelper.visible && !c->layerHelper.deleted) paintMembers(*c);
+                continue;
+            }
+            Walk one;
+            one.beginTop();
+            const bool known = walkLayer(one, *c);
+            one.endTop();
+            if (!known || touches(one.reach.back())) c->paint(p, size, style);
+        }
+        // What the container's own paint keeps besides pixels: its snapshot's geometry.
+        if (typeid(container) == typeid(FolderLayer)) container.createSnapshot(size, style);
+    };
     for (std::size_t i = first; i < last; ++i) {
-        const QRectF& r = reach[i - first];
-        const bool touches = !r.isValid() || std::any_of(strips.begin(), strips.end(),
-                                                         [&](const QRectF& s) { return s.intersects(r); });
-        if (touches) {
-            LayerData::paintCounter = start + _starts[i - first];
-            layers[i]->paint(p, size, style);
+        LayerData& layer = *layers[i];
+        const std::type_info& t = typeid(layer);
+        if (!touches(reach[i - first])) {
+            refreshSnapshots(layer, size, style);
+        } else if ((t == typeid(FolderLayer) || t == typeid(GroupLayer)) && layer.layerHelper.visible &&
+                   !layer.layerHelper.deleted) {
+            paintMembers(layer);
         } else {
-            refreshSnapshots(*layers[i], size, style);
+            layer.paint(p, size, style);
         }
     }
+    // Same layers in the same order as the frame that numbered them: they keep those numbers.
+    LayerData::paintCounter = start + _consumed;
+    for (const auto& [l, index] : numbers) l->paintIndex = index;
     return true;
 }
