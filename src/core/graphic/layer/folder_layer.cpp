@@ -404,10 +404,7 @@ void GroupLayer::updateProperties(const std::optional<Matrix4>& transform) {
     if (!transform) return;
     const std::optional<QRectF> b = boundingBox();
     if (!originBounds) originBounds = b;
-    width = b ? std::optional<double>(b->width()) : std::nullopt;
-    height = b ? std::optional<double>(b->height()) : std::nullopt;
-    x = b ? std::optional<double>(b->left()) : std::nullopt;
-    y = b ? std::optional<double>(b->top()) : std::nullopt;
+    setBoxProperties(b);
     angle = computeAngleProperties(transform, angle);
     snapshot.update(nullptr, b, angle);
 }

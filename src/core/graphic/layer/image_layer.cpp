@@ -97,10 +97,7 @@ std::optional<QString> ImageLayer::toSvgString(const LayerSvgOptions& options) c
 void ImageLayer::updateProperties(const std::optional<Matrix4>& transform) {
     const std::optional<QRectF> b = boundingBox();
     if (!originBounds) originBounds = b;
-    width = b ? std::optional<double>(b->width()) : std::nullopt;
-    height = b ? std::optional<double>(b->height()) : std::nullopt;
-    x = b ? std::optional<double>(b->left()) : std::nullopt;
-    y = b ? std::optional<double>(b->top()) : std::nullopt;
+    setBoxProperties(b);
     angle = computeAngleProperties(transform, angle);
 }
 

@@ -208,6 +208,13 @@ public:
     QImage createImage(const QSizeF& size, double devicePixelRatio = 0) const;
 
 protected:
+    // Width, height, x and y from `b` (all absent without bounds).
+    void setBoxProperties(const std::optional<QRectF>& b) {
+        width = b ? std::optional<double>(b->width()) : std::nullopt;
+        height = b ? std::optional<double>(b->height()) : std::nullopt;
+        x = b ? std::optional<double>(b->left()) : std::nullopt;
+        y = b ? std::optional<double>(b->top()) : std::nullopt;
+    }
     // The next paint number, stored in paintIndex.
     void numberPaint() { paintIndex = ++paintCounter; }
     // Copies what every copy shares: ids (when kept), helper flags, name.

@@ -96,10 +96,7 @@ void TextLayer::updateProperties(const std::optional<Matrix4>& transform) {
         return;
     }
     const std::optional<QRectF> b = boundingBox();
-    width = b ? std::optional<double>(b->width()) : std::nullopt;
-    height = b ? std::optional<double>(b->height()) : std::nullopt;
-    x = b ? std::optional<double>(b->left()) : std::nullopt;
-    y = b ? std::optional<double>(b->top()) : std::nullopt;
+    setBoxProperties(b);
     angle = computeAngleProperties(transform, angle);
     snapshot.update(nullptr, b, angle);
 }
