@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/app_fixture.h"
+
 #include <QTemporaryDir>
 #include <functional>
 #include <set>
@@ -274,24 +276,7 @@ TEST(EventModel, LanguageSwitchAnnouncesTheNewLocale) {
 }
 
 namespace {
-class DispatcherTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        LoggerManager::instance().setConsoleEnabled(false);
-        GlobalInstance::instance().setPreferences(std::make_unique<Preferences>(dir.filePath("prefs.json")));
-        auto a = std::make_unique<Application>(&context);
-        app = a.get();
-        Application::registerInstance(std::move(a));
-        app->onInit();
-    }
-    void TearDown() override {
-        Application::registerInstance(nullptr);
-        GlobalInstance::instance().setPreferences(nullptr);
-    }
-    QTemporaryDir dir;
-    QWidget context;
-    Application* app = nullptr;
-};
+class DispatcherTest : public AppFixture {};
 
 // A subclass of a handled command: the dispatcher must not treat it as its base.
 class DerivedSessionEvent : public UserSessionEvent {

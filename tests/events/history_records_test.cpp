@@ -2,6 +2,8 @@
 // transform record applies its change wholly or not at all.
 #include <gtest/gtest.h>
 
+#include "support/app_fixture.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -401,25 +403,7 @@ TEST(HistoryRecords, StyleRecordsNotifyWithTheLayersFoundAndPassOverOthers) {
 }
 
 namespace {
-class AnchorPointSessionTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        LoggerManager::instance().setConsoleEnabled(false);
-        GlobalInstance::instance().setPreferences(std::make_unique<Preferences>(dir.filePath("prefs.json")));
-        auto a = std::make_unique<Application>(&context, &keys);
-        app = a.get();
-        Application::registerInstance(std::move(a));
-        app->onInit();
-    }
-    void TearDown() override {
-        Application::registerInstance(nullptr);
-        GlobalInstance::instance().setPreferences(nullptr);
-    }
-    QTemporaryDir dir;
-    QWidget context;
-    HardwareKeyboard keys;
-    Application* app = nullptr;
-};
+class AnchorPointSessionTest : public AppFixture {};
 }  // namespace
 
 TEST_F(AnchorPointSessionTest, UndoOfANodeDragEndsNodeEditing) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/app_fixture.h"
+
 #include <QTemporaryDir>
 
 #include "core/application/application.h"
@@ -18,29 +20,12 @@
 #include "platform/hardware_keyboard.h"
 
 namespace {
-class ApplicationTest : public ::testing::Test {
+class ApplicationTest : public AppFixture {
 protected:
-    void SetUp() override {
-        LoggerManager::instance().setConsoleEnabled(false);
-        GlobalInstance::instance().setPreferences(std::make_unique<Preferences>(dir.filePath("prefs.json")));
-        auto a = std::make_unique<Application>(&context, &keys);
-        app = a.get();
-        Application::registerInstance(std::move(a));
-        app->onInit();
-    }
-    void TearDown() override {
-        Application::registerInstance(nullptr);
-        GlobalInstance::instance().setPreferences(nullptr);
-    }
     template <class S, class... A>
     void use(A&&... args) {
         app->setSessionCategory(std::make_shared<S>(std::forward<A>(args)...));
     }
-
-    QTemporaryDir dir;
-    QWidget context;
-    HardwareKeyboard keys;
-    Application* app = nullptr;
 };
 }  // namespace
 

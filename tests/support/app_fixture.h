@@ -1,0 +1,34 @@
+#pragma once
+// A registered Application over a fresh preferences store and its own key set, for tests that
+// need the application object; removed again after each test.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QWidget>
+#include <memory>
+
+#include "core/application/application.h"
+#include "foundation/config/global_instance.h"
+#include "foundation/log/logger_manager.h"
+#include "platform/hardware_keyboard.h"
+
+class AppFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LoggerManager::instance().setConsoleEnabled(false);
+        GlobalInstance::instance().setPreferences(std::make_unique<Preferences>(dir.filePath("prefs.json")));
+        auto a = std::make_unique<Application>(&context, &keys);
+        app = a.get();
+        Application::registerInstance(std::move(a));
+        app->onInit();
+    }
+    void TearDown() override {
+        Application::registerInstance(nullptr);
+        GlobalInstance::instance().setPreferences(nullptr);
+    }
+
+    QTemporaryDir dir;
+    QWidget context;
+    HardwareKeyboard keys;
+    Application* app = nullptr;
+};
