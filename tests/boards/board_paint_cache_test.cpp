@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/test_util.h"
+
 #include <QImage>
 #include <QPainter>
 
@@ -38,17 +40,6 @@ protected:
         for (const LayerPtr& l : board->layerProvider->layers) l->paint(p, size);
         return img;
     }
-    static int maxDifference(const QImage& a, const QImage& b) {
-        int worst = 0;
-        for (int y = 0; y < a.height(); ++y) {
-            for (int x = 0; x < a.width(); ++x) {
-                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-                worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                  std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-            }
-        }
-        return worst;
-    }
     static QRgb at(const QImage& img, int x, int y) { return img.pixel(x, y) | 0xFF000000u; }
 
     DesignBoard* board = nullptr;
@@ -65,8 +56,8 @@ TEST_F(BoardPaintCacheTest, AnUnchangedFrameComesFromThePictureAndLooksTheSame) 
     EXPECT_TRUE(board->lastPaintFromCache());
     EXPECT_EQ(LayerData::paintCounter, counter) << "later layers get the same paint numbers";
     EXPECT_EQ(red->paintIndex, redIndex);
-    EXPECT_EQ(maxDifference(first, second), 0);
-    EXPECT_LE(maxDifference(second, direct()), 2) << "blending the picture matches painting directly";
+    EXPECT_EQ(testutil::maxChannelDifference(first, second), 0);
+    EXPECT_LE(testutil::maxChannelDifference(second, direct()), 2) << "blending the picture matches painting directly";
     EXPECT_EQ(at(second, 170, 70), 0xFFFF0000u);
 }
 
@@ -102,7 +93,7 @@ TEST_F(BoardPaintCacheTest, ChangesNobodyAnnouncedStillShow) {
 
     img = paint(QSizeF(300, 260));
     EXPECT_FALSE(board->lastPaintFromCache()) << "another view size";
-    EXPECT_LE(maxDifference(img, direct(QSizeF(300, 260))), 2);
+    EXPECT_LE(testutil::maxChannelDifference(img, direct(QSizeF(300, 260))), 2);
 }
 
 TEST_F(BoardPaintCacheTest, OverlaysOnTopDoNotSpoilThePicture) {
@@ -112,7 +103,7 @@ TEST_F(BoardPaintCacheTest, OverlaysOnTopDoNotSpoilThePicture) {
     EXPECT_TRUE(board->lastPaintFromCache());
     const QRectF frame = *board->selectProvider->overlay->boundingBox();
     EXPECT_NE(at(img, int(frame.left()) + 1, int(frame.center().y())), at(direct(), 0, 0)) << "frame drawn";
-    EXPECT_LE(maxDifference(img, direct()), 2);
+    EXPECT_LE(testutil::maxChannelDifference(img, direct()), 2);
 }
 
 TEST_F(BoardPaintCacheTest, DraggedLayersArePaintedDirectly) {

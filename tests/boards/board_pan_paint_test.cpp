@@ -2,6 +2,8 @@
 // the uncovered strips painted; every frame must look like painting every layer directly.
 #include <gtest/gtest.h>
 
+#include "support/test_util.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -79,17 +81,6 @@ protected:
         return img;
     }
     static bool isFeature(const LayerPtr& l) { return dynamic_cast<const FeatureLayer*>(l.get()) != nullptr; }
-    static int maxDifference(const QImage& a, const QImage& b) {
-        int worst = 0;
-        for (int y = 0; y < a.height(); ++y) {
-            for (int x = 0; x < a.width(); ++x) {
-                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-                worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                  std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-            }
-        }
-        return worst;
-    }
 
     DesignBoard* board = nullptr;
     bfx::CommandRecorder commands;
@@ -104,13 +95,13 @@ TEST_F(BoardPanPaintTest, EveryFrameOfWholePixelPansMovesThePictureAndLooksPaint
         pan(d);
         const QImage img = paint();
         EXPECT_TRUE(board->lastPaintShifted()) << d.x() << "," << d.y();
-        EXPECT_LE(maxDifference(img, direct()), 2) << d.x() << "," << d.y();
+        EXPECT_LE(testutil::maxChannelDifference(img, direct()), 2) << d.x() << "," << d.y();
     }
     for (int frame = 0; frame < 30; ++frame) {
         pan(QPointF(-4, -3));
         const QImage img = paint();
         ASSERT_TRUE(board->lastPaintShifted()) << frame;
-        ASSERT_LE(maxDifference(img, direct()), 2) << "frame " << frame;
+        ASSERT_LE(testutil::maxChannelDifference(img, direct()), 2) << "frame " << frame;
     }
     paint();
     EXPECT_TRUE(board->lastPaintFromCache()) << "an unchanged frame after the pan takes the picture as it is";
@@ -135,7 +126,7 @@ TEST_F(BoardPanPaintTest, FractionsZoomsAndPansLargerThanTheViewArePaintedAgain)
         c.move();
         const QImage img = paint();
         EXPECT_EQ(board->lastPaintShifted(), c.shifted) << c.name;
-        EXPECT_LE(maxDifference(img, direct()), 2) << c.name;
+        EXPECT_LE(testutil::maxChannelDifference(img, direct()), 2) << c.name;
     }
 }
 
@@ -159,9 +150,9 @@ TEST_F(BoardPanPaintTest, AChangeDuringAPanPaintsEverythingAgain) {
         const QImage img = paint();
         EXPECT_FALSE(board->lastPaintShifted()) << c.name;
         EXPECT_FALSE(board->lastPaintFromCache()) << c.name;
-        EXPECT_LE(maxDifference(img, direct()), 2) << c.name;
+        EXPECT_LE(testutil::maxChannelDifference(img, direct()), 2) << c.name;
         pan(QPointF(-3, -2));
-        EXPECT_LE(maxDifference(paint(), direct()), 2) << c.name << ", next frame";
+        EXPECT_LE(testutil::maxChannelDifference(paint(), direct()), 2) << c.name << ", next frame";
     }
 }
 
@@ -174,7 +165,7 @@ TEST_F(BoardPanPaintTest, OutlineViewPansLikeTheFullView) {
         pan(d);
         const QImage img = paint(outline);
         EXPECT_TRUE(board->lastPaintShifted());
-        EXPECT_LE(maxDifference(img, direct(outline)), 2);
+        EXPECT_LE(testutil::maxChannelDifference(img, direct(outline)), 2);
     }
 }
 
@@ -195,7 +186,7 @@ TEST_F(BoardPanPaintTest, FolderSnapshotsFollowThePan) {
     for (const auto& f : folders) f->fakePaint = true;
     const QImage fromSnapshots = paint();
     for (const auto& f : folders) f->fakePaint = false;
-    EXPECT_LE(maxDifference(fromSnapshots, direct()), 2);
+    EXPECT_LE(testutil::maxChannelDifference(fromSnapshots, direct()), 2);
 }
 
 // Only the grid background and the board layer: the background raster follows the pan.
@@ -205,12 +196,12 @@ TEST_F(BoardPanPaintTest, TheGridBackgroundFollowsPansAndZooms) {
     const std::vector<QPointF> steps = {{-1, 0}, {-7, -3}, {5, 9}, {-0.5, 0}, {-33, -71}, {-250, 0}};
     for (const QPointF& d : steps) {
         pan(d);
-        EXPECT_LE(maxDifference(paint(), direct()), 2) << d.x() << "," << d.y();
+        EXPECT_LE(testutil::maxChannelDifference(paint(), direct()), 2) << d.x() << "," << d.y();
     }
     LayerTransformOperation().canvasTransform(Matrix4::scaling(1.5, 1.5), QPointF(30, 40));
-    EXPECT_LE(maxDifference(paint(), direct()), 2) << "zoom";
+    EXPECT_LE(testutil::maxChannelDifference(paint(), direct()), 2) << "zoom";
     pan(QPointF(-3, -3));
-    EXPECT_LE(maxDifference(paint(), direct()), 2) << "pan after the zoom";
+    EXPECT_LE(testutil::maxChannelDifference(paint(), direct()), 2) << "pan after the zoom";
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QThread>
+#include <algorithm>
+#include <cstdlib>
 
 namespace testutil {
 
@@ -20,6 +22,18 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
 
 void drainEvents() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+int maxChannelDifference(const QImage& a, const QImage& b) {
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    }
+    return worst;
 }
 
 QString fixturePath(const QString& name) { return QStringLiteral(PENWICK_FIXTURES_DIR "/") + name; }

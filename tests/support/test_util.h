@@ -2,6 +2,7 @@
 // Small helpers shared by the tests.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,9 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 void drainEvents();
 
 QString fixturePath(const QString& name);
+
+// The largest difference of any channel at any pixel of two images of the same size.
+int maxChannelDifference(const QImage& a, const QImage& b);
 
 // The lines of a UTF-8 text file without the empty one after a final newline; none when unreadable.
 QStringList linesOf(const QString& path);
