@@ -1,5 +1,6 @@
 // Parsing time of an SVG icon sheet (about 1 MB, generated, or a file given as argument) by the
-// SVG library, and the time of a full walk of the parsed tree through its callbacks.
+// SVG library, the time of a full walk of the parsed tree through its callbacks, and the time the
+// library takes to refuse hostile documents at its limits (size, depth, expansion, style rules).
 #include <QByteArray>
 #include <QFile>
 #include <QLibrary>
@@ -57,6 +58,37 @@ F sym(QLibrary& lib, const char* name) {
     std::exit(1);
   }
   return f;
+}
+
+QByteArray repeat(const QByteArray& s, int n) {
+  QByteArray out;
+  out.reserve(s.size() * n);
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// The documents the hostile tests refuse, each just past one limit.
+std::vector<std::pair<const char*, QByteArray>> hostileDocuments() {
+  std::vector<std::pair<const char*, QByteArray>> out;
+  out.push_back({"50 MB path", "<svg><path d=\"M0 0" + repeat(" L1 2", 10'000'000) + "\"/></svg>"});
+  out.push_back({"deep groups", "<svg>" + repeat("<g>", 300) + repeat("</g>", 300) + "</svg>"});
+  out.push_back({"very deep", "<svg>" + repeat("<x>", 200000) + repeat("</x>", 200000) + "</svg>"});
+  out.push_back({"deep tspans", "<svg><text>" + repeat("<tspan>", 1000) + "a" + repeat("</tspan>", 1000) +
+                                    "</text></svg>"});
+  QByteArray bomb = "<svg><defs><path id=\"l0\" d=\"M0 0L1 1\"/>";
+  for (int i = 1; i <= 9; ++i) {
+    bomb += "<g id=\"l" + QByteArray::number(i) + "\">";
+    for (int k = 0; k < 10; ++k) bomb += "<use href=\"#l" + QByteArray::number(i - 1) + "\"/>";
+    bomb += "</g>";
+  }
+  out.push_back({"use bomb", bomb + "</defs><use href=\"#l9\"/></svg>"});
+  QByteArray chain = "<svg><defs><path id=\"u0\" d=\"M0 0L1 1\"/>";
+  for (int i = 1; i <= 400; ++i)
+    chain += "<use id=\"u" + QByteArray::number(i) + "\" href=\"#u" + QByteArray::number(i - 1) + "\"/>";
+  out.push_back({"use chain", chain + "</defs><use href=\"#u400\"/></svg>"});
+  out.push_back({"style sheet", "<svg><style>" + repeat(".a{fill:red}", 20000) + "</style>" +
+                                    repeat("<rect class=\"a\" width=\"1\" height=\"1\"/>", 20000) + "</svg>"});
+  return out;
 }
 
 ResvgRenderTree* g_tree;
@@ -132,5 +164,23 @@ int main(int argc, char** argv) {
   std::printf("parse: median %.1f ms (min %.1f ms) over %zu runs\n", median(parseMs),
               *std::min_element(parseMs.begin(), parseMs.end()), parseMs.size());
   std::printf("walk:  median %.1f ms\n", median(walkMs));
+
+  std::printf("hostile documents, refused (median of 5 runs):\n");
+  for (const auto& [name, doc] : hostileDocuments()) {
+    std::vector<double> ms;
+    for (int run = 0; run < 5; ++run) {
+      g_tree = nullptr;
+      const auto t0 = Clock::now();
+      const int code = parse(doc.constData(), int(doc.size()), nullptr, [](ResvgRenderTree* t) { g_tree = t; },
+                             [](const char*) {});
+      ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+      if (g_tree) destroy(g_tree);
+      if (code != -1) {
+        std::fprintf(stderr, "%s was accepted\n", name);
+        return 1;
+      }
+    }
+    std::printf("  %-12s %8.1f ms\n", name, median(ms));
+  }
   return 0;
 }

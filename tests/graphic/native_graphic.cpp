@@ -124,6 +124,7 @@ const NativeGraphic& NativeGraphic::get() {
     resolve(lib, g.optionsDestroy, "resvg_options_destroy");
     resolve(lib, g.parse, "resvg_parse_tree_from_data");
     resolve(lib, g.treeDestroy, "resvg_tree_destroy");
+    resolve(lib, g.lastParseWork, "graphic_last_parse_work");
     resolve(lib, g.treeRoot, "get_tree_root");
     resolve(lib, g.nodeKind, "get_node_kind");
     resolve(lib, g.nodeKindKind, "get_node_kind_kind");
@@ -162,6 +163,8 @@ Parsed parseSvg(const QByteArray& svg) {
   ResvgOptions* options = ng.optionsCreate();
   result.code = ng.parse(svg.constData(), static_cast<int>(svg.size()), options, &onTree, &onError);
   ng.optionsDestroy(options);
+  ng.lastParseWork(&result.work.bytesRead, &result.work.elementsVisited, &result.work.ruleChecks,
+                   &result.work.nodesMade);
   result.error = g_error;
   if (ResvgRenderTree* tree = g_tree) {
     result.root = walk(ng.treeRoot(tree));

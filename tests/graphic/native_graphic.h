@@ -16,6 +16,7 @@ struct NativeGraphic {
   decltype(&resvg_options_destroy) optionsDestroy;
   decltype(&resvg_parse_tree_from_data) parse;
   decltype(&resvg_tree_destroy) treeDestroy;
+  decltype(&graphic_last_parse_work) lastParseWork;
   decltype(&get_tree_root) treeRoot;
   decltype(&get_node_kind) nodeKind;
   decltype(&get_node_kind_kind) nodeKindKind;
@@ -71,11 +72,17 @@ struct TNode {
   void flatten(std::vector<const TNode*>& out) const;
 };
 
+// The library's own count of what one parse did.
+struct Work {
+  long long bytesRead = 0, elementsVisited = 0, ruleChecks = 0, nodesMade = 0;
+};
+
 struct Parsed {
   int code = 0;
   std::optional<TNode> root;
   std::optional<std::string> error;
   std::vector<int> flatKinds;  // from iter_tree_node
+  Work work;
 };
 
 // Parses and walks the whole tree (tree walk and flat walk), releasing every handle.

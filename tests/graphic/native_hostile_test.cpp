@@ -1,7 +1,6 @@
 // Malformed, empty, huge and hostile documents give the error code, never a crash or a hang.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <cmath>
 #include <random>
 
@@ -71,20 +70,27 @@ TEST(GraphicHostile, HarmlessDoctypesAndUnknownEntitiesStillParse) {
   EXPECT_EQ(p.root->children[1].text, "a &unknown; b");
 }
 
+// Quickly means after work bounded by the limits, not by the document's expansion: the library
+// counts what it read and visited, so no clock is needed (timings are in tests/bench).
 TEST(GraphicHostile, LimitsOnSizeDepthAndExpansionGiveTheErrorCodeQuickly) {
   struct Case {
     const char* name;
     QByteArray svg;
+    long long maxVisits;  // element and text visits
+    long long maxNodes;   // render nodes made before giving up
   };
   std::vector<Case> cases;
-  // 50 MB of path data: over the 32 MiB size limit.
-  cases.push_back({"50 MB path", "<svg><path d=\"M0 0" + repeat(" L1 2", 10'000'000) + "\"/></svg>"});
+  // 50 MB of path data: over the 32 MiB size limit, refused before a byte is parsed.
+  cases.push_back({"50 MB path", "<svg><path d=\"M0 0" + repeat(" L1 2", 10'000'000) + "\"/></svg>", 0, 0});
   // 300 nested groups: over the depth limit of 256.
-  cases.push_back({"deep groups", "<svg>" + repeat("<g>", 300) + repeat("</g>", 300) + "</svg>"});
+  cases.push_back({"deep groups", "<svg>" + repeat("<g>", 300) + repeat("</g>", 300) + "</svg>",
+                   GRAPHIC_MAX_DEPTH + 1, 0});
   // 200000 nested elements of any kind.
-  cases.push_back({"very deep", "<svg>" + repeat("<x>", 200000) + repeat("</x>", 200000) + "</svg>"});
-  cases.push_back({"deep tspans", "<svg><text>" + repeat("<tspan>", 1000) + "a" + repeat("</tspan>", 1000) +
-                                      "</text></svg>"});
+  cases.push_back({"very deep", "<svg>" + repeat("<x>", 200000) + repeat("</x>", 200000) + "</svg>",
+                   GRAPHIC_MAX_DEPTH + 1, 0});
+  cases.push_back({"deep tspans",
+                   "<svg><text>" + repeat("<tspan>", 1000) + "a" + repeat("</tspan>", 1000) + "</text></svg>",
+                   GRAPHIC_MAX_DEPTH + 1, 0});
   // Each level uses the previous one ten times: 10^9 paths if expanded.
   QByteArray bomb = "<svg><defs><path id=\"l0\" d=\"M0 0L1 1\"/>";
   for (int i = 1; i <= 9; ++i) {
@@ -93,27 +99,45 @@ TEST(GraphicHostile, LimitsOnSizeDepthAndExpansionGiveTheErrorCodeQuickly) {
     bomb += "</g>";
   }
   bomb += "</defs><use href=\"#l9\"/></svg>";
-  cases.push_back({"use bomb", bomb});
+  cases.push_back({"use bomb", bomb, GRAPHIC_MAX_NODES + 200, GRAPHIC_MAX_NODES});
   // A chain of uses deeper than the depth limit.
   QByteArray chain = "<svg><defs><path id=\"u0\" d=\"M0 0L1 1\"/>";
   for (int i = 1; i <= 400; ++i)
     chain += "<use id=\"u" + QByteArray::number(i) + "\" href=\"#u" + QByteArray::number(i - 1) + "\"/>";
   chain += "</defs><use href=\"#u400\"/></svg>";
-  cases.push_back({"use chain", chain});
+  cases.push_back({"use chain", chain, 405 + GRAPHIC_MAX_DEPTH, GRAPHIC_MAX_DEPTH});
   // Many rules against many elements.
-  cases.push_back({"style sheet", "<svg><style>" + repeat(".a{fill:red}", 20000) + "</style>" +
-                                      repeat("<rect class=\"a\" width=\"1\" height=\"1\"/>", 20000) + "</svg>"});
+  cases.push_back({"style sheet",
+                   "<svg><style>" + repeat(".a{fill:red}", 20000) + "</style>" +
+                       repeat("<rect class=\"a\" width=\"1\" height=\"1\"/>", 20000) + "</svg>",
+                   2 * 20000 + 10, 20000});
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    QElapsedTimer timer;
-    timer.start();
     Parsed p = parseSvg(c.svg);
-    EXPECT_LT(timer.elapsed(), 5000);
     EXPECT_EQ(p.code, -1);
     EXPECT_FALSE(p.root);
     EXPECT_TRUE(p.error);
+    EXPECT_LE(p.work.bytesRead, c.svg.size());
+    EXPECT_LE(p.work.elementsVisited, c.maxVisits);
+    EXPECT_LE(p.work.nodesMade, c.maxNodes);
+    EXPECT_LE(p.work.ruleChecks, GRAPHIC_MAX_RULE_CHECKS + 20000LL);
+    if (c.maxVisits == 0) EXPECT_EQ(p.work.bytesRead, 0);
+    else EXPECT_GT(p.work.elementsVisited, 0) << "the library counts its work";
   }
+}
+
+TEST(GraphicHostile, AnAcceptedDocumentIsReadOnceAndVisitedInProportion) {
+  // 2,000 shapes under 100 groups: the counts follow the document, with no hidden rework.
+  QByteArray svg = "<svg><style>.a{fill:red}</style>";
+  for (int g = 0; g < 100; ++g) svg += "<g>" + repeat("<rect class=\"a\" width=\"1\" height=\"1\"/>", 20) + "</g>";
+  svg += "</svg>";
+  Parsed p = parseSvg(svg);
+  ASSERT_EQ(p.code, 0);
+  EXPECT_EQ(p.work.bytesRead, svg.size());
+  EXPECT_EQ(p.work.nodesMade, 1 + 100 + 2000);
+  EXPECT_LE(p.work.elementsVisited, 2 * (2 + 100 + 2000 + 1));  // indexing and walk, plus the style text
+  EXPECT_LE(p.work.ruleChecks, 2000 + 100 + 1);
 }
 
 TEST(GraphicHostile, LargeButReasonableDocumentsParse) {

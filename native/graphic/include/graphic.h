@@ -10,6 +10,7 @@
  *   input size      GRAPHIC_MAX_SVG_BYTES
  *   nesting depth   GRAPHIC_MAX_DEPTH (elements and <use> levels together)
  *   rendered nodes  GRAPHIC_MAX_NODES (after <use> expansion)
+ *   style matching  GRAPHIC_MAX_RULE_CHECKS (style rules tried against elements, in all)
  * Documents that declare external entities or entities built from other entities fail;
  * other entity references are left unexpanded. Nothing outside the given text is read.
  *
@@ -44,6 +45,7 @@ extern "C" {
 #define GRAPHIC_MAX_SVG_BYTES (32 * 1024 * 1024)
 #define GRAPHIC_MAX_DEPTH 256
 #define GRAPHIC_MAX_NODES 500000
+#define GRAPHIC_MAX_RULE_CHECKS 10000000
 
 typedef struct ResvgOptions ResvgOptions;
 typedef struct ResvgRenderTree ResvgRenderTree;
@@ -85,6 +87,11 @@ GRAPHIC_API int resvg_parse_tree_from_data(const char* svg, int byte_len, ResvgO
                                            graphic_tree_cb on_success, graphic_error_cb on_error);
 /* Added: releases a parsed tree handle. */
 GRAPHIC_API void resvg_tree_destroy(ResvgRenderTree* tree);
+/* Added: the work of the calling thread's last resvg_parse_tree_from_data, so that its limits
+ * can be checked without a clock: bytes handed to the XML parser, element and text visits, style
+ * rules tried and render nodes made. Any pointer may be null. */
+GRAPHIC_API void graphic_last_parse_work(long long* bytes_read, long long* elements_visited,
+                                         long long* rule_checks, long long* nodes_made);
 
 GRAPHIC_API ResvgRenderNode* get_tree_root(ResvgRenderTree* tree);
 GRAPHIC_API ResvgNodeKind* get_node_kind(ResvgRenderNode* node);

@@ -57,6 +57,8 @@ T* typed(ResvgNodeKind* kind, graphic::NodeKind wanted) {
   return make<T>(*kind, kind->index);
 }
 
+thread_local graphic::ParseWork lastParseWork;
+
 struct CallbackSink : graphic::TextLayoutSink {
   graphic_xy_cb m, l;
   graphic_quad_cb q;
@@ -98,11 +100,13 @@ void resvg_options_destroy(ResvgOptions* options) { delete options; }
 int resvg_parse_tree_from_data(const char* svg, int byte_len, ResvgOptions*, graphic_tree_cb on_success,
                                graphic_error_cb on_error) {
   std::string error;
+  lastParseWork = {};
   try {
     if (!svg || byte_len <= 0) {
       error = "empty document";
     } else {
       graphic::ParseResult r = graphic::parseSvg(std::string_view(svg, static_cast<size_t>(byte_len)));
+      lastParseWork = r.work;
       if (r.tree) {
         auto* tree = new ResvgRenderTree;
         tree->tree = std::move(r.tree);
@@ -121,6 +125,14 @@ int resvg_parse_tree_from_data(const char* svg, int byte_len, ResvgOptions*, gra
 }
 
 void resvg_tree_destroy(ResvgRenderTree* tree) { delete tree; }
+
+void graphic_last_parse_work(long long* bytes_read, long long* elements_visited, long long* rule_checks,
+                             long long* nodes_made) {
+  if (bytes_read) *bytes_read = static_cast<long long>(lastParseWork.bytesRead);
+  if (elements_visited) *elements_visited = static_cast<long long>(lastParseWork.elementsVisited);
+  if (rule_checks) *rule_checks = static_cast<long long>(lastParseWork.ruleChecks);
+  if (nodes_made) *nodes_made = static_cast<long long>(lastParseWork.nodesMade);
+}
 
 ResvgRenderNode* get_tree_root(ResvgRenderTree* tree) {
   return tree ? make<ResvgRenderNode>(*tree, 0) : nullptr;

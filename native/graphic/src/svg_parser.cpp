@@ -19,7 +19,7 @@ namespace {
 
 constexpr double kKappa = 0.5522847498307936;  // circle quarter as a cubic
 // Bounds the work of matching style rules against elements (hostile style sheets).
-constexpr uint64_t kMaxRuleChecks = 10'000'000;
+constexpr uint64_t kMaxRuleChecks = GRAPHIC_MAX_RULE_CHECKS;
 
 struct LimitError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -245,9 +245,18 @@ struct Context {
 class Parser {
  public:
   ParseResult run(std::string_view text) {
+    ParseResult r = parse(text);
+    r.work = _work;
+    r.work.ruleChecks = _ruleChecks;
+    return r;
+  }
+
+ private:
+  ParseResult parse(std::string_view text) {
     if (text.empty()) return fail("empty document");
     if (text.size() > GRAPHIC_MAX_SVG_BYTES) return fail("document larger than the size limit");
     const unsigned opts = pugi::parse_default | pugi::parse_doctype;
+    _work.bytesRead = text.size();
     pugi::xml_parse_result r = _doc.load_buffer(text.data(), text.size(), opts, pugi::encoding_utf8);
     if (!r) return fail(std::string("malformed XML: ") + r.description() + " at byte " +
                         std::to_string(r.offset));
@@ -269,7 +278,6 @@ class Parser {
     return result;
   }
 
- private:
   static ParseResult fail(std::string message) {
     ParseResult r;
     r.error = std::move(message);
@@ -291,6 +299,7 @@ class Parser {
     int depth = 0;
     pugi::xml_node n = root;
     while (true) {
+      ++_work.elementsVisited;
       if (n.type() == pugi::node_element) {
         if (auto id = n.attribute("id")) _ids.emplace(std::string_view(id.value()), n);
         if (localName(n) == "style") {
@@ -391,6 +400,7 @@ class Parser {
     if (_tree->nodes.size() >= GRAPHIC_MAX_NODES) throw LimitError("more nodes than the node limit");
     const auto index = static_cast<uint32_t>(_tree->nodes.size());
     _tree->nodes.push_back(std::move(node));
+    ++_work.nodesMade;
     if (parent >= 0) _tree->nodes[parent].children.push_back(index);
     return index;
   }
@@ -435,6 +445,7 @@ class Parser {
   }
 
   void walk(const pugi::xml_node& el, const Style& parentStyle, const Context& parentCtx, uint32_t parent) {
+    ++_work.elementsVisited;
     std::string_view name = localName(el);
     if (!isRenderable(name)) return;
     if (parentCtx.depth >= GRAPHIC_MAX_DEPTH) throw LimitError("elements nested deeper than the depth limit");
@@ -788,6 +799,7 @@ class Parser {
   void collectText(const pugi::xml_node& el, std::string& out, int depth) {
     if (depth > GRAPHIC_MAX_DEPTH) return;
     for (pugi::xml_node c = el.first_child(); c; c = c.next_sibling()) {
+      ++_work.elementsVisited;
       if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
         out += c.value();
       } else if (c.type() == pugi::node_element) {
@@ -886,6 +898,7 @@ class Parser {
   std::vector<uint32_t> _universalRules;
   std::vector<uint32_t> _candidates;
   uint64_t _ruleChecks = 0;
+  ParseWork _work;
   std::vector<pugi::xml_node_struct*> _useStack;
   std::unordered_map<pugi::xml_node_struct*, std::shared_ptr<const Segments>> _shapes;
   std::unordered_map<pugi::xml_node_struct*, std::shared_ptr<const std::string>> _images;

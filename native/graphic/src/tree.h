@@ -60,9 +60,18 @@ struct Tree {
   std::vector<Node> nodes;
 };
 
+// What one parse did, counted so that limits can be checked without a clock.
+struct ParseWork {
+  uint64_t bytesRead = 0;        // bytes handed to the XML parser
+  uint64_t elementsVisited = 0;  // element and text visits of the indexing, the walk and text collection
+  uint64_t ruleChecks = 0;       // style rules tried against elements
+  uint64_t nodesMade = 0;        // render nodes created
+};
+
 struct ParseResult {
   std::shared_ptr<const Tree> tree;
   std::string error;
+  ParseWork work;
 };
 
 ParseResult parseSvg(std::string_view text);
