@@ -1,5 +1,6 @@
 #include "localization/locale_manager.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -15,8 +16,21 @@
 #include "localization/properties.h"
 
 LocaleManager& LocaleManager::instance() {
-    static LocaleManager* m = new LocaleManager(true);  // lives until the process ends
+    static LocaleManager* m = [] {
+        auto* created = new LocaleManager(true);  // lives until the process ends
+        // Its downloads do not: one still in flight when the application goes away would go on in
+        // the network threads while the process tears their objects down.
+        qAddPostRoutine([] { instance().endDownloads(); });
+        return created;
+    }();
     return *m;
+}
+
+void LocaleManager::endDownloads() {
+    if (!_net) return;
+    for (QNetworkReply* reply : _net->findChildren<QNetworkReply*>()) disconnect(reply, nullptr, this, nullptr);
+    delete _net;
+    _net = nullptr;
 }
 
 LocaleManager::LocaleManager(bool start, QObject* parent) : QObject(parent) {

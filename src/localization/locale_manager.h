@@ -68,6 +68,8 @@ public:
 
 private:
     QString lookup(const QString& key, const QString* defaultText) const;
+    // Aborts the downloads in flight, unheard, and lets their network threads go.
+    void endDownloads();
 
     std::map<QString, std::unique_ptr<Properties>> _translations;  // by locale tag
     Locale _newLocale;

@@ -1,6 +1,7 @@
 #include "foundation/network/http_client.h"
 
 #include <QHttpMultiPart>
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -77,8 +78,21 @@ HttpClient::HttpClient(QObject* parent) : QObject(parent), _network(MyHttpOverri
 HttpClient::~HttpClient() = default;
 
 HttpClient& HttpClient::instance() {
-    static HttpClient* shared = new HttpClient();  // lives until the process ends
+    static HttpClient* shared = [] {
+        auto* created = new HttpClient();  // lives until the process ends
+        // Its requests do not: one still in flight when the application goes away would go on in
+        // the network threads while the process tears their objects down.
+        qAddPostRoutine([] { instance().endRequests(); });
+        return created;
+    }();
     return *shared;
+}
+
+void HttpClient::endRequests() {
+    if (!_network) return;
+    for (QNetworkReply* reply : _network->findChildren<QNetworkReply*>()) disconnect(reply, nullptr, this, nullptr);
+    delete _network;
+    _network = nullptr;
 }
 
 void HttpClient::fetch(HttpRequestOptions options, HttpOutcome done) {
@@ -156,6 +170,10 @@ void HttpClient::sendNetwork(std::shared_ptr<Call> c, HttpRequestOptions o) {
     }
     if (o.cancelToken && o.cancelToken->isCancelled()) {
         runError(c, 0, HttpError{o, std::nullopt, HttpErrorType::cancel, QStringLiteral("The request was cancelled.")});
+        return;
+    }
+    if (!_network) {
+        runError(c, 0, HttpError{o, std::nullopt, HttpErrorType::cancel, QStringLiteral("The application has ended.")});
         return;
     }
     if (!o.queryParameters.isEmpty()) {

@@ -53,6 +53,9 @@ private:
     void runError(std::shared_ptr<Call> c, size_t i, HttpError e);
     void sendNetwork(std::shared_ptr<Call> c, HttpRequestOptions o);
 
+    // Aborts the requests in flight, unheard, and lets their network threads go.
+    void endRequests();
+
     QNetworkAccessManager* _network;
     std::vector<std::shared_ptr<Interceptor>> _interceptors;
 };
