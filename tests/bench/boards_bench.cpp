@@ -1,6 +1,7 @@
 // Frames of a design board holding 5,000 shapes, painted at 1920 x 1080 after the first paint and
 // its 75 % zoom: unchanged frames (the design from the board's picture cache), frames after a pan
 // (the kept picture moved, the uncovered strips painted), zoom steps (everything painted again), and Qt's own fill of the same paths for comparison.
+// Also the writing of a 1,098-layer design as one SVG document.
 // Run build/tests/bench/bench_boards by hand.
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -12,7 +13,9 @@
 #include "core/event/canvas_event.h"
 #include "core/graphic/layer/folder_layer.h"
 #include "core/graphic/layer/shape_layer.h"
+#include "core/graphic/layer/design_svg.h"
 #include "core/painting_board/design_board.h"
+#include "../layers/layer_fixtures.h"
 
 namespace {
 
@@ -157,8 +160,34 @@ void BM_ZoomStep(benchmark::State& state) {
     }
 }
 
+// 100 groups of 9 curved shapes, 97 squares and an image (the tree of the svg writer's test).
+void BM_DesignDocument1098Layers(benchmark::State& state) {
+    auto root = fx::container({});
+    for (int g = 0; g < 100; ++g) {
+        auto group = std::make_shared<GroupLayer>();
+        for (int i = 0; i < 9; ++i) {
+            Path p;
+            p.moveTo(g * 8.5f, i * 3.25f);
+            p.cubicTo(g + 1.5f, i + 2.25f, g + 7.125f, i + 0.5f, g + 10.0f, i + 10.0f);
+            p.quadTo(g + 3.0f, i + 12.0f, g * 8.5f, i * 3.25f);
+            p.close();
+            p.addOval(QRectF(g * 3.0, i * 7.0, 20.5, 13.25));
+            p.addRRect(QRectF(g * 2.0, i * 5.0, 30.0, 18.0), 4.5f, 4.5f);
+            group->addChild(std::make_shared<ShapeLayer>(p, fx::fillStyle(0xFF112233)));
+        }
+        root->addChild(group);
+    }
+    for (int i = 0; i < 97; ++i) root->addChild(fx::square(i * 3.5, i * 1.25, 12.75));
+    root->addChild(fx::imageLayer(64, 64));
+    for (auto _ : state) {
+        QString doc = DesignSvg::designDocument(*root);
+        benchmark::DoNotOptimize(doc.constData());
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_DesignDocument1098Layers)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Pan30Frames)->Args({1, 50})->Args({50, 50})->Args({1, 25})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ZoomStep)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RawQtFill)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QRegularExpression>
@@ -178,7 +177,8 @@ TEST(SvgWriterTest, DesignDocument) {
     EXPECT_EQ(out.pixel(420, 420), 0xFFFFFFFFu);
 }
 
-TEST(SvgWriterTest, ThousandLayerDesignWritesQuickly) {
+// Its writing time is measured by BM_DesignDocument1098Layers in tests/bench/boards_bench.cpp.
+TEST(SvgWriterTest, ThousandLayerDesignWritesEveryPathAndGroup) {
     auto root = container({});
     for (int g = 0; g < 100; ++g) {
         auto group = std::make_shared<GroupLayer>();
@@ -199,13 +199,7 @@ TEST(SvgWriterTest, ThousandLayerDesignWritesQuickly) {
     root->addChild(imageLayer(64, 64));
     ASSERT_EQ(root->findMaps().size(), 1099);  // 1,098 layers below the root
 
-    QElapsedTimer t;
-    t.start();
     const QString doc = DesignSvg::designDocument(*root);
-    const qint64 ms = t.elapsed();
-    std::printf("[ figure ] 1,098-layer design document: %lld ms, %lld characters\n", static_cast<long long>(ms),
-                static_cast<long long>(doc.size()));
-    EXPECT_LT(ms, 250);
     EXPECT_EQ(doc.count(q("<path ")), 997);
     EXPECT_EQ(doc.count(q("<g>")), 100);
 }
