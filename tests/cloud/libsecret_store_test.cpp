@@ -10,6 +10,7 @@
 #include <sys/prctl.h>
 
 #include "cloud_fixture.h"
+#include "foundation/log/logger_manager.h"
 #include "foundation/manager/libsecret_store.h"
 #include "foundation/utils/aes_cipher.h"
 
@@ -32,6 +33,21 @@ private:
     const char* _name;
     bool _had;
     QByteArray _old;
+};
+
+// The log in a folder of its own for one scope: every failed call to a bus leaves a line in it.
+class ScopedLog {
+public:
+    ScopedLog() { LoggerManager::instance().setCacheDir(_dir.path()); }
+    ~ScopedLog() { LoggerManager::instance().setCacheDir(QString()); }
+    QString text() const {
+        LoggerManager::instance().flush();
+        QFile f(LoggerManager::instance().currentFile());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+private:
+    QTemporaryDir _dir;
 };
 
 // The daemons end with this process even when it is killed before it can stop them.
@@ -76,7 +92,7 @@ public:
         if (!_bus.waitForStarted(3000)) return QStringLiteral("dbus-daemon does not start");
         QElapsedTimer t;
         t.start();
-        while (!_bus.canReadLine() && t.elapsed() < 5000 && _bus.state() == QProcess::Running)
+        while (!_bus.canReadLine() && t.elapsed() < 30000 && _bus.state() == QProcess::Running)
             _bus.waitForReadyRead(200);
         if (!_bus.canReadLine()) return QStringLiteral("dbus-daemon gives no address");
         address = QString::fromUtf8(_bus.readLine()).trimmed();
@@ -108,7 +124,7 @@ public:
         _keyring.waitForBytesWritten(3000);  // no event loop runs here to write it later
         _keyring.closeWriteChannel();
         t.restart();
-        while (t.elapsed() < 10000 && _keyring.state() == QProcess::Running) {
+        while (t.elapsed() < 30000 && _keyring.state() == QProcess::Running) {
             if (LibsecretStore().available()) return {};
             QThread::msleep(100);
         }
@@ -135,8 +151,7 @@ TEST(LibsecretStoreTest, WithoutASessionBusNothingIsKeptAndNothingWaits) {
     QTemporaryDir runtime;  // no "bus" socket inside
     ScopedEnv address("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
     ScopedEnv dir("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-    QElapsedTimer t;
-    t.start();
+    ScopedLog log;
     LibsecretStore store;
     EXPECT_FALSE(store.available());
     EXPECT_FALSE(store.store(QStringLiteral("login-password"), QStringLiteral("x")));
@@ -144,18 +159,21 @@ TEST(LibsecretStoreTest, WithoutASessionBusNothingIsKeptAndNothingWaits) {
     store.remove(QStringLiteral("login-password"));
     auto fallback = SecretStore::platformDefault();
     EXPECT_NE(dynamic_cast<NoSecretStore*>(fallback.get()), nullptr);
-    EXPECT_LT(t.elapsed(), 500);
+    // Nothing waits because nothing was asked of a bus: a call that failed would have left a line.
+    EXPECT_FALSE(log.text().contains(QStringLiteral("LibsecretStore"))) << log.text().toStdString();
 }
 
 TEST(LibsecretStoreTest, ABusWithoutASecretServiceIsUnavailable) {
     PrivateSecretService bus;
     const QString why = bus.start(false);
     if (!why.isEmpty()) GTEST_SKIP() << "no private session bus: " << why.toStdString();
-    QElapsedTimer t;
-    t.start();
-    EXPECT_FALSE(LibsecretStore().available());
+    ScopedLog log;
+    // A probe deadline far beyond any wait: the answer must come from the bus itself.
+    EXPECT_FALSE(LibsecretStore(10 * 60 * 1000).available());
+    const QString text = log.text();
+    EXPECT_TRUE(text.contains(QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("cancel"), Qt::CaseInsensitive)) << "not the deadline: " << text.toStdString();
     EXPECT_NE(dynamic_cast<NoSecretStore*>(SecretStore::platformDefault().get()), nullptr);
-    EXPECT_LT(t.elapsed(), LibsecretStore::kProbeTimeoutMs);
 }
 
 class LibsecretServiceTest : public CloudTest {

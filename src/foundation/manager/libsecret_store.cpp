@@ -88,7 +88,7 @@ private:
 
 }  // namespace
 
-LibsecretStore::LibsecretStore() = default;
+LibsecretStore::LibsecretStore(int probeTimeoutMs) : _probeTimeoutMs(probeTimeoutMs) {}
 
 LibsecretStore::~LibsecretStore() {
     if (_service) g_object_unref(_service);
@@ -102,7 +102,7 @@ bool LibsecretStore::available() const {
 SecretService* LibsecretStore::service() const {
     if (_service || (_available && !*_available)) return _service;
     if (!sessionBusKnown()) return nullptr;
-    Deadline deadline(kProbeTimeoutMs);
+    Deadline deadline(_probeTimeoutMs);
     GError* error = nullptr;
     // libsecret shares glib's session connection; by default glib ends the whole process when that
     // bus goes away, while a Qt application carries on without it.
@@ -116,7 +116,7 @@ SecretService* LibsecretStore::service() const {
     GDBusConnection* bus = g_dbus_proxy_get_connection(proxy);
     GVariant* pong = g_dbus_connection_call_sync(bus, g_dbus_proxy_get_name(proxy), g_dbus_proxy_get_object_path(proxy),
                                                  "org.freedesktop.DBus.Peer", "Ping", nullptr, nullptr,
-                                                 G_DBUS_CALL_FLAGS_NONE, kProbeTimeoutMs, deadline.get(), &error);
+                                                 G_DBUS_CALL_FLAGS_NONE, _probeTimeoutMs, deadline.get(), &error);
     if (failed(error, "the secret service does not answer")) {
         g_object_unref(s);
         return nullptr;

@@ -10,7 +10,8 @@ struct _SecretService;
 
 class LibsecretStore : public SecretStore {
 public:
-    LibsecretStore();
+    // `probeTimeoutMs` bounds the first probe of the service (tests lengthen it).
+    explicit LibsecretStore(int probeTimeoutMs = kProbeTimeoutMs);
     ~LibsecretStore() override;
     LibsecretStore(const LibsecretStore&) = delete;
     LibsecretStore& operator=(const LibsecretStore&) = delete;
@@ -28,6 +29,7 @@ public:
 private:
     _SecretService* service() const;
 
+    int _probeTimeoutMs;
     mutable std::optional<bool> _available;
     mutable _SecretService* _service = nullptr;
 };
