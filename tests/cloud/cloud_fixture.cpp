@@ -64,7 +64,7 @@ CloudTest::LoginOutcome CloudTest::signIn(const QString& email, const QString& p
             out->message = msg;
             out->code = code;
         });
-    testutil::waitUntil([&] { return out->done; }, 5000);
+    testutil::waitUntil([&] { return out->done; });
     return *out;
 }
 

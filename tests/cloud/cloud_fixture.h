@@ -78,7 +78,7 @@ protected:
     LoginOutcome signIn(const QString& email, const QString& plainPassword, const QString& remember);
     LoginOutcome signInDemo(const QString& remember = QStringLiteral("1"));
     // Sends through the shared client and waits for the result.
-    HttpResult send(HttpRequestOptions o, int timeoutMs = 8000);
+    HttpResult send(HttpRequestOptions o, int timeoutMs = 30000);
     HttpResult get(const QString& url);
     QString logText();  // the day's log file
     std::string pathOf(const QString& url) const;

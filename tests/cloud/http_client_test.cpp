@@ -1,6 +1,9 @@
 // The shared client's headers, its error-to-toast table and the console logger's masking.
 #include <QProcess>
-#include <QTcpServer>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "cloud_fixture.h"
 #include "foundation/network/http_api.h"
@@ -98,13 +101,30 @@ TEST_F(CloudTest, OnlyWebAddressesAreFetched) {
 
 namespace {
 
-int closedPort() {
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    int port = s.serverPort();
-    s.close();
-    return port;
-}
+// A loopback port that refuses connections for as long as this lives: bound, never listening, so
+// no other process (another test's server) can take it meanwhile.
+class RefusingPort {
+public:
+    RefusingPort() : _fd(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (_fd >= 0 && ::bind(_fd, reinterpret_cast<sockaddr*>(&a), len) == 0 &&
+            ::getsockname(_fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+            port = ntohs(a.sin_port);
+    }
+    ~RefusingPort() {
+        if (_fd >= 0) ::close(_fd);
+    }
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+
+    int port = 0;
+
+private:
+    int _fd;
+};
 
 enum class Kind { status, timeout, refused, cancel, badJson };
 
@@ -136,7 +156,9 @@ TEST_F(CloudTest, ErrorMappingTable) {
         {"usage record 500", Kind::status, 500, true, nullptr, 500, nullptr},
         {"usage record refused", Kind::refused, 0, true, nullptr, -1, nullptr},
     };
-    const int refusedPort = closedPort();
+    const RefusingPort refusing;
+    ASSERT_NE(refusing.port, 0);
+    const int refusedPort = refusing.port;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         toasts.clear();
@@ -156,14 +178,14 @@ TEST_F(CloudTest, ErrorMappingTable) {
         case Kind::status:
             server->addFault({"", path, c.status, "", 0, 1});
             break;
-        case Kind::timeout:
-            server->addFault({"", path, 0, "", 1500, 1});
+        case Kind::timeout:  // the answer is held far beyond the client's timeout (stopping ends it)
+            server->addFault({"", path, 0, "", 60000, 1});
             o.receiveTimeoutMs = 300;
             break;
         case Kind::refused:
             break;
         case Kind::cancel:
-            server->addFault({"", path, 0, "", 1000, 1});
+            server->addFault({"", path, 0, "", 60000, 1});
             o.cancelToken = &cancel;
             QTimer::singleShot(100, &cancel, [&cancel] { cancel.cancel(); });
             break;
@@ -235,7 +257,7 @@ TEST_F(CloudTest, CertificateThatFailsValidationFailsTheRequest) {
         EXPECT_FALSE(response);
         error = e;
     });
-    ASSERT_TRUE(testutil::waitUntil([&] { return done; }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return done; }));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->type, HttpErrorType::badCertificate) << error->message.toStdString();
     EXPECT_EQ(toasts, QStringList{StringExt::localString(QStringLiteral("NETWORK_ERROR_PLEASE_TRY_IT_LATER"))});

@@ -41,7 +41,7 @@ protected:
         server->expireTokens();
         server->clearRequests();
     }
-    bool waitFor(const Pending& p) { return testutil::waitUntil([&] { return p.done(); }, 8000); }
+    bool waitFor(const Pending& p) { return testutil::waitUntil([&] { return p.done(); }); }
 };
 
 TEST_F(SignInRecoveryTest, TokenChangedSinceTheRequestLeftIsResentSilently) {
@@ -49,9 +49,9 @@ TEST_F(SignInRecoveryTest, TokenChangedSinceTheRequestLeftIsResentSilently) {
     const QString fresh = token();
     prefs().setString(QStringLiteral("user_token"), QStringLiteral("stale"));
     server->clearRequests();
-    server->addFault({"", capacity, 0, "", 300, 1});  // keep it in flight while the token changes
+    server->addFault({"", capacity, 0, "", 1000, 1});  // keep it in flight while the token changes
     Pending p = start(HttpApi::userspace_capacity());
-    testutil::waitUntil([&] { return false; }, 100);
+    testutil::drainEvents();  // the request leaves with the stale token
     prefs().setString(QStringLiteral("user_token"), fresh);
     ASSERT_TRUE(waitFor(p));
     EXPECT_TRUE(p.value().ok);
@@ -179,9 +179,9 @@ TEST_F(SignInRecoveryTest, ExpiryDialogClosedWithoutSigningInCompletesTheRequest
 TEST_F(SignInRecoveryTest, ResendThatFailsAgainCompletesWithTheNewFailure) {
     prefs().setString(QStringLiteral("user_tokenName"), QStringLiteral("penwick-token"));
     prefs().setString(QStringLiteral("user_token"), QStringLiteral("stale-1"));
-    server->addFault({"", capacity, 0, "", 300, 1});
+    server->addFault({"", capacity, 0, "", 1000, 1});
     Pending p = start(HttpApi::userspace_capacity());
-    testutil::waitUntil([&] { return false; }, 100);
+    testutil::drainEvents();  // the request leaves with the first token
     prefs().setString(QStringLiteral("user_token"), QStringLiteral("stale-2"));  // also refused
     ASSERT_TRUE(waitFor(p));
     EXPECT_FALSE(p.value().ok);

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "foundation/config/global_instance.h"
@@ -81,7 +83,7 @@ protected:
     bool download(LocaleManager& m) {
         std::optional<bool> result;
         m.getLocaleFileFromSever([&](bool ok) { result = ok; });
-        EXPECT_TRUE(testutil::waitUntil([&] { return result.has_value(); }, 10000));
+        EXPECT_TRUE(testutil::waitUntil([&] { return result.has_value(); }));
         return result.value_or(false);
     }
 
@@ -195,22 +197,28 @@ TEST_F(LocaleManagerTest, BadDownloadsKeepTheCurrentTextsAndTheSavedFile) {
 }
 
 TEST_F(LocaleManagerTest, ATimedOutDownloadKeepsTheCurrentTexts) {
-    std::atomic<bool> release{false};
+    // The server answers only when the test lets it, so the download can only end by its own deadline.
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false, answered = false;
     TranslationServer server([&](const httplib::Request&, httplib::Response& res) {
-        // Sends nothing until the test is over (or 5 s pass).
-        for (int i = 0; i < 500 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::unique_lock lock(mutex);
+        released.wait(lock, [&] { return release; });
+        answered = true;
         res.set_content("ARE_YOU_SURE_YOU_WANT_TO_EXIT=late\n", "text/plain");
     });
     pointAt(server);
     LocaleManager m(false);
     m.initLocale();
     m.setDownloadTimeoutMs(300);
-    QElapsedTimer t;
-    t.start();
     EXPECT_FALSE(download(m));
-    EXPECT_LT(t.elapsed(), 3000);
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_FALSE(answered) << "the download ended before the server answered";
+        release = true;
+    }
+    released.notify_all();
     EXPECT_EQ(m.getLocaleString("ARE_YOU_SURE_YOU_WANT_TO_EXIT", "x"), kExitText);
-    release = true;
 }
 
 TEST_F(LocaleManagerTest, NoServerKeepsTheCurrentTexts) {
@@ -271,7 +279,7 @@ TEST_F(LocaleManagerTest, SwitchingTheLanguageRetranslatesAVisibleScreen) {
 
     bool done = false;
     m.updateLocale({"de", "CH"}, [&] { done = true; });
-    ASSERT_TRUE(testutil::waitUntil([&] { return done; }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return done; }));
     testutil::drainEvents();
     ASSERT_NE(m.translation({"de", "CH"}), nullptr);
     const QString german = m.translation({"de", "CH"})->get("ARE_YOU_SURE_YOU_WANT_TO_EXIT").value_or("");
@@ -283,10 +291,10 @@ TEST_F(LocaleManagerTest, SwitchingTheLanguageRetranslatesAVisibleScreen) {
 
     done = false;
     m.updateLocale({"fr", "BE"}, [&] { done = true; });
-    ASSERT_TRUE(testutil::waitUntil([&] { return done; }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return done; }));
     testutil::drainEvents();
     EXPECT_EQ(panel._title->text(), "Vraiment quitter ?");  // the downloaded file
 
     m.updateLocale({"en", "US"});
-    ASSERT_TRUE(testutil::waitUntil([&] { return panel._title->text() == kExitText; }, 10000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return panel._title->text() == kExitText; }));
 }

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -117,6 +118,9 @@ struct Server::Impl {
     std::map<std::string, Account> accounts;
     std::map<std::string, std::string> tokens;  // token -> e-mail
     std::atomic<int> tokenCounter{0};
+    // Scripted delays end early when the server stops, so a long one never holds a test's end.
+    std::condition_variable stopping;
+    bool stopped = false;
 };
 
 Server::Server() : Server(Options{}) {}
@@ -207,6 +211,10 @@ std::string Server::decrypt(const std::string& b64) const {
 }
 
 int Server::start(const std::string& host, int port) {
+    {
+        std::lock_guard lock(_impl->mutex);
+        _impl->stopped = false;
+    }
     auto dispatch = [this](const httplib::Request& hreq, httplib::Response& hres) {
         Request r;
         r.method = hreq.method;
@@ -277,8 +285,10 @@ int Server::start(const std::string& host, int port) {
             auto rt = _impl->routes.find(r.method + " " + r.path);
             if (rt != _impl->routes.end()) handler = rt->second;
         }
-        if (fault && fault->delayMs > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
+        if (fault && fault->delayMs > 0) {
+            std::unique_lock lock(_impl->mutex);
+            _impl->stopping.wait_for(lock, std::chrono::milliseconds(fault->delayMs), [this] { return _impl->stopped; });
+        }
 
         if (fault && (fault->status != 0 || !fault->body.empty())) {
             ex.status = fault->status ? fault->status : 200;
@@ -314,14 +324,23 @@ int Server::start(const std::string& host, int port) {
 
     _port = port == 0 ? s.bind_to_any_port(host) : (s.bind_to_port(host, port) ? port : -1);
     if (_port < 0) return -1;
-    _impl->thread = std::thread([this] { _impl->http->listen_after_bind(); });
-    for (int i = 0; i < 200 && !s.is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    _impl->thread = std::thread([this, ended] {
+        _impl->http->listen_after_bind();
+        *ended = true;
+    });
+    // stop() only ends a loop that runs, so wait for it however long a busy machine takes to start it.
+    while (!s.is_running() && !*ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return _port;
 }
 
 void Server::stop() {
     if (_impl->thread.joinable()) {
+        {
+            std::lock_guard lock(_impl->mutex);
+            _impl->stopped = true;
+        }
+        _impl->stopping.notify_all();
         _impl->http->stop();
         _impl->thread.join();
     }
