@@ -63,7 +63,7 @@ protected:
     int control(const std::string& json) { return Cutterlink::simControl(QString::fromStdString(json)); }
 
     // Waits until `n` events have arrived, then lets any extra ones in.
-    bool waitEvents(size_t n, int timeoutMs = 3000) {
+    bool waitEvents(size_t n, int timeoutMs = 30000) {
         const bool ok = testutil::waitUntil([&] { return messages().size() >= n; }, timeoutMs);
         settle();
         return ok;

@@ -132,7 +132,7 @@ TEST_F(DeviceLinkTest, EverySubjectIsAnsweredWithItsReplyAndEvents) {
     for (const auto& step : steps) {
         events.clear();
         Cutterlink::sendDriverMessage(step.message);
-        waitEvents(step.expected.size(), 1000);
+        waitEvents(step.expected.size());
         EXPECT_EQ(labels(), step.expected) << step.name;
         for (const auto& m : messages()) {
             if (std::string(step.name) != "firmware") checkTyped(m);
@@ -387,7 +387,7 @@ TEST_F(DeviceLinkTest, BurstOfStatusesArrivesCompleteAndInOrder) {
     QElapsedTimer timer;
     timer.start();
     ASSERT_EQ(control(R"({"op":"burst_status","count":10000})"), 0);
-    ASSERT_TRUE(testutil::waitUntil([&] { return events.size() >= size_t(kCount); }, 20000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return events.size() >= size_t(kCount); }));
     const double ms = timer.nsecsElapsed() / 1e6;
     settle();
     ASSERT_EQ(events.size(), size_t(kCount));

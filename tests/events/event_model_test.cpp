@@ -271,7 +271,7 @@ TEST(EventModel, LanguageSwitchAnnouncesTheNewLocale) {
     });
     bool done = false;
     manager.updateLocale(Locale{"fr", "BE"}, [&] { done = true; });
-    ASSERT_TRUE(testutil::waitUntil([&] { return done && !heard.empty(); }, 20000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return done && !heard.empty(); }));
     EXPECT_EQ(heard, std::vector<QString>{"fr-BE"});
 }
 

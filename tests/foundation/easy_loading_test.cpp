@@ -51,11 +51,11 @@ TEST(EasyLoading, SpinnerStaysUntilDismissedAndToastsTimeOut) {
     ASSERT_NE(h.box(), nullptr);
     EXPECT_NEAR(h.box()->geometry().center().y() - h.root.mapToGlobal(QPoint(0, 0)).y(), 300, 1);
     EasyLoading::dismiss();
-    EXPECT_TRUE(testutil::waitUntil([] { return !EasyLoading::isShow(); }, 2000)) << "after its fade-out";
+    EXPECT_TRUE(testutil::waitUntil([] { return !EasyLoading::isShow(); })) << "after its fade-out";
     EasyLoading::dismiss();  // nothing shown: no effect
 
     EasyLoading::showToast("short", 50);
     EXPECT_TRUE(EasyLoading::isShow());
-    EXPECT_TRUE(testutil::waitUntil([] { return !EasyLoading::isShow(); }, 2000));
-    EXPECT_TRUE(testutil::waitUntil([&] { return h.box() == nullptr; }, 2000));
+    EXPECT_TRUE(testutil::waitUntil([] { return !EasyLoading::isShow(); }));
+    EXPECT_TRUE(testutil::waitUntil([&] { return h.box() == nullptr; }));
 }

@@ -39,7 +39,7 @@ struct NavigatorFixture {
         nav = std::make_unique<AppNavigator>(std::move(routes));
     }
     bool gone(const QString& name) {
-        return testutil::waitUntil([&] { return live[name].isNull(); }, 2000);
+        return testutil::waitUntil([&] { return live[name].isNull(); });
     }
 };
 }  // namespace

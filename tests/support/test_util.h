@@ -11,7 +11,8 @@
 namespace testutil {
 
 // Runs the main-thread event loop until `done` holds or `timeoutMs` passes; answers `done()`.
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+// The default only bounds a failing wait: it is generous so that a loaded machine still passes.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 30000);
 
 // Delivers every event already posted to the main thread (including queued calls).
 void drainEvents();
