@@ -162,7 +162,10 @@ TEST_F(CloudTest, ErrorMappingTable) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         toasts.clear();
-        server->clearFaults();
+        // A server for each case: a request the client gave up on (timeout, cancel) may still be on
+        // its way and must not take the next case's scripted answer.
+        server = std::make_unique<devcloud::Server>();
+        ASSERT_GT(server->start(), 0);
         LoggerManager::instance().setCacheDir(_dir.filePath(QString::fromUtf8(c.name)));
         const QString root = QString::fromStdString(server->baseUrl());
         prefs().setString(QString::fromLatin1(HttpApi::kApiRootKey),
