@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "graphic_plugin_ffi/graphic.h"
+#include "flat_nodes.h"
 #include "native_graphic.h"
 
 namespace {
@@ -14,13 +15,15 @@ protected:
 
     static QString fixture(const char* name) { return QString::fromUtf8(graphictest::readFixture(name)); }
 
-    // Parses and returns the flat node list; the tree is released at the end of the test.
+    // Parses and returns the flat node list; the tree and the nodes are released at the end of the test.
     std::vector<std::shared_ptr<NodeKind>> flatNodes(const QString& svg) {
         SvgParseResult r = Graphic::parseSvgFromString(svg);
         EXPECT_NE(r.code, -1);
         EXPECT_NE(r.tree, nullptr);
         _trees.push_back(r.tree);
-        return Graphic::iterSvgTreeNode(r.tree);
+        std::vector<std::shared_ptr<NodeKind>> nodes = Graphic::iterSvgTreeNode(r.tree);
+        _nodes.insert(_nodes.end(), nodes.begin(), nodes.end());
+        return nodes;
     }
 
     template <typename T>
@@ -33,11 +36,13 @@ protected:
     }
 
     void TearDown() override {
+        graphictest::releaseFlatNodes(_nodes);
         for (ResvgRenderTree* t : _trees)
             Graphic::freeTreePtr(t);
     }
 
     std::vector<ResvgRenderTree*> _trees;
+    std::vector<std::shared_ptr<NodeKind>> _nodes;
 };
 
 std::array<double, 6> affine(const Matrix4& m) {

@@ -15,6 +15,7 @@
 #include "graphic_plugin_ffi/graphic_bindings.h"
 #include "localization/string_ext.h"
 #include "platform/path/path_svg.h"
+#include "flat_nodes.h"
 
 namespace {
 
@@ -82,7 +83,8 @@ protected:
         SvgParseResult r = Graphic::parseSvgFromString(svg);
         EXPECT_NE(r.code, -1);
         std::shared_ptr<TextLayer> layer;
-        for (const auto& node : Graphic::iterSvgTreeNode(r.tree)) {
+        const auto nodes = Graphic::iterSvgTreeNode(r.tree);
+        for (const auto& node : nodes) {
             auto* t = dynamic_cast<TextNode*>(node.get());
             if (!t) continue;
             const TextProperties p = Graphic::getTextProperties(t->handle);
@@ -96,6 +98,7 @@ protected:
             layer->currentFontSize = p.fontSize;
             layer->transform(Matrix4::translation(p.x, p.y) * p.matrix);
         }
+        graphictest::releaseFlatNodes(nodes);
         Graphic::freeTreePtr(r.tree);
         return layer;
     }
@@ -376,7 +379,8 @@ TEST_F(TextLayers, SvgIsThePathOfTheOutline) {
                                                    QStringLiteral("</svg>"));
     ASSERT_NE(r.code, -1);
     int paths = 0;
-    for (const auto& node : Graphic::iterSvgTreeNode(r.tree)) {
+    const auto nodes = Graphic::iterSvgTreeNode(r.tree);
+    for (const auto& node : nodes) {
         if (auto* p = dynamic_cast<PathNode*>(node.get())) {
             ++paths;
             const QRectF back = Graphic::iterSvgTreeNodePathSegment(p->handle).tightBounds();
@@ -387,6 +391,7 @@ TEST_F(TextLayers, SvgIsThePathOfTheOutline) {
             EXPECT_NEAR(back.bottom(), want.bottom(), 0.01);
         }
     }
+    graphictest::releaseFlatNodes(nodes);
     Graphic::freeTreePtr(r.tree);
     EXPECT_EQ(paths, 1);
 

@@ -36,7 +36,7 @@ struct Hasher {
             word(v);
         }
         std::uint64_t tail = 0;
-        std::memcpy(&tail, p + i, n - i);
+        if (n > i) std::memcpy(&tail, p + i, n - i);  // an empty path has no data, not even a pointer
         word(tail ^ (std::uint64_t(n) << 56));
     }
     void real(double d) { bytes(&d, sizeof d); }
