@@ -80,11 +80,17 @@ void* GraphicBindings::lookup(const char* name, bool required) {
     const QString path = libraryPath();
     if (!_library || _loadedFrom != path) {
         // A library once loaded stays loaded for the life of the process: handles from it may live on.
-        auto* library = new QLibrary(path);
-        if (!library->load()) {
-            const std::string why = library->errorString().toStdString();
-            delete library;
-            throw GraphicLibraryError("cannot load the graphic library " + path.toStdString() + ": " + why);
+        QLibrary* library = nullptr;
+        for (const auto& [from, loaded] : _loaded)
+            if (from == path) library = loaded.get();
+        if (!library) {
+            auto fresh = std::make_unique<QLibrary>(path);
+            if (!fresh->load()) {
+                const std::string why = fresh->errorString().toStdString();
+                throw GraphicLibraryError("cannot load the graphic library " + path.toStdString() + ": " + why);
+            }
+            library = fresh.get();
+            _loaded.emplace_back(path, std::move(fresh));
         }
         _library = library;
         _loadedFrom = path;

@@ -4,6 +4,8 @@
 #include <QString>
 #include <memory>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 class QLibrary;
 
@@ -94,5 +96,7 @@ private:
     struct Functions;
     std::unique_ptr<Functions> _functions;
     QLibrary* _library = nullptr;
+    // Every library loaded, by the path it was loaded from, kept for the life of the process.
+    std::vector<std::pair<QString, std::unique_ptr<QLibrary>>> _loaded;
     QString _loadedFrom;
 };

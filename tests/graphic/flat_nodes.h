@@ -12,8 +12,8 @@ inline void releaseFlatNodes(const std::vector<std::shared_ptr<NodeKind>>& nodes
     GraphicBindings& lib = GraphicBindings::instance();
     for (const auto& n : nodes) {
         if (auto* g = dynamic_cast<GroupNode*>(n.get())) lib.resvg_group_destroy(g->handle);
-        else if (auto* p = dynamic_cast<PathNode*>(n.get())) lib.resvg_path_destroy(p->handle);
-        else if (auto* i = dynamic_cast<ImageNode*>(n.get())) lib.resvg_image_destroy(i->handle);
+        else if (auto* p = dynamic_cast<PathNode*>(n.get())) Graphic::freePathNodePtr(p->handle);
+        else if (auto* i = dynamic_cast<ImageNode*>(n.get())) Graphic::freeImageNodePtr(i->handle);
         else if (auto* t = dynamic_cast<TextNode*>(n.get())) lib.resvg_text_destroy(t->handle);
     }
 }

@@ -100,10 +100,6 @@ TEST_F(GraphicBinding, FlatWalkGivesWrapperClassesInDocumentOrder) {
     EXPECT_TRUE(dynamic_cast<GroupNode*>(nodes[2].get()));
     EXPECT_TRUE(dynamic_cast<TextNode*>(nodes[3].get()));
     EXPECT_TRUE(dynamic_cast<TextNode*>(nodes[4].get()));
-    for (auto* g : handlesOf<GroupNode>(nodes))
-        GraphicBindings::instance().resvg_group_destroy(g->handle);
-    for (auto* t : handlesOf<TextNode>(nodes))
-        GraphicBindings::instance().resvg_text_destroy(t->handle);
 }
 
 TEST_F(GraphicBinding, PathSegmentsShareTheWorkingPathAndStylesAndMatricesConvert) {
@@ -137,8 +133,6 @@ TEST_F(GraphicBinding, PathSegmentsShareTheWorkingPathAndStylesAndMatricesConver
     scaled.mapPoint(1, 1, &x, &y);
     EXPECT_DOUBLE_EQ(x, 4);
     EXPECT_DOUBLE_EQ(y, 4);
-    for (auto* p : paths)
-        Graphic::freePathNodePtr(p->handle);
 }
 
 TEST_F(GraphicBinding, PathMatrixMapsLikeTheDocument) {
@@ -150,8 +144,6 @@ TEST_F(GraphicBinding, PathMatrixMapsLikeTheDocument) {
     const std::array<double, 6> want{k, 0, k, k, 5 * k, 6 * k};
     for (int i = 0; i < 6; ++i)
         EXPECT_NEAR(m[i], want[i], 1e-9);
-    for (auto* p : paths)
-        Graphic::freePathNodePtr(p->handle);
 }
 
 TEST_F(GraphicBinding, ImagePropertiesGiveBytesOnlyWhenEmbedded) {
@@ -164,8 +156,6 @@ TEST_F(GraphicBinding, ImagePropertiesGiveBytesOnlyWhenEmbedded) {
     EXPECT_EQ(affine(png.matrix), (std::array<double, 6>{10, 0, 0, 10, 10, 20}));
     ImageProperties remote = Graphic::getImageProperties(images[3]->handle);
     EXPECT_FALSE(remote.bytes);
-    for (auto* i : images)
-        Graphic::freeImageNodePtr(i->handle);
 }
 
 TEST_F(GraphicBinding, TextPropertiesUseDefaultsAndAlwaysABlackFill) {
@@ -189,8 +179,6 @@ TEST_F(GraphicBinding, TextPropertiesUseDefaultsAndAlwaysABlackFill) {
     ASSERT_TRUE(t.pathStyle.stroke);
     EXPECT_EQ(t.pathStyle.stroke->b, 255);
     EXPECT_DOUBLE_EQ(t.pathStyle.stroke->width, 2);  // width 1 under scale 2
-    for (auto* n : texts)
-        GraphicBindings::instance().resvg_text_destroy(n->handle);
 }
 
 TEST_F(GraphicBinding, ParseFontPathGivesAFreshPathAndPassesArgumentsInTheLibraryOrder) {
