@@ -12,6 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-x86-64
   fonts-dejavu-core fonts-open-sans
+  python3-fonttools
   xvfb xauth x11-utils imagemagick
   dbus gnome-keyring
 )
