@@ -20,6 +20,7 @@
 #include "localization/string_ext.h"
 #include "platform/hardware_keyboard.h"
 #include "platform/window_manager.h"
+#include "widgets/color_picker/root_key.h"
 #include "widgets/easy_loading/easy_loading.h"
 
 namespace {
@@ -158,6 +159,8 @@ bool Startup::run() {
         _window->setWindowTitle(QStringLiteral("Penwick"));
         _frame = new AppWidget(_seams.quit, _window);
         _window->setCentralWidget(_frame);
+        // The eyedropper pictures the whole application through this window.
+        RootKey::set(_frame->window());
         _window->resize(1280, 800);
         WindowManager::instance().center();
         _window->show();
