@@ -13,7 +13,7 @@ PACKAGES=(
   g++-mingw-w64-x86-64
   fonts-dejavu-core fonts-open-sans
   python3-fonttools
-  xvfb xauth x11-utils imagemagick
+  xvfb xauth x11-utils imagemagick xdotool xcompmgr
   dbus gnome-keyring
 )
 

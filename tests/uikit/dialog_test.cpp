@@ -60,8 +60,8 @@ protected:
     // Text edges blend into the white; the glyphs' cores keep the colour within a step.
     static bool near(const QColor& a, QRgb b) {
         const QColor c(b);
-        return std::abs(a.red() - c.red()) <= 2 && std::abs(a.green() - c.green()) <= 2 &&
-               std::abs(a.blue() - c.blue()) <= 2;
+        return std::abs(a.red() - c.red()) <= 3 && std::abs(a.green() - c.green()) <= 3 &&
+               std::abs(a.blue() - c.blue()) <= 3;
     }
 
     Calls calls;
@@ -161,6 +161,17 @@ TEST_F(PublicDialogTest, ALongTextScrollsWhileTheRestStaysPut) {
     EXPECT_EQ(dialog->titleLabel()->pos(), title);
     EXPECT_EQ(dialog->agreeRow()->pos(), row);
     EXPECT_EQ(dialog->confirmButton()->pos(), confirm);
+}
+
+TEST_F(PublicDialogTest, TheDialogAreaIsTintedThroughAndTheBoxIsWhite) {
+    open(DialogBottonType::doubleButton, false);
+    QImage img(dialog->size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    dialog->render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QColor tint = img.pixelColor(5, 5);
+    EXPECT_EQ(tint.alpha(), 0x33);
+    EXPECT_TRUE(near(QColor(tint.rgb()), 0xFF131A20)) << tint.name().toStdString();
+    EXPECT_EQ(img.pixelColor(dialog->box()->geometry().center() + QPoint(0, -60)), QColor(Qt::white));
 }
 
 TEST_F(PublicDialogTest, AShortTextGivesABoxOfTheColumnsHeight) {

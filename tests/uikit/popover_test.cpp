@@ -161,6 +161,9 @@ TEST_F(PopoverTest, ScalesInFromTheAnchorAndFadesWithTheRoute) {
     EXPECT_EQ(box.scaleOrigin(P, {200, 100}, PopoverDirection::bottom), QPointF(40, 0));
     EXPECT_EQ(box.scaleOrigin(P, {200, 100}, PopoverDirection::top), QPointF(40, 100));
     EXPECT_NEAR(PopoverRenderShiftedBox::blurSigma(5), 3.38675, 1e-9);
+    EXPECT_EQ(PopoverStyle::standard().shadowColor.rgba(), 0x1F000000u);
+    EXPECT_EQ(PopoverStyle::standard().color, QColor(Qt::white));
+    EXPECT_EQ(PopoverStyle::standard().radius, 8);
 }
 
 TEST_F(PopoverTest, AResizeGivesNewLimitsAndAFreshAnchor) {

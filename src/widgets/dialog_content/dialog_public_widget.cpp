@@ -17,8 +17,8 @@
 
 namespace {
 
-const QColor kTint(0x33131A20);
-const QColor kDivider(0xE6E5E6EB);
+const QColor kTint = QColor::fromRgba(0x33131A20);
+const QColor kDivider = QColor::fromRgba(0xE6E5E6EB);
 const QColor kTitleColor(0xFF131A20);
 const QColor kTextColor(0xFF5C636A);
 const QColor kUncheckedColor(0xFFE5E6EB);

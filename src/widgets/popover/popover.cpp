@@ -186,11 +186,13 @@ PopoverContext::PopoverContext(QWidget* content, PopoverStyle style, QWidget* pa
 
 void PopoverContext::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    if (_content) _content->setGeometry(rect());
+    if (!_content) return;
+    _content->setGeometry(rect());
+    // The panel paints its own smooth rounded edge; the content is clipped inside it.
     if (width() > 0 && height() > 0) {
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), _style.radius, _style.radius);
-        setMask(QRegion(path.toFillPolygon().toPolygon()));
+        _content->setMask(QRegion(path.toFillPolygon().toPolygon()));
     }
 }
 

@@ -29,7 +29,7 @@ struct PopoverStyle {
     };
     QColor color = Qt::white;
     double radius = 8;
-    QColor shadowColor = QColor(0x1F000000);
+    QColor shadowColor = QColor::fromRgba(0x1F000000);
     double shadowBlur = 5;
     double arrowWidth = 24;
     double arrowHeight = 0;
