@@ -175,9 +175,12 @@ TEST_F(PublicDialogTest, TheDialogAreaIsTintedThroughAndTheBoxIsWhite) {
 }
 
 TEST_F(PublicDialogTest, AShortTextGivesABoxOfTheColumnsHeight) {
-    open(DialogBottonType::doubleButton, false, QStringLiteral("Short."));
+    open(DialogBottonType::doubleButton, false,
+         QStringLiteral("The design workspace can list the fonts installed on this computer. Allow it to read the "
+                        "system fonts?"));
     EXPECT_EQ(dialog->box()->width(), 380);
     EXPECT_LT(dialog->box()->height(), 340);
+    EXPECT_EQ(dialog->textArea()->verticalScrollBar()->maximum(), 0) << "a text that fits does not scroll";
     EXPECT_EQ(dialog->box()->geometry().center(), dialog->rect().center());
 }
 
