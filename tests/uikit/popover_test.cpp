@@ -166,6 +166,37 @@ TEST_F(PopoverTest, ScalesInFromTheAnchorAndFadesWithTheRoute) {
     EXPECT_EQ(PopoverStyle::standard().radius, 8);
 }
 
+TEST_F(PopoverTest, TheShadowIsASoftEvenRimAroundThePanel) {
+    for (double width : {60.0, 300.0, 900.0}) {
+        QWidget* anchor = anchorAt({50, 40, 80, 30});
+        PopoverRequest req;
+        req.context = anchor;
+        req.bodyBuilder = filling;
+        req.height = 200;
+        req.width = width;
+        PopoverHandle h = showPopover(req);
+        settle();
+        PopoverPositionWidget* pos = itemOf(h)->position();
+        QImage img(pos->size(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        pos->render(&img, QPoint(), QRegion(), QWidget::RenderFlags());  // the shadow alone
+        const QRect r = pos->panelRect().toRect();
+        auto alpha = [&](int x, int y) { return qAlpha(img.pixel(x, y)); };
+        SCOPED_TRACE(width);
+        EXPECT_EQ(alpha(r.center().x(), r.center().y()), 0x1F) << "full shadow under the panel";
+        const int top = alpha(r.center().x(), r.top() - 2), left = alpha(r.left() - 2, r.center().y()),
+                  bottom = alpha(r.center().x(), r.bottom() + 2), right = alpha(r.right() + 2, r.center().y());
+        EXPECT_GT(top, 0);
+        EXPECT_LT(top, 0x1F);
+        for (int a : {left, bottom, right}) EXPECT_NEAR(a, top, 1) << "the same rim on every side";
+        EXPECT_EQ(alpha(r.center().x(), r.top() - 13), 0) << "the blur ends within three sigma";
+        EXPECT_LT(alpha(r.left(), r.top()), top) << "rounded corners";
+        h.route()->pop();
+        settle();
+        delete anchor;
+    }
+}
+
 TEST_F(PopoverTest, AResizeGivesNewLimitsAndAFreshAnchor) {
     auto* bar = new QWidget(&window);
     auto* row = new QHBoxLayout(&window);

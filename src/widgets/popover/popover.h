@@ -148,6 +148,8 @@ private:
     QPixmap _grab;
     QImage _shadow;
     QString _shadowKey;
+    QPixmap _tile;
+    int _tileSlice = 0;
 };
 
 // The route's page: holds the request, measures the anchor and keeps the layout limits.
