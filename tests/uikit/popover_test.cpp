@@ -39,8 +39,6 @@ protected:
     static PopoverItem* itemOf(const PopoverHandle& h) { return qobject_cast<PopoverItem*>(h.route()->page()); }
 };
 
-constexpr double kInf = BoxConstraints::kInfinity;
-
 }  // namespace
 
 TEST_P(PopoverPlacement, PanelLiesWhereTheRulesPutIt) {
@@ -80,8 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
                      BoxConstraints{0, 300, 50, 120}, {100, 130, 300, 120}},
         PlacementRow{"height_under_the_constraints_is_raised", {100, 100, 80, 30}, 10, {},
                      BoxConstraints{0, 300, 50, 120}, {100, 130, 300, 50}},
-        PlacementRow{"width_with_constraints_is_clamped", {100, 100, 80, 30}, 100, 400, BoxConstraints{0, 300, 0, kInf},
-                     {100, 130, 300, 100}},
+        PlacementRow{"width_with_constraints_is_clamped", {100, 100, 80, 30}, 100, 400,
+                     BoxConstraints{0, 300, 0, BoxConstraints::kInfinity}, {100, 130, 300, 100}},
         PlacementRow{"width_without_constraints_is_exact", {100, 100, 80, 30}, 100, 250, {}, {100, 130, 250, 100}},
         PlacementRow{"neither_reaches_the_window_width", {100, 100, 80, 30}, 100, {}, {}, {-820, 130, 1000, 100}}),
     [](const auto& info) { return std::string(info.param.name); });
