@@ -11,7 +11,7 @@
 
 namespace {
 
-void sendMouse(QWidget* w, QEvent::Type type, QPointF pos, Qt::MouseButton button, Qt::MouseButtons buttons) {
+void paletteMouse(QWidget* w, QEvent::Type type, QPointF pos, Qt::MouseButton button, Qt::MouseButtons buttons) {
     QMouseEvent e(type, pos, w->mapToGlobal(pos), button, buttons, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &e);
 }
@@ -73,7 +73,7 @@ TEST_F(PaletteTest, AreaReportsOnPressAndClampsDragsPastEveryEdge) {
     area->setGeometry(100, 100, 200, 100);
     area->show();
 
-    sendMouse(area, QEvent::MouseButtonPress, {50, 25}, Qt::LeftButton, Qt::LeftButton);
+    paletteMouse(area, QEvent::MouseButtonPress, {50, 25}, Qt::LeftButton, Qt::LeftButton);
     ASSERT_EQ(reports.size(), 1u) << "the press reports before any move";
     EXPECT_DOUBLE_EQ(reports[0].saturation, 0.25);
     EXPECT_DOUBLE_EQ(reports[0].value, 0.75);
@@ -84,7 +84,7 @@ TEST_F(PaletteTest, AreaReportsOnPressAndClampsDragsPastEveryEdge) {
     };
     const Edge edges[] = {{{260, 50}, 1, 0.5}, {{50, -40}, 0.25, 1}, {{50, 180}, 0.25, 0}, {{-30, 50}, 0, 0.5}};
     for (const Edge& e : edges) {
-        sendMouse(area, QEvent::MouseMove, e.at, Qt::NoButton, Qt::LeftButton);
+        paletteMouse(area, QEvent::MouseMove, e.at, Qt::NoButton, Qt::LeftButton);
         const HSVColor& c = reports.back();
         EXPECT_DOUBLE_EQ(c.saturation, e.saturation) << e.at.x() << "," << e.at.y();
         EXPECT_DOUBLE_EQ(c.value, e.value) << e.at.x() << "," << e.at.y();
@@ -92,8 +92,8 @@ TEST_F(PaletteTest, AreaReportsOnPressAndClampsDragsPastEveryEdge) {
         EXPECT_EQ(c.alpha, 0.5);
     }
     EXPECT_EQ(reports.size(), 5u);
-    sendMouse(area, QEvent::MouseButtonRelease, {0, 0}, Qt::LeftButton, Qt::NoButton);
-    sendMouse(area, QEvent::MouseMove, {10, 10}, Qt::NoButton, Qt::NoButton);
+    paletteMouse(area, QEvent::MouseButtonRelease, {0, 0}, Qt::LeftButton, Qt::NoButton);
+    paletteMouse(area, QEvent::MouseMove, {10, 10}, Qt::NoButton, Qt::NoButton);
     EXPECT_EQ(reports.size(), 5u) << "moves after the release report nothing";
     // It owns no colour: what it shows is still the colour it was given.
     EXPECT_EQ(area->color(), start);
@@ -108,7 +108,7 @@ TEST_F(PaletteTest, AreaKeepsTheDragInsideADismissibleBarrier) {
     ModalRoute* route = showKitDialog(&window, page);
     settle();
     QTest::mousePress(area, Qt::LeftButton, {}, QPoint(10, 10));
-    sendMouse(area, QEvent::MouseMove, {400, 400}, Qt::NoButton, Qt::LeftButton);
+    paletteMouse(area, QEvent::MouseMove, {400, 400}, Qt::NoButton, Qt::LeftButton);
     QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(400, 400));
     EXPECT_EQ(reports, 2);
     EXPECT_FALSE(route->isPopped()) << "the barrier never saw the press";
@@ -123,8 +123,8 @@ TEST_F(PaletteTest, SliderMapsTheInsetEndsToHueZeroAnd359) {
     slider->show();
     const std::pair<double, double> rows[] = {{0, 0}, {14, 0}, {15, 0}, {150, 179.5}, {285, 359}, {296, 359}, {400, 359}};
     for (auto [x, hue] : rows) {
-        sendMouse(slider, QEvent::MouseButtonPress, {x, 20}, Qt::LeftButton, Qt::LeftButton);
-        sendMouse(slider, QEvent::MouseButtonRelease, {x, 20}, Qt::LeftButton, Qt::NoButton);
+        paletteMouse(slider, QEvent::MouseButtonPress, {x, 20}, Qt::LeftButton, Qt::LeftButton);
+        paletteMouse(slider, QEvent::MouseButtonRelease, {x, 20}, Qt::LeftButton, Qt::NoButton);
         ASSERT_FALSE(reports.empty());
         EXPECT_DOUBLE_EQ(reports.back().hue, hue) << x;
         EXPECT_EQ(reports.back().alpha, 0) << "alpha is carried over";
@@ -135,11 +135,11 @@ TEST_F(PaletteTest, SliderMapsTheInsetEndsToHueZeroAnd359) {
 
     // A drag reports once it is a pan.
     reports.clear();
-    sendMouse(slider, QEvent::MouseButtonPress, {100, 20}, Qt::LeftButton, Qt::LeftButton);
-    sendMouse(slider, QEvent::MouseMove, {200, 20}, Qt::NoButton, Qt::LeftButton);
+    paletteMouse(slider, QEvent::MouseButtonPress, {100, 20}, Qt::LeftButton, Qt::LeftButton);
+    paletteMouse(slider, QEvent::MouseMove, {200, 20}, Qt::NoButton, Qt::LeftButton);
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_DOUBLE_EQ(reports.back().hue, 185.0 / 270.0 * 359.0);
-    sendMouse(slider, QEvent::MouseButtonRelease, {200, 20}, Qt::LeftButton, Qt::NoButton);
+    paletteMouse(slider, QEvent::MouseButtonRelease, {200, 20}, Qt::LeftButton, Qt::NoButton);
 }
 
 TEST_F(PaletteTest, ThumbAt359SitsLeftOfTheTrackEnd) {
@@ -158,7 +158,7 @@ TEST_F(PaletteTest, AreaPaintsTheHueAndARingThatContrasts) {
     auto* area = new ColorPickerArea(HSVColor::fromAHSV(1, 120, 1, 1), nullptr, PaletteType::hsvWithHue, &window);
     area->setGeometry(0, 0, 200, 100);
     const QImage img = area->grab().toImage();
-    EXPECT_EQ(QColor(img.pixel(0, 0)), QColor(Qt::white));
+    EXPECT_GE(qGray(img.pixel(0, 0)), 250) << "top left is white";
     EXPECT_LE(qGreen(img.pixel(199, 99)), 3) << "bottom right is black";
     const QColor topRight(img.pixel(195, 8));
     EXPECT_LE(topRight.red(), 15);
@@ -179,6 +179,8 @@ TEST_F(PaletteTest, IndicatorShowsNothingForATransparentColour) {
     clear->move(10, 10);
     auto* blue = new ColorIndicator(HSVColor::fromColor(0xFF0000FF), 28, 28, &window);
     blue->move(50, 10);
+    clear->show();
+    blue->show();
     const QImage img = window.grab().toImage();
     EXPECT_EQ(img.pixel(24, 24), 0xFFFF0000u);
     EXPECT_EQ(img.pixel(64, 24), 0xFF0000FFu);

@@ -19,7 +19,7 @@
 
 namespace {
 
-void sendMouse(QWidget* w, QEvent::Type type, QPointF pos, Qt::MouseButton button, Qt::MouseButtons buttons) {
+void pickerMouse(QWidget* w, QEvent::Type type, QPointF pos, Qt::MouseButton button, Qt::MouseButtons buttons) {
     QMouseEvent e(type, pos, w->mapToGlobal(pos), button, buttons, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &e);
 }
@@ -86,18 +86,18 @@ TEST_F(PickerTest, ShowsTheDigitsOfTheInitialColour) {
 
 TEST_F(PickerTest, TransparentColourStaysTransparentUntilAPresetReplacesIt) {
     auto* p = open(0x00000000);
-    sendMouse(p->area(), QEvent::MouseButtonPress, {200, 20}, Qt::LeftButton, Qt::LeftButton);
-    sendMouse(p->area(), QEvent::MouseMove, {100, 50}, Qt::NoButton, Qt::LeftButton);
-    sendMouse(p->area(), QEvent::MouseButtonRelease, {100, 50}, Qt::LeftButton, Qt::NoButton);
-    sendMouse(p->slider(), QEvent::MouseButtonPress, {100, 9}, Qt::LeftButton, Qt::LeftButton);
-    sendMouse(p->slider(), QEvent::MouseButtonRelease, {100, 9}, Qt::LeftButton, Qt::NoButton);
+    pickerMouse(p->area(), QEvent::MouseButtonPress, {200, 20}, Qt::LeftButton, Qt::LeftButton);
+    pickerMouse(p->area(), QEvent::MouseMove, {100, 50}, Qt::NoButton, Qt::LeftButton);
+    pickerMouse(p->area(), QEvent::MouseButtonRelease, {100, 50}, Qt::LeftButton, Qt::NoButton);
+    pickerMouse(p->slider(), QEvent::MouseButtonPress, {100, 9}, Qt::LeftButton, Qt::LeftButton);
+    pickerMouse(p->slider(), QEvent::MouseButtonRelease, {100, 9}, Qt::LeftButton, Qt::NoButton);
     ASSERT_EQ(reports.size(), 3u);
     for (QRgb c : reports) EXPECT_EQ(qAlpha(c), 0) << std::hex << c;
     EXPECT_NE(reports[0] & 0xFFFFFF, 0u) << "the area still changes the colour";
 
     tap(p->presetCells()[3]);
     EXPECT_EQ(reports.back(), 0xFFF5993Du);
-    sendMouse(p->area(), QEvent::MouseButtonPress, {100, 50}, Qt::LeftButton, Qt::LeftButton);
+    pickerMouse(p->area(), QEvent::MouseButtonPress, {100, 50}, Qt::LeftButton, Qt::LeftButton);
     EXPECT_EQ(qAlpha(reports.back()), 255);
 }
 
@@ -216,15 +216,15 @@ TEST_F(PickerTest, EyedropperAppliesHoveredColoursAndPicksTheCurrentOne) {
     ASSERT_NE(sucker, nullptr);
 
     // Far right of the window: the window's own colour, away from the picker.
-    sendMouse(sucker, QEvent::MouseMove, {900, 600}, Qt::NoButton, Qt::NoButton);
+    pickerMouse(sucker, QEvent::MouseMove, {900, 600}, Qt::NoButton, Qt::NoButton);
     ASSERT_TRUE(testutil::waitUntil([&] { return !reports.empty(); }));
     EXPECT_EQ(reports, std::vector<QRgb>{0xFF2040C0});
     EXPECT_EQ(p->hexField()->text(), "2040C0");
-    sendMouse(sucker, QEvent::MouseMove, {901, 600}, Qt::NoButton, Qt::NoButton);
+    pickerMouse(sucker, QEvent::MouseMove, {901, 600}, Qt::NoButton, Qt::NoButton);
     EXPECT_EQ(reports.size(), 1u) << "the same colour is not applied twice";
     EXPECT_EQ(pickerLog().filter("selectColorCallback selectColorCallback").size(), 1);
 
-    sendMouse(sucker, QEvent::MouseButtonPress, {901, 600}, Qt::LeftButton, Qt::LeftButton);
+    pickerMouse(sucker, QEvent::MouseButtonPress, {901, 600}, Qt::LeftButton, Qt::LeftButton);
     EXPECT_EQ(reports, (std::vector<QRgb>{0xFF2040C0, 0xFF2040C0}));
     EXPECT_TRUE(ModalRoute::openRoutes().isEmpty());
     RootKey::set(nullptr);
@@ -239,7 +239,7 @@ TEST_F(PickerTest, EyedropperErrorsAreLoggedAndThePickerGoesOn) {
     tap(p->eyedropperButton());
     auto* sucker = qobject_cast<ColorSucker*>(ModalRoute::openRoutes().last()->page());
     ASSERT_NE(sucker, nullptr);
-    sendMouse(sucker, QEvent::MouseMove, {900, 600}, Qt::NoButton, Qt::NoButton);
+    pickerMouse(sucker, QEvent::MouseMove, {900, 600}, Qt::NoButton, Qt::NoButton);
     ASSERT_TRUE(testutil::waitUntil([&] { return !pickerLog().filter("ColorSucker color error: boom").isEmpty(); }));
     EXPECT_FALSE(ModalRoute::openRoutes().isEmpty());
     RootKey::set(nullptr);
