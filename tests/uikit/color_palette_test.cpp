@@ -111,7 +111,10 @@ TEST_F(PaletteTest, AreaKeepsTheDragInsideADismissibleBarrier) {
     paletteMouse(area, QEvent::MouseMove, {400, 400}, Qt::NoButton, Qt::LeftButton);
     QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(400, 400));
     EXPECT_EQ(reports, 2);
-    EXPECT_FALSE(route->isPopped()) << "the barrier never saw the press";
+    // A secondary press is taken too, and reports nothing.
+    QTest::mouseClick(area, Qt::RightButton, {}, QPoint(10, 10));
+    EXPECT_EQ(reports, 2);
+    EXPECT_FALSE(route->isPopped()) << "the barrier never saw the presses";
 }
 
 TEST_F(PaletteTest, SliderMapsTheInsetEndsToHueZeroAnd359) {

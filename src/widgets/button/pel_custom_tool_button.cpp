@@ -1,6 +1,7 @@
 #include "widgets/button/pel_custom_tool_button.h"
 
 #include <QFontMetrics>
+#include <cmath>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -40,7 +41,8 @@ QColor PelCustomToolButton::boxColor() const {
 }
 
 QSize PelCustomToolButton::sizeHint() const {
-    const int labelW = QFontMetrics(font()).horizontalAdvance(_params.label);
+    // Rounded up, so the label is not cut short at its own width.
+    const int labelW = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(_params.label))) + 1;
     return {std::max(32, std::max(kIcon, labelW) + 2 * kPaddingX), kHeight};
 }
 

@@ -120,6 +120,7 @@ void ColorPickerArea::report(QPointF local) {
 void ColorPickerArea::mousePressEvent(QMouseEvent* e) {
     // Every press is ours: the drag that starts here stays here, whatever encloses the area.
     e->accept();
+    if (e->button() != Qt::LeftButton) return;
     _dragging = true;
     report(e->position());
 }
@@ -131,7 +132,7 @@ void ColorPickerArea::mouseMoveEvent(QMouseEvent* e) {
 
 void ColorPickerArea::mouseReleaseEvent(QMouseEvent* e) {
     e->accept();
-    _dragging = false;
+    if (e->button() == Qt::LeftButton) _dragging = false;
 }
 
 // ---------------------------------------------------------------------------------------------
