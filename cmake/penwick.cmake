@@ -7,7 +7,10 @@ set(PENWICK_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 find_program(PENWICK_MOLD mold)
 find_program(PENWICK_LLD ld.lld)
 if(PENWICK_MOLD)
-  add_link_options(-fuse-ld=mold)
+  # mold 1.10 can start the read-only-after-relocation segment just before a page that no segment
+  # maps; the loader then refuses the binary ("cannot apply additional memory protection after
+  # relocation"). Page-aligned segments avoid it.
+  add_link_options(-fuse-ld=mold -Wl,-z,separate-loadable-segments)
 elseif(PENWICK_LLD)
   add_link_options(-fuse-ld=lld)
 endif()

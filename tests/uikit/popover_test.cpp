@@ -130,7 +130,17 @@ TEST_F(PopoverTest, AnEntryClosesItsPopoverWithAValue) {
     EXPECT_EQ(pops, 1);
     ASSERT_TRUE(h.result().has_value());
     EXPECT_EQ(h.result()->value_or(QVariant()).toString(), QStringLiteral("mm"));
-    // A late listener gets the result at once.
+    // A listener whose context has gone is skipped; a late one gets the result at once.
+    PopoverRequest again = req;
+    again.onPop = nullptr;
+    PopoverHandle h2 = showPopover(again);
+    int heard = 0;
+    {
+        QObject gone;
+        h2.then(&gone, [&](const PopoverHandle::Result&) { ++heard; });
+    }
+    h2.route()->pop();
+    EXPECT_EQ(heard, 0);
     int late = 0;
     h.then(nullptr, [&](const PopoverHandle::Result& r) { late += r.has_value(); });
     EXPECT_EQ(late, 1);

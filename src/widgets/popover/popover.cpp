@@ -180,7 +180,7 @@ QPointF PopoverPositionRenderObject::calculateOffset(QSizeF size) const {
 }
 
 PopoverDirection PopoverRenderShiftedBox::direction(QSizeF nodeSize, QSizeF windowSize) const {
-    return PopoverUtils::popoverDirection(attachRect, nodeSize, PopoverDirection::bottom, windowSize);
+    return PopoverUtils::popoverDirection(attachRect, nodeSize, style.preferredDirection, windowSize);
 }
 
 QRectF PopoverRenderShiftedBox::arrowRect(QPointF p, QSizeF node, PopoverDirection d) const {
@@ -386,7 +386,7 @@ void PopoverItem::rebuild() {
     PopoverPositionRenderObject layout;
     layout.attachRect = _attachRect;
     layout.additionalConstraints = _constraints;
-    layout.direction = PopoverDirection::bottom;
+    layout.direction = _request.style.preferredDirection;
     layout.style = _request.style;
     const double scale = _route ? _route->animationValue() : 1.0;
     _position->setLayoutState(layout, scale);
@@ -424,6 +424,8 @@ PopoverHandle pushPopover(PopoverRequest request, BoxConstraints requested) {
     o.transitionMs = kTransitionMs;
     o.opacityCurve = easeOut;
     ModalRoute* route = ModalRoute::push(anchor, item, std::move(o));
+    // What screen readers call the barrier.
+    route->setAccessibleName(QObject::tr("Dismiss"));
     item->attach(route);
 
     PopoverHandle handle;

@@ -34,6 +34,8 @@ struct PopoverStyle {
     double arrowWidth = 24;
     double arrowHeight = 0;
     Placement placement = Placement::anchored;
+    PopoverDirection preferredDirection = PopoverDirection::bottom;
+    PopoverTransition transition = PopoverTransition::scale;
     // The content as small as its own size hint (within the limits) instead of filling them.
     bool shrinkWrap = false;
 
