@@ -8,7 +8,7 @@
 RoundFillButton::RoundFillButton(std::function<void()> onPressed, const QString& label,
                                  std::optional<TextStyle> textStyle, std::optional<QColor> fill,
                                  std::optional<QSize> maxSize, QWidget* parent)
-    : QAbstractButton(parent) {
+    : QPushButton(parent) {
     setText(label);
     TextStyle style = textStyle.value_or([] {
         TextStyle s = getCurrentTextStyle();
@@ -30,7 +30,7 @@ RoundFillButton::RoundFillButton(std::function<void()> onPressed, const QString&
 RoundFillButton::RoundFillButton(std::function<void()> onPressed, const QString& label, const QColor& textColor,
                                  int fontPx, int fontWeight, const QColor& fill, QSize minSize, QSize maxSize,
                                  QWidget* parent)
-    : QAbstractButton(parent), _fill(fill), _textColor(textColor), _sidePadding(16) {
+    : QPushButton(parent), _fill(fill), _textColor(textColor), _sidePadding(16) {
     setText(label);
     _font = ButtonPaint::textFont(fontPx, fontWeight);
     _radius = maxSize.height() / 2.0;
@@ -41,7 +41,6 @@ RoundFillButton::RoundFillButton(std::function<void()> onPressed, const QString&
 }
 
 void RoundFillButton::connectPressed(std::function<void()> onPressed) {
-    setFocusPolicy(Qt::NoFocus);
     connect(this, &QAbstractButton::clicked, this, [fn = std::move(onPressed)] {
         if (fn) fn();
     });

@@ -1,14 +1,15 @@
 #pragma once
 // A filled, fully rounded text button whose content dims while pressed. Given no style, colour or
 // limits it shows 14-px text in 0xFF4E5969 on 0xFFF2F3F5, at least 44 wide and at most 40 high.
-#include <QAbstractButton>
+#include <QPushButton>
 #include <QColor>
 #include <functional>
 #include <optional>
 
 #include "theme/text_style.h"
 
-class RoundFillButton : public QAbstractButton {
+// A push button (so dialogs treat it as one), painted by itself.
+class RoundFillButton : public QPushButton {
     Q_OBJECT
 public:
     RoundFillButton(std::function<void()> onPressed, const QString& label,
