@@ -140,8 +140,7 @@ CustomColorPicker::CustomColorPicker(QRgb initialColor, std::function<void(QRgb)
     areaRow->addWidget(_area);
     col->addLayout(areaRow);
 
-    // hsvWithHue shows the hue slider.
-    _slider = new ColorPickerSlider(TrackType::hue, _state.currentColor,
+    _slider = new ColorPickerSlider(sliderByPaletteType(_paletteType), _state.currentColor,
                                     [this](const HSVColor& c) { onSliderChanged(c); }, this);
     _slider->setFixedHeight(48 - 10 - 20);
     auto* sliderRow = new QHBoxLayout;

@@ -10,6 +10,9 @@
 enum class PaletteType { hsvWithHue };
 enum class TrackType { hue };
 
+// The slider that goes with an area layout: the hue slider for HSV with hue.
+inline TrackType sliderByPaletteType(PaletteType) { return TrackType::hue; }
+
 struct HSVColor {
     double alpha = 1;
     double hue = 0;

@@ -9,6 +9,7 @@
 #include "widgets/color_picker/color_sucker.h"
 #include "widgets/color_picker/root_key.h"
 #include "widgets/modal_route/modal_route.h"
+#include "widgets/popover/popover.h"
 
 namespace {
 
@@ -40,6 +41,23 @@ QWidget* buildPage() {
     picker->setAttribute(Qt::WA_StyledBackground);
     col->addWidget(KitGallery::section(QStringLiteral("CustomColorPicker (296 px, opened on 0xFF1ECAD3)"),
                                        {picker, reported}, page));
+
+    // As the top tool bar shows it: inside a popover, whose barrier must not take the area's drags.
+    auto* inPopover = new QPushButton(QStringLiteral("Colour popover"), page);
+    inPopover->setObjectName(QStringLiteral("openPickerPopover"));
+    auto* popoverReported = colourReadout(QStringLiteral("popoverReported"), page);
+    QObject::connect(inPopover, &QPushButton::clicked, inPopover, [inPopover, popoverReported] {
+        PopoverRequest req;
+        req.context = inPopover;
+        req.width = CustomColorPicker::kWidth;
+        req.bodyBuilder = [popoverReported] {
+            return new CustomColorPicker(
+                0xFF3474C7, [popoverReported](QRgb c) { showColour(popoverReported, QStringLiteral("Reported"), c); });
+        };
+        req.height = CustomColorPicker(0, nullptr).sizeHint().height();
+        showPopover(req);
+    });
+    col->addWidget(KitGallery::section(QStringLiteral("In a popover"), {inPopover, popoverReported}, page));
 
     auto* hovered = colourReadout(QStringLiteral("suckerHovered"), page);
     auto* picked = colourReadout(QStringLiteral("suckerPicked"), page);
