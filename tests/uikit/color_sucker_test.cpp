@@ -51,7 +51,7 @@ protected:
         KitWindowTest::TearDown();
     }
     ColorSucker* openSucker() {
-        route = ColorSucker::show(&window, [this](QRgb c) { hovers.push_back(c); },
+        route = ColorSucker::open(&window, [this](QRgb c) { hovers.push_back(c); },
                                   [this](QRgb c) { picks.push_back(c); });
         return qobject_cast<ColorSucker*>(route->page());
     }

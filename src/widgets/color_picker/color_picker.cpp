@@ -329,7 +329,7 @@ bool CustomColorPicker::eventFilter(QObject* watched, QEvent* e) {
 
 void CustomColorPicker::openEyedropper() {
     QPointer<CustomColorPicker> self(this);
-    ColorSucker::show(
+    ColorSucker::open(
         this,
         [self](QRgb color) {
             if (self) self->onHoveredColor(color);

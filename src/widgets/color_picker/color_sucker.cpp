@@ -35,7 +35,7 @@ ColorSucker::ColorSucker(ColorCallback onHoverColor, ColorCallback onPickColor, 
     setCursor(*_state.cursor);
 }
 
-ModalRoute* ColorSucker::show(QWidget* opener, ColorCallback onHoverColor, ColorCallback onPickColor) {
+ModalRoute* ColorSucker::open(QWidget* opener, ColorCallback onHoverColor, ColorCallback onPickColor) {
     ModalRouteOptions o;
     o.barrierColor = Qt::transparent;
     o.barrierDismissible = true;  // Escape; presses never reach the barrier under the eyedropper

@@ -26,7 +26,7 @@ public:
     ColorSucker(ColorCallback onHoverColor, ColorCallback onPickColor, QWidget* parent = nullptr);
 
     // Shows an eyedropper over the application window of `opener`, behind a transparent barrier.
-    static ModalRoute* show(QWidget* opener, ColorCallback onHoverColor, ColorCallback onPickColor);
+    static ModalRoute* open(QWidget* opener, ColorCallback onHoverColor, ColorCallback onPickColor);
 
     // One picture of the application as the user sees it: `root` and every other visible top-level
     // window of the application but `exclude`, each at its place relative to `root`, one pixel per

@@ -64,7 +64,7 @@ QWidget* buildPage() {
     auto* open = new QPushButton(QStringLiteral("Take a colour"), page);
     open->setObjectName(QStringLiteral("openEyedropper"));
     QObject::connect(open, &QPushButton::clicked, open, [open, hovered, picked] {
-        ColorSucker::show(
+        ColorSucker::open(
             open, [hovered](QRgb c) { showColour(hovered, QStringLiteral("Hovered"), c); },
             [picked](QRgb c) { showColour(picked, QStringLiteral("Picked"), c); });
     });
