@@ -12,7 +12,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-x86-64
   fonts-dejavu-core fonts-open-sans
-  xvfb xauth x11-utils imagemagick
+  python3-fonttools
+  xvfb xauth x11-utils imagemagick xdotool xcompmgr
   dbus gnome-keyring
 )
 
