@@ -15,7 +15,7 @@
 #include "widgets/modal_route/modal_route.h"
 
 namespace {
-// The Part's hot spot lies 14 px above the image, which Qt cannot express: the glyph is padded
+// The hot spot belongs 14 px above the glyph, which Qt cannot express: the glyph is padded
 // with that many transparent rows instead.
 constexpr int kCursorTopPad = 14;
 constexpr int kCursorHotX = 14;
