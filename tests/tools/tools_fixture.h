@@ -13,6 +13,7 @@
 #include "core/graphic/layer/feature/nv_tools_overlayer.h"
 #include "core/graphic/layer/shape_layer.h"
 #include "core/painting_board/design_board.h"
+#include "core/tool_handler/layer_handler.h"
 #include "graphic_plugin_ffi/graphic_bindings.h"
 #include "layers/layer_fixtures.h"
 #include "platform/pointer_event.h"
@@ -98,7 +99,45 @@ public:
         EventTranslate::translate(&e);
     }
 
+    // The pointer through the current session's handler, as the canvas hands it on.
+    LayerHandler& handler() { return app->getLayerHandler(); }
+    void hover(QPointF at) { handler().onPointerHover(pointer(PointerPhase::hover, at, 0)); }
+    void press(QPointF at, int id = 0) {
+        _last = at;
+        handler().onPointerDown(pointer(PointerPhase::down, at, PointerEvent::kPrimaryButton, {}, id));
+    }
+    // Moves to `to` in `steps` equal steps, each with its delta.
+    void moveTo(QPointF to, int steps = 1, int id = 0) {
+        const QPointF from = _last;
+        for (int i = 1; i <= steps; ++i) {
+            const QPointF at = from + (to - from) * (double(i) / steps);
+            handler().onPointerMove(pointer(PointerPhase::move, at, PointerEvent::kPrimaryButton, at - _last, id));
+            _last = at;
+        }
+    }
+    void release(int id = 0) { handler().onPointerUp(pointer(PointerPhase::up, _last, 0, {}, id)); }
+    // Hover, press, drag and release: what a user does with a handle.
+    void drag(QPointF from, QPointF to, int steps = 4) {
+        hover(from);
+        press(from);
+        moveTo(to, steps);
+        release();
+    }
+    // Moves the view so the board's top-left lies at `topLeft`, as a pan does.
+    void placeBoardAt(QPointF topLeft) {
+        const QPointF d = topLeft - board->boardLayerBounds()->topLeft();
+        for (const LayerPtr& l : LayerList(provider().layers)) l->transform(Matrix4::translation(d.x(), d.y()));
+    }
+    void paintBoard() {
+        QImage image(1000, 800, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        board->paint(painter, QSizeF(1000, 800));
+    }
+
     PaintingBoard* board = nullptr;
+
+private:
+    QPointF _last;
 };
 
 }  // namespace tfx
