@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "core/application/application.h"
@@ -23,6 +24,18 @@
 #include "platform/pointer_event.h"
 
 namespace {
+
+// CPU time of this thread: on a loaded machine closer to what an idle one would take than the wall clock.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 LayerPtr shapeAt(QRandomGenerator& rng, int i) {
     const double x = 300 + rng.bounded(1300.0), y = 200 + rng.bounded(700.0), s = 8 + rng.bounded(40.0);
@@ -84,34 +97,37 @@ int main(int argc, char** argv) {
     // Press inside the frame, then 60 steps of 4 units right and 2 down, and back again.
     const QPointF start = board->selectProvider->selected.front()->boundingBox()->center();
     const int kDrags = 6;
-    std::vector<double> all;
+    std::vector<double> all, allCpu;
     for (int drag = 0; drag < kDrags; ++drag) {
         const QPointF step = drag % 2 ? QPointF(-4, -2) : QPointF(4, 2);
         QPointF at = drag % 2 ? start + step * -60 : start;
         handler.onPointerHover(pointer(PointerPhase::hover, at));
         handler.onPointerDown(pointer(PointerPhase::down, at));
-        std::vector<double> ms, moves;
+        std::vector<double> ms, cpu, moves;
         for (int i = 0; i < 60; ++i) {
             QElapsedTimer t;
             t.start();
+            const double c0 = threadCpuMs();
             at += step;
             handler.onPointerMove(pointer(PointerPhase::move, at, step));
             moves.push_back(t.nsecsElapsed() / 1e6);
             frame();
             ms.push_back(t.nsecsElapsed() / 1e6);
+            cpu.push_back(threadCpuMs() - c0);
         }
-        std::sort(moves.begin(), moves.end());
         handler.onPointerUp(pointer(PointerPhase::up, at));
         frame();
         if (drag == 0) continue;  // warm-up
         all.insert(all.end(), ms.begin(), ms.end());
-        std::sort(ms.begin(), ms.end());
-        std::printf("drag %d: median %.2f ms, worst %.2f ms over 60 steps (the move step alone: median %.2f ms)\n",
-                    drag, ms[ms.size() / 2], ms.back(), moves[moves.size() / 2]);
+        allCpu.insert(allCpu.end(), cpu.begin(), cpu.end());
+        std::printf("drag %d: median %.2f ms, worst %.2f ms (CPU median %.2f, worst %.2f; the move step alone %.2f)\n",
+                    drag, median(ms), *std::max_element(ms.begin(), ms.end()), median(cpu),
+                    *std::max_element(cpu.begin(), cpu.end()), median(moves));
     }
-    std::sort(all.begin(), all.end());
-    std::printf("1,000 selected shapes, 1920 x 1080: median %.2f ms, worst %.2f ms over %zu frames\n",
-                all[all.size() / 2], all.back(), all.size());
+    std::printf("1,000 selected shapes, 1920 x 1080, %zu frames: median %.2f ms, worst %.2f ms; CPU median %.2f ms, "
+                "worst %.2f ms\n",
+                all.size(), median(all), *std::max_element(all.begin(), all.end()), median(allCpu),
+                *std::max_element(allCpu.begin(), allCpu.end()));
     Application::registerInstance(nullptr);
     GlobalInstance::instance().setPreferences(nullptr);
     return 0;

@@ -223,9 +223,10 @@ void LayerHandler::applySelectedLayer(const PointerEvent& event) {
     if (!action) {
         const std::optional<QRectF> bbox = computeBoundingBox(selector.selected);
         const Matrix4 clamp = detectionLimitPaintBound(bbox, paintLimit(*board), board->cutMatLayout);
-        transformSelectionAndFrame(*board, clamp);
-        if (!clamp.isIdentity())
+        if (!clamp.isIdentity()) {
+            transformSelectionAndFrame(*board, clamp);
             gesture.scalePivot = calculateScalePivot(app->hoverMode, computeBounds(selector.selected));
+        }
     }
     if (action == SelectorAction::scale) {
         board->redrawOverLayer(selector.selected, computeBoundingBox(selector.selected));
