@@ -18,7 +18,7 @@ using tfx::keyEvent;
 using tfx::pointer;
 using tfx::ToolsTest;
 
-namespace {
+namespace translate_test {
 
 constexpr int kCtrl = Qt::Key_Control;
 constexpr int kShift = Qt::Key_Shift;
@@ -396,4 +396,4 @@ TEST_F(ToolsTest, AStuckKeyWouldMissLaterShortcuts) {
     EXPECT_TRUE(provider().getLayers().empty()) << "Ctrl+Z undid the addition";
 }
 
-}  // namespace
+}  // namespace translate_test

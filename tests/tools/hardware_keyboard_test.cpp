@@ -5,7 +5,7 @@
 
 #include "platform/hardware_keyboard.h"
 
-namespace {
+namespace keyboard_test {
 
 struct Step {
     bool down;
@@ -58,4 +58,4 @@ TEST(HardwareKeyboard, KeyEventsFeedItAndRepeatsChangeNothing) {
     EXPECT_TRUE(keys.logicalKeysPressed().isEmpty());
 }
 
-}  // namespace
+}  // namespace keyboard_test

@@ -8,7 +8,7 @@
 using fx::square;
 using tfx::ToolsTest;
 
-namespace {
+namespace navigation_test {
 
 class NavigationTest : public ToolsTest {
 protected:
@@ -217,4 +217,4 @@ TEST_F(NavigationTest, SpaceAndADragPanWithTheHandToolAndLeaveIt) {
     EXPECT_TRUE(keys.logicalKeysPressed().isEmpty());
 }
 
-}  // namespace
+}  // namespace navigation_test

@@ -7,7 +7,7 @@
 
 using tfx::ToolsTest;
 
-namespace {
+namespace render_test {
 
 constexpr QRgb kRed = 0xFFFF0000;
 
@@ -83,4 +83,4 @@ TEST_F(SelectRenderTest, MovedScaledAndRotatedShapesAndTheirFrameShowWhereExpect
     EXPECT_EQ(provider().undoStack.size(), 3u) << "one record per gesture";
 }
 
-}  // namespace
+}  // namespace render_test

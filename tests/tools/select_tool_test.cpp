@@ -16,7 +16,7 @@
 using fx::square;
 using tfx::ToolsTest;
 
-namespace {
+namespace select_test {
 
 void expectRect(const std::optional<QRectF>& got, const QRectF& want, const char* what, double tolerance = 0.01) {
     ASSERT_TRUE(got.has_value()) << what;
@@ -513,4 +513,4 @@ TEST_F(SelectToolTest, NothingHappensWithoutABoard) {
     EXPECT_EQ(selector().selected, LayerList({s}));
 }
 
-}  // namespace
+}  // namespace select_test
