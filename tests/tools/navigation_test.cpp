@@ -158,6 +158,26 @@ TEST_F(OutputNavigationTest, TheSelectionStaysInsideTheMatsWorkAreaOnAllFourSide
     }
 }
 
+TEST_F(OutputNavigationTest, ASelectionScaledPastTheMaterialShrinksBackIntoItAtTheRelease) {
+    const QRectF material = *mat->materialAreaBounds();
+    auto s = square(work().left() + 10, work().top() + 10, 20);
+    put({s});
+    selector().replaceAllLayers({s});
+    board->redrawOverLayer({s});
+    const QPointF handle = frame()->bounds.bottomRight();  // a small selection gets a 60 x 60 frame
+    hover(handle);
+    ASSERT_EQ(app->hoverMode, MouseHoverMode::scaleBottomRight);
+    press(handle);
+    moveTo(handle + QPointF(400, 400), 4);
+    EXPECT_GT(s->boundingBox()->width(), material.width()) << "the drag itself is not limited";
+    release();
+    const QRectF after = *s->boundingBox();
+    EXPECT_LE(after.width(), material.width() + 0.01);
+    EXPECT_LE(after.height(), material.height() + 0.01);
+    EXPECT_GE(after.left(), work().left() - 0.01);
+    EXPECT_GE(after.top(), work().top() - 0.01);
+}
+
 TEST_F(OutputNavigationTest, TheTooltipCountsFromTheWorkAreaInMatInches) {
     auto s = square(work().left() + 40, work().top() + 20, 20);
     put({s});
