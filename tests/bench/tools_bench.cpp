@@ -90,6 +90,16 @@ int main(int argc, char** argv) {
     QRandomGenerator rng(42);
     for (int i = 0; i < 1000; ++i) board->layerProvider->addLayer(shapeAt(rng, i), false);
     frame();
+    // For comparison: the same board repainted while nothing moves (the design from the board's
+    // kept picture).
+    std::vector<double> still;
+    for (int i = 0; i < 30; ++i) {
+        const double c0 = threadCpuMs();
+        frame();
+        still.push_back(threadCpuMs() - c0);
+    }
+    std::printf("still frame, nothing selected: CPU median %.2f ms\n", median(still));
+
     LayerHandler& handler = app->getLayerHandler();
     handler.allFolderSelected();
     frame();
