@@ -421,6 +421,7 @@ TEST_F(SelectToolTest, DoubleClickTable) {
     select({s});
     handler().onDoubleTapDown();
     EXPECT_FALSE(selector().isSelected()) << "another selection is emptied";
+    EXPECT_FALSE(frameShown()) << "and loses its frame";
     EXPECT_EQ(selector().target, SelectorTarget::path);
 
     handler().onDoubleTapDown();

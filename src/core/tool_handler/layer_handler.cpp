@@ -417,6 +417,9 @@ void LayerHandler::onDoubleTapDown() {
         return;
     }
     selector.setTarget(selector.isSelected() ? SelectorTarget::path : SelectorTarget::folder);
+    // The emptied selection keeps no frame on the canvas.
+    board->layerProvider->removeWhere([](const LayerPtr& l) { return is<NVToolsOverlayer>(l); });
+    repaint();
 }
 
 void LayerHandler::allFolderSelected() {
