@@ -1,10 +1,10 @@
 // Aligning the selection on its own bounding box, and mirroring each selected layer in place.
-#include "arrange/arrange_fixture.h"
+#include "support/layer_board_fixture.h"
 #include "core/graphic/history/align_history.h"
 #include "core/graphic/history/mirror_history.h"
 #include "core/graphic/operation/layer_align_operation.h"
 
-using namespace afx;
+using namespace lfx;
 
 namespace {
 
@@ -33,7 +33,7 @@ std::vector<AlignCase> alignCases() {
     };
 }
 
-class Alignment : public ArrangeTest, public ::testing::WithParamInterface<AlignCase> {};
+class Alignment : public LayerBoardTest, public ::testing::WithParamInterface<AlignCase> {};
 
 std::string alignName(const ::testing::TestParamInfo<AlignCase>& info) { return info.param.name; }
 
@@ -81,7 +81,7 @@ TEST_P(Alignment, MovesEachShapeOntoTheLineOfTheSelectionBoxAndUndoPutsItBack) {
 
 INSTANTIATE_TEST_SUITE_P(Arrange, Alignment, ::testing::ValuesIn(alignCases()), alignName);
 
-TEST_F(ArrangeTest, AligningOneShapeAloneIsRefused) {
+TEST_F(LayerBoardTest, AligningOneShapeAloneIsRefused) {
     auto s = shape("s", 10, 10);
     put({s});
     select({s});
@@ -91,7 +91,7 @@ TEST_F(ArrangeTest, AligningOneShapeAloneIsRefused) {
     expectBounds(s, {10, 10, 20, 20});
 }
 
-TEST_F(ArrangeTest, AligningOneTextRunsAndRecordsWithoutMovingIt) {
+TEST_F(LayerBoardTest, AligningOneTextRunsAndRecordsWithoutMovingIt) {
     Path outline;
     outline.addRect(QRectF(50, 60, 80, 40));
     auto text = std::make_shared<TextLayer>(outline, PathStyle{FillStyle::fromColor(Qt::black), std::nullopt},
@@ -106,7 +106,7 @@ TEST_F(ArrangeTest, AligningOneTextRunsAndRecordsWithoutMovingIt) {
     expectBounds(text, before);
 }
 
-TEST_F(ArrangeTest, AFolderIsAlignedAsOneBlock) {
+TEST_F(LayerBoardTest, AFolderIsAlignedAsOneBlock) {
     auto f0 = shape("f0", 100, 50), f1 = shape("f1", 130, 80);
     auto folder = container("folder", {f0, f1});
     folder->updateLayerAncestorId(folder->id);
@@ -121,7 +121,7 @@ TEST_F(ArrangeTest, AFolderIsAlignedAsOneBlock) {
     expectBounds(s, {10, 10, 20, 20});
 }
 
-TEST_F(ArrangeTest, MirroringFlipsEachLayerInPlaceAndTwiceRestoresIt) {
+TEST_F(LayerBoardTest, MirroringFlipsEachLayerInPlaceAndTwiceRestoresIt) {
     auto left = triangle("left", 10, 10), right = triangle("right", 100, 10);
     put({left, right});
     select({left, right});
@@ -150,13 +150,13 @@ TEST_F(ArrangeTest, MirroringFlipsEachLayerInPlaceAndTwiceRestoresIt) {
     EXPECT_EQ(left->path, leftPath);
 }
 
-TEST_F(ArrangeTest, MirroringAnEmptySelectionDoesNothing) {
+TEST_F(LayerBoardTest, MirroringAnEmptySelectionDoesNothing) {
     put({triangle("t", 10, 10)});
     LayerMutatorOperation().doMirror(NVLayerMirror::vertical);
     EXPECT_TRUE(provider().undoStack.empty());
 }
 
-TEST_F(ArrangeTest, MirroringWhileEditingNodesFlipsTheAnchorPointsWithTheShape) {
+TEST_F(LayerBoardTest, MirroringWhileEditingNodesFlipsTheAnchorPointsWithTheShape) {
     auto t = triangle("t", 100, 100);
     put({t});
     app->setSessionCategory(std::make_shared<LayerAnchorPointSession>());

@@ -1,12 +1,12 @@
 // Deleting layers (top-level and nested, during node editing, nothing at all) and hiding them from
 // the layer tree, with their undo records.
-#include "arrange/arrange_fixture.h"
+#include "support/layer_board_fixture.h"
 #include "core/graphic/history/delete_history.h"
 
-using namespace afx;
+using namespace lfx;
 using Names = std::vector<std::string>;
 
-TEST_F(ArrangeTest, ATopLevelAndANestedLayerDeletedAtOnceGiveOneRecord) {
+TEST_F(LayerBoardTest, ATopLevelAndANestedLayerDeletedAtOnceGiveOneRecord) {
     auto a = shape("A", 10, 10), n0 = shape("n0", 40, 10), n1 = shape("n1", 70, 10), top = shape("top", 100, 10);
     auto group = container<GroupLayer>("g", {n0, n1});
     put({a, group, top});
@@ -33,7 +33,7 @@ TEST_F(ArrangeTest, ATopLevelAndANestedLayerDeletedAtOnceGiveOneRecord) {
     EXPECT_EQ(tree(provider()), after);
 }
 
-TEST_F(ArrangeTest, DeletingWhileEditingNodesReturnsToTheSelectTool) {
+TEST_F(LayerBoardTest, DeletingWhileEditingNodesReturnsToTheSelectTool) {
     auto a = shape("A", 10, 10), b = shape("B", 40, 10);
     put({a, b});
     app->setSessionCategory(std::make_shared<LayerAnchorPointSession>());
@@ -49,7 +49,7 @@ TEST_F(ArrangeTest, DeletingWhileEditingNodesReturnsToTheSelectTool) {
     EXPECT_EQ(provider().undoStack.size(), 1u);
 }
 
-TEST_F(ArrangeTest, DeletingNothingPushesNothingButStillResetsTheSelection) {
+TEST_F(LayerBoardTest, DeletingNothingPushesNothingButStillResetsTheSelection) {
     auto a = shape("A", 10, 10);
     put({a});
     select({a});
@@ -61,7 +61,7 @@ TEST_F(ArrangeTest, DeletingNothingPushesNothingButStillResetsTheSelection) {
     EXPECT_FALSE(a->isDeleted());
 }
 
-TEST_F(ArrangeTest, DeletingOneLayerWithoutARecord) {
+TEST_F(LayerBoardTest, DeletingOneLayerWithoutARecord) {
     auto a = shape("A", 10, 10), n = shape("n", 40, 10);
     auto group = container<GroupLayer>("g", {n});
     put({a, group});
@@ -78,7 +78,7 @@ TEST_F(ArrangeTest, DeletingOneLayerWithoutARecord) {
     EXPECT_FALSE(selector().isSelected());
 }
 
-TEST_F(ArrangeTest, HidingAFolderHidesItsDescendantsAndUndoShowsThem) {
+TEST_F(LayerBoardTest, HidingAFolderHidesItsDescendantsAndUndoShowsThem) {
     auto inner = container<GroupLayer>("inner", {shape("i0", 10, 10), shape("i1", 40, 10)});
     auto folder = container("folder", {inner, shape("s", 70, 10)});
     folder->updateLayerAncestorId(folder->id);

@@ -3,10 +3,10 @@
 // held, however many times the user steps back and forth.
 #include <QFile>
 
-#include "arrange/arrange_fixture.h"
+#include "support/layer_board_fixture.h"
 #include "core/provider/font_provider.h"
 
-using namespace afx;
+using namespace lfx;
 
 namespace {
 QByteArray bundledFont() {
@@ -17,10 +17,10 @@ QByteArray bundledFont() {
 PathStyle black() { return PathStyle{FillStyle::fromColor(Qt::black), std::nullopt}; }
 }  // namespace
 
-class GroupRoundTrip : public ArrangeTest {
+class GroupRoundTrip : public LayerBoardTest {
 protected:
     void SetUp() override {
-        ArrangeTest::SetUp();
+        LayerBoardTest::SetUp();
         font = bundledFont();
         ASSERT_FALSE(font.isEmpty());
         app->fontProvider()->currentFontBytes = font;

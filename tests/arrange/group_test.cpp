@@ -1,11 +1,11 @@
 // Grouping and ungrouping the selection, the folder builders, and the records that undo and redo
 // both by rebuilding the board's top-level list.
-#include "arrange/arrange_fixture.h"
+#include "support/layer_board_fixture.h"
 #include "core/graphic/history/union_group_history.h"
 #include "localization/string_ext.h"
 #include "widgets/easy_loading/easy_loading.h"
 
-using namespace afx;
+using namespace lfx;
 using Names = std::vector<std::string>;
 
 namespace {
@@ -22,7 +22,7 @@ bool stamped(const LayerPtr& root, const QString& id) {
 }
 }  // namespace
 
-TEST_F(ArrangeTest, GroupingTwoTopLevelShapesAndUndoingAndRedoingIt) {
+TEST_F(LayerBoardTest, GroupingTwoTopLevelShapesAndUndoingAndRedoingIt) {
     auto x = shape("X", 200, 10), a = shape("A", 10, 10), b = shape("B", 40, 10);
     put({x, a, b});
     const auto before = tree(provider());
@@ -67,7 +67,7 @@ TEST_F(ArrangeTest, GroupingTwoTopLevelShapesAndUndoingAndRedoingIt) {
     EXPECT_EQ(order(), (Names{"X", "A", "B"}));
 }
 
-TEST_F(ArrangeTest, AFolderGroupedWithAShapeBecomesAGroupWithTheFolderNameAndVisibility) {
+TEST_F(LayerBoardTest, AFolderGroupedWithAShapeBecomesAGroupWithTheFolderNameAndVisibility) {
     auto f0 = shape("f0", 10, 10), f1 = shape("f1", 40, 10);
     auto folder = container("named", {f0, f1});
     folder->updateLayerAncestorId(folder->id);
@@ -90,7 +90,7 @@ TEST_F(ArrangeTest, AFolderGroupedWithAShapeBecomesAGroupWithTheFolderNameAndVis
     EXPECT_TRUE(stamped(made, made->id));
 }
 
-TEST_F(ArrangeTest, GroupingTheLastTwoChildrenOutOfAFolderRemovesTheFolder) {
+TEST_F(LayerBoardTest, GroupingTheLastTwoChildrenOutOfAFolderRemovesTheFolder) {
     auto c0 = shape("c0", 10, 10), c1 = shape("c1", 40, 10);
     auto folder = container("folder", {c0, c1});
     folder->updateLayerAncestorId(folder->id);
@@ -103,7 +103,7 @@ TEST_F(ArrangeTest, GroupingTheLastTwoChildrenOutOfAFolderRemovesTheFolder) {
     EXPECT_EQ(ids(provider().getLayers().front()->children), (std::vector<QString>{c0->id, c1->id}));
 }
 
-TEST_F(ArrangeTest, GroupingALayerOutOfAnInnerGroupRemovesTheEmptiedGroup) {
+TEST_F(LayerBoardTest, GroupingALayerOutOfAnInnerGroupRemovesTheEmptiedGroup) {
     auto g0 = shape("g0", 10, 10);
     auto inner = container<GroupLayer>("inner", {g0});
     auto kept = shape("kept", 40, 10);
@@ -119,7 +119,7 @@ TEST_F(ArrangeTest, GroupingALayerOutOfAnInnerGroupRemovesTheEmptiedGroup) {
     EXPECT_EQ(order(), (Names{"folder", "?", "frame"}));
 }
 
-TEST_F(ArrangeTest, UngroupingATopLevelFolderPutsItsChildrenAtItsPlace) {
+TEST_F(LayerBoardTest, UngroupingATopLevelFolderPutsItsChildrenAtItsPlace) {
     auto c0 = shape("c0", 10, 10), c1 = shape("c1", 40, 10), c2 = shape("c2", 70, 10);
     auto folder = container("folder", {c0, c1, c2});
     folder->updateLayerAncestorId(folder->id);
@@ -139,7 +139,7 @@ TEST_F(ArrangeTest, UngroupingATopLevelFolderPutsItsChildrenAtItsPlace) {
     EXPECT_EQ(tree(provider()), before);
 }
 
-TEST_F(ArrangeTest, UngroupingTheTopmostChildGroupKeepsItsChildrenOnTopInTheirOrder) {
+TEST_F(LayerBoardTest, UngroupingTheTopmostChildGroupKeepsItsChildrenOnTopInTheirOrder) {
     auto c0 = shape("c0", 10, 10), c1 = shape("c1", 40, 10), c2 = shape("c2", 70, 10);
     auto group = container<GroupLayer>("g", {c0, c1, c2});
     auto folder = container("folder", {shape("s", 100, 10), group});
@@ -153,7 +153,7 @@ TEST_F(ArrangeTest, UngroupingTheTopmostChildGroupKeepsItsChildrenOnTopInTheirOr
     EXPECT_TRUE(stamped(folder, folder->id));
 }
 
-TEST_F(ArrangeTest, UngroupingOneShapeOrTwoFoldersChangesNothing) {
+TEST_F(LayerBoardTest, UngroupingOneShapeOrTwoFoldersChangesNothing) {
     auto a = shape("a", 10, 10);
     auto f1 = container("f1", {shape("x", 40, 10), shape("y", 70, 10)});
     auto f2 = container("f2", {shape("z", 100, 10), shape("w", 130, 10)});
@@ -170,7 +170,7 @@ TEST_F(ArrangeTest, UngroupingOneShapeOrTwoFoldersChangesNothing) {
     }
 }
 
-TEST_F(ArrangeTest, GroupingFewerThanTwoLayersShowsAHint) {
+TEST_F(LayerBoardTest, GroupingFewerThanTwoLayersShowsAHint) {
     auto a = shape("a", 10, 10), b = shape("b", 40, 10);
     put({a, b});
     const auto before = tree(provider());
@@ -192,7 +192,7 @@ TEST_F(ArrangeTest, GroupingFewerThanTwoLayersShowsAHint) {
     EXPECT_FALSE(EasyLoading::isShow());
 }
 
-TEST_F(ArrangeTest, MergingListsIntoANewFolder) {
+TEST_F(LayerBoardTest, MergingListsIntoANewFolder) {
     LayerMutatorOperation op;
     auto empty = op.mergeLayerDataList({});
     EXPECT_TRUE(isExactly<FolderLayer>(empty));
@@ -210,7 +210,7 @@ TEST_F(ArrangeTest, MergingListsIntoANewFolder) {
     EXPECT_EQ(b->ancestorId, b->id) << "the given layer is untouched";
 }
 
-TEST_F(ArrangeTest, MergingTheBoardIntoOneFolderCopiesOnlyTheDesignWithNewIds) {
+TEST_F(LayerBoardTest, MergingTheBoardIntoOneFolderCopiesOnlyTheDesignWithNewIds) {
     auto a = shape("a", 10, 10);
     auto f = container("f", {shape("x", 40, 10)});
     f->updateLayerAncestorId(f->id);
@@ -231,7 +231,7 @@ TEST_F(ArrangeTest, MergingTheBoardIntoOneFolderCopiesOnlyTheDesignWithNewIds) {
     EXPECT_EQ(f->children[0]->ancestorId, f->id);
 }
 
-TEST_F(ArrangeTest, UngroupingAFolderWithAGroupInsideAndUndoingIt) {
+TEST_F(LayerBoardTest, UngroupingAFolderWithAGroupInsideAndUndoingIt) {
     auto inner = container<GroupLayer>("inner", {shape("i0", 10, 10), shape("i1", 40, 10)});
     auto folder = container("folder", {inner, shape("s", 70, 10)});
     folder->updateLayerAncestorId(folder->id);
@@ -252,7 +252,7 @@ TEST_F(ArrangeTest, UngroupingAFolderWithAGroupInsideAndUndoingIt) {
     EXPECT_TRUE(stamped(back, folder->id));
 }
 
-TEST_F(ArrangeTest, ATopLevelGroupStaysAGroupThroughUndoAndRedo) {
+TEST_F(LayerBoardTest, ATopLevelGroupStaysAGroupThroughUndoAndRedo) {
     auto group = container<GroupLayer>("group", {shape("g0", 10, 10), shape("g1", 40, 10)});
     auto s = shape("s", 100, 10);
     put({group, s});
@@ -270,7 +270,7 @@ TEST_F(ArrangeTest, ATopLevelGroupStaysAGroupThroughUndoAndRedo) {
     }
 }
 
-TEST_F(ArrangeTest, ARecordWithoutATreeDoesNothing) {
+TEST_F(LayerBoardTest, ARecordWithoutATreeDoesNothing) {
     auto a = shape("a", 10, 10);
     put({a});
     const auto before = tree(provider());

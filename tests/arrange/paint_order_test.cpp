@@ -1,9 +1,9 @@
 // Paint order of the selection: top-level layers and children of groups, the enable checks of the
 // arrange commands, and what the board shows after each move.
-#include "arrange/arrange_fixture.h"
+#include "support/layer_board_fixture.h"
 #include "core/graphic/history/visible_history.h"
 
-using namespace afx;
+using namespace lfx;
 using Names = std::vector<std::string>;
 
 namespace {
@@ -51,8 +51,8 @@ std::vector<OrderCase> groupCases() {
 
 std::string caseName(const ::testing::TestParamInfo<OrderCase>& info) { return info.param.name; }
 
-class TopLevelOrder : public ArrangeTest, public ::testing::WithParamInterface<OrderCase> {};
-class GroupOrder : public ArrangeTest, public ::testing::WithParamInterface<OrderCase> {};
+class TopLevelOrder : public LayerBoardTest, public ::testing::WithParamInterface<OrderCase> {};
+class GroupOrder : public LayerBoardTest, public ::testing::WithParamInterface<OrderCase> {};
 
 LayerList pick(const std::map<std::string, LayerPtr>& byName, const Names& names) {
     LayerList out;
@@ -101,7 +101,7 @@ TEST_P(GroupOrder, MovesChildrenWithinTheirGroup) {
 
 INSTANTIATE_TEST_SUITE_P(Arrange, GroupOrder, ::testing::ValuesIn(groupCases()), caseName);
 
-TEST_F(ArrangeTest, AChildOfAGroupInsideATopLevelFolderMovesWithinItsGroup) {
+TEST_F(LayerBoardTest, AChildOfAGroupInsideATopLevelFolderMovesWithinItsGroup) {
     auto g0 = shape("g0", 10, 10), g1 = shape("g1", 40, 10), g2 = shape("g2", 70, 10);
     auto inner = container<GroupLayer>("inner", {g0, g1, g2});
     auto loose = shape("loose", 100, 10);
@@ -118,7 +118,7 @@ TEST_F(ArrangeTest, AChildOfAGroupInsideATopLevelFolderMovesWithinItsGroup) {
     EXPECT_EQ(order(), (Names{"A", "folder", "frame"}));
 }
 
-TEST_F(ArrangeTest, UndoAfterAnArrangementUndoesTheChangeBeforeIt) {
+TEST_F(LayerBoardTest, UndoAfterAnArrangementUndoesTheChangeBeforeIt) {
     auto a = shape("A", 10, 10), b = shape("B", 40, 10), c = shape("C", 70, 10);
     put({a, b, c});
     LayerMutatorOperation().doVisibleWithLayer(b, false);
@@ -143,7 +143,7 @@ struct EnableCase {
 
 void PrintTo(const EnableCase& c, std::ostream* os) { *os << c.name; }
 
-class ArrangeEnable : public ArrangeTest, public ::testing::WithParamInterface<EnableCase> {};
+class ArrangeEnable : public LayerBoardTest, public ::testing::WithParamInterface<EnableCase> {};
 
 std::string enableName(const ::testing::TestParamInfo<EnableCase>& info) { return info.param.name; }
 
@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(Arrange, ArrangeEnable,
                          }),
                          enableName);
 
-TEST_F(ArrangeTest, TheBoardShowsTheNewTopColourAfterEachArrangement) {
+TEST_F(LayerBoardTest, TheBoardShowsTheNewTopColourAfterEachArrangement) {
     auto red = shape("red", 100, 100, 100, 100, 0xFFFF0000);
     auto green = shape("green", 120, 120, 100, 100, 0xFF00FF00);
     auto blue = shape("blue", 140, 140, 100, 100, 0xFF0000FF);
@@ -206,7 +206,7 @@ TEST_F(ArrangeTest, TheBoardShowsTheNewTopColourAfterEachArrangement) {
     }
 }
 
-TEST_F(ArrangeTest, WithoutAFrameTheTopAndTheBottomAreTheEndsOfTheDesign) {
+TEST_F(LayerBoardTest, WithoutAFrameTheTopAndTheBottomAreTheEndsOfTheDesign) {
     // Hidden layers picked in the layer tree have no bounds, so no frame closes the list.
     auto a = shape("A", 10, 10), b = shape("B", 40, 10), c = shape("C", 70, 10);
     put({a, b, c});

@@ -1,18 +1,18 @@
 #pragma once
 // Structure edits of the current board: delete, z-order, visibility, group and ungroup, mirror,
 // and the boolean split and segmentation. Stateless: one object per command.
-#include <map>
 #include <memory>
 #include <vector>
 
 #include "core/event/event_enums.h"
 #include "core/graphic/common/layer_mixin.h"
+#include "core/graphic/common/layer_mutator_mixin.h"
 #include "core/graphic/layer/layer_data.h"
 
 class FolderLayer;
 class LayerProvider;
 
-class LayerMutatorOperation : public LayerMixin {
+class LayerMutatorOperation : public LayerMixin, public LayerMutatorMixin {
 public:
     void doMirror(NVLayerMirror mirror);
     void doLayerBool(NVLayerBoolean boolean);

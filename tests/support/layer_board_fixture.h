@@ -1,6 +1,6 @@
 #pragma once
-// The arrange tests: the registered application's first design board after its first paint,
-// named shapes on it, the order of its top-level list, a full snapshot of its tree, and a
+// Tests of the layer operations: the registered application's first design board after its first
+// paint, named shapes on it, the order of its top-level list, a full snapshot of its tree, and a
 // recorder of the layer-tree notifications.
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@
 #include "support/app_fixture.h"
 #include "support/test_util.h"
 
-namespace afx {
+namespace lfx {
 
 inline std::shared_ptr<ShapeLayer> shape(const QString& name, double x, double y, double w = 20, double h = 20,
                                          QRgb argb = 0xFFFF0000) {
@@ -92,7 +92,7 @@ struct TreeNotices {
     }
 };
 
-class ArrangeTest : public AppFixture {
+class LayerBoardTest : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
@@ -160,4 +160,4 @@ protected:
     PaintingBoard* board = nullptr;
 };
 
-}  // namespace afx
+}  // namespace lfx
