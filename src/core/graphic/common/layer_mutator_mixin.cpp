@@ -171,59 +171,160 @@ bool LayerMutatorMixin::doBooleanIntersectOperation(PathOp operation, LayerProvi
     return run(operation, provider, selector, true);
 }
 
+namespace {
+
+QStringList topLevelIds(const LayerProvider& provider) {
+    QStringList ids;
+    for (const LayerPtr& l : provider.layers) ids.append(l->id);
+    return ids;
+}
+
+// Takes every top-level layer with one of the ids out of the list and the selection; they are
+// appended to `removed` (deselected unless `keepSelected`).
+void takeOut(LayerProvider& provider, SelectProvider& selector, const std::vector<QString>& idList,
+             std::vector<LayerPtr>& removed, bool keepSelected = false) {
+    const QSet<QString> ids(idList.begin(), idList.end());
+    for (const LayerPtr& l : provider.layers) {
+        if (!ids.contains(l->id)) continue;
+        if (!keepSelected) l->setSelected(false);
+        removed.push_back(l);
+    }
+    std::erase_if(provider.layers, [&](const LayerPtr& l) { return ids.contains(l->id); });
+    if (!keepSelected) selector.removeLayers([&](const LayerPtr& l) { return ids.contains(l->id); });
+}
+
+// On top of the design layers: appended, or directly below a feature layer that closes the list.
+void placeOnTop(LayerProvider& provider, const LayerPtr& layer) {
+    const bool belowLast = !provider.layers.empty() && isFeature(provider.layers.back());
+    provider.addLayer(layer, false, belowLast ? std::optional<int>(int(provider.layers.size()) - 1) : std::nullopt);
+}
+
+void clearSelectionAndFrame(LayerProvider& provider, SelectProvider& selector) {
+    selector.resetSelectedPath();
+    selector.overlay.reset();
+    provider.removeWhere([](const LayerPtr& l) { return dynamic_cast<const NVToolsOverlayer*>(l.get()); });
+}
+
+std::vector<LayerPtr> withoutRepeats(const std::vector<LayerPtr>& list) {
+    std::vector<LayerPtr> out;
+    for (const LayerPtr& l : list) {
+        if (std::find(out.begin(), out.end(), l) == out.end()) out.push_back(l);
+    }
+    return out;
+}
+
+}  // namespace
+
+bool LayerMutatorMixin::buildAll(const LayerList& layers, const std::function<void()>& build) {
+    std::vector<std::pair<LayerPtr, bool>> flags;
+    for (const LayerPtr& l : layers) flags.emplace_back(l, l->layerHelper.deleted);
+    try {
+        build();
+        return true;
+    } catch (const std::exception& e) {
+        for (const auto& [layer, deleted] : flags) layer->layerHelper.deleted = deleted;
+        Log::e(QStringLiteral("LayerMutatorMixin"), QStringLiteral("path combination failed: ") + QString::fromUtf8(e.what()));
+        EasyLoading::showError(StringExt::localString(QStringLiteral("TASK_EXECUTION_ERROR")));
+        return false;
+    }
+}
+
 bool LayerMutatorMixin::run(PathOp operation, LayerProvider& provider, SelectProvider& selector, bool intersect) {
-    QStringList ancestorIds;
-    for (const LayerPtr& l : provider.layers) ancestorIds.append(l->id);
+    const QStringList ancestorIds = topLevelIds(provider);
     const LayerList selected = selector.selectedLayers<LayerData>();
 
     // Every model is built before anything leaves the board: a combination the path facility
-    // rejects part-way leaves the board as it was, with the flags set so far cleared again.
-    std::vector<std::pair<LayerPtr, bool>> flags;
-    for (const LayerPtr& l : selected) flags.emplace_back(l, l->layerHelper.deleted);
+    // rejects part-way leaves the board as it was.
     std::optional<BoolOperationModel> model;
-    try {
+    const bool built = buildAll(selected, [&] {
         if (intersect) model = _getBoolIntersectOperationModel(selected, operation);
         else if (operation == PathOp::Difference || operation == PathOp::ReverseDifference)
             model = _getBoolReverseOrDifferenceOperationModel(selected, operation);
         else model = _getBoolUnionOrXorOperationModel(selected, operation);
-    } catch (const std::exception& e) {
-        for (const auto& [layer, deleted] : flags) layer->layerHelper.deleted = deleted;
-        Log::e(QStringLiteral("LayerMutatorMixin"), QStringLiteral("boolean operation failed: ") + QString::fromUtf8(e.what()));
-        EasyLoading::showError(StringExt::localString(QStringLiteral("TASK_EXECUTION_ERROR")));
-        return false;
-    }
-    if (!model) return false;
+    });
+    if (!built || !model) return false;
 
     std::vector<LayerPtr> removed = *model->layers;
-    const QSet<QString> ids(model->ids->begin(), model->ids->end());
-    for (const LayerPtr& l : provider.layers) {
-        if (!ids.contains(l->id)) continue;
-        if (!intersect) l->setSelected(false);
-        removed.push_back(l);
-    }
-    std::erase_if(provider.layers, [&](const LayerPtr& l) { return ids.contains(l->id); });
-    if (!intersect) selector.removeLayers([&](const LayerPtr& l) { return ids.contains(l->id); });
+    takeOut(provider, selector, *model->ids, removed, intersect);
 
     const std::shared_ptr<ShapeLayer> result = _getFolderOfOperationModel(model);
     if (!result) {
-        selector.resetSelectedPath();
-        selector.overlay.reset();
-        provider.removeWhere([](const LayerPtr& l) { return dynamic_cast<const NVToolsOverlayer*>(l.get()); });
+        clearSelectionAndFrame(provider, selector);
     } else {
         if (!intersect) result->updateProperties(Matrix4());
-        const bool belowLast = !provider.layers.empty() && isFeature(provider.layers.back());
-        provider.addLayer(result, false,
-                          belowLast ? std::optional<int>(int(provider.layers.size()) - 1) : std::nullopt);
+        placeOnTop(provider, result);
         if (intersect) result->updateProperties(Matrix4());
         selector.replaceAllLayers({result});
         if (PaintingBoard* board = Application::currentBoard()) board->redrawOverLayer({result});
     }
+    provider.pushHistory(std::make_shared<BooleanHistory>(withoutRepeats(removed), ancestorIds,
+                                                          result ? LayerList{result} : LayerList{}));
+    return true;
+}
 
-    std::vector<LayerPtr> unique;
-    for (const LayerPtr& l : removed) {
-        if (std::find(unique.begin(), unique.end(), l) == unique.end()) unique.push_back(l);
+bool LayerMutatorMixin::doLayerSegmentation(LayerProvider& provider, SelectProvider& selector) {
+    const QStringList ancestorIds = topLevelIds(provider);
+    const LayerList selected = selector.selectedAllLayers();
+    std::optional<BoolOperationModel> d, r, i;
+    // Each builder flags what it consumes and the next would pass flagged layers over.
+    auto clearFlags = [&] {
+        for (const LayerPtr& l : selected) l->layerHelper.deleted = false;
+    };
+    const bool built = buildAll(selected, [&] {
+        d = _getBoolReverseOrDifferenceOperationModel(selected, PathOp::Difference);
+        clearFlags();
+        r = _getBoolReverseOrDifferenceOperationModel(selected, PathOp::ReverseDifference);
+        clearFlags();
+        i = _getBoolIntersectOperationModel(selected, PathOp::Intersect);
+    });
+    if (!built) return false;
+
+    std::vector<QString> ids;
+    std::vector<LayerPtr> consumed;
+    for (const auto* m : {&d, &r, &i}) {
+        if (!*m) continue;
+        for (const QString& id : *(*m)->ids) {
+            if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+        }
+        consumed.insert(consumed.end(), (*m)->layers->begin(), (*m)->layers->end());
     }
-    provider.pushHistory(std::make_shared<BooleanHistory>(std::move(unique), ancestorIds,
+    consumed = withoutRepeats(consumed);
+    takeOut(provider, selector, ids, consumed);
+
+    LayerList results;
+    for (const auto* m : {&d, &i, &r}) {
+        if (auto piece = _getFolderOfOperationModel(*m)) {
+            placeOnTop(provider, piece);
+            results.push_back(piece);
+        }
+    }
+    if (!results.empty()) selector.replaceAllLayers(results);
+    else clearSelectionAndFrame(provider, selector);
+    provider.pushHistory(std::make_shared<BooleanHistory>(withoutRepeats(consumed), ancestorIds, results));
+    return true;
+}
+
+bool LayerMutatorMixin::doLayerRemoveCrossover(LayerProvider& provider, SelectProvider& selector) {
+    const QStringList ancestorIds = topLevelIds(provider);
+    const LayerList selected = selector.selectedAllLayers();
+    if (selected.size() != 1) return false;
+    const LayerList operands = {selected.front(), selected.front()->copyWith()};
+    std::optional<BoolOperationModel> model;
+    if (!buildAll(operands, [&] { model = _getBoolIntersectOperationModel(operands, PathOp::Union); }) || !model)
+        return false;
+
+    std::vector<LayerPtr> removed;
+    takeOut(provider, selector, *model->ids, removed);
+    removed.insert(removed.end(), model->layers->begin(), model->layers->end());
+
+    const std::shared_ptr<ShapeLayer> result = _getFolderOfOperationModel(model);
+    if (!result) {
+        clearSelectionAndFrame(provider, selector);
+    } else {
+        placeOnTop(provider, result);
+        selector.replaceAllLayers({result});
+    }
+    provider.pushHistory(std::make_shared<BooleanHistory>(withoutRepeats(removed), ancestorIds,
                                                           result ? LayerList{result} : LayerList{}));
     return true;
 }

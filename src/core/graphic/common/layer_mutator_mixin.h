@@ -3,6 +3,7 @@
 // (an operation model), build the result layer from it, and carry out union, xor, difference,
 // reverse difference and intersection on a board with one undo record. Mixed into the command
 // objects that need them; stateless.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -26,6 +27,12 @@ public:
     bool doBooleanOperation(PathOp operation, LayerProvider& provider, SelectProvider& selector);
     // Intersection of the selection; refused (error toast) for one shape alone.
     bool doBooleanIntersectOperation(PathOp operation, LayerProvider& provider, SelectProvider& selector);
+    // The selection cut into the part only the bottom-most operand covers, the part all share and
+    // the part the topmost adds (those that exist), selected, with one record.
+    bool doLayerSegmentation(LayerProvider& provider, SelectProvider& selector);
+    // The outline of the one selected layer rebuilt without self-crossings; false unless exactly
+    // one layer is selected.
+    bool doLayerRemoveCrossover(LayerProvider& provider, SelectProvider& selector);
     // The union of the layers as one shape (empty without an outline). Marks the given shapes
     // deleted: callers pass copies.
     LayerList getOperationModelMixin(const LayerList& layers);
@@ -43,5 +50,8 @@ public:
     std::shared_ptr<ShapeLayer> _getFolderOfOperationModel(const std::optional<BoolOperationModel>& model);
 
 private:
+    // Builds models with `build`; a rejection by the path facility restores the flags of the
+    // layers and ends in an error toast (false).
+    bool buildAll(const LayerList& layers, const std::function<void()>& build);
     bool run(PathOp operation, LayerProvider& provider, SelectProvider& selector, bool intersect);
 };

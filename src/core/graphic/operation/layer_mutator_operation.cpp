@@ -5,7 +5,9 @@
 
 #include "core/application/application.h"
 #include "core/event/user_interface_event.h"
+#include "core/event/dirty_event.h"
 #include "core/graphic/history/delete_history.h"
+#include "core/graphic/history/layer_split_history.h"
 #include "core/graphic/history/mirror_history.h"
 #include "core/graphic/history/union_group_history.h"
 #include "core/graphic/history/visible_history.h"
@@ -16,6 +18,7 @@
 #include "core/graphic/layer/shape_layer.h"
 #include "foundation/log/log.h"
 #include "localization/string_ext.h"
+#include "platform/path/path_measure.h"
 #include "widgets/easy_loading/easy_loading.h"
 
 namespace {
@@ -361,4 +364,55 @@ void LayerMutatorOperation::doMirror(NVLayerMirror mirror) {
     board->layerProvider->pushHistory(std::make_shared<MirrorHistory>(layers, matrix));
 }
 
-void LayerMutatorOperation::doLayerBool(NVLayerBoolean) {}
+// ---------------------------------------------------------------------------------------------
+// split, segmentation, crossover removal
+
+void LayerMutatorOperation::doLayerBool(NVLayerBoolean boolean) {
+    switch (boolean) {
+    case NVLayerBoolean::segmentation: return doLayerSegmentationOperation();
+    case NVLayerBoolean::split: return doLayerSplitOperation();
+    case NVLayerBoolean::removeCrossover: return doLayerRemoveCrossoverOperation();
+    default: return;
+    }
+}
+
+void LayerMutatorOperation::doLayerSegmentationOperation() {
+    PaintingBoard* board = Application::currentBoard();
+    if (!board) return;
+    doLayerSegmentation(*board->layerProvider, *board->selectProvider);
+    eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeOperation::refresh);
+}
+
+void LayerMutatorOperation::doLayerRemoveCrossoverOperation() {
+    PaintingBoard* board = Application::currentBoard();
+    if (!board || board->selectProvider->selected.size() > 1) return;
+    if (doLayerRemoveCrossover(*board->layerProvider, *board->selectProvider))
+        eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeOperation::refresh);
+}
+
+void LayerMutatorOperation::doLayerSplitOperation() {
+    PaintingBoard* board = Application::currentBoard();
+    if (!board) return;
+    LayerProvider& provider = *board->layerProvider;
+    const auto shape = std::dynamic_pointer_cast<ShapeLayer>(board->selectProvider->firstLayer());
+    if (!shape) return;
+    const PathMeasure measure(shape->path, true);
+    if (measure.isEmpty()) return;
+    QStringList ancestorIds;
+    for (const LayerPtr& l : provider.layers) ancestorIds.append(l->id);
+
+    const LayerPtr found = provider.getLayerDataById(shape->id);
+    doDeleteWithLayer(found ? found : shape);
+    PathStyle style;
+    if (shape->pathStyle.fill) style.fill = shape->pathStyle.fill->copyWith();
+    if (shape->pathStyle.stroke) style.stroke = shape->pathStyle.stroke->copyWith();
+    QStringList pieces;
+    for (const ContourMeasure& contour : measure.contours()) {
+        auto piece = std::make_shared<ShapeLayer>(contour.extract(0, contour.length()), style);
+        provider.addLayer(piece, false);
+        pieces.append(piece->id);
+    }
+    provider.pushHistory(std::make_shared<LayerSplitHistory>(pieces, shape->id, ancestorIds));
+    board->redrawOverLayer(board->selectProvider->selected);
+    eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeOperation::refresh);
+}

@@ -15,7 +15,13 @@ class LayerProvider;
 class LayerMutatorOperation : public LayerMixin, public LayerMutatorMixin {
 public:
     void doMirror(NVLayerMirror mirror);
+
+    // ---- split, segmentation, crossover removal (positions 5 to 7; the others do nothing) ----
     void doLayerBool(NVLayerBoolean boolean);
+    void doLayerSegmentationOperation();
+    // The first selected shape broken up into one shape per contour, with one record.
+    void doLayerSplitOperation();
+    void doLayerRemoveCrossoverOperation();
 
     // ---- delete ----
     // Top-level layers leave the list (with the selection frames), nested ones keep their place
