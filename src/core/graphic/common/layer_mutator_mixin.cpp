@@ -46,20 +46,30 @@ std::optional<BoolOperationModel> LayerMutatorMixin::_getBoolUnionOrXorOperation
     model.layers.emplace();
     std::optional<PathStyle> s;
     std::optional<Path> p;
+    // A union gathers every operand's outline and unites them in one pass at the end: the same
+    // region as folding them one by one, for a fraction of the work.
+    const bool gather = operation == PathOp::Union;
+    std::vector<Path> outlines;
     for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
         const LayerPtr& layer = *it;
         model.ids->push_back(layer->id);
         // Hidden, deleted and image layers give no outline and leave the running one as it is.
         if (passedOver(layer) || layer->isImageLayer()) continue;
+        const std::optional<Path> running = gather ? std::nullopt : p;
         std::optional<BoolOperationModel> r;
         if (FolderLayer* container = asContainer(layer)) {
-            r = container->doBooleanOperation(s, p, operation);
+            r = container->doBooleanOperation(s, running, operation);
         } else if (isShape(layer)) {
-            r = carrier(layer)->doBooleanOperation(s, p, operation);
+            r = carrier(layer)->doBooleanOperation(s, running, operation);
             consume(layer, *model.layers);
         }
         s = r ? r->pathStyle : std::nullopt;
-        p = r ? r->path : std::nullopt;
+        if (!gather) p = r ? r->path : std::nullopt;
+        else if (r && r->path) outlines.push_back(*r->path);
+    }
+    if (gather && !outlines.empty()) {
+        p = outlines.size() == 1 ? outlines.front() : PathOps::unite(outlines);
+        if (!PathOps::hasAnyContour(*p)) p.reset();
     }
     model.pathStyle = s;
     model.path = p;
