@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/graphic/history/boolean_history.h"
+#include "core/graphic/layer/image_layer.h"
 #include "core/graphic/operation/layer_boolean_operation.h"
 #include "localization/string_ext.h"
 #include "platform/path/path_ops.h"
@@ -280,4 +281,43 @@ TEST_F(LayerBoardTest, TheUnionOfCopiesServesTheContourOffsetPanel) {
     ASSERT_EQ(result.size(), 1u);
     EXPECT_NEAR(PathOps::area(std::static_pointer_cast<ShapeLayer>(result[0])->path), 2 * 1600 - 400, 1);
     EXPECT_TRUE(LayerBooleanOperation().getOperationModelMixin({}).empty());
+}
+
+TEST_F(LayerBoardTest, AnImageOperandIsPassedOverLikeAHiddenOne) {
+    QImage pixels(20, 20, QImage::Format_ARGB32);
+    pixels.fill(Qt::green);
+    auto image = std::make_shared<ImageLayer>(pixels, QByteArray("png"));
+    image->transform(Matrix4::translation(500, 500));
+    // A point each result holds: a and b overlap on (120, 120) to (140, 140).
+    for (auto [boolean, inside] : {std::pair{NVLayerBoolean::union_, QPointF(150, 150)},
+                                   std::pair{NVLayerBoolean::intersect, QPointF(130, 130)},
+                                   std::pair{NVLayerBoolean::difference, QPointF(105, 105)}}) {
+        provider().layers.erase(std::remove_if(provider().layers.begin(), provider().layers.end(),
+                                               [](const LayerPtr& l) { return !dynamic_cast<const FeatureLayer*>(l.get()); }),
+                                provider().layers.end());
+        auto a = shape("a", 100, 100, 40, 40), b = shape("b", 120, 120, 40, 40);
+        put({a, image, b});
+        select({a, image, b});
+
+        LayerBooleanOperation().doLayerBool(boolean);
+
+        const LayerList design = provider().getLayers();
+        ASSERT_EQ(design.size(), 1u) << "the image is consumed with the shapes";
+        const Path& result = std::static_pointer_cast<ShapeLayer>(design.front())->path;
+        EXPECT_TRUE(result.contains(inside.x(), inside.y()));
+        EXPECT_FALSE(result.contains(510, 510));
+    }
+}
+
+TEST_F(LayerBoardTest, TheHoleOfADifferenceShowsTheBoard) {
+    auto outer = shape("outer", 100, 100, 200, 200, kRed), inner = shape("inner", 150, 150, 100, 100, kBlue);
+    put({outer, inner});
+    const QRgb board = paintBoard().pixel(400, 400);
+    select({outer, inner});
+
+    LayerBooleanOperation().doLayerBool(NVLayerBoolean::difference);
+
+    const QImage image = paintBoard();
+    EXPECT_EQ(image.pixel(120, 200), kRed);
+    EXPECT_EQ(image.pixel(200, 200), board) << "nothing is painted in the hole";
 }

@@ -8,6 +8,7 @@
 #include "graphic_plugin_ffi/graphic.h"
 #include "platform/path/path_ops.h"
 #include "support/layer_board_fixture.h"
+#include "widgets/easy_loading/easy_loading.h"
 
 using namespace lfx;
 using Names = std::vector<std::string>;
@@ -225,4 +226,30 @@ TEST_F(Cutting, RemovingCrossingsWithTwoShapesSelectedDoesNothing) {
 
     EXPECT_EQ(tree(provider()), before);
     EXPECT_TRUE(provider().undoStack.empty());
+}
+
+TEST_F(Cutting, ARejectedCombinationInSegmentationOrCrossoverRemovalLeavesTheBoardAsItWas) {
+    Path broken;
+    broken.moveTo(100, 100);
+    broken.lineTo(std::nanf(""), 150);
+    broken.lineTo(150, 150);
+    broken.close();
+    auto bad = pathShape("bad", broken);
+    auto good = shape("good", 110, 110, 40, 40);
+    put({good, bad});
+    LayerMutatorOperation().doVisibleWithLayer(good, true);
+    const auto before = tree(provider());
+
+    for (auto [boolean, selection] : {std::pair{NVLayerBoolean::segmentation, LayerList{good, bad}},
+                                      std::pair{NVLayerBoolean::removeCrossover, LayerList{bad}}}) {
+        select(selection);
+        run(boolean);
+        EXPECT_EQ(tree(provider()), before);
+        EXPECT_FALSE(good->isDeleted());
+        EXPECT_FALSE(bad->isDeleted());
+        EXPECT_EQ(provider().undoStack.size(), 1u);
+        EXPECT_TRUE(provider().redoStack.empty());
+        EXPECT_EQ(EasyLoading::currentBody(), EasyLoading::Body::error);
+        EasyLoading::dismiss(false);
+    }
 }

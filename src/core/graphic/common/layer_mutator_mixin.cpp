@@ -117,6 +117,8 @@ std::optional<BoolOperationModel> LayerMutatorMixin::_getBoolIntersectOperationM
     std::optional<PathStyle> s;
     std::optional<Path> p;
     for (const LayerPtr& layer : layers) {
+        // An image is passed over like a hidden shape: it leaves the running outline as it is.
+        if (layer->isImageLayer()) continue;
         std::optional<BoolOperationModel> r;
         if (FolderLayer* container = asContainer(layer)) {
             if (auto operand = _doUnionBooleanOperation(*container, operation, std::nullopt))
