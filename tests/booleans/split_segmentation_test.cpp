@@ -15,9 +15,9 @@ using Names = std::vector<std::string>;
 
 namespace {
 
-constexpr QRgb kRed = 0xFFFF0000, kBlue = 0xFF0000FF;
+constexpr QRgb kRedFill = 0xFFFF0000, kBlueFill = 0xFF0000FF;
 
-std::shared_ptr<ShapeLayer> pathShape(const QString& n, const Path& p, QRgb argb = kRed) {
+std::shared_ptr<ShapeLayer> pathShape(const QString& n, const Path& p, QRgb argb = kRedFill) {
     auto s = std::make_shared<ShapeLayer>(p, PathStyle{FillStyle::fromColor(QColor::fromRgba(argb)), std::nullopt});
     s->layerName = n;
     return s;
@@ -80,8 +80,8 @@ TEST_F(Cutting, SplittingARingGivesTheOuterAndTheInnerDisc) {
     EXPECT_EQ(names({pieces[0], pieces[1]}), (Names{"below", "above"}));
     EXPECT_NEAR(area(pieces[2]), std::numbers::pi * 100 * 100, 150);
     EXPECT_NEAR(area(pieces[3]), std::numbers::pi * 50 * 50, 50);
-    EXPECT_EQ(colour(pieces[2]), kRed);
-    EXPECT_EQ(colour(pieces[3]), kRed);
+    EXPECT_EQ(colour(pieces[2]), kRedFill);
+    EXPECT_EQ(colour(pieces[3]), kRedFill);
     EXPECT_TRUE(r->isDeleted());
     EXPECT_FALSE(selector().isSelected());
     EXPECT_EQ(order().back(), "?") << "no frame is left";
@@ -140,7 +140,7 @@ TEST_F(Cutting, UndoOfASplitPutsTheShapeAtItsIndexOrOnTopWhenThatIsPastTheEnd) {
 }
 
 TEST_F(Cutting, SegmentingTwoOverlappingDiscs) {
-    auto a = disc("A", 200, 200, 60, kRed), b = disc("B", 260, 200, 60, kBlue);
+    auto a = disc("A", 200, 200, 60, kRedFill), b = disc("B", 260, 200, 60, kBlueFill);
     put({a, b});
     const auto before = tree(provider());
     select({a, b});
@@ -155,14 +155,14 @@ TEST_F(Cutting, SegmentingTwoOverlappingDiscs) {
     // Bottom to top: A without B, the lens, B without A.
     EXPECT_TRUE(contains(pieces[0], 160, 200));
     EXPECT_FALSE(contains(pieces[0], 230, 200));
-    EXPECT_EQ(colour(pieces[0]), kRed);
+    EXPECT_EQ(colour(pieces[0]), kRedFill);
     EXPECT_TRUE(contains(pieces[1], 230, 200));
     EXPECT_FALSE(contains(pieces[1], 160, 200));
     EXPECT_FALSE(contains(pieces[1], 300, 200));
-    EXPECT_EQ(colour(pieces[1]), kBlue);
+    EXPECT_EQ(colour(pieces[1]), kBlueFill);
     EXPECT_TRUE(contains(pieces[2], 300, 200));
     EXPECT_FALSE(contains(pieces[2], 230, 200));
-    EXPECT_EQ(colour(pieces[2]), kBlue);
+    EXPECT_EQ(colour(pieces[2]), kBlueFill);
     EXPECT_EQ(selector().selected.size(), 3u);
     EXPECT_NEAR(area(pieces[0]) + area(pieces[1]) + area(pieces[2]) + area(pieces[1]),
                 2 * std::numbers::pi * 3600, 60);
@@ -193,7 +193,7 @@ TEST_F(Cutting, RemovingTheCrossingOfAFigureEight) {
     eight.lineTo(200, 100);
     eight.lineTo(100, 200);
     eight.close();
-    auto figure = pathShape("eight", eight, kBlue);
+    auto figure = pathShape("eight", eight, kBlueFill);
     put({figure, shape("other", 400, 400)});
     const auto before = tree(provider());
     select({figure});
@@ -205,7 +205,7 @@ TEST_F(Cutting, RemovingTheCrossingOfAFigureEight) {
     ASSERT_EQ(layers.size(), 2u);
     auto result = std::dynamic_pointer_cast<ShapeLayer>(layers.front());
     ASSERT_TRUE(isExactly<ShapeLayer>(result));
-    EXPECT_EQ(colour(result), kBlue);
+    EXPECT_EQ(colour(result), kBlueFill);
     EXPECT_NEAR(PathOps::area(result->path), 5000, 1);
     EXPECT_EQ(contours(result->path), 2) << "two loops that no longer cross";
     EXPECT_EQ(selector().selected, (LayerList{result}));
