@@ -14,7 +14,6 @@
 #include "core/graphic/layer/feature/nv_anchor_point_overlayer.h"
 #include "core/graphic/layer/feature/nv_tools_overlayer.h"
 #include "core/graphic/layer/folder_layer.h"
-#include "core/graphic/layer/image_layer.h"
 #include "core/graphic/layer/shape_layer.h"
 #include "foundation/log/log.h"
 #include "localization/string_ext.h"
