@@ -340,15 +340,18 @@ BoolOperationModel FolderLayer::fold(const std::optional<PathStyle>& pathStyle, 
         if (child->layerHelper.deleted || !child->layerHelper.visible) return;
         if (auto* shape = dynamic_cast<ShapeLayer*>(child.get())) {
             takeStyle(shape->pathStyle);
+            // The operand as it paints: under its fill's rule. A copy, so that closing it for the
+            // combination never changes the shape itself (an open stroke stays open).
+            Path operand = Paths::from(shape->path);
+            operand.setFillType(shape->pathStyle.fill ? shape->pathStyle.fill->fillType : shape->path.fillType());
             if (!heldPath) {
-                heldPath = Paths::from(shape->path);
-                heldPath->setFillType(shape->path.fillType());
+                heldPath = std::move(operand);
             } else {
                 if (closeAndEmpty) {
                     heldPath->close();
-                    shape->path.close();
+                    operand.close();
                 }
-                heldPath = PathOps::combine(*heldPath, shape->path, operation);
+                heldPath = PathOps::combine(*heldPath, operand, operation);
                 if (closeAndEmpty && !PathOps::hasAnyContour(*heldPath)) heldPath.reset();
             }
             model.path = heldPath;
