@@ -18,9 +18,7 @@ namespace {
 
 using LayerList = LayerMutatorMixin::LayerList;
 
-bool isFeature(const LayerPtr& l) { return dynamic_cast<const FeatureLayer*>(l.get()) != nullptr; }
 FolderLayer* asContainer(const LayerPtr& l) { return dynamic_cast<FolderLayer*>(l.get()); }
-bool isShape(const LayerPtr& l) { return dynamic_cast<const ShapeLayer*>(l.get()) != nullptr; }
 bool passedOver(const LayerPtr& l) { return !l->isVisible() || l->isDeleted(); }
 
 // A folder that carries the shape through the combination only: the shape's place in the tree
@@ -59,7 +57,7 @@ std::optional<BoolOperationModel> LayerMutatorMixin::_getBoolUnionOrXorOperation
         std::optional<BoolOperationModel> r;
         if (FolderLayer* container = asContainer(layer)) {
             r = container->doBooleanOperation(s, running, operation);
-        } else if (isShape(layer)) {
+        } else if (isShapeFamily(layer)) {
             r = carrier(layer)->doBooleanOperation(s, running, operation);
             consume(layer, *model.layers);
         }
@@ -90,12 +88,12 @@ std::optional<BoolOperationModel> LayerMutatorMixin::_getBoolReverseOrDifference
         std::shared_ptr<FolderLayer> operand;
         if (FolderLayer* container = asContainer(layer)) {
             operand = _doUnionBooleanOperation(*container, operation, s);
-        } else if (isShape(layer)) {
+        } else if (isShapeFamily(layer)) {
             operand = carrier(layer);
         }
         std::optional<BoolOperationModel> r;
         if (operand) r = operand->doBooleanOperation(s, p, operation);
-        if (isShape(layer)) consume(layer, *model.layers);
+        if (isShapeFamily(layer)) consume(layer, *model.layers);
         if (operation == PathOp::Difference) {
             if (!s && r) s = r->pathStyle;
         } else {
@@ -123,7 +121,7 @@ std::optional<BoolOperationModel> LayerMutatorMixin::_getBoolIntersectOperationM
         if (FolderLayer* container = asContainer(layer)) {
             if (auto operand = _doUnionBooleanOperation(*container, operation, std::nullopt))
                 r = operand->doBooleanOperation(s, p, operation);
-        } else if (isShape(layer)) {
+        } else if (isShapeFamily(layer)) {
             r = carrier(layer)->doBooleanOperation(s, p, operation);
         }
         s = r ? r->pathStyle : std::nullopt;
@@ -132,7 +130,7 @@ std::optional<BoolOperationModel> LayerMutatorMixin::_getBoolIntersectOperationM
     }
     for (const LayerPtr& layer : layers) {
         model.ids->push_back(layer->id);
-        if (isShape(layer)) consume(layer, *model.layers);
+        if (isShapeFamily(layer)) consume(layer, *model.layers);
     }
     model.pathStyle = s;
     model.path = p;

@@ -10,7 +10,6 @@
 #include "core/provider/layer_provider.h"
 
 namespace {
-bool isFeature(const LayerPtr& l) { return dynamic_cast<const FeatureLayer*>(l.get()) != nullptr; }
 
 bool endsWithOverlay(const LayerProvider& provider) {
     if (provider.layers.empty()) return false;

@@ -17,7 +17,6 @@ namespace {
 
 using Index = QHash<QString, LayerPtr>;
 
-bool isFeature(const LayerData* l) { return dynamic_cast<const FeatureLayer*>(l) != nullptr; }
 bool isContainer(const LayerData* l) { return dynamic_cast<const FolderLayer*>(l) != nullptr; }
 bool isLeaf(const LayerData* l) {
     return l && !isFeature(l) && (dynamic_cast<const ShapeLayer*>(l) || dynamic_cast<const ImageLayer*>(l));

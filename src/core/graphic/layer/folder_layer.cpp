@@ -8,7 +8,6 @@
 
 namespace {
 
-bool isShape(const LayerData* layer) { return dynamic_cast<const ShapeLayer*>(layer) != nullptr; }
 
 GroupLayer* asGroup(const LayerPtr& layer) {
     return isExactly<GroupLayer>(layer) ? static_cast<GroupLayer*>(layer.get()) : nullptr;
@@ -177,7 +176,7 @@ LayerIdMap FolderLayer::toLayerIdMap(const QString& key) const {
     m.key = key;
     m.isMap = true;
     for (const LayerPtr& child : children) {
-        if (isShape(child.get()) || child->isImageLayer() || isExactly<GroupLayer>(child))
+        if (isShapeFamily(child.get()) || child->isImageLayer() || isExactly<GroupLayer>(child))
             m.put(child->toLayerIdMap(child->id));
     }
     return m;

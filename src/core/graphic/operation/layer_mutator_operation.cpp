@@ -22,8 +22,6 @@
 
 namespace {
 
-bool isFeature(const LayerPtr& l) { return dynamic_cast<const FeatureLayer*>(l.get()) != nullptr; }
-bool isTopLevel(const LayerData& l) { return l.ancestorId == l.id; }
 
 std::shared_ptr<FolderLayer> asFolder(const LayerPtr& l) { return std::dynamic_pointer_cast<FolderLayer>(l); }
 
