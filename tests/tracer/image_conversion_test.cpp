@@ -88,6 +88,20 @@ TEST(ExtractContour, OneTransparentBorderPixelLetsAlphaAloneDecide) {
     EXPECT_EQ(mask.pixel(45, 45), kBackground);  // the enclosed transparent hole is background
 }
 
+TEST(ExtractContour, ASeedOnASubjectTouchingTheBorderEndsInside) {
+    // The subject fills the left columns; border entries 0, 5, 10 ... of the first column are seeds
+    // there and are marked background alone, which the blur and the threshold take back.
+    QImage img(60, 40, QImage::Format_RGB32);
+    img.fill(QColor(250, 250, 250));
+    QPainter p(&img);
+    p.fillRect(QRect(0, 5, 25, 30), QColor(20, 90, 160));
+    p.end();
+    img.setPixel(0, 0, qRgb(250, 250, 250));
+    const QImage mask = decoded(ImageConversionUtils::extractContour(ImageCodec::encodePng(img)).second);
+    for (int y : {10, 15, 20, 25}) EXPECT_EQ(mask.pixel(0, y), kInside) << y;
+    EXPECT_EQ(mask.pixel(50, 20), kBackground);
+}
+
 TEST(ExtractContour, UnderThreePixelsHighOrWideThePreviewIsTheInput) {
     for (QSize size : {QSize(2, 40), QSize(40, 2), QSize(1, 1)}) {
         QImage img(size, QImage::Format_RGB32);
