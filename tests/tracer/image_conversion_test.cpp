@@ -154,6 +154,18 @@ TEST(OutlineEditing, OutlineIsDrawnOnAFreshPictureEachTime) {
     EXPECT_LT(firstOutline(decoded(grown[0])), firstOutline(decoded(shrunk[0])));
 }
 
+TEST(OutlineEditing, AMaskOfAnotherSizeIsReadAtTheTopLeftAndTheResultHasThePicturesSize) {
+    const QByteArray picture = ImageCodec::encodePng(ringPicture());
+    QImage small(30, 20, QImage::Format_ARGB32);
+    small.fill(kInside);
+    const QList<QByteArray> out = ImageConversionUtils::imagePlusTo({picture, ImageCodec::encodePng(small)});
+    const QImage mask = decoded(out.at(1));
+    EXPECT_EQ(mask.size(), QSize(100, 80));
+    EXPECT_EQ(mask.pixel(5, 5), kInside);
+    EXPECT_EQ(mask.pixel(90, 70), kBackground);
+    EXPECT_THROW(ImageConversionUtils::imagePlusTo({picture}), ImageDecodeError);
+}
+
 TEST(ImportOriginal, TracesTheInsideAndReplacesEveryBlack) {
     QImage mask(30, 20, QImage::Format_ARGB32);
     mask.fill(kBackground);
