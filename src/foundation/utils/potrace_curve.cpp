@@ -137,10 +137,11 @@ void _ProcessPath::calcLon(_Path& path) {
     }
 
     for (int i = n - 1; i >= 0; --i) {
-        int ct[4] = {0, 0, 0, 0};
+        // Which of the four directions the run uses; only whether each count is non-zero matters.
+        unsigned seen = 0;
         const _Point& pi = pt[size_t(i)];
         const _Point& pnext = pt[size_t(mod(i + 1, n))];
-        ct[(3 + 3 * isign(pnext.x - pi.x) + isign(pnext.y - pi.y)) / 2]++;
+        seen |= 1u << ((3 + 3 * isign(pnext.x - pi.x) + isign(pnext.y - pi.y)) / 2);
 
         int64_t c0x = 0, c0y = 0, c1x = 0, c1y = 0;
         k = _nc[size_t(i)];
@@ -149,8 +150,8 @@ void _ProcessPath::calcLon(_Path& path) {
         while (true) {
             const _Point& pk = pt[size_t(k)];
             const _Point& pk1 = pt[size_t(k1)];
-            ct[(3 + 3 * isign(pk.x - pk1.x) + isign(pk.y - pk1.y)) / 2]++;
-            if (ct[0] && ct[1] && ct[2] && ct[3]) {
+            seen |= 1u << ((3 + 3 * isign(pk.x - pk1.x) + isign(pk.y - pk1.y)) / 2);
+            if (seen == 15u) {
                 _pivot[size_t(i)] = k1;
                 found = true;
                 break;
@@ -643,7 +644,7 @@ void _ProcessPath::optiCurve(_Path& path) {
     }
 
     const int om = _len[size_t(m)];
-    _Curve out;
+    _Curve& out = _joined;  // its storage is the previous path's curve, reused
     out.resize(om);
     int j = m;
     for (int i = om - 1; i >= 0; --i) {
@@ -666,7 +667,7 @@ void _ProcessPath::optiCurve(_Path& path) {
         }
         j = _pt[size_t(j)];
     }
-    path.curve = std::move(out);
+    std::swap(path.curve, out);
 }
 
 }  // namespace PotraceStages

@@ -149,6 +149,7 @@ private:
     std::vector<int> _pt, _len;
     std::vector<double> _optPen;
     std::vector<_Opti> _opt;
+    _Curve _joined;
 };
 
 class _GetSVG {
