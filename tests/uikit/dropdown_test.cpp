@@ -70,7 +70,8 @@ TEST_F(DropdownTest, DisabledGreysItsEntryAndNeverOpens) {
     o.disabled = true;
     auto* off = new CustomDropdownMenu<SelectValue>(values(3)[0], values(3), {}, o, &window);
     off->move(0, 60);
-    window.show();
+    on->show();
+    off->show();
     const QRect text(14, 0, 80, 38);
     EXPECT_LT(ink(on, text).lightness(), 140);
     EXPECT_GT(ink(off, text).lightness(), 200);  // 0xE5E5E6EB on white
@@ -86,8 +87,9 @@ TEST_F(DropdownTest, ManyEntriesOpenA200HighPopupWithItsBarAndAPickIsReported) {
     auto* menu = new GenericDropdownMenu<QString>(items[0], items, [&](const QString& v) { picked.push_back(v); }, 220,
                                                   8, &window);
     menu->move(40, 40);
+    menu->show();
     QTest::mouseClick(menu, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->popupWindow() != nullptr; }));
+    ASSERT_NE(menu->popupWindow(), nullptr);
     QWidget* popup = menu->popupWindow();
     EXPECT_EQ(popup->height(), 200);
     EXPECT_EQ(popup->width(), menu->width());
@@ -99,7 +101,6 @@ TEST_F(DropdownTest, ManyEntriesOpenA200HighPopupWithItsBarAndAPickIsReported) {
     // opening click's release).
     for (int i = 0; i < 3; ++i) QTest::keyClick(menu->view(), Qt::Key_Down);
     QTest::keyClick(menu->view(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !picked.empty(); }));
     EXPECT_EQ(picked, std::vector<QString>{items[3]});
 }
 

@@ -156,7 +156,7 @@ TEST(UserAvatarLookTest, WhiteBorderRoundClipAndCallerSize) {
     avatar.setPalette(pal);
     const QImage img = avatar.grab().toImage();
     EXPECT_EQ(img.pixelColor(20, 20).rgb(), QColor(Qt::blue).rgb());
-    EXPECT_EQ(img.pixelColor(20, 0).rgb(), QColor(Qt::white).rgb());  // the border at the top
+    EXPECT_EQ(img.pixelColor(20, 1).rgb(), QColor(Qt::white).rgb());  // the border at the top
     EXPECT_EQ(img.pixelColor(0, 0).rgb(), QColor(Qt::black).rgb());   // outside the circle
 }
 

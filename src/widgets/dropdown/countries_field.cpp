@@ -29,6 +29,8 @@ CountriesField::CountriesField(TextEditingController* controller, QList<CountryI
     setFont(pixelFont(14));
     setFrame(false);
     setCursor(Qt::PointingHandCursor);
+    // Opened by a click, not by the window's first focus.
+    setFocusPolicy(Qt::ClickFocus);
     setStyleSheet(QStringLiteral(
         "QLineEdit{background:white;border:1px solid rgba(229,230,235,229);border-radius:21px;"
         "padding:0 46px 0 20px;color:#131A20;}"
@@ -53,7 +55,8 @@ void CountriesField::openList() {
     _open = true;
     // A tool window of the field's window: above all content, never activated, so the field keeps
     // the keyboard focus while the user scrolls or picks.
-    auto* popup = new QWidget(window(), Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
+    // A tool-tip window: never activated on any platform, never blocked by the modal route under it.
+    auto* popup = new QWidget(window(), Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
                                             Qt::NoDropShadowWindowHint);
     popup->setAttribute(Qt::WA_ShowWithoutActivating);
     popup->setAttribute(Qt::WA_TranslucentBackground);

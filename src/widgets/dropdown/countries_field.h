@@ -1,6 +1,6 @@
 #pragma once
-// The read-only country field: focusing it opens the country list above it, in a window that never
-// takes the focus, so presses and scrolling in the list keep the field focused; a pick reports the
+// The read-only country field: a click focuses it and opens the country list above it, in a window
+// that never takes the focus, so presses and scrolling in the list keep the field focused; a pick reports the
 // country and drops the focus, which closes the list. The owner writes the chosen name into the
 // text controller.
 #include <QLineEdit>

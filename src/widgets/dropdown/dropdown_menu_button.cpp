@@ -49,6 +49,8 @@ DropdownMenuButton::DropdownMenuButton(Style style, QWidget* parent) : QComboBox
     setFixedSize(_style.width, _style.height);
     setFont(textFont());
     setCursor(Qt::PointingHandCursor);
+    // A plain list under the button with a scroll bar, not the style's scroll-arrow popup.
+    setStyleSheet(QStringLiteral("QComboBox{combobox-popup:0;}"));
     auto* view = new QListView(this);
     view->setItemDelegate(new EntryDelegate(this));
     view->setUniformItemSizes(true);
@@ -64,8 +66,10 @@ DropdownMenuButton::DropdownMenuButton(Style style, QWidget* parent) : QComboBox
     setMaxVisibleItems(std::max(1, _style.menuMaxHeight / kItemHeight));
     connect(this, QOverload<int>::of(&QComboBox::activated), this, [this](int i) {
         // The owner decides the current entry; show its value until it sets one.
-        QSignalBlocker block(this);
-        QComboBox::setCurrentIndex(_current);
+        {
+            QSignalBlocker block(this);
+            QComboBox::setCurrentIndex(_current);
+        }
         emit picked(i);
     });
 }
@@ -84,6 +88,7 @@ void DropdownMenuButton::showPopup() {
     QComboBox::showPopup();
     QWidget* popup = popupWindow();
     if (!popup) return;
+    view()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     const int contentHeight = count() * kItemHeight;
     const int h = std::min(_style.menuMaxHeight, contentHeight);
     const QPoint below = mapToGlobal(QPoint(0, height() - 3));
