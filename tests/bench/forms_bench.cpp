@@ -105,6 +105,13 @@ int main(int argc, char** argv) {
     }
 
     const Stats f = stats(frames), r = stats(rebuilds);
+    int over = 0;
+    for (size_t i = 0; i < frames.size(); ++i)
+        if (frames[i] >= 16) {
+            ++over;
+            std::printf("frame %zu: %.2f ms\n", i, frames[i]);
+        }
+    std::printf("frames of 16 ms or more: %d\n", over);
     std::printf("first build of %d rows: %.2f ms\n", kRows, firstBuild);
     std::printf("drag frames: %zu, max %.2f ms, p99 %.2f ms, mean %.2f ms (moves reported: %d, final gap scroll %d/%d)\n",
                 f.n, f.max, f.p99, f.mean, moved, bar->value(), bar->maximum());
