@@ -1,6 +1,7 @@
 #pragma once
 // A frame clock that moves only when the test says so: installs itself as the process's Ticker
-// for its lifetime, and advance() delivers one frame per 16 ms of the span (and one at its end).
+// for its lifetime, and advance() delivers one frame per millisecond of the span, so delays end on
+// the exact millisecond.
 #include <memory>
 
 #include "platform/ticker.h"
@@ -11,7 +12,7 @@ public:
     void advance(qint64 ms) {
         const qint64 end = _now + ms;
         while (_now < end) {
-            _now = std::min(end, _now + 16);
+            ++_now;
             if (running()) emit frame();
         }
         if (ms == 0 && running()) emit frame();

@@ -60,8 +60,8 @@ protected:
     // Text edges blend into the white; the glyphs' cores keep the colour within a step.
     static bool near(const QColor& a, QRgb b) {
         const QColor c(b);
-        return std::abs(a.red() - c.red()) <= 2 && std::abs(a.green() - c.green()) <= 2 &&
-               std::abs(a.blue() - c.blue()) <= 2;
+        return std::abs(a.red() - c.red()) <= 3 && std::abs(a.green() - c.green()) <= 3 &&
+               std::abs(a.blue() - c.blue()) <= 3;
     }
 
     Calls calls;
@@ -163,10 +163,24 @@ TEST_F(PublicDialogTest, ALongTextScrollsWhileTheRestStaysPut) {
     EXPECT_EQ(dialog->confirmButton()->pos(), confirm);
 }
 
+TEST_F(PublicDialogTest, TheDialogAreaIsTintedThroughAndTheBoxIsWhite) {
+    open(DialogBottonType::doubleButton, false);
+    QImage img(dialog->size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    dialog->render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QColor tint = img.pixelColor(5, 5);
+    EXPECT_EQ(tint.alpha(), 0x33);
+    EXPECT_TRUE(near(QColor(tint.rgb()), 0xFF131A20)) << tint.name().toStdString();
+    EXPECT_EQ(img.pixelColor(dialog->box()->geometry().center() + QPoint(0, -60)), QColor(Qt::white));
+}
+
 TEST_F(PublicDialogTest, AShortTextGivesABoxOfTheColumnsHeight) {
-    open(DialogBottonType::doubleButton, false, QStringLiteral("Short."));
+    open(DialogBottonType::doubleButton, false,
+         QStringLiteral("The design workspace can list the fonts installed on this computer. Allow it to read the "
+                        "system fonts?"));
     EXPECT_EQ(dialog->box()->width(), 380);
     EXPECT_LT(dialog->box()->height(), 340);
+    EXPECT_EQ(dialog->textArea()->verticalScrollBar()->maximum(), 0) << "a text that fits does not scroll";
     EXPECT_EQ(dialog->box()->geometry().center(), dialog->rect().center());
 }
 

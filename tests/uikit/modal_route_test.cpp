@@ -120,3 +120,20 @@ TEST_F(RouteFixture, AKitDialogIsShownThroughTheRoute) {
     EXPECT_EQ(route->options().barrierColor, QColor(0, 0, 0, 0x8A));
     route->pop();
 }
+
+TEST_F(RouteFixture, ARouteGoingWithItsWindowReportsTheCloseOnce) {
+    auto* other = new QWidget;
+    other->setGeometry(200, 200, 400, 300);
+    other->show();
+    ModalRoute* route = ModalRoute::push(other, new QWidget);
+    int closes = 0;
+    bool empty = false;
+    QObject::connect(route, &ModalRoute::popped, [&](const std::optional<QVariant>& r) {
+        ++closes;
+        empty = !r.has_value();
+    });
+    delete other;
+    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(empty);
+    EXPECT_TRUE(ModalRoute::openRoutes().isEmpty());
+}

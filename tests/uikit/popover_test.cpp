@@ -39,8 +39,6 @@ protected:
     static PopoverItem* itemOf(const PopoverHandle& h) { return qobject_cast<PopoverItem*>(h.route()->page()); }
 };
 
-constexpr double kInf = BoxConstraints::kInfinity;
-
 }  // namespace
 
 TEST_P(PopoverPlacement, PanelLiesWhereTheRulesPutIt) {
@@ -80,8 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
                      BoxConstraints{0, 300, 50, 120}, {100, 130, 300, 120}},
         PlacementRow{"height_under_the_constraints_is_raised", {100, 100, 80, 30}, 10, {},
                      BoxConstraints{0, 300, 50, 120}, {100, 130, 300, 50}},
-        PlacementRow{"width_with_constraints_is_clamped", {100, 100, 80, 30}, 100, 400, BoxConstraints{0, 300, 0, kInf},
-                     {100, 130, 300, 100}},
+        PlacementRow{"width_with_constraints_is_clamped", {100, 100, 80, 30}, 100, 400,
+                     BoxConstraints{0, 300, 0, BoxConstraints::kInfinity}, {100, 130, 300, 100}},
         PlacementRow{"width_without_constraints_is_exact", {100, 100, 80, 30}, 100, 250, {}, {100, 130, 250, 100}},
         PlacementRow{"neither_reaches_the_window_width", {100, 100, 80, 30}, 100, {}, {}, {-820, 130, 1000, 100}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -132,7 +130,17 @@ TEST_F(PopoverTest, AnEntryClosesItsPopoverWithAValue) {
     EXPECT_EQ(pops, 1);
     ASSERT_TRUE(h.result().has_value());
     EXPECT_EQ(h.result()->value_or(QVariant()).toString(), QStringLiteral("mm"));
-    // A late listener gets the result at once.
+    // A listener whose context has gone is skipped; a late one gets the result at once.
+    PopoverRequest again = req;
+    again.onPop = nullptr;
+    PopoverHandle h2 = showPopover(again);
+    int heard = 0;
+    {
+        QObject gone;
+        h2.then(&gone, [&](const PopoverHandle::Result&) { ++heard; });
+    }
+    h2.route()->pop();
+    EXPECT_EQ(heard, 0);
     int late = 0;
     h.then(nullptr, [&](const PopoverHandle::Result& r) { late += r.has_value(); });
     EXPECT_EQ(late, 1);
@@ -161,6 +169,40 @@ TEST_F(PopoverTest, ScalesInFromTheAnchorAndFadesWithTheRoute) {
     EXPECT_EQ(box.scaleOrigin(P, {200, 100}, PopoverDirection::bottom), QPointF(40, 0));
     EXPECT_EQ(box.scaleOrigin(P, {200, 100}, PopoverDirection::top), QPointF(40, 100));
     EXPECT_NEAR(PopoverRenderShiftedBox::blurSigma(5), 3.38675, 1e-9);
+    EXPECT_EQ(PopoverStyle::standard().shadowColor.rgba(), 0x1F000000u);
+    EXPECT_EQ(PopoverStyle::standard().color, QColor(Qt::white));
+    EXPECT_EQ(PopoverStyle::standard().radius, 8);
+}
+
+TEST_F(PopoverTest, TheShadowIsASoftEvenRimAroundThePanel) {
+    for (double width : {60.0, 300.0, 900.0}) {
+        QWidget* anchor = anchorAt({50, 40, 80, 30});
+        PopoverRequest req;
+        req.context = anchor;
+        req.bodyBuilder = filling;
+        req.height = 200;
+        req.width = width;
+        PopoverHandle h = showPopover(req);
+        settle();
+        PopoverPositionWidget* pos = itemOf(h)->position();
+        QImage img(pos->size(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        pos->render(&img, QPoint(), QRegion(), QWidget::RenderFlags());  // the shadow alone
+        const QRect r = pos->panelRect().toRect();
+        auto alpha = [&](int x, int y) { return qAlpha(img.pixel(x, y)); };
+        SCOPED_TRACE(width);
+        EXPECT_EQ(alpha(r.center().x(), r.center().y()), 0x1F) << "full shadow under the panel";
+        const int top = alpha(r.center().x(), r.top() - 2), left = alpha(r.left() - 2, r.center().y()),
+                  bottom = alpha(r.center().x(), r.bottom() + 2), right = alpha(r.right() + 2, r.center().y());
+        EXPECT_GT(top, 0);
+        EXPECT_LT(top, 0x1F);
+        for (int a : {left, bottom, right}) EXPECT_NEAR(a, top, 1) << "the same rim on every side";
+        EXPECT_EQ(alpha(r.center().x(), r.top() - 13), 0) << "the blur ends within three sigma";
+        EXPECT_LT(alpha(r.left(), r.top()), top) << "rounded corners";
+        h.route()->pop();
+        settle();
+        delete anchor;
+    }
 }
 
 TEST_F(PopoverTest, AResizeGivesNewLimitsAndAFreshAnchor) {

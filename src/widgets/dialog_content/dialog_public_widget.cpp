@@ -17,8 +17,8 @@
 
 namespace {
 
-const QColor kTint(0x33131A20);
-const QColor kDivider(0xE6E5E6EB);
+const QColor kTint = QColor::fromRgba(0x33131A20);
+const QColor kDivider = QColor::fromRgba(0xE6E5E6EB);
 const QColor kTitleColor(0xFF131A20);
 const QColor kTextColor(0xFF5C636A);
 const QColor kUncheckedColor(0xFFE5E6EB);
@@ -165,13 +165,17 @@ DialogPublicWidget::DialogPublicWidget(const QString& title, const QString& cont
     _text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     _text->setFont(pixelFont(font(), 14));
     setTextColor(_text, kTextColor);
-    _text->setContentsMargins(kTextPadding, 0, kTextPadding, 0);
+    // The padding lives in a layout so that height-for-width sees the width the text really has.
+    _textPad = new QWidget;
+    auto* pad = new QVBoxLayout(_textPad);
+    pad->setContentsMargins(kTextPadding, 0, kTextPadding, 0);
+    pad->addWidget(_text);
     _textArea = new QScrollArea(_box);
     _textArea->setObjectName(QStringLiteral("dialogPublicTextArea"));
     _textArea->setFrameShape(QFrame::NoFrame);
     _textArea->setWidgetResizable(true);
     _textArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _textArea->setWidget(_text);
+    _textArea->setWidget(_textPad);
     _textArea->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;} QScrollArea>QWidget>QWidget{background:transparent;}"));
     col->addWidget(_textArea, 1);
     col->addSpacing(12);
@@ -231,11 +235,11 @@ void DialogPublicWidget::resizeEvent(QResizeEvent* e) {
 void DialogPublicWidget::placeBox() {
     const int w = std::min(_sizeLimit.width(), width());
     // The column's natural height, the text at its full length, limited by the size limit.
-    const int textWidth = w - 2 * kTextPadding;
-    const int textHeight = QFontMetrics(_text->font())
-                               .boundingRect(QRect(0, 0, std::max(1, textWidth), 100000), Qt::TextWordWrap, _text->text())
-                               .height();
+    // The text at its full length (its side padding included).
+    const int textHeight = std::max(0, _textPad->heightForWidth(w));
     const int natural = kRowHeight + 20 + textHeight + 12 + _agreeRow->sizeHint().height() + 26 + 1 + kRowHeight;
     const int h = std::min({natural, _sizeLimit.height(), height()});
+    // When the whole text fits, a scroll bar must not take its width and wrap it anew.
+    _textArea->setVerticalScrollBarPolicy(h >= natural ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     _box->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
 }

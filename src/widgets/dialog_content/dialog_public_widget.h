@@ -74,6 +74,7 @@ private:
     QLabel* _title = nullptr;
     QScrollArea* _textArea = nullptr;
     QLabel* _text = nullptr;
+    QWidget* _textPad = nullptr;
     SubContentWidget* _agreeRow = nullptr;
     QWidget* _cancel = nullptr;
     QWidget* _confirm = nullptr;

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <qdrawutil.h>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -71,6 +72,24 @@ QImage blurredShadow(const QImage& coverage, double sigma, const QColor& color) 
         }
     }
     return out;
+}
+
+// The shadow of a rounded rectangle as a small blurred tile whose edges are stretched along the
+// panel (nine slices), so its cost does not grow with the panel. The tile's core is wide enough
+// that the blur of one edge never reaches the opposite one.
+QImage roundedShadowTile(double radius, double sigma, const QColor& color, int margin, int* sliceOut) {
+    const int slice = margin + int(std::ceil(radius)) + margin;
+    const int side = 2 * slice + 1;
+    QImage coverage(side, side, QImage::Format_ARGB32_Premultiplied);
+    coverage.fill(Qt::transparent);
+    QPainter p(&coverage);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    p.drawRoundedRect(QRectF(margin, margin, side - 2 * margin, side - 2 * margin), radius, radius);
+    p.end();
+    *sliceOut = slice;
+    return blurredShadow(coverage, sigma, color);
 }
 
 }  // namespace
@@ -161,7 +180,7 @@ QPointF PopoverPositionRenderObject::calculateOffset(QSizeF size) const {
 }
 
 PopoverDirection PopoverRenderShiftedBox::direction(QSizeF nodeSize, QSizeF windowSize) const {
-    return PopoverUtils::popoverDirection(attachRect, nodeSize, PopoverDirection::bottom, windowSize);
+    return PopoverUtils::popoverDirection(attachRect, nodeSize, style.preferredDirection, windowSize);
 }
 
 QRectF PopoverRenderShiftedBox::arrowRect(QPointF p, QSizeF node, PopoverDirection d) const {
@@ -186,11 +205,13 @@ PopoverContext::PopoverContext(QWidget* content, PopoverStyle style, QWidget* pa
 
 void PopoverContext::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    if (_content) _content->setGeometry(rect());
+    if (!_content) return;
+    _content->setGeometry(rect());
+    // The panel paints its own smooth rounded edge; the content is clipped inside it.
     if (width() > 0 && height() > 0) {
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), _style.radius, _style.radius);
-        setMask(QRegion(path.toFillPolygon().toPolygon()));
+        _content->setMask(QRegion(path.toFillPolygon().toPolygon()));
     }
 }
 
@@ -212,6 +233,13 @@ PopoverPositionWidget::PopoverPositionWidget(PopoverContext* panel, QWidget* par
 }
 
 void PopoverPositionWidget::setLayoutState(const PopoverPositionRenderObject& layout, double scale) {
+    if (_tileSlice == 0 || !(layout.style.shadowColor == _layout.style.shadowColor) ||
+        layout.style.shadowBlur != _layout.style.shadowBlur || layout.style.radius != _layout.style.radius) {
+        const double sigma = PopoverRenderShiftedBox::blurSigma(layout.style.shadowBlur);
+        const int margin = int(std::ceil(sigma * 3)) + 1;
+        _tile = QPixmap::fromImage(
+            roundedShadowTile(layout.style.radius, sigma, layout.style.shadowColor, margin, &_tileSlice));
+    }
     _layout = layout;
     _scale = scale;
     relayout();
@@ -274,20 +302,29 @@ void PopoverPositionWidget::paintEvent(QPaintEvent*) {
                             .arg(node.height())
                             .arg(int(d))
                             .arg(arrow.left() - P.x());
-    if (key != _shadowKey) {
-        // The blur is the costly part: kept while the panel's shape stays.
-        _shadowKey = key;
-        _shadow = QImage(outlineBounds.size().toSize(), QImage::Format_ARGB32_Premultiplied);
-        _shadow.fill(Qt::transparent);
-        QPainter sp(&_shadow);
-        sp.setRenderHint(QPainter::Antialiasing);
-        sp.translate(-outlineBounds.topLeft());
-        sp.fillPath(PopoverPath::draw(d, arrow, _panelRect, _layout.style.radius), Qt::black);
-        sp.end();
-        _shadow = blurredShadow(_shadow, sigma, _layout.style.shadowColor);
+    // With no arrow tip the outline is the rounded rectangle: its shadow is drawn from a tile.
+    const bool rounded = _layout.style.arrowWidth == 0 || _layout.style.arrowHeight == 0;
+    if (rounded && _tileSlice > 0 && outlineBounds.width() >= 2 * _tileSlice + 1 &&
+        outlineBounds.height() >= 2 * _tileSlice + 1) {
+        p.setTransform(t);
+        const QMargins m(_tileSlice, _tileSlice, _tileSlice, _tileSlice);
+        qDrawBorderPixmap(&p, outlineBounds.toRect(), m, _tile);
+    } else {
+        if (key != _shadowKey) {
+            // The blur is the costly part: kept while the panel's shape stays.
+            _shadowKey = key;
+            _shadow = QImage(outlineBounds.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+            _shadow.fill(Qt::transparent);
+            QPainter sp(&_shadow);
+            sp.setRenderHint(QPainter::Antialiasing);
+            sp.translate(-outlineBounds.topLeft());
+            sp.fillPath(PopoverPath::draw(d, arrow, _panelRect, _layout.style.radius), Qt::black);
+            sp.end();
+            _shadow = blurredShadow(_shadow, sigma, _layout.style.shadowColor);
+        }
+        p.setTransform(t);
+        p.drawImage(outlineBounds.topLeft(), _shadow);
     }
-    p.setTransform(t);
-    p.drawImage(outlineBounds.topLeft(), _shadow);
     if (_scale >= 1.0) return;  // the panel widget paints itself
     // While scaling: the panel's picture, clipped to the (unscaled) outline.
     p.resetTransform();
@@ -349,7 +386,7 @@ void PopoverItem::rebuild() {
     PopoverPositionRenderObject layout;
     layout.attachRect = _attachRect;
     layout.additionalConstraints = _constraints;
-    layout.direction = PopoverDirection::bottom;
+    layout.direction = _request.style.preferredDirection;
     layout.style = _request.style;
     const double scale = _route ? _route->animationValue() : 1.0;
     _position->setLayoutState(layout, scale);
@@ -387,6 +424,8 @@ PopoverHandle pushPopover(PopoverRequest request, BoxConstraints requested) {
     o.transitionMs = kTransitionMs;
     o.opacityCurve = easeOut;
     ModalRoute* route = ModalRoute::push(anchor, item, std::move(o));
+    // What screen readers call the barrier.
+    route->setAccessibleName(QObject::tr("Dismiss"));
     item->attach(route);
 
     PopoverHandle handle;

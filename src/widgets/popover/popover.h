@@ -29,11 +29,13 @@ struct PopoverStyle {
     };
     QColor color = Qt::white;
     double radius = 8;
-    QColor shadowColor = QColor(0x1F000000);
+    QColor shadowColor = QColor::fromRgba(0x1F000000);
     double shadowBlur = 5;
     double arrowWidth = 24;
     double arrowHeight = 0;
     Placement placement = Placement::anchored;
+    PopoverDirection preferredDirection = PopoverDirection::bottom;
+    PopoverTransition transition = PopoverTransition::scale;
     // The content as small as its own size hint (within the limits) instead of filling them.
     bool shrinkWrap = false;
 
@@ -148,6 +150,8 @@ private:
     QPixmap _grab;
     QImage _shadow;
     QString _shadowKey;
+    QPixmap _tile;
+    int _tileSlice = 0;
 };
 
 // The route's page: holds the request, measures the anchor and keeps the layout limits.

@@ -28,7 +28,8 @@ QWidget* PopoverButtons::entryList(const QList<QWidget*>& entries, int padding) 
     col->addStretch();
     scroll->setWidget(inner);
     scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    // The panel's colour shows through the list.
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     return scroll;
 }
 
