@@ -4,7 +4,7 @@
 #include "foundation/extensions/custom_filtering_text_input_formatter.h"
 
 namespace {
-TextEditingValue at(const QString& text, int caret) { return TextEditingValue::collapsed(text, caret); }
+TextEditingValue valueAt(const QString& text, int caret) { return TextEditingValue::collapsed(text, caret); }
 }  // namespace
 
 TEST(CustomFilteringFormatterTest, PasswordFiltersInOrder) {
@@ -31,8 +31,8 @@ TEST(CustomFilteringFormatterTest, PasswordFiltersInOrder) {
     const TextInputFormatters password = CustomFilteringTextInputFormatter::passwordFormatters();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.newText.toStdString());
-        const TextEditingValue out = applyFormatters(password, at(row.oldText, int(row.oldText.size())),
-                                                     at(row.newText, row.newCaret));
+        const TextEditingValue out = applyFormatters(password, valueAt(row.oldText, int(row.oldText.size())),
+                                                     valueAt(row.newText, row.newCaret));
         EXPECT_EQ(out.text, row.kept);
         EXPECT_EQ(out.selectionExtent, row.keptCaret);
     }
@@ -40,7 +40,7 @@ TEST(CustomFilteringFormatterTest, PasswordFiltersInOrder) {
 
 TEST(CustomFilteringFormatterTest, NoLeadingWhitespaceOnlyActsOnATextStartingWithASpace) {
     const auto f = CustomFilteringTextInputFormatter::noLeadingWhitespace();
-    EXPECT_EQ(f->formatEditUpdate({}, at(QStringLiteral(" \t a b"), 1)), at(QStringLiteral("a b"), 3));
-    EXPECT_EQ(f->formatEditUpdate({}, at(QStringLiteral("\ta"), 1)), at(QStringLiteral("\ta"), 1));
-    EXPECT_EQ(f->formatEditUpdate({}, at(QStringLiteral("a "), 2)), at(QStringLiteral("a "), 2));
+    EXPECT_EQ(f->formatEditUpdate({}, valueAt(QStringLiteral(" \t a b"), 1)), valueAt(QStringLiteral("a b"), 3));
+    EXPECT_EQ(f->formatEditUpdate({}, valueAt(QStringLiteral("\ta"), 1)), valueAt(QStringLiteral("\ta"), 1));
+    EXPECT_EQ(f->formatEditUpdate({}, valueAt(QStringLiteral("a "), 2)), valueAt(QStringLiteral("a "), 2));
 }

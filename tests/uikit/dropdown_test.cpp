@@ -15,7 +15,7 @@
 
 namespace {
 
-std::vector<SelectValue> values(int n) {
+std::vector<SelectValue> selectValues(int n) {
     std::vector<SelectValue> out;
     for (int i = 0; i < n; ++i) {
         SelectValue v;
@@ -26,7 +26,7 @@ std::vector<SelectValue> values(int n) {
 }
 
 // The darkest pixel of a widget's picture (its text on white).
-QColor ink(QWidget* w, QRect area = {}) {
+QColor darkestInk(QWidget* w, QRect area = {}) {
     const QImage img = w->grab().toImage();
     if (area.isEmpty()) area = img.rect();
     QColor best(Qt::white);
@@ -54,27 +54,27 @@ protected:
 TEST_F(DropdownTest, HintShowsWithoutValueAndEntryWithOne) {
     CustomDropdownMenu<SelectValue>::Options o;
     o.hint = QStringLiteral("Choose");
-    auto* menu = new CustomDropdownMenu<SelectValue>(std::nullopt, values(3), {}, o, &window);
+    auto* menu = new CustomDropdownMenu<SelectValue>(std::nullopt, selectValues(3), {}, o, &window);
     menu->show();
     EXPECT_EQ(menu->currentEntry(), -1);
-    const QColor hintInk = ink(menu, QRect(14, 0, 120, menu->height()));
+    const QColor hintInk = darkestInk(menu, QRect(14, 0, 120, menu->height()));
     EXPECT_LT(hintInk.lightness(), 200);  // the hint is drawn
-    menu->setValue(values(3)[1]);
+    menu->setValue(selectValues(3)[1]);
     EXPECT_EQ(menu->currentEntry(), 1);
     EXPECT_EQ(menu->currentText(), QStringLiteral("Entry 1"));
 }
 
 TEST_F(DropdownTest, DisabledGreysItsEntryAndNeverOpens) {
     CustomDropdownMenu<SelectValue>::Options o;
-    auto* on = new CustomDropdownMenu<SelectValue>(values(3)[0], values(3), {}, o, &window);
+    auto* on = new CustomDropdownMenu<SelectValue>(selectValues(3)[0], selectValues(3), {}, o, &window);
     o.disabled = true;
-    auto* off = new CustomDropdownMenu<SelectValue>(values(3)[0], values(3), {}, o, &window);
+    auto* off = new CustomDropdownMenu<SelectValue>(selectValues(3)[0], selectValues(3), {}, o, &window);
     off->move(0, 60);
     on->show();
     off->show();
     const QRect text(14, 0, 80, 38);
-    EXPECT_LT(ink(on, text).lightness(), 140);
-    EXPECT_GT(ink(off, text).lightness(), 200);  // 0xE5E5E6EB on white
+    EXPECT_LT(darkestInk(on, text).lightness(), 140);
+    EXPECT_GT(darkestInk(off, text).lightness(), 200);  // 0xE5E5E6EB on white
     QTest::mouseClick(off, Qt::LeftButton);
     off->showPopup();
     EXPECT_EQ(off->popupWindow(), nullptr);

@@ -26,7 +26,7 @@
 
 namespace {
 
-void shot(const char* name) {
+void tourShot(const char* name) {
     const QString dir = qEnvironmentVariable("PENWICK_SCREENSHOT_DIR");
     if (dir.isEmpty()) return;
     QCoreApplication::processEvents();
@@ -52,7 +52,7 @@ TEST(FormsGalleryTourTest, ANewUserGoesThroughTheFormsPage) {
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    shot("forms-1-page");
+    tourShot("forms-1-page");
 
     // The stepper: plus twice, minus once.
     auto* stepper = page->findChild<NumSetButton*>(QStringLiteral("formsStepper"));
@@ -67,7 +67,7 @@ TEST(FormsGalleryTourTest, ANewUserGoesThroughTheFormsPage) {
     ASSERT_NE(countries, nullptr);
     QTest::mouseClick(countries, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return countries->isOpen(); }));
-    shot("forms-2-countries-open");
+    tourShot("forms-2-countries-open");
     QListWidget* list = countries->listView();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
     EXPECT_EQ(countries->text(), QStringLiteral("France"));
@@ -78,7 +78,7 @@ TEST(FormsGalleryTourTest, ANewUserGoesThroughTheFormsPage) {
     ASSERT_NE(sizes, nullptr);
     QTest::mouseClick(sizes, Qt::LeftButton);
     ASSERT_NE(sizes->popupWindow(), nullptr);
-    shot("forms-3-dropdown-open");
+    tourShot("forms-3-dropdown-open");
     QTest::keyClick(sizes->view(), Qt::Key_Down);
     QTest::keyClick(sizes->view(), Qt::Key_Return);
     EXPECT_EQ(sizes->currentEntry(), 0);
@@ -96,7 +96,7 @@ TEST(FormsGalleryTourTest, ANewUserGoesThroughTheFormsPage) {
         QApplication::sendEvent(content, &move);
         clock.ticker->advance(16);
     }
-    shot("forms-4-row-lifted");
+    tourShot("forms-4-row-lifted");
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(30, 18 + 3 * 36), QPointF(content->mapToGlobal(QPoint(30, 126))),
                         Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(content, &release);
@@ -118,9 +118,9 @@ TEST(FormsGalleryTourTest, ANewUserGoesThroughTheFormsPage) {
     EXPECT_EQ(dialog->passwordField()->text(), QStringLiteral("abc"));
     QTest::mouseClick(dialog->signInButton(), Qt::LeftButton);  // no stored e-mail
     EXPECT_EQ(dialog->errorStatus(), LoginErrorStatus::emailError);
-    shot("forms-5-sign-in");
+    tourShot("forms-5-sign-in");
     QTest::mouseClick(dialog->eyeButton(), Qt::LeftButton);
-    shot("forms-6-sign-in-shown");
+    tourShot("forms-6-sign-in-shown");
     for (ModalRoute* r : ModalRoute::openRoutes()) r->pop();
     clock.ticker->advance(400);
     ModalRoute::setMainWindow(nullptr);

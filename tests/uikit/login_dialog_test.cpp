@@ -31,7 +31,7 @@
 
 namespace {
 
-class MemorySecrets : public SecretStore {
+class DialogSecretStore : public SecretStore {
 public:
     std::map<QString, QString> values;
     bool available() const override { return true; }
@@ -46,12 +46,12 @@ public:
     void remove(const QString& k) override { values.erase(k); }
 };
 
-const QString kDemo = QString::fromLatin1(devcloud::Server::kDemoEmail);
+const QString kDemoEmailText = QString::fromLatin1(devcloud::Server::kDemoEmail);
 const QString kDemoPassword = QString::fromLatin1(devcloud::Server::kDemoPassword);
 const std::string kLoginPath = "/software_v2/user/login";
 
 // Sends text as one key event per character, as a keyboard or an input method commits it.
-void typeText(QWidget* w, const QString& text) {
+void typeEachCharacter(QWidget* w, const QString& text) {
     for (char32_t cp : text.toUcs4()) {
         const QString one = QString::fromUcs4(&cp, 1);
         QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, one);
@@ -125,7 +125,7 @@ protected:
     ManualTickerScope clock;
     QWidget window;
     std::unique_ptr<devcloud::Server> server;
-    std::shared_ptr<MemorySecrets> secrets = std::make_shared<MemorySecrets>();
+    std::shared_ptr<DialogSecretStore> secrets = std::make_shared<DialogSecretStore>();
     QPointer<LoginDialogWidget> dialog;
     int successCalls = 0;
     bool routeOpenAtSuccess = true, profileAtSuccess = true;
@@ -165,15 +165,15 @@ class SignInPrefillTest : public SignInDialogTest, public ::testing::WithParamIn
 
 TEST_P(SignInPrefillTest, FillsFromTheStoredSignIn) {
     const PrefillRow& row = GetParam();
-    if (row.email) prefs().setString(QStringLiteral("login-email"), kDemo);
+    if (row.email) prefs().setString(QStringLiteral("login-email"), kDemoEmailText);
     if (row.isRemember) prefs().setString(QStringLiteral("is-remember"), QString::fromLatin1(row.isRemember));
     // A password preference is never read: the secret store holds the remembered one.
     prefs().setString(QStringLiteral("login-password"), AesCipher::encryptAES(QStringLiteral("FromPrefs1")));
     if (row.password == PrefillRow::stored) secrets->values[QStringLiteral("login-password")] = AesCipher::encryptAES(kDemoPassword);
     if (row.password == PrefillRow::undecryptable) secrets->values[QStringLiteral("login-password")] = QStringLiteral("bm90IGFlcw==");
     open(row.restore);
-    EXPECT_EQ(dialog->emailController().text(), row.email ? kDemo : QString());
-    EXPECT_EQ(dialog->emailField()->text(), row.email ? kDemo : QString());
+    EXPECT_EQ(dialog->emailController().text(), row.email ? kDemoEmailText : QString());
+    EXPECT_EQ(dialog->emailField()->text(), row.email ? kDemoEmailText : QString());
     EXPECT_EQ(dialog->passwordController().text(), QString::fromUtf8(row.expectPassword));
     EXPECT_EQ(dialog->remember(), row.expectRemember);
     EXPECT_EQ(dialog->rememberButton()->isChecked(), row.expectRemember);
@@ -208,7 +208,7 @@ TEST_P(SignInValidationTest, ShowsTheFirstProblemUnderItsFieldUntilTheNextEdit) 
     const ValidationRow& row = GetParam();
     if (row.email) prefs().setString(QStringLiteral("login-email"), QString::fromLatin1(row.email));
     open(false);
-    typeText(dialog->passwordField(), QString::fromLatin1(row.password));
+    typeEachCharacter(dialog->passwordField(), QString::fromLatin1(row.password));
     click(dialog->signInButton());
     EXPECT_EQ(dialog->errorStatus(), row.status);
     EXPECT_EQ(dialog->errorMessage(), StringExt::localString(QString::fromLatin1(row.key)));
@@ -222,7 +222,7 @@ TEST_P(SignInValidationTest, ShowsTheFirstProblemUnderItsFieldUntilTheNextEdit) 
     EXPECT_EQ(red(dialog->passwordField()), !emailError);
     EXPECT_TRUE(server->requestsTo(kLoginPath).empty());
 
-    typeText(dialog->passwordField(), QStringLiteral("x"));
+    typeEachCharacter(dialog->passwordField(), QStringLiteral("x"));
     EXPECT_EQ(dialog->errorStatus(), LoginErrorStatus::normal);
     EXPECT_FALSE(shown->isVisible());
     EXPECT_FALSE(red(dialog->emailField()));
@@ -259,7 +259,7 @@ TEST_F(SignInDialogTest, PasswordFieldRefusesSpacesAndNonAsciiTypedOrPasted) {
                 QGuiApplication::clipboard()->setText(row.input);
                 dialog->passwordField()->paste();
             } else {
-                typeText(dialog->passwordField(), row.input);
+                typeEachCharacter(dialog->passwordField(), row.input);
             }
             EXPECT_EQ(dialog->passwordController().text(), row.kept);
             EXPECT_EQ(dialog->passwordField()->text(), row.kept);
@@ -268,11 +268,11 @@ TEST_F(SignInDialogTest, PasswordFieldRefusesSpacesAndNonAsciiTypedOrPasted) {
 }
 
 TEST_F(SignInDialogTest, SuccessClosesTheDialogAndClearsTheProfileBeforeTheCallback) {
-    prefs().setString(QStringLiteral("login-email"), kDemo);
+    prefs().setString(QStringLiteral("login-email"), kDemoEmailText);
     UserInfoManager::instance().userInfo = UserInfo{};
     open(false);
     click(dialog->rememberButton());
-    typeText(dialog->passwordField(), kDemoPassword);
+    typeEachCharacter(dialog->passwordField(), kDemoPassword);
     click(dialog->signInButton());
     click(dialog->signInButton());  // a second press while busy sends nothing
     EXPECT_EQ(dialog->status(), LoginStatus::wait);
@@ -300,7 +300,7 @@ class SignInFailureTest : public SignInDialogTest, public ::testing::WithParamIn
 
 TEST_P(SignInFailureTest, FailureLeavesTheDialogOpenIdleAndFilled) {
     const FailureRow& row = GetParam();
-    prefs().setString(QStringLiteral("login-email"), kDemo);
+    prefs().setString(QStringLiteral("login-email"), kDemoEmailText);
     if (row.status || *row.body) {
         devcloud::Fault f;
         f.method = "POST";
@@ -310,13 +310,13 @@ TEST_P(SignInFailureTest, FailureLeavesTheDialogOpenIdleAndFilled) {
         server->addFault(f);
     }
     open(false);
-    typeText(dialog->passwordField(), QString::fromLatin1(row.password));
+    typeEachCharacter(dialog->passwordField(), QString::fromLatin1(row.password));
     click(dialog->signInButton());
     ASSERT_TRUE(waitIdle());
     ASSERT_FALSE(dialog.isNull());
     EXPECT_EQ(dialog->status(), LoginStatus::normal);
     EXPECT_FALSE(ModalRoute::of(dialog)->isPopped());
-    EXPECT_EQ(dialog->emailController().text(), kDemo);
+    EXPECT_EQ(dialog->emailController().text(), kDemoEmailText);
     EXPECT_EQ(dialog->passwordController().text(), QString::fromLatin1(row.password));
     EXPECT_EQ(successCalls, 0);
     if (row.toast) {
@@ -367,7 +367,7 @@ TEST_F(SignInDialogTest, ClosingTheDialogCompletesTheHeldRequest) {
     // the request and asks with the sign-in dialog.
     auto& account = UserInfoManager::instance();
     bool loggedIn = false;
-    account.userLogin(kDemo, AesCipher::encodeURIComponent(AesCipher::encryptAES(kDemoPassword)), QStringLiteral("1"),
+    account.userLogin(kDemoEmailText, AesCipher::encodeURIComponent(AesCipher::encryptAES(kDemoPassword)), QStringLiteral("1"),
                       [&](bool ok, auto, auto) { loggedIn = ok; });
     ASSERT_TRUE(testutil::waitUntil([&] { return loggedIn; }));
     secrets->values.clear();

@@ -9,7 +9,7 @@
 namespace {
 
 // The entry 100 x 40 at (20, 20) of a 140 x 80 picture, so flares show outside it.
-QImage render(const Corners& corners) {
+QImage renderEntry(const Corners& corners) {
     QImage img(140, 80, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
     QPainter p(&img);
@@ -20,21 +20,21 @@ QImage render(const Corners& corners) {
     return img;
 }
 
-bool filled(const QImage& img, int x, int y) { return qAlpha(img.pixel(x, y)) > 200; }
+bool isFilled(const QImage& img, int x, int y) { return qAlpha(img.pixel(x, y)) > 200; }
 
 // What each corner looks like in pixels: the corner pixel itself, and a pixel just outside the
 // entry beside the corner (where a flare reaches).
-CornerKind seen(const QImage& img, int corner) {
+CornerKind seenCorner(const QImage& img, int corner) {
     const int L = 20, T = 20, R = 119, B = 59;
     const int x = corner == 0 || corner == 3 ? L : R;
     const int y = corner < 2 ? T : B;
     const int outX = corner == 0 || corner == 3 ? L - 2 : R + 2;
     const int edgeY = corner < 2 ? T : B;
-    if (filled(img, outX, edgeY)) return corner < 2 ? CornerKind::flaredTop : CornerKind::flaredBottom;
-    return filled(img, x, y) ? CornerKind::square : CornerKind::rounded;
+    if (isFilled(img, outX, edgeY)) return corner < 2 ? CornerKind::flaredTop : CornerKind::flaredBottom;
+    return isFilled(img, x, y) ? CornerKind::square : CornerKind::rounded;
 }
 
-const char* nameOf(CornerKind k) {
+const char* cornerName(CornerKind k) {
     switch (k) {
     case CornerKind::rounded: return "rounded";
     case CornerKind::square: return "square";
@@ -45,17 +45,17 @@ const char* nameOf(CornerKind k) {
 }
 
 void expectCorners(const Corners& want, const char* row) {
-    const QImage img = render(want);
+    const QImage img = renderEntry(want);
     for (int c = 0; c < 4; ++c)
-        EXPECT_STREQ(nameOf(seen(img, c)), nameOf(want[size_t(c)])) << row << " corner " << c;
-    // The middle of the entry is always filled.
-    EXPECT_TRUE(filled(img, 70, 40)) << row;
+        EXPECT_STREQ(cornerName(seenCorner(img, c)), cornerName(want[size_t(c)])) << row << " corner " << c;
+    // The middle of the entry is always isFilled.
+    EXPECT_TRUE(isFilled(img, 70, 40)) << row;
 }
 
-constexpr auto R = CornerKind::rounded;
-constexpr auto S = CornerKind::square;
-constexpr auto FT = CornerKind::flaredTop;
-constexpr auto FB = CornerKind::flaredBottom;
+constexpr auto kRd = CornerKind::rounded;
+constexpr auto kSq = CornerKind::square;
+constexpr auto kFlT = CornerKind::flaredTop;
+constexpr auto kFlB = CornerKind::flaredBottom;
 
 }  // namespace
 
@@ -66,10 +66,10 @@ TEST(RoundShapesTest, TwoEntrySwitchCorners) {
         T type;
         Corners corners;
     };
-    const Row rows[] = {{true, T::left, {R, R, FB, S}},
-                        {true, T::right, {FT, R, S, R}},
-                        {false, T::left, {R, FT, R, S}},
-                        {false, T::right, {R, R, S, FB}}};
+    const Row rows[] = {{true, T::left, {kRd, kRd, kFlB, kSq}},
+                        {true, T::right, {kFlT, kRd, kSq, kRd}},
+                        {false, T::left, {kRd, kFlT, kRd, kSq}},
+                        {false, T::right, {kRd, kRd, kSq, kFlB}}};
     for (const Row& row : rows) {
         const Corners got = ItemRoundShape::cornersFor(row.type, row.leftSelected);
         EXPECT_EQ(got, row.corners);
@@ -84,9 +84,9 @@ TEST(RoundShapesTest, ThreeEntrySwitchCorners) {
         T type;
         Corners corners;
     };
-    const Row rows[] = {{0, T::left, {R, R, FB, S}},   {0, T::middle, {FT, R, S, R}}, {0, T::right, {FT, R, S, R}},
-                        {1, T::left, {R, FT, R, S}},   {2, T::left, {R, FT, R, S}},   {1, T::middle, {R, R, FB, FB}},
-                        {2, T::middle, {R, R, FB, FB}}, {1, T::right, {R, R, S, R}},  {2, T::right, {R, R, S, FB}}};
+    const Row rows[] = {{0, T::left, {kRd, kRd, kFlB, kSq}},   {0, T::middle, {kFlT, kRd, kSq, kRd}}, {0, T::right, {kFlT, kRd, kSq, kRd}},
+                        {1, T::left, {kRd, kFlT, kRd, kSq}},   {2, T::left, {kRd, kFlT, kRd, kSq}},   {1, T::middle, {kRd, kRd, kFlB, kFlB}},
+                        {2, T::middle, {kRd, kRd, kFlB, kFlB}}, {1, T::right, {kRd, kRd, kSq, kRd}},  {2, T::right, {kRd, kRd, kSq, kFlB}}};
     for (const Row& row : rows) {
         const Corners got = MoreItemRoundShape::cornersFor(row.type, row.selected);
         EXPECT_EQ(got, row.corners) << "selected " << row.selected << " type " << int(row.type);
@@ -102,7 +102,7 @@ TEST(RoundShapesTest, TabOutlineFillsFromFourToThirtyTwoWithItsFootAtFortyTwo) {
         p.translate(20, 5);  // the 100 x 40 rectangle at the origin, with room round it
         RenderRoundedBackground(Qt::black).paint(p, QRectF(0, 0, 100, 40));
     }
-    auto at = [&](double x, double y) { return filled(img, int(x + 20), int(y + 5)); };
+    auto at = [&](double x, double y) { return isFilled(img, int(x + 20), int(y + 5)); };
     EXPECT_FALSE(at(50, 3));
     EXPECT_TRUE(at(50, 4));
     EXPECT_TRUE(at(50, 31));

@@ -17,9 +17,9 @@
 namespace {
 
 // Log lines of one tag written during a test, message part only.
-class LogCapture {
+class TagLogCapture {
 public:
-    LogCapture() {
+    TagLogCapture() {
         LoggerManager::instance().setConsoleEnabled(false);
         LoggerManager::instance().setCacheDir(dir.path());
     }
@@ -36,7 +36,7 @@ public:
     QTemporaryDir dir;
 };
 
-QByteArray png(QColor color) {
+QByteArray solidPng(QColor color) {
     QImage img(8, 8, QImage::Format_ARGB32);
     img.fill(color);
     QByteArray bytes;
@@ -47,12 +47,12 @@ QByteArray png(QColor color) {
 }
 
 // The colour in the middle of what the avatar draws.
-QColor middleOf(UserAvatar& a) { return a.grab().toImage().pixelColor(a.width() / 2, a.height() / 2); }
+QColor avatarMiddle(UserAvatar& a) { return a.grab().toImage().pixelColor(a.width() / 2, a.height() / 2); }
 
 }  // namespace
 
 TEST(PaginationTest, CurrentPageIsAWidePillAmongRoundDots) {
-    LogCapture log;
+    TagLogCapture log;
     PelSwiperPaginationBuilder dots;
     dots.resize(300, 40);
     dots.build(5, 2);
@@ -77,7 +77,7 @@ TEST(PaginationTest, CurrentPageIsAWidePillAmongRoundDots) {
 }
 
 TEST(PaginationTest, MoreThanTwentyPagesStillDrawsEveryDotAndLogsOnce) {
-    LogCapture log;
+    TagLogCapture log;
     PelSwiperPaginationBuilder dots;
     dots.resize(700, 20);
     dots.build(21, 0);
@@ -103,11 +103,11 @@ protected:
         }
     }
     std::unique_ptr<devcloud::Server> server;
-    LogCapture log;
+    TagLogCapture log;
 };
 
 TEST_F(UserAvatarTest, ChoosesPlaceholderBytesOrThePictureAtTheAddress) {
-    const QByteArray green = png(Qt::green);
+    const QByteArray green = solidPng(Qt::green);
     const QColor seeded(0xE0, 0x45, 0x7B);
     const QImage placeholder(QString::fromLatin1(UserAvatar::kPlaceholder));
     ASSERT_FALSE(placeholder.isNull());
@@ -133,7 +133,7 @@ TEST_F(UserAvatarTest, ChoosesPlaceholderBytesOrThePictureAtTheAddress) {
         settle(avatar);
         EXPECT_EQ(avatar.source(), row.source);
         EXPECT_EQ(avatar.size(), QSize(48, 48));
-        const QColor middle = middleOf(avatar);
+        const QColor middle = avatarMiddle(avatar);
         switch (row.source) {
         case UserAvatar::Source::bytes: EXPECT_EQ(middle.rgb(), QColor(Qt::green).rgb()); break;
         case UserAvatar::Source::url: EXPECT_EQ(middle.rgb(), seeded.rgb()); break;
@@ -148,7 +148,7 @@ TEST_F(UserAvatarTest, ChoosesPlaceholderBytesOrThePictureAtTheAddress) {
 }
 
 TEST(UserAvatarLookTest, WhiteBorderRoundClipAndCallerSize) {
-    UserAvatar avatar(QStringLiteral("x"), png(Qt::blue), 40);
+    UserAvatar avatar(QStringLiteral("x"), solidPng(Qt::blue), 40);
     EXPECT_EQ(avatar.size(), QSize(40, 40));
     avatar.setAutoFillBackground(true);
     QPalette pal = avatar.palette();
@@ -161,7 +161,7 @@ TEST(UserAvatarLookTest, WhiteBorderRoundClipAndCallerSize) {
 }
 
 TEST(ExtractTabBarViewTest, ShowsThePageOfTheTabAndForgetsHeldKeysWhenResumed) {
-    LogCapture log;
+    TagLogCapture log;
     HardwareKeyboard keys;
     auto* design = new QWidget;
     auto* material = new QWidget;

@@ -9,7 +9,7 @@
 #include "foundation/network/http_client.h"
 
 namespace {
-QNetworkAccessManager& pictureClient() {
+QNetworkAccessManager& avatarPictureClient() {
     // The process's client factory (certificates checked, no less safe redirects).
     static QNetworkAccessManager* nam = MyHttpOverrides::createHttpClient();
     return *nam;
@@ -64,7 +64,7 @@ void UserAvatar::fetch(const QString& url) {
         emit loaded();
         return;
     }
-    QNetworkReply* reply = pictureClient().get(QNetworkRequest(address));
+    QNetworkReply* reply = avatarPictureClient().get(QNetworkRequest(address));
     _reply = reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();

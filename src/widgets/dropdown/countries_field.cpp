@@ -12,13 +12,13 @@
 #include "widgets/text_field/line_edit_binding.h"
 
 namespace {
-QFont pixelFont(int px) {
+QFont countriesFont(int px) {
     QFont f = kLightThemeData().bodyMedium().toFont();
     f.setPixelSize(px);
     return f;
 }
 // Room round the list's box for its shadow.
-constexpr int kShadowMargin = 14;
+constexpr int kCountriesShadowMargin = 14;
 }  // namespace
 
 CountriesField::CountriesField(TextEditingController* controller, QList<CountryInfo> countries,
@@ -26,7 +26,7 @@ CountriesField::CountriesField(TextEditingController* controller, QList<CountryI
     : QLineEdit(parent), _countries(std::move(countries)), _onSelected(std::move(onSelected)), _width(width) {
     setFixedSize(_width, kHeight);
     setReadOnly(true);
-    setFont(pixelFont(14));
+    setFont(countriesFont(14));
     setFrame(false);
     setCursor(Qt::PointingHandCursor);
     // Opened by a click, not by the window's first focus.
@@ -63,7 +63,7 @@ void CountriesField::openList() {
     popup->setAttribute(Qt::WA_DeleteOnClose);
     popup->setFocusPolicy(Qt::NoFocus);
     auto* outer = new QVBoxLayout(popup);
-    outer->setContentsMargins(kShadowMargin, kShadowMargin, kShadowMargin, kShadowMargin);
+    outer->setContentsMargins(kCountriesShadowMargin, kCountriesShadowMargin, kCountriesShadowMargin, kCountriesShadowMargin);
     auto* box = new QWidget(popup);
     box->setObjectName(QStringLiteral("countriesBox"));
     box->setAttribute(Qt::WA_StyledBackground);
@@ -82,7 +82,7 @@ void CountriesField::openList() {
     _list->setFrameShape(QFrame::NoFrame);
     _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    _list->setFont(pixelFont(14));
+    _list->setFont(countriesFont(14));
     _list->setMouseTracking(true);
     _list->setStyleSheet(QStringLiteral(
         "QListWidget{background:white;border:none;outline:none;color:#3A4040;}"
@@ -125,7 +125,7 @@ void CountriesField::placeList() {
     // Its bottom-left corner at the field's top-left moved down by the height - 50: 8 above the field.
     const QPoint fieldTopLeft = mapToGlobal(QPoint(0, 0));
     const QRect box(fieldTopLeft.x(), fieldTopLeft.y() + (height() - 50) - kListHeight, _width, kListHeight);
-    _overlayEntry->setGeometry(box.adjusted(-kShadowMargin, -kShadowMargin, kShadowMargin, kShadowMargin));
+    _overlayEntry->setGeometry(box.adjusted(-kCountriesShadowMargin, -kCountriesShadowMargin, kCountriesShadowMargin, kCountriesShadowMargin));
 }
 
 bool CountriesField::eventFilter(QObject* watched, QEvent* e) {

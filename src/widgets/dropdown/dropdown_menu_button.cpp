@@ -14,15 +14,15 @@
 
 namespace {
 
-QFont textFont() {
+QFont dropdownFont() {
     QFont f = kLightThemeData().bodyMedium().toFont();
     f.setPixelSize(14);
     return f;
 }
 
-class EntryDelegate : public QStyledItemDelegate {
+class DropdownEntryDelegate : public QStyledItemDelegate {
 public:
-    explicit EntryDelegate(DropdownMenuButton* owner) : QStyledItemDelegate(owner), _owner(owner) {}
+    explicit DropdownEntryDelegate(DropdownMenuButton* owner) : QStyledItemDelegate(owner), _owner(owner) {}
     QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex&) const override {
         return {o.rect.width(), DropdownMenuButton::kItemHeight};
     }
@@ -30,7 +30,7 @@ public:
         p->save();
         if (o.state & (QStyle::State_MouseOver | QStyle::State_Selected))
             p->fillRect(o.rect, ThemeDataExtension::primaryFillColor20());
-        p->setFont(textFont());
+        p->setFont(dropdownFont());
         p->setPen(QColor::fromRgba(_owner->isMenuDisabled() ? DropdownMenuButton::kDisabledTextColor
                                                             : DropdownMenuButton::kTextColor));
         const QRect r = o.rect.adjusted(14, 0, -14, 0);
@@ -47,12 +47,12 @@ private:
 
 DropdownMenuButton::DropdownMenuButton(Style style, QWidget* parent) : QComboBox(parent), _style(std::move(style)) {
     setFixedSize(_style.width, _style.height);
-    setFont(textFont());
+    setFont(dropdownFont());
     setCursor(Qt::PointingHandCursor);
     // A plain list under the button with a scroll bar, not the style's scroll-arrow popup.
     setStyleSheet(QStringLiteral("QComboBox{combobox-popup:0;}"));
     auto* view = new QListView(this);
-    view->setItemDelegate(new EntryDelegate(this));
+    view->setItemDelegate(new DropdownEntryDelegate(this));
     view->setUniformItemSizes(true);
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

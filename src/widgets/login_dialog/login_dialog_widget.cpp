@@ -31,14 +31,14 @@
 
 namespace {
 
-constexpr QRgb kHintColor = 0xFF92979E;
-constexpr QRgb kTextColor = 0xFF131A20;
-constexpr QRgb kErrorText = 0xFFD52515;
-constexpr QRgb kBusyFill = 0xFFBAF6F1;
-constexpr int kFieldWidth = 384;
-constexpr int kFieldHeight = 42;
+constexpr QRgb kLoginHintColor = 0xFF92979E;
+constexpr QRgb kLoginTextColor = 0xFF131A20;
+constexpr QRgb kLoginErrorText = 0xFFD52515;
+constexpr QRgb kLoginBusyFill = 0xFFBAF6F1;
+constexpr int kLoginFieldWidth = 384;
+constexpr int kLoginFieldHeight = 42;
 
-QFont pixelFont(int px, int weight = 400) {
+QFont loginFont(int px, int weight = 400) {
     QFont f = kLightThemeData().bodyMedium().toFont();
     f.setPixelSize(px);
     f.setWeight(QFont::Weight(weight));
@@ -46,7 +46,7 @@ QFont pixelFont(int px, int weight = 400) {
 }
 
 // The pill border of the two fields: idle, focused, both red in error.
-QString fieldStyle(bool error, int rightPadding) {
+QString loginFieldStyle(bool error, int rightPadding) {
     const QString idle = error ? QStringLiteral("#D32029") : QStringLiteral("rgba(229,230,235,229)");
     const QString focus = error ? QStringLiteral("#D32029") : QStringLiteral("#1ECAD3");
     return QStringLiteral(
@@ -57,19 +57,19 @@ QString fieldStyle(bool error, int rightPadding) {
         .arg(rightPadding);
 }
 
-std::optional<QString> pref(const char* key) {
+std::optional<QString> loginPreference(const char* key) {
     return GlobalInstance::instance().textPreference(QString::fromLatin1(key));
 }
 
 // The remember row: check glyph, a gap of 3 and the label; a press anywhere flips it.
-class RememberButton : public QAbstractButton {
+class LoginRememberButton : public QAbstractButton {
 public:
-    explicit RememberButton(QWidget* parent) : QAbstractButton(parent) {
+    explicit LoginRememberButton(QWidget* parent) : QAbstractButton(parent) {
         setCheckable(true);
         setFocusPolicy(Qt::NoFocus);
         setCursor(Qt::PointingHandCursor);
         setText(StringExt::localString(QStringLiteral("REMEMBER_ME_FOR_30_DAYS")));
-        setFont(pixelFont(12));
+        setFont(loginFont(12));
         setFixedHeight(18);
     }
     QSize sizeHint() const override { return {14 + 3 + fontMetrics().horizontalAdvance(text()), 18}; }
@@ -89,13 +89,13 @@ protected:
     }
 };
 
-class LinkButton : public QAbstractButton {
+class LoginLinkButton : public QAbstractButton {
 public:
-    LinkButton(const QString& text, QWidget* parent) : QAbstractButton(parent) {
+    LoginLinkButton(const QString& text, QWidget* parent) : QAbstractButton(parent) {
         setText(text);
         setFocusPolicy(Qt::NoFocus);
         setCursor(Qt::PointingHandCursor);
-        setFont(pixelFont(12));
+        setFont(loginFont(12));
     }
     QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(text()) + 1, 18}; }
 
@@ -108,14 +108,14 @@ protected:
 };
 
 // The sign-in button: primary fill, pale while busy with a turning white ring before the label.
-class SignInButton : public QAbstractButton {
+class LoginSignInButton : public QAbstractButton {
 public:
-    explicit SignInButton(QWidget* parent) : QAbstractButton(parent) {
+    explicit LoginSignInButton(QWidget* parent) : QAbstractButton(parent) {
         setText(StringExt::localString(QStringLiteral("SIGN_IN")));
         setFocusPolicy(Qt::NoFocus);
         setCursor(Qt::PointingHandCursor);
-        setFont(pixelFont(14));
-        setFixedSize(kFieldWidth, 40);
+        setFont(loginFont(14));
+        setFixedSize(kLoginFieldWidth, 40);
         _spin.setInterval(16);
         QObject::connect(&_spin, &QTimer::timeout, this, [this] {
             _angle = (_angle + 12) % 360;
@@ -135,7 +135,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(_busy ? QColor::fromRgba(kBusyFill) : kLightThemeData().primaryColor);
+        p.setBrush(_busy ? QColor::fromRgba(kLoginBusyFill) : kLightThemeData().primaryColor);
         p.drawRoundedRect(QRectF(rect()), 20, 20);
         const int textW = fontMetrics().horizontalAdvance(text());
         const int ringBox = _busy ? 20 + 5 : 0;
@@ -158,27 +158,27 @@ private:
     QTimer _spin;
 };
 
-QLabel* errorLabel(QWidget* parent) {
+QLabel* loginErrorLabel(QWidget* parent) {
     auto* l = new QLabel(parent);
-    l->setFixedWidth(kFieldWidth);
-    l->setFont(pixelFont(12));
+    l->setFixedWidth(kLoginFieldWidth);
+    l->setFont(loginFont(12));
     l->setWordWrap(true);
     QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, QColor::fromRgba(kErrorText));
+    pal.setColor(QPalette::WindowText, QColor::fromRgba(kLoginErrorText));
     l->setPalette(pal);
     l->setContentsMargins(0, 6, 0, 0);
     l->hide();
     return l;
 }
 
-QLineEdit* field(const QString& hintKey, QWidget* parent) {
+QLineEdit* loginField(const QString& hintKey, QWidget* parent) {
     auto* e = new QLineEdit(parent);
-    e->setFixedSize(kFieldWidth, kFieldHeight);
-    e->setFont(pixelFont(14));
+    e->setFixedSize(kLoginFieldWidth, kLoginFieldHeight);
+    e->setFont(loginFont(14));
     e->setPlaceholderText(StringExt::localString(hintKey));
     QPalette pal = e->palette();
-    pal.setColor(QPalette::PlaceholderText, QColor::fromRgba(kHintColor));
-    pal.setColor(QPalette::Text, QColor::fromRgba(kTextColor));
+    pal.setColor(QPalette::PlaceholderText, QColor::fromRgba(kLoginHintColor));
+    pal.setColor(QPalette::Text, QColor::fromRgba(kLoginTextColor));
     e->setPalette(pal);
     e->setFrame(false);
     return e;
@@ -234,45 +234,45 @@ void LoginDialogWidget::buildUi() {
     col->addLayout(closeRow);
 
     auto* title = new QLabel(StringExt::localString(QStringLiteral("SIGN_IN")), _box);
-    title->setFont(pixelFont(20, 600));
+    title->setFont(loginFont(20, 600));
     title->setAlignment(Qt::AlignCenter);
     QPalette tp = title->palette();
-    tp.setColor(QPalette::WindowText, QColor::fromRgba(kTextColor));
+    tp.setColor(QPalette::WindowText, QColor::fromRgba(kLoginTextColor));
     title->setPalette(tp);
     col->addWidget(title);
     col->addSpacing(30);
 
-    _emailEdit = field(QStringLiteral("EMAIL"), _box);
+    _emailEdit = loginField(QStringLiteral("EMAIL"), _box);
     _emailEdit->setReadOnly(true);
     _emailEdit->setMaxLength(80);
     new LineEditBinding(_emailEdit, &_email);
     col->addWidget(_emailEdit, 0, Qt::AlignHCenter);
-    _emailError = errorLabel(_box);
+    _emailError = loginErrorLabel(_box);
     col->addWidget(_emailError, 0, Qt::AlignHCenter);
     col->addSpacing(28);
 
-    _passwordEdit = field(QStringLiteral("PASSWORD"), _box);
+    _passwordEdit = loginField(QStringLiteral("PASSWORD"), _box);
     new LineEditBinding(_passwordEdit, &_password, CustomFilteringTextInputFormatter::passwordFormatters());
     _eyeButton = new PlainGlyphButton(IconFont::passwordHidden, 18, ThemeDataExtension::primaryTextColor40(), {},
                                       _passwordEdit);
-    _eyeButton->move(kFieldWidth - 20 - 18, (kFieldHeight - 18) / 2);
+    _eyeButton->move(kLoginFieldWidth - 20 - 18, (kLoginFieldHeight - 18) / 2);
     col->addWidget(_passwordEdit, 0, Qt::AlignHCenter);
-    _passwordError = errorLabel(_box);
+    _passwordError = loginErrorLabel(_box);
     col->addWidget(_passwordError, 0, Qt::AlignHCenter);
     col->addSpacing(28);
 
     auto* rowBox = new QWidget(_box);
-    rowBox->setFixedWidth(kFieldWidth);
+    rowBox->setFixedWidth(kLoginFieldWidth);
     auto* row = new QHBoxLayout(rowBox);
     row->setContentsMargins(0, 0, 0, 0);
-    _rememberButton = new RememberButton(rowBox);
-    _forgotButton = new LinkButton(StringExt::localString(QStringLiteral("FORGOT_PASSWORD")), rowBox);
+    _rememberButton = new LoginRememberButton(rowBox);
+    _forgotButton = new LoginLinkButton(StringExt::localString(QStringLiteral("FORGOT_PASSWORD")), rowBox);
     row->addWidget(_rememberButton, 1);
     row->addWidget(_forgotButton);
     col->addWidget(rowBox, 0, Qt::AlignHCenter);
     col->addSpacing(40);
 
-    _signInButton = new SignInButton(_box);
+    _signInButton = new LoginSignInButton(_box);
     col->addWidget(_signInButton, 0, Qt::AlignHCenter);
     col->addStretch();
 
@@ -308,9 +308,9 @@ void LoginDialogWidget::buildUi() {
 }
 
 void LoginDialogWidget::prefill(bool restorePassword) {
-    const std::optional<QString> email = pref("login-email");
+    const std::optional<QString> email = loginPreference("login-email");
     if (!email) return;
-    const bool remembered = pref("is-remember") == QStringLiteral("1");
+    const bool remembered = loginPreference("is-remember") == QStringLiteral("1");
     _email.setText(*email);
     // The remembered password lives only in the secret store.
     if (restorePassword && remembered) {
@@ -323,8 +323,8 @@ void LoginDialogWidget::prefill(bool restorePassword) {
 void LoginDialogWidget::redraw() {
     const bool emailError = _errorStatus == LoginErrorStatus::emailError;
     const bool passwordError = _errorStatus == LoginErrorStatus::passwordError;
-    _emailEdit->setStyleSheet(fieldStyle(emailError, 20));
-    _passwordEdit->setStyleSheet(fieldStyle(passwordError, 20 + 18 + 8));
+    _emailEdit->setStyleSheet(loginFieldStyle(emailError, 20));
+    _passwordEdit->setStyleSheet(loginFieldStyle(passwordError, 20 + 18 + 8));
     _emailError->setText(_errorMessage);
     _emailError->setVisible(emailError);
     _passwordError->setText(_errorMessage);
@@ -334,7 +334,7 @@ void LoginDialogWidget::redraw() {
         ->setGlyph(_passwordHidden ? IconFont::passwordHidden : IconFont::passwordShown,
                    ThemeDataExtension::primaryTextColor40());
     _rememberButton->setChecked(_remember);
-    static_cast<SignInButton*>(_signInButton)->setBusy(_status == LoginStatus::wait);
+    static_cast<LoginSignInButton*>(_signInButton)->setBusy(_status == LoginStatus::wait);
 }
 
 void LoginDialogWidget::setError(LoginErrorStatus status, const QString& messageKey) {

@@ -10,15 +10,15 @@
 #include "widgets/text_field/line_edit_binding.h"
 
 namespace {
-constexpr QRgb kBorder = 0xFFDDEBEC;
-constexpr QRgb kGlyph = 0xFF5BD0D8;
+constexpr QRgb kStepperBorder = 0xFFDDEBEC;
+constexpr QRgb kStepperGlyph = 0xFF5BD0D8;
 
-QWidget* divider(QWidget* parent) {
+QWidget* stepperDivider(QWidget* parent) {
     auto* d = new QWidget(parent);
     d->setFixedSize(1, 20);
     d->setAutoFillBackground(true);
     QPalette pal = d->palette();
-    pal.setColor(QPalette::Window, QColor::fromRgba(kBorder));
+    pal.setColor(QPalette::Window, QColor::fromRgba(kStepperBorder));
     d->setPalette(pal);
     return d;
 }
@@ -33,8 +33,8 @@ NumSetButton::NumSetButton(double step, double min, double max, std::function<vo
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(1, 1, 1, 1);
     row->setSpacing(0);
-    _minus = new PlainGlyphButton(IconFont::minimise, 18, QColor::fromRgba(kGlyph), QSize(20, 20), this);
-    _plus = new PlainGlyphButton(IconFont::plus, 18, QColor::fromRgba(kGlyph), QSize(20, 20), this);
+    _minus = new PlainGlyphButton(IconFont::minimise, 18, QColor::fromRgba(kStepperGlyph), QSize(20, 20), this);
+    _plus = new PlainGlyphButton(IconFont::plus, 18, QColor::fromRgba(kStepperGlyph), QSize(20, 20), this);
     _field = new QLineEdit(this);
     _field->setFixedSize(30, 20);
     _field->setFrame(false);
@@ -46,9 +46,9 @@ NumSetButton::NumSetButton(double step, double min, double max, std::function<vo
         formatters = {std::make_shared<const FilteringTextInputFormatter>(QStringLiteral("[0-9]"))};
     new LineEditBinding(_field, controller, std::move(formatters));
     row->addWidget(_minus);
-    row->addWidget(divider(this));
+    row->addWidget(stepperDivider(this));
     row->addWidget(_field);
-    row->addWidget(divider(this));
+    row->addWidget(stepperDivider(this));
     row->addWidget(_plus);
     setFixedSize(sizeHint());
 

@@ -15,9 +15,9 @@
 
 namespace {
 // Within this distance of an edge the list scrolls while a row is dragged.
-constexpr int kEdgeBand = 40;
+constexpr int kAutoScrollEdge = 40;
 
-double easeInOut(double t) {
+double liftCurve(double t) {
     static const QEasingCurve curve = [] {
         QEasingCurve c(QEasingCurve::BezierSpline);
         c.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
@@ -51,7 +51,7 @@ QString CustomReorderAbleListView::rowKey(int index) const {
     return index >= 0 && index < rowCount() ? _rows[size_t(index)].key : QString();
 }
 
-double CustomReorderAbleListView::elevation() const { return kMaxElevation * easeInOut(_lift->value()); }
+double CustomReorderAbleListView::elevation() const { return kMaxElevation * liftCurve(_lift->value()); }
 
 bool CustomReorderAbleListView::setRows(int rowCount, RowBuilder buildRow) {
     std::vector<ReorderableRow> specs;
@@ -197,6 +197,8 @@ void CustomReorderAbleListView::startDrag() {
     w->setGraphicsEffect(_shadow);  // owned by the row from here
     _lift->setValue(0);
     _lift->forward(kElevationMs);
+    _lastFrameMs = -1;
+    _scrollCarry = 0;
     setElevation(0);
     if (!_tickerHeld) {
         connect(&Ticker::instance(), &Ticker::frame, this, &CustomReorderAbleListView::onFrame, Qt::UniqueConnection);
@@ -250,14 +252,20 @@ void CustomReorderAbleListView::onFrame() {
     const int y = _drag.pointer.y();
     const int h = viewport()->height();
     double over = 0;
-    if (y < kEdgeBand) over = -(kEdgeBand - y);
-    else if (y > h - kEdgeBand) over = y - (h - kEdgeBand);
+    if (y < kAutoScrollEdge) over = -(kAutoScrollEdge - y);
+    else if (y > h - kAutoScrollEdge) over = y - (h - kAutoScrollEdge);
+    const qint64 now = Ticker::instance().nowMs();
+    const qint64 elapsed = _lastFrameMs < 0 ? 16 : now - _lastFrameMs;
+    _lastFrameMs = now;
     if (over == 0) return;
-    // Up to the scalar's pixels per frame at the very edge.
-    const double step = kAutoScrollVelocityScalar * std::clamp(over / kEdgeBand, -1.0, 1.0);
+    // Up to the scalar's pixels per 16 ms at the very edge; the remainder carries to the next frame.
+    _scrollCarry += kAutoScrollVelocityScalar * std::clamp(over / kAutoScrollEdge, -1.0, 1.0) * double(elapsed) / 16.0;
+    const int step = int(_scrollCarry);
+    _scrollCarry -= step;
+    if (step == 0) return;
     QScrollBar* bar = verticalScrollBar();
     const int before = bar->value();
-    bar->setValue(before + int(std::lround(step)));
+    bar->setValue(before + step);
     if (bar->value() != before) moveDrag(_drag.pointer);
 }
 

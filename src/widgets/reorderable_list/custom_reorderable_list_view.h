@@ -90,4 +90,6 @@ private:
     TickerAnimation* _lift;
     QPointer<QGraphicsDropShadowEffect> _shadow;
     bool _tickerHeld = false;
+    qint64 _lastFrameMs = -1;
+    double _scrollCarry = 0;
 };

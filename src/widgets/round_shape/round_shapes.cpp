@@ -105,10 +105,10 @@ void RoundShapeWidget::paintEvent(QPaintEvent*) {
 }
 
 namespace {
-constexpr auto R = CornerKind::rounded;
-constexpr auto S = CornerKind::square;
-constexpr auto FT = CornerKind::flaredTop;
-constexpr auto FB = CornerKind::flaredBottom;
+constexpr auto kRd = CornerKind::rounded;
+constexpr auto kSq = CornerKind::square;
+constexpr auto kFlT = CornerKind::flaredTop;
+constexpr auto kFlB = CornerKind::flaredBottom;
 }  // namespace
 
 ItemRoundShape::ItemRoundShape(QColor color, double, RoundType roundType, bool leftSelected, QWidget* parent)
@@ -121,8 +121,8 @@ void ItemRoundShape::setLeftSelected(bool leftSelected) {
 }
 
 Corners ItemRoundShape::cornersFor(RoundType type, bool leftSelected) {
-    if (leftSelected) return type == RoundType::left ? Corners{R, R, FB, S} : Corners{FT, R, S, R};
-    return type == RoundType::left ? Corners{R, FT, R, S} : Corners{R, R, S, FB};
+    if (leftSelected) return type == RoundType::left ? Corners{kRd, kRd, kFlB, kSq} : Corners{kFlT, kRd, kSq, kRd};
+    return type == RoundType::left ? Corners{kRd, kFlT, kRd, kSq} : Corners{kRd, kRd, kSq, kFlB};
 }
 
 MoreItemRoundShape::MoreItemRoundShape(QColor color, double, RoundType roundType, int index, QWidget* parent)
@@ -135,14 +135,14 @@ void MoreItemRoundShape::setIndex(int index) {
 }
 
 Corners MoreItemRoundShape::cornersFor(RoundType type, int selected) {
-    if (selected == 0) return type == RoundType::left ? Corners{R, R, FB, S} : Corners{FT, R, S, R};
+    if (selected == 0) return type == RoundType::left ? Corners{kRd, kRd, kFlB, kSq} : Corners{kFlT, kRd, kSq, kRd};
     switch (type) {
     case RoundType::left:
-        return {R, FT, R, S};
+        return {kRd, kFlT, kRd, kSq};
     case RoundType::middle:
-        return {R, R, FB, FB};
+        return {kRd, kRd, kFlB, kFlB};
     case RoundType::right:
-        return selected == 1 ? Corners{R, R, S, R} : Corners{R, R, S, FB};
+        return selected == 1 ? Corners{kRd, kRd, kSq, kRd} : Corners{kRd, kRd, kSq, kFlB};
     }
-    return {R, R, R, R};
+    return {kRd, kRd, kRd, kRd};
 }

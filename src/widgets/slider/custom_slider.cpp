@@ -53,7 +53,7 @@ void PelCustomTrackShape::paint(QPainter& p, const QRectF& t, double thumbX, con
 
 namespace {
 // The thumb's room at both ends of the track.
-constexpr double kInset = 12;
+constexpr double kSliderInset = 12;
 }  // namespace
 
 CustomSlider::CustomSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
@@ -64,7 +64,7 @@ CustomSlider::CustomSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
 QString CustomSlider::valueLabel() const { return _label ? _label(value()) : QString::number(value()); }
 
 QRectF CustomSlider::trackRect() const {
-    return {kInset, height() - 18 - 1.0, std::max(0.0, width() - 2 * kInset), 2};
+    return {kSliderInset, height() - 18 - 1.0, std::max(0.0, width() - 2 * kSliderInset), 2};
 }
 
 QPointF CustomSlider::thumbCenter() const {
