@@ -51,7 +51,7 @@ QString loginFieldStyle(bool error, int rightPadding) {
     const QString focus = error ? QStringLiteral("#D32029") : QStringLiteral("#1ECAD3");
     return QStringLiteral(
                "QLineEdit{background:white;border:1px solid %1;border-radius:21px;padding:0 %3px 0 20px;"
-               "color:#131A20;}"
+               "color:#131A20;lineedit-password-character:8226;}"
                "QLineEdit:focus{border-color:%2;}")
         .arg(idle, focus)
         .arg(rightPadding);

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPainter>
 
 #include "platform/pointer_route.h"
 #include "theme/icon_font.h"
@@ -27,9 +28,6 @@ QWidget* stepperDivider(QWidget* parent) {
 NumSetButton::NumSetButton(double step, double min, double max, std::function<void(double)> onChanged,
                            TextEditingController* controller, TextInputFormatters formatters, QWidget* parent)
     : QFrame(parent), _step(step), _min(min), _max(max), _onChanged(std::move(onChanged)), _controller(controller) {
-    setObjectName(QStringLiteral("numSetButton"));
-    // A pill: the radius is clamped to half the height.
-    setStyleSheet(QStringLiteral("#numSetButton{background:white;border:1px solid #DDEBEC;border-radius:11px;}"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(1, 1, 1, 1);
     row->setSpacing(0);
@@ -83,4 +81,15 @@ void NumSetButton::onPointerPressed(const PointerPress& press) {
     const double v = clamp(currentValue());
     _field->clearFocus();
     if (_onChanged) _onChanged(v);
+}
+
+void NumSetButton::paintEvent(QPaintEvent*) {
+    // A pill (radius 100, clamped to half the height) with a 1-unit border.
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor::fromRgba(kStepperBorder), 1));
+    p.setBrush(Qt::white);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const double radius = std::min(100.0, r.height() / 2);
+    p.drawRoundedRect(r, radius, radius);
 }

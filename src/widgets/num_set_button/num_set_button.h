@@ -29,6 +29,9 @@ public:
     PlainGlyphButton* minusButton() const { return _minus; }
     PlainGlyphButton* plusButton() const { return _plus; }
 
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
 private:
     void onPointerPressed(const PointerPress& press);
     double clamp(double v) const;

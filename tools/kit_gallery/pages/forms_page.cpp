@@ -121,10 +121,6 @@ QWidget* sliders(QWidget* page) {
 
 QWidget* switches(QWidget* page) {
     auto* box = new QWidget(page);
-    box->setAutoFillBackground(true);
-    QPalette pal = box->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    box->setPalette(pal);
     auto* col = new QVBoxLayout(box);
     auto* two = new QHBoxLayout();
     two->setSpacing(-16);
