@@ -18,6 +18,7 @@
 #include "foundation/network/http_client_setup.h"
 #include "foundation/network/sign_in_dialogs.h"
 #include "foundation/utils/aes_cipher.h"
+#include "foundation/utils/public_util.h"
 #include "localization/string_ext.h"
 #include "pages/login_register/login_widget.h"
 #include "route/app_navigator.h"
@@ -323,6 +324,21 @@ TEST_P(SignInFailureTest, FailureLeavesTheDialogOpenIdleAndFilled) {
         EXPECT_EQ(EasyLoading::currentBody(), EasyLoading::Body::error);
         EXPECT_EQ(EasyLoading::currentText(), QString::fromLatin1(row.toast));
     }
+}
+
+TEST_F(SignInDialogTest, ForgotPasswordOpensTheResetPageAndAFailureStaysSilent) {
+    std::vector<QUrl> opened;
+    PublicUtil::setLauncher([&](const QUrl& u) {
+        opened.push_back(u);
+        return false;  // the system cannot open it
+    });
+    open(false);
+    click(dialog->forgotButton());
+    PublicUtil::setLauncher({});
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], QUrl(HttpApi::resetPassword_address_url()));
+    EXPECT_FALSE(EasyLoading::isShow());
+    EXPECT_FALSE(ModalRoute::of(dialog)->isPopped());
 }
 
 INSTANTIATE_TEST_SUITE_P(
