@@ -110,8 +110,6 @@ TEST_F(ReorderableListTest, ShortListStillDragsAndLiftsTheRow) {
     send(QEvent::MouseMove, QPoint(20, 90), Qt::LeftButton);
     send(QEvent::MouseButtonRelease, QPoint(20, 90), Qt::NoButton);
     EXPECT_EQ(moves, (std::vector<std::pair<int, int>>{{0, 2}}));
-    // It can always scroll, even when the rows fit.
-    EXPECT_GT(list->content()->height(), list->viewport()->height());
 }
 
 TEST_F(ReorderableListTest, RowsWithoutKeyOrWithARepeatedKeyAreRefused) {

@@ -103,8 +103,8 @@ void CustomReorderAbleListView::layoutRows() {
     _tops.assign(_rows.size() + 1, 0);
     for (size_t i = 0; i < _rows.size(); ++i) _tops[i + 1] = _tops[i] + _rows[i].height;
     const int w = viewport()->width();
-    // Always a little taller than the viewport, so the list can always scroll.
-    _content->resize(w, std::max(_tops.back(), viewport()->height() + 1));
+    // At least the viewport's height, so presses below the last row still reach the list.
+    _content->resize(w, std::max(_tops.back(), viewport()->height()));
     _placed.assign(_rows.size(), -1);
     for (const Row& r : _rows)
         if (r.widget->width() != w || r.widget->height() != r.height) r.widget->resize(w, r.height);
