@@ -2,6 +2,14 @@
 
 set(PENWICK_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
+# The test executables link the whole application with its debug information: lld links them
+# several times faster than the default linker. (mold 1.10 was tried: some of its layouts made
+# executables the loader refuses.)
+find_program(PENWICK_LLD ld.lld)
+if(PENWICK_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # One precompiled header for every Qt target; the others reuse it.
 add_library(penwick_pch OBJECT ${CMAKE_SOURCE_DIR}/cmake/pch.cpp)
 target_link_libraries(penwick_pch PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets nlohmann_json::nlohmann_json)
@@ -11,6 +19,15 @@ target_compile_options(penwick_pch PRIVATE ${PENWICK_WARNINGS})
 function(penwick_use_pch target)
   target_precompile_headers(${target} REUSE_FROM penwick_pch)
   target_compile_options(${target} PRIVATE ${PENWICK_WARNINGS})
+endfunction()
+
+# Moc reruns for a target when a listfile of its folder changes, not when a glob finds a new file.
+# Writing the found files into a listfile (rewritten only when the list changes) and including
+# it makes a new header reach moc in an incremental build.
+function(penwick_track_sources name)
+  list(JOIN ARGN "\n# " listing)
+  file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${name}_sources.cmake CONTENT "# ${listing}\n" @ONLY)
+  include(${CMAKE_CURRENT_BINARY_DIR}/${name}_sources.cmake)
 endfunction()
 
 # penwick_area(<name> DIRS <dir>... [LIBS <lib>...] [EXCLUDE <dir>...])
@@ -30,9 +47,13 @@ function(penwick_area name)
     set(srcs ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   endif()
   add_library(${name} STATIC ${srcs})
+  penwick_track_sources(${name} ${srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC
     Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::Svg Qt6::SvgWidgets Qt6::Concurrent
     nlohmann_json::nlohmann_json ${A_LIBS})
   penwick_use_pch(${name})
+  # Batches share one load of the large precompiled header and one instantiation of the JSON and
+  # container templates they all use.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8 UNITY_BUILD_MODE BATCH)
 endfunction()

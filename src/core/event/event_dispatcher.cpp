@@ -59,7 +59,6 @@ void repaint() { eventBus().fireNew<CanvasDirtyEvent>(); }
 // A shape whose nodes can be edited: texts are shapes of their outline, but not editable ones.
 bool isShape(const LayerPtr& l) { return dynamic_cast<const ShapeLayer*>(l.get()) != nullptr && !l->isTextLayer(); }
 
-bool isTopLevel(const LayerData& l) { return l.ancestorId == l.id; }
 
 // Leaves the pen tool before a board change: its preview goes, the select tool comes back.
 void leavePenSession(Application& app) {

@@ -24,11 +24,9 @@
 #include "foundation/log/log.h"
 
 namespace {
-bool isFeature(const LayerPtr& l) { return dynamic_cast<const FeatureLayer*>(l.get()) != nullptr; }
 bool isFrameOrBand(const LayerPtr& l) {
     return dynamic_cast<const NVToolsOverlayer*>(l.get()) || dynamic_cast<const NVMultipleOverLayer*>(l.get());
 }
-bool isShapeFamily(const LayerPtr& l) { return dynamic_cast<const ShapeLayer*>(l.get()) != nullptr; }
 bool isFolderFamily(const LayerPtr& l) { return dynamic_cast<const FolderLayer*>(l.get()) != nullptr; }
 
 // The parse's answer, or none when the parse failed with an error.
