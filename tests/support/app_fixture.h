@@ -17,15 +17,26 @@ protected:
     void SetUp() override {
         LoggerManager::instance().setConsoleEnabled(false);
         GlobalInstance::instance().setPreferences(std::make_unique<Preferences>(dir.filePath("prefs.json")));
+        startApp();
+    }
+    void TearDown() override {
+        Application::registerInstance(nullptr);
+        GlobalInstance::instance().setPreferences(nullptr);
+        LayerProvider::newLayerDataListener() = nullptr;
+    }
+    // A fresh application in place of the registered one.
+    void startApp() {
         auto a = std::make_unique<Application>(&context, &keys);
         app = a.get();
         Application::registerInstance(std::move(a));
         app->onInit();
     }
-    void TearDown() override {
-        Application::registerInstance(nullptr);
-        GlobalInstance::instance().setPreferences(nullptr);
+    // Makes a new session of class S current.
+    template <class S, class... A>
+    void use(A&&... args) {
+        app->setSessionCategory(std::make_shared<S>(std::forward<A>(args)...));
     }
+    ArtBoardCenter& center() { return app->boardCenter(); }
 
     QTemporaryDir dir;
     QWidget context;
