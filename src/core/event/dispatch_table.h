@@ -34,6 +34,8 @@ public:
         bool needsBoard = false;
     };
 
+    // One row per class: a second row for the same class stops the program when the table is built.
+
     // A command handled with or without a current board.
     template <class E>
     void on(void (*handler)(const E&, DispatchCall&)) {

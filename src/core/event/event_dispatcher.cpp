@@ -47,7 +47,11 @@ void contourPreHandling(PaintingBoard* board, const UserInterfaceSession& curren
 }
 }  // namespace
 
-void DispatchTable::addRow(const std::type_info& type, Row row) { _rows[std::type_index(type)] = std::move(row); }
+void DispatchTable::addRow(const std::type_info& type, Row row) {
+    // Two families handling one class would depend on the order of the register calls.
+    if (!_rows.emplace(std::type_index(type), std::move(row)).second)
+        qFatal("EventDispatcher: a second row for %s", qPrintable(className(type)));
+}
 
 const DispatchTable::Row* DispatchTable::find(const std::type_info& type) const {
     const auto it = _rows.find(std::type_index(type));
