@@ -2,6 +2,16 @@
 
 set(PENWICK_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
+# The test executables link the whole application with its debug information: mold (else lld)
+# links them several times faster than the default linker.
+find_program(PENWICK_MOLD mold)
+find_program(PENWICK_LLD ld.lld)
+if(PENWICK_MOLD)
+  add_link_options(-fuse-ld=mold)
+elseif(PENWICK_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # One precompiled header for every Qt target; the others reuse it.
 add_library(penwick_pch OBJECT ${CMAKE_SOURCE_DIR}/cmake/pch.cpp)
 target_link_libraries(penwick_pch PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets nlohmann_json::nlohmann_json)

@@ -11,11 +11,11 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-const char* kStatus =
+const char* kStatusTemplate =
     R"({"mid":"m","subject":"Event.Dev.DevStatus","content":{"device_id":"d1","status":{"axis_x":AX,"axis_y":1.5,"axis_z":0.0,"pan_a":0.0,"pan_b":2e1,"button_val":0,"seek_status":1,"sensor_seek":0,"work_status":WS,"button_paper":BP,"button_pause":false,"button_power":true,"button_start":false,"exist_mate":true,"flow_ctrl":false,"sensor_mate":true,"sensor_pan_a":false,"sensor_pan_b":false,"sensor_x_limit":false,"sn":"SN1","ver":"1.0"}}})";
 
 std::string status(const std::string& ax, const std::string& ws, const std::string& bp) {
-    std::string s = kStatus;
+    std::string s = kStatusTemplate;
     s.replace(s.find("AX"), 2, ax);
     s.replace(s.find("WS"), 2, ws);
     s.replace(s.find("BP"), 2, bp);

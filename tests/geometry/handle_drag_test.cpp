@@ -3,20 +3,16 @@
 #include <memory>
 #include <numbers>
 
+#include "support/matrix_util.h"
 #include "core/graphic/common/layer_mixin.h"
 #include "core/utils/mouse_cursor_config.h"
 #include "fake_layer.h"
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 using M = MouseHoverMode;
 
-QPointF map(const Matrix4& m, QPointF p) {
-    double x, y;
-    m.mapPoint(p.x(), p.y(), &x, &y);
-    return {x, y};
-}
+using testutil::map;
 
 void expectPoint(QPointF a, QPointF b, double eps = 1e-9) {
     EXPECT_NEAR(a.x(), b.x(), eps);
@@ -195,9 +191,9 @@ TEST(HandleDragTest, DegenerateSelectionsKeepTheirSize) {
 
 TEST(HandleDragTest, RotationFactor) {
     const double f = LayerMixin::computeRotationFactor({{0, 0}, {10, 0}}, {{0, 0}, {0, 10}});
-    EXPECT_DOUBLE_EQ(f, -3 * kPi / 2);
+    EXPECT_DOUBLE_EQ(f, -3 * std::numbers::pi / 2);
     const Matrix4 r = LayerMixin::computeRotation(f);
-    const Matrix4 quarter = LayerMixin::computeRotation(kPi / 2);
+    const Matrix4 quarter = LayerMixin::computeRotation(std::numbers::pi / 2);
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(r[i], quarter[i], 1e-15);
 
     // A rotate step about the frame centre follows the pointer clockwise on screen.
@@ -239,8 +235,8 @@ TEST(ComposeSnapshotTest, RotatesAboutThePivotOrTheCentre) {
     LayerMixin::composeSnapshot(layers, QPointF(0, 0));
     ASSERT_EQ(layers[0].applied.size(), 1u);
     const QPointF p = map(layers[0].applied[0], {1, 0});
-    EXPECT_NEAR(p.x(), std::cos(kPi / 6), 1e-15);
-    EXPECT_NEAR(p.y(), std::sin(kPi / 6), 1e-15);
+    EXPECT_NEAR(p.x(), std::cos(std::numbers::pi / 6), 1e-15);
+    EXPECT_NEAR(p.y(), std::sin(std::numbers::pi / 6), 1e-15);
     EXPECT_TRUE(layers[1].applied.empty());  // unchanged snapshot: no transform
     EXPECT_EQ(layers[0].angle, 0);           // the angle is the layer's own business
 

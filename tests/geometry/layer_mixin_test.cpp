@@ -6,19 +6,15 @@
 #include <memory>
 #include <numbers>
 
+#include "support/matrix_util.h"
 #include "core/graphic/common/layer_mixin.h"
 #include "fake_layer.h"
 #include "platform/path/path.h"
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 
-QPointF map(const Matrix4& m, QPointF p) {
-    double x, y;
-    m.mapPoint(p.x(), p.y(), &x, &y);
-    return {x, y};
-}
+using testutil::map;
 
 void expectNear(const Matrix4& a, const Matrix4& b, double eps = 1e-12) {
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(a[i], b[i], eps) << "entry " << i;
@@ -35,7 +31,7 @@ TEST(LayerMixinMatrixTest, EffectiveTransformAboutAPivot) {
     EXPECT_EQ(map(m, {10, 20}), QPointF(10, 20));
     EXPECT_EQ(map(m, {11, 20}), QPointF(12, 20));
     // Rotation about a pivot: a quarter turn clockwise on screen.
-    const Matrix4 r = LayerMixin::effectiveTransform(LayerMixin::computeRotation(kPi / 2), QPointF(50, 50));
+    const Matrix4 r = LayerMixin::effectiveTransform(LayerMixin::computeRotation(std::numbers::pi / 2), QPointF(50, 50));
     EXPECT_EQ(map(r, {100, 50}), QPointF(50, 100));
     EXPECT_EQ(map(r, {50, 50}), QPointF(50, 50));
 }
@@ -47,10 +43,10 @@ TEST(LayerMixinMatrixTest, RotationHasExactQuarterAndHalfTurns) {
     };
     const Case cases[] = {
         {0, 1, 0, 0, 1},
-        {kPi / 2, 0, 1, -1, 0},
-        {-kPi / 2, 0, -1, 1, 0},
-        {kPi, -1, 0, 0, -1},
-        {3 * kPi / 2, 0, -1, 1, 0},
+        {std::numbers::pi / 2, 0, 1, -1, 0},
+        {-std::numbers::pi / 2, 0, -1, 1, 0},
+        {std::numbers::pi, -1, 0, 0, -1},
+        {3 * std::numbers::pi / 2, 0, -1, 1, 0},
     };
     for (const Case& c : cases) {
         const Matrix4 m = LayerMixin::computeRotation(c.radians);
@@ -63,7 +59,7 @@ TEST(LayerMixinMatrixTest, RotationHasExactQuarterAndHalfTurns) {
     }
     EXPECT_TRUE(LayerMixin::computeRotation(0).isIdentity());
     // A positive angle turns +x towards +y (clockwise with y down).
-    const QPointF p = map(LayerMixin::computeRotation(kPi / 6), {1, 0});
+    const QPointF p = map(LayerMixin::computeRotation(std::numbers::pi / 6), {1, 0});
     EXPECT_NEAR(p.x(), std::sqrt(3.0) / 2, 1e-15);
     EXPECT_NEAR(p.y(), 0.5, 1e-15);
 }
@@ -75,7 +71,7 @@ TEST(LayerMixinMatrixTest, AffineUsesSvgMatrixOrder) {
 }
 
 TEST(LayerMixinMatrixTest, SplitMatrixGivesTranslationScaleAndRotation) {
-    const Matrix4 rot = LayerMixin::computeRotation(kPi / 6);
+    const Matrix4 rot = LayerMixin::computeRotation(std::numbers::pi / 6);
     const Matrix4 m = Matrix4::translation(5, 7) * rot * Matrix4::scaling(2, 3);
     EXPECT_EQ(LayerMixin::splitMatrix4(m, TransformType::translation), Matrix4::translation(5, 7));
     expectNear(LayerMixin::splitMatrix4(m, TransformType::scale), Matrix4::scaling(2, 3));
@@ -87,9 +83,9 @@ TEST(LayerMixinMatrixTest, SplitMatrixGivesTranslationScaleAndRotation) {
     expectNear(LayerMixin::splitMatrix4(mirrored, TransformType::rotation), Matrix4());
 
     // A half turn takes the branch for a non-positive trace.
-    expectNear(LayerMixin::splitMatrix4(LayerMixin::computeRotation(kPi) * Matrix4::scaling(4, 4),
+    expectNear(LayerMixin::splitMatrix4(LayerMixin::computeRotation(std::numbers::pi) * Matrix4::scaling(4, 4),
                                         TransformType::rotation),
-               LayerMixin::computeRotation(kPi));
+               LayerMixin::computeRotation(std::numbers::pi));
     expectNear(LayerMixin::splitMatrix4(LayerMixin::computeRotation(-2.5), TransformType::rotation),
                LayerMixin::computeRotation(-2.5));
 }
@@ -97,7 +93,7 @@ TEST(LayerMixinMatrixTest, SplitMatrixGivesTranslationScaleAndRotation) {
 TEST(LayerMixinMatrixTest, QuaternionToMatrix) {
     EXPECT_EQ(LayerMixin::quaternionToMatrix4(0, 0, 0, 1), Matrix4());
     const double h = std::sqrt(0.5);
-    expectNear(LayerMixin::quaternionToMatrix4(0, 0, h, h), LayerMixin::computeRotation(kPi / 2), 1e-15);
+    expectNear(LayerMixin::quaternionToMatrix4(0, 0, h, h), LayerMixin::computeRotation(std::numbers::pi / 2), 1e-15);
 }
 
 TEST(LayerMixinMatrixTest, TransformMatrixAddsScaleOnlyBeyondOnePercent) {
@@ -117,7 +113,7 @@ TEST(LayerMixinMatrixTest, TransformMatrixAddsScaleOnlyBeyondOnePercent) {
 }
 
 TEST(LayerMixinMatrixTest, AnglePropertiesInDegreesClockwiseTwoDecimals) {
-    const auto rot = [](double degrees) { return LayerMixin::computeRotation(degrees / 180 * kPi); };
+    const auto rot = [](double degrees) { return LayerMixin::computeRotation(degrees / 180 * std::numbers::pi); };
     struct Case {
         std::optional<Matrix4> matrix;
         double angle;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/matrix_util.h"
 #include "core/graphic/common/layer_mixin.h"
 #include "core/graphic/common/nv_shape.h"
 #include "core/graphic/common/size_unit.h"
@@ -8,11 +9,7 @@
 
 namespace {
 
-QPointF map(const Matrix4& m, QPointF p) {
-    double x, y;
-    m.mapPoint(p.x(), p.y(), &x, &y);
-    return {x, y};
-}
+using testutil::map;
 
 void expectRect(const std::optional<QRectF>& actual, const QRectF& expected, double eps = 1e-9) {
     ASSERT_TRUE(actual.has_value());

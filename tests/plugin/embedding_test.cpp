@@ -38,10 +38,7 @@ ProbePlugin* registerProbe(PwPluginRegistrarRef ref, bool* destroyed) {
     return raw;
 }
 
-template <typename T>
-bool finish(const QFuture<T>& f) {
-    return testutil::waitUntil([&] { return f.isFinished(); });
-}
+using testutil::finish;
 
 class EmbeddingTest : public ::testing::Test {
 protected:

@@ -21,10 +21,7 @@ std::string testBinaryFolder() {
     return QFileInfo(QCoreApplication::applicationFilePath()).absolutePath().toStdString();
 }
 
-template <typename T>
-bool finish(const QFuture<T>& f) {
-    return testutil::waitUntil([&] { return f.isFinished(); });
-}
+using testutil::finish;
 
 // The plug-in library loaded through its export onto a messenger of the test's own.
 class QuendlePluginLibraryTest : public ::testing::Test {

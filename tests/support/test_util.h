@@ -2,6 +2,7 @@
 // Small helpers shared by the tests.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFuture>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QString>
@@ -15,6 +16,12 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 
 // Delivers every event already posted to the main thread (including queued calls).
 void drainEvents();
+
+// Runs the event loop until the future has finished; answers whether it did in time.
+template <typename T>
+bool finish(const QFuture<T>& f, int timeoutMs = 5000) {
+    return waitUntil([&] { return f.isFinished(); }, timeoutMs);
+}
 
 QString fixturePath(const QString& name);
 
