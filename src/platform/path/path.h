@@ -133,7 +133,9 @@ public:
     Path& appendSegment(const PathSegment& s);
 
     // Segment iteration in path order, without allocating (see PathSegmentIterator).
-    PathSegmentRange iter() const { return {PathSegmentIterator(*this, 0), PathSegmentIterator(*this, _verbs.size())}; }
+    PathSegmentRange iter() const {
+        return {PathSegmentIterator(*this, 0), PathSegmentIterator(*this, _verbs.size())};
+    }
     // The segments as a vector, for editing.
     std::vector<PathSegment> segments() const;
     static Path fromSegments(const std::vector<PathSegment>& segments,
