@@ -106,7 +106,8 @@ void EventDispatcher::dispatch(const UserInterfaceEvent& event, QWidget* context
     if (!app) return;
     PaintingBoard* board = app->paintingBoard();
     const DispatchTable::Row* row = table().find(typeid(event));
-    // Any other class (notifications, TransformCanvasEvent, ...) does nothing but this.
+    // A class without a row (notifications, TransformCanvasEvent, ...) only repaints a window
+    // without a board.
     if (!row) {
         if (!board) dispatch::repaint();
         return;
