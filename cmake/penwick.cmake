@@ -2,13 +2,11 @@
 
 set(PENWICK_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
-# The test executables link the whole application with its debug information: mold (else lld)
-# links them several times faster than the default linker.
-find_program(PENWICK_MOLD mold)
+# The test executables link the whole application with its debug information: lld links them
+# several times faster than the default linker. (mold 1.10 was tried: some of its layouts made
+# executables the loader refuses.)
 find_program(PENWICK_LLD ld.lld)
-if(PENWICK_MOLD)
-  add_link_options(-fuse-ld=mold)
-elseif(PENWICK_LLD)
+if(PENWICK_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
 
@@ -45,4 +43,7 @@ function(penwick_area name)
     Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::Svg Qt6::SvgWidgets Qt6::Concurrent
     nlohmann_json::nlohmann_json ${A_LIBS})
   penwick_use_pch(${name})
+  # Batches share one load of the large precompiled header and one instantiation of the JSON and
+  # container templates they all use.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8 UNITY_BUILD_MODE BATCH)
 endfunction()

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache mold pkg-config git time bc
+  build-essential cmake ninja-build ccache lld pkg-config git time bc
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins libqt6opengl6-dev
   libqt6svgwidgets6 qt6-qpa-plugins libgl-dev
   nlohmann-json3-dev libsqlite3-dev libmpv-dev libssl-dev libsecret-1-dev
@@ -12,7 +12,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-x86-64
   fonts-dejavu-core fonts-open-sans
-  xvfb xauth x11-utils imagemagick
+  python3-fonttools
+  xvfb xauth x11-utils imagemagick xdotool xcompmgr
   dbus gnome-keyring
 )
 

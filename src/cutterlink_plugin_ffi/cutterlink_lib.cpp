@@ -13,7 +13,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("Cutterlink");
+const QString kCutterlinkTag = QStringLiteral("Cutterlink");
 
 struct State {
     QString libraryName;
@@ -51,16 +51,16 @@ void deliver(const QString& text) {
     try {
         handler(text);
     } catch (const std::exception& e) {
-        Log::e(kTag, QStringLiteral("unhandled error while handling a device message: %1").arg(QString::fromUtf8(e.what())));
+        Log::e(kCutterlinkTag, QStringLiteral("unhandled error while handling a device message: %1").arg(QString::fromUtf8(e.what())));
     } catch (...) {
-        Log::e(kTag, QStringLiteral("unhandled error while handling a device message"));
+        Log::e(kCutterlinkTag, QStringLiteral("unhandled error while handling a device message"));
     }
 }
 
 // Receive callback: runs on the worker thread.
 void onReceive(const char* text) {
     if (!text) {
-        postToMain([] { Log::e(kTag, QStringLiteral("device service sent a null message; skipped")); });
+        postToMain([] { Log::e(kCutterlinkTag, QStringLiteral("device service sent a null message; skipped")); });
         return;
     }
     QString decoded;
@@ -68,7 +68,7 @@ void onReceive(const char* text) {
     releaseServiceText(text);
     if (!g_accepting.load()) return;
     if (!ok) {
-        postToMain([] { Log::e(kTag, QStringLiteral("device service sent a message that is not UTF-8; skipped")); });
+        postToMain([] { Log::e(kCutterlinkTag, QStringLiteral("device service sent a message that is not UTF-8; skipped")); });
         return;
     }
     postToMain([decoded = std::move(decoded)] { deliver(decoded); });
@@ -77,14 +77,14 @@ void onReceive(const char* text) {
 // Send callback: runs on the main thread, inside send_message.
 void onSendReply(const char* text) {
     if (!text) {
-        Log::e(kTag, QStringLiteral("device service replied with a null message; skipped"));
+        Log::e(kCutterlinkTag, QStringLiteral("device service replied with a null message; skipped"));
         return;
     }
     QString decoded;
     const bool ok = decode(text, &decoded);
     releaseServiceText(text);
     if (!ok) {
-        Log::e(kTag, QStringLiteral("device service replied with a message that is not UTF-8; skipped"));
+        Log::e(kCutterlinkTag, QStringLiteral("device service replied with a message that is not UTF-8; skipped"));
         return;
     }
     deliver(decoded);
@@ -94,9 +94,9 @@ void receiveDriverMessage(QString library, NodeServicePointer* handle, std::prom
     try {
         CutterlinkBindings own(library);  // the worker's own bindings: the module is already loaded
         own.receive_message(handle, &onReceive);
-        postToMain([] { Log::d(kTag, QStringLiteral("device service receive call returned; worker ended")); });
+        postToMain([] { Log::d(kCutterlinkTag, QStringLiteral("device service receive call returned; worker ended")); });
     } catch (const std::exception& e) {
-        postToMain([msg = QString::fromUtf8(e.what())] { Log::e(kTag, QStringLiteral("unhandled async error: ") + msg); });
+        postToMain([msg = QString::fromUtf8(e.what())] { Log::e(kCutterlinkTag, QStringLiteral("unhandled async error: ") + msg); });
     }
     done.set_value();
 }

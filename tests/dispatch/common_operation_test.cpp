@@ -6,7 +6,6 @@
 #include "dispatch_fixture.h"
 
 using dfx::DispatchTest;
-using dfx::isOverlayer;
 using fx::square;
 
 namespace {

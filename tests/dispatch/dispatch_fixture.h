@@ -20,7 +20,6 @@
 
 namespace dfx {
 
-inline bool isOverlayer(const LayerPtr& l) { return dynamic_cast<const NVOverlayer*>(l.get()) != nullptr; }
 
 inline std::string num(double v) {
     double r = std::round(v * 100) / 100;

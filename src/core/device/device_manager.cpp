@@ -13,7 +13,7 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 DeviceManager* g_instance = nullptr;
-const QString kTag = QStringLiteral("DeviceManager");
+const QString kDeviceManagerTag = QStringLiteral("DeviceManager");
 }  // namespace
 
 DeviceManager& DeviceManager::instance() {
@@ -30,7 +30,7 @@ void DeviceManager::dispose() {
 void DeviceManager::routeMessage(const QString& text) {
     const Json j = Json::parse(text.toStdString(), nullptr, false);
     if (!j.is_object()) {
-        Log::e(kTag, QStringLiteral("device message is not a JSON object; skipped: ") + text.left(200));
+        Log::e(kDeviceManagerTag, QStringLiteral("device message is not a JSON object; skipped: ") + text.left(200));
         return;
     }
     if (text.contains(QLatin1String("Dev.BleScan"))) {

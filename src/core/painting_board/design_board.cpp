@@ -14,8 +14,6 @@
 #include "core/utils/event_utils.h"
 
 namespace {
-bool isFeature(const LayerPtr& l) { return dynamic_cast<const FeatureLayer*>(l.get()) != nullptr; }
-bool isOverlayer(const LayerPtr& l) { return dynamic_cast<const NVOverlayer*>(l.get()) != nullptr; }
 
 // The running session's exact class (the select session when no application runs).
 const std::type_info& sessionType() {

@@ -4,10 +4,6 @@
 #include "core/graphic/layer/feature/nv_tools_overlayer.h"
 #include "core/graphic/layer/feature/nv_painting_board_layer.h"
 
-namespace {
-bool isOverlayer(const LayerPtr& l) { return dynamic_cast<const NVOverlayer*>(l.get()) != nullptr; }
-}  // namespace
-
 OutputBoard::OutputBoard(QWidget* context, QByteArray fontBytes) : PaintingBoard(context), fontBytes(std::move(fontBytes)) {
     cutMatLayout = true;
     gestureProvider = std::make_unique<GestureProvider>();

@@ -24,7 +24,6 @@
 #include "foundation/log/log.h"
 
 namespace {
-bool isFeature(const LayerPtr& l) { return dynamic_cast<const FeatureLayer*>(l.get()) != nullptr; }
 bool isFrameOrBand(const LayerPtr& l) {
     return dynamic_cast<const NVToolsOverlayer*>(l.get()) || dynamic_cast<const NVMultipleOverLayer*>(l.get());
 }

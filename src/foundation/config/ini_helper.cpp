@@ -10,7 +10,7 @@
 #include "localization/properties.h"
 
 namespace {
-const QString kTag = QStringLiteral("IniHelper");
+const QString kIniHelperTag = QStringLiteral("IniHelper");
 
 using PropertiesParser::trimUnicode;  // a byte-order mark counts as white space too
 
@@ -36,23 +36,23 @@ QStringList splitLines(const QString& text) {
 QString IniHelper::_readIniFile(const QString& path) {
     QFile f(path);
     if (!f.exists()) {
-        Log::d(kTag, QStringLiteral("Config file not found"));
+        Log::d(kIniHelperTag, QStringLiteral("Config file not found"));
         return QString();
     }
     if (!f.open(QIODevice::ReadOnly)) {
-        Log::e(kTag, QStringLiteral("Error reading config file: ") + f.errorString());
+        Log::e(kIniHelperTag, QStringLiteral("Error reading config file: ") + f.errorString());
         return QString();
     }
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) {
-        Log::e(kTag, QStringLiteral("Error reading config file: ") + f.errorString());
+        Log::e(kIniHelperTag, QStringLiteral("Error reading config file: ") + f.errorString());
         return QString();
     }
     // The decoder keeps a leading byte-order mark; trimming drops it from the first key.
     QStringDecoder decode(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
     QString text = decode(bytes);
     if (decode.hasError()) {
-        Log::e(kTag, QStringLiteral("Error reading config file: ") + path +
+        Log::e(kIniHelperTag, QStringLiteral("Error reading config file: ") + path +
                          QStringLiteral(" is not valid UTF-8 text"));
         return QString();
     }
@@ -97,13 +97,13 @@ void IniHelper::_syncIniContentToSharedPreferences(const QString& text) {
         for (const auto& [key, value] : entries) {
             // Reading as text throws when the key holds another kind: that stops the sync here.
             if (prefs.getString(key).has_value()) continue;
-            Log::d(kTag, QStringLiteral("INI content sync to Shared Preferences, key is ") + key +
+            Log::d(kIniHelperTag, QStringLiteral("INI content sync to Shared Preferences, key is ") + key +
                              QStringLiteral(",value is ") + loggedValue(key, value));
             prefs.setString(key, value);
         }
-        Log::d(kTag, QStringLiteral("INI content synced to Shared Preferences"));
+        Log::d(kIniHelperTag, QStringLiteral("INI content synced to Shared Preferences"));
     } catch (const std::exception& e) {
-        Log::e(kTag, QStringLiteral("Error syncing INI content to Shared Preferences: ") + QString::fromUtf8(e.what()));
+        Log::e(kIniHelperTag, QStringLiteral("Error syncing INI content to Shared Preferences: ") + QString::fromUtf8(e.what()));
     }
 }
 

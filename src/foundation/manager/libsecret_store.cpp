@@ -18,7 +18,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("LibsecretStore");
+const QString kSecretStoreTag = QStringLiteral("LibsecretStore");
 
 const SecretSchema* schema() {
     static const SecretSchema s = [] {
@@ -62,7 +62,7 @@ private:
 // Logs and frees a failure; true when there was one.
 bool failed(GError*& error, const char* what) {
     if (!error) return false;
-    Log::e(kTag, QStringLiteral("%1: %2").arg(QString::fromLatin1(what), QString::fromUtf8(error->message)));
+    Log::e(kSecretStoreTag, QStringLiteral("%1: %2").arg(QString::fromLatin1(what), QString::fromUtf8(error->message)));
     g_clear_error(&error);
     return true;
 }

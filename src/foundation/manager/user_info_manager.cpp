@@ -9,10 +9,10 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("UserInfoManager");
+const QString kUserInfoTag = QStringLiteral("UserInfoManager");
 constexpr qint64 kRememberMs = 30LL * 24 * 60 * 60 * 1000;
 
-Preferences& prefs() { return GlobalInstance::instance().ensurePreferences(); }
+Preferences& userPrefs() { return GlobalInstance::instance().ensurePreferences(); }
 
 std::optional<QString> prefString(const QString& key) { return GlobalInstance::instance().textPreference(key); }
 
@@ -45,13 +45,13 @@ QString UserInfoManager::storedPassword() const {
 
 void UserInfoManager::forgetPassword() {
     _secrets->remove(QStringLiteral("login-password"));
-    prefs().remove(QStringLiteral("login-password"));
+    userPrefs().remove(QStringLiteral("login-password"));
 }
 
 void UserInfoManager::userLogin(const QString& email, const QString& password, const QString& remember,
                                 LoginCallback callback, bool clearBoardData) {
     if (email.isEmpty() || password.isEmpty()) {
-        Log::d(kTag, QStringLiteral("account or password is empty"));
+        Log::d(kUserInfoTag, QStringLiteral("account or password is empty"));
         return;
     }
     nlohmann::ordered_json body;
@@ -61,7 +61,7 @@ void UserInfoManager::userLogin(const QString& email, const QString& password, c
         std::optional<LoginResponseData> answer;
         r.decode([&](const auto& j) { answer = LoginResponseData::fromJson(j); });
         if (!r.ok) {
-            Log::e(kTag, r.message);
+            Log::e(kUserInfoTag, r.message);
             if (callback) callback(false, r.message, QStringLiteral("0"));
             return;
         }
@@ -83,7 +83,7 @@ void UserInfoManager::userLogin(const QString& email, const QString& password, c
             auto last = prefString(QStringLiteral("last-email"));
             if ((!last || *last != email) && hooks.clearBoardData) hooks.clearBoardData();
         }
-        auto& p = prefs();
+        auto& p = userPrefs();
         p.setString(QStringLiteral("login-email"), email);
         p.setString(QStringLiteral("last-email"), email);
         // The password is kept only when remembered, and then only in the secret store.
@@ -149,7 +149,7 @@ void UserInfoManager::fetchUserInfo(std::function<void(bool)> done) {
         std::optional<UserInfoResponseData> answer;
         r.decode([&](const auto& j) { answer = UserInfoResponseData::fromJson(j); });
         if (!r.ok) {
-            Log::e(kTag, r.message);
+            Log::e(kUserInfoTag, r.message);
             done(false);
             return;
         }
@@ -167,7 +167,7 @@ void UserInfoManager::applyProfile(UserInfo& p) {
     if (!p.id.isEmpty()) p.userId = p.id;
     if (p.isTransfer != 1) synchronizeFiles(p.email.value_or(QString()), p.userId);
     userInfo = p;
-    auto& store = prefs();
+    auto& store = userPrefs();
     store.setString(QStringLiteral("user_userInfo"), QString::fromStdString(p.toJson().dump()));
 
     const QString unit = p.unit.value_or(QString());
@@ -192,7 +192,7 @@ void UserInfoManager::getCountryList(std::function<void(const QList<CountryInfo>
         std::optional<CountryResponseData> answer;
         r.decode([&](const auto& j) { answer = CountryResponseData::fromJson(j); });
         if (!r.ok) {
-            Log::e(kTag, r.message);
+            Log::e(kUserInfoTag, r.message);
         } else if (answer->code == QLatin1String("200") && answer->list && !answer->list->isEmpty()) {
             countryList.clear();
             countryList.append(*answer->list);
@@ -212,7 +212,7 @@ void UserInfoManager::getCurrentCountryInfo(std::function<void(const std::option
         std::optional<CountryResponseData> answer;
         r.decode([&](const auto& j) { answer = CountryResponseData::fromJson(j); });
         if (!r.ok) {
-            Log::e(kTag, r.message);
+            Log::e(kUserInfoTag, r.message);
         } else if (answer->code == QLatin1String("200") && answer->country) {
             currentCountry = answer->country;
         } else if (hooks.toastError) {
@@ -251,7 +251,7 @@ void UserInfoManager::userRegister(const nlohmann::ordered_json& body,
         r.decode([&](const auto& j) { answer = LoginResponseData::fromJson(j); });
         if (!r.ok) {
             if (failureCallback) failureCallback(r.message, r.code);
-            Log::e(kTag, r.message);
+            Log::e(kUserInfoTag, r.message);
             return;
         }
         if (!callback) return;
@@ -272,7 +272,7 @@ void UserInfoManager::userResetPassword(const nlohmann::ordered_json& body,
             msg = json_read::text(j, "msg");
         });
         if (!r.ok) {
-            Log::e(kTag, r.message);
+            Log::e(kUserInfoTag, r.message);
             if (callback) callback(false, r.message);
             return;
         }

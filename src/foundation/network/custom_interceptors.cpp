@@ -14,9 +14,9 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("CustomInterceptors");
+const QString kInterceptorsTag = QStringLiteral("CustomInterceptors");
 
-Preferences& prefs() { return GlobalInstance::instance().ensurePreferences(); }
+Preferences& interceptorPrefs() { return GlobalInstance::instance().ensurePreferences(); }
 
 std::optional<QString> prefString(const char* key) {
     return GlobalInstance::instance().textPreference(QString::fromLatin1(key));
@@ -110,12 +110,12 @@ void CustomInterceptors::onError(HttpError error, ErrorInterceptorHandler handle
 }
 
 void CustomInterceptors::logAndToast(const HttpError& error) {
-    Log::e(kTag, error.request.url);
-    Log::e(kTag, error.message);
-    Log::e(kTag, error.response ? QString::fromUtf8(error.response->body) : QString());
+    Log::e(kInterceptorsTag, error.request.url);
+    Log::e(kInterceptorsTag, error.message);
+    Log::e(kInterceptorsTag, error.response ? QString::fromUtf8(error.response->body) : QString());
     if (error.response && error.response->statusCode == 401) return;
     if (filters().contains(error.request.url)) return;
-    Log::d(kTag, QStringLiteral("状态码:") + (error.response ? QString::number(error.response->statusCode) : QStringLiteral("null")));
+    Log::d(kInterceptorsTag, QStringLiteral("状态码:") + (error.response ? QString::number(error.response->statusCode) : QStringLiteral("null")));
     const int status = error.response ? error.response->statusCode : -1;
     switch (status) {
     case 400:
@@ -157,7 +157,7 @@ void CustomInterceptors::handleError(HttpError error, ErrorInterceptorHandler ha
 }
 
 void CustomInterceptors::refreshLogin(HttpError error, ErrorInterceptorHandler handler) {
-    prefs().remove(QStringLiteral("user_token"));
+    interceptorPrefs().remove(QStringLiteral("user_token"));
     const QString email = prefString("login-email").value_or(QString());
     const QString password = UserInfoManager::instance().storedPassword();
     if (email.isEmpty() || password.isEmpty()) {
@@ -181,7 +181,7 @@ void CustomInterceptors::afterSignIn(std::shared_ptr<Recovery> rec) {
 }
 
 void CustomInterceptors::blockRequests(HttpError error, ErrorInterceptorHandler handler, ShowDialogType type) {
-    prefs().remove(QStringLiteral("user_token"));
+    interceptorPrefs().remove(QStringLiteral("user_token"));
     auto rec = std::make_shared<Recovery>(Recovery{std::move(error), std::move(handler)});
     if (type == ShowDialogType::loginDialog) {
         showLoginDialog([this, rec] { afterSignIn(rec); }, true, [rec] { rec->giveUp(); });

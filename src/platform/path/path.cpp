@@ -13,8 +13,8 @@ using pathgeom::Vec2;
 namespace {
 constexpr float kQuarterConicWeight = 0.70710678118654752f;
 
-Vec2 v(PathPoint p) { return {p.x, p.y}; }
-PathPoint pp(Vec2 p) { return {static_cast<float>(p.x), static_cast<float>(p.y)}; }
+using pathgeom::v;
+using pathgeom::pp;
 }  // namespace
 
 int pathVerbPointCount(PathVerb verb) {

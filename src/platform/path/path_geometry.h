@@ -14,6 +14,9 @@ inline Vec2 operator+(Vec2 a, Vec2 b) { return {a.x + b.x, a.y + b.y}; }
 inline Vec2 operator-(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
 inline Vec2 operator*(Vec2 a, double s) { return {a.x * s, a.y * s}; }
 inline Vec2 lerp(Vec2 a, Vec2 b, double t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
+// Between the path's float points and the double arithmetic.
+inline Vec2 v(PathPoint p) { return {p.x, p.y}; }
+inline PathPoint pp(Vec2 p) { return {static_cast<float>(p.x), static_cast<float>(p.y)}; }
 double length(Vec2 v);
 
 Vec2 evalQuad(const Vec2* p, double t);

@@ -8,8 +8,8 @@
 using pathgeom::Vec2;
 
 namespace {
-Vec2 v(PathPoint p) { return {p.x, p.y}; }
-PathPoint pp(Vec2 p) { return {static_cast<float>(p.x), static_cast<float>(p.y)}; }
+using pathgeom::v;
+using pathgeom::pp;
 
 using pathgeom::evalSegment;
 

@@ -23,7 +23,7 @@ thread_local PathOps::Outcome g_lastOutcome = PathOps::Outcome::Trivial;
 // two 10,000-cubic rings it takes about three times as long as Clipper with curve recovery.
 constexpr size_t kCurveEngineLimit = 4000;
 
-Vec2 v(PathPoint p) { return {p.x, p.y}; }
+using pathgeom::v;
 
 bool segmentHasLength(const PathSegment& s) {
     for (int i = 1; i < s.pointCount(); ++i)

@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("Instance of 'TransformHistory'");
+const QString kTransformHistoryTag = QStringLiteral("Instance of 'TransformHistory'");
 
 bool isFolderKind(const LayerData& l) {
     const std::type_info& t = typeid(l);
@@ -70,7 +70,7 @@ LayerList TransformHistory::resolve(const LayerProvider& provider, const BoundsM
     for (const auto& entry : ids) {
         LayerPtr layer = provider.getLayerDataById(entry.first);
         if (!layer) {
-            Log::d(kTag, QString::fromLatin1(failure));
+            Log::d(kTransformHistoryTag, QString::fromLatin1(failure));
             return {};
         }
         found.push_back(std::move(layer));

@@ -34,6 +34,9 @@ protected:
 };
 
 // Plain-colour shapes the furniture is made of.
+// Mat, grid, marks and overlays: the board's own layers, not the user's design.
+inline bool isFeature(const LayerPtr& l) { return dynamic_cast<const FeatureLayer*>(l.get()) != nullptr; }
+
 namespace FeatureShapes {
 std::shared_ptr<ShapeLayer> filled(Path path, const QColor& color);
 std::shared_ptr<ShapeLayer> stroked(Path path, const QColor& color, double width);

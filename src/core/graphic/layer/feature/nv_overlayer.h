@@ -15,3 +15,5 @@ public:
     virtual LayerList hitTestLayer(const QPointF&) const { return {}; }
     QString toString() const override { return QStringLiteral("Instance of 'NVOverlayer'"); }
 };
+
+inline bool isOverlayer(const LayerPtr& l) { return dynamic_cast<const NVOverlayer*>(l.get()) != nullptr; }

@@ -1,0 +1,18 @@
+#include "theme/icon_font.h"
+
+#include "theme/theme_data.h"
+
+const std::vector<char16_t>& IconFont::codePoints() {
+    static const std::vector<char16_t> all = {close,         minimise,        plus,          checkedBox, uncheckedBox,
+                                              passwordHidden, passwordShown,   dropArrowClosed, dropArrowOpen,
+                                              eyedropper,    lockOn,          lockOff,       help};
+    return all;
+}
+
+QFont IconFont::font(double pixelSize) {
+    AppFonts::registerApplicationFonts();
+    QFont f(QString::fromLatin1(kFamily));
+    f.setPixelSize(qMax(1, qRound(pixelSize)));
+    f.setStyleStrategy(QFont::NoFontMerging);
+    return f;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The application's icon font "iconfont" (assets/fonts/iconfont.ttf, built by
+// scripts/make-iconfont.py from scripts/iconfont/): small control icons are its glyphs, chosen by
+// code point. A screen that needs a new icon adds its SVG source and its code point here.
+#include <QFont>
+#include <QString>
+#include <vector>
+
+namespace IconFont {
+
+inline constexpr const char* kFamily = "iconfont";
+
+// Code points of the glyphs the font holds.
+enum CodePoint : char16_t {
+    close = 0xE66C,
+    minimise = 0xE66D,  // also the stepper's minus
+    plus = 0xE689,      // 59017
+    checkedBox = 0xE6A9,
+    uncheckedBox = 0xE6AA,
+    passwordHidden = 0xE641,
+    passwordShown = 0xE640,
+    dropArrowClosed = 0xE65F,  // 58975
+    dropArrowOpen = 0xE661,    // 58977
+    eyedropper = 0xE68B,
+    lockOn = 0xE678,   // 59000
+    lockOff = 0xE679,  // 59001
+    help = 0xE655,     // 58965
+};
+
+// Every code point above.
+const std::vector<char16_t>& codePoints();
+
+// The font at a pixel size (registered at start-up with the other bundled fonts).
+QFont font(double pixelSize);
+
+// The one-character text that shows a glyph.
+inline QString glyph(char16_t codePoint) { return QString(QChar(codePoint)); }
+
+}  // namespace IconFont
