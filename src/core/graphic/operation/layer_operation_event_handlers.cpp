@@ -22,8 +22,6 @@ using dispatch::repaint;
 
 namespace {
 
-bool isTopLevel(const LayerData& l) { return l.ancestorId == l.id; }
-
 // Fresh copies of the selection for every board, each scaled to its board's zoom.
 void copyToClipboards(Application& app) {
     PaintingBoard* current = app.paintingBoard();
@@ -57,7 +55,7 @@ void cutSelection(PaintingBoard& board) {
     provider.removeWhere(
         [&](const LayerPtr& l) { return std::find(selected.begin(), selected.end(), l) != selected.end(); }, true);
     for (const LayerPtr& l : selected) {
-        if (isTopLevel(*l) || l->layerHelper.deleted) continue;
+        if (LayerHistory::isTopLevel(*l) || l->layerHelper.deleted) continue;
         l->layerHelper.deleted = true;
         provider.deletedIds.insert(l->id);
         provider.pushHistory(std::make_shared<DeleteHistory>(LayerList{l}));
