@@ -21,6 +21,15 @@ function(penwick_use_pch target)
   target_compile_options(${target} PRIVATE ${PENWICK_WARNINGS})
 endfunction()
 
+# Moc reruns for a target when a listfile of its folder changes, not when a glob finds a new file.
+# Writing the found files into a listfile (rewritten only when the list changes) and including
+# it makes a new header reach moc in an incremental build.
+function(penwick_track_sources name)
+  list(JOIN ARGN "\n# " listing)
+  file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${name}_sources.cmake CONTENT "# ${listing}\n" @ONLY)
+  include(${CMAKE_CURRENT_BINARY_DIR}/${name}_sources.cmake)
+endfunction()
+
 # penwick_area(<name> DIRS <dir>... [LIBS <lib>...] [EXCLUDE <dir>...])
 # A static library of every source under the given folders of src/.
 function(penwick_area name)
@@ -38,6 +47,7 @@ function(penwick_area name)
     set(srcs ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   endif()
   add_library(${name} STATIC ${srcs})
+  penwick_track_sources(${name} ${srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC
     Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::Svg Qt6::SvgWidgets Qt6::Concurrent

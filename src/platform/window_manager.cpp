@@ -94,11 +94,7 @@ void AppWindow::resizeEvent(QResizeEvent* e) {
 bool AppWindow::eventFilter(QObject* watched, QEvent* e) {
     // Every key event of the application passes here, whichever widget has the focus.
     if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (!k->isAutoRepeat() && k->key() != 0 && k->key() != Qt::Key_unknown) {
-            if (e->type() == QEvent::KeyPress) _keyboard.press(k->key());
-            else _keyboard.release(k->key());
-        }
+        _keyboard.handle(*static_cast<QKeyEvent*>(e));
     }
     return QMainWindow::eventFilter(watched, e);
 }

@@ -114,8 +114,8 @@ TEST(UserInterfaceSession, PenValidateAndResets) {
     EXPECT_TRUE(pen.validate({Qt::Key_V}));
     EXPECT_FALSE(pen.validate({Qt::Key_V, Qt::Key_Control}));
     EXPECT_FALSE(pen.validate({Qt::Key_Z}));
-    EXPECT_FALSE(SelectToolSession().validate({}));
-    EXPECT_FALSE(UploadSession().validate({Qt::Key_V}));
+    EXPECT_TRUE(SelectToolSession().validate({}));
+    EXPECT_TRUE(UploadSession().validate({Qt::Key_V}));
 
     pen.penState.toolStatus = DrawToolStatus::move;
     pen.penState.points = {QPointF(1, 2)};

@@ -105,6 +105,8 @@ public:
     std::optional<SelectorAction> getSelectorAction() const;
     std::optional<QCursor> getMouseHoverCursor() const;
 
+    // The pressed-key set the shortcuts and the modifier queries read.
+    HardwareKeyboard& keyboard() const { return *_keyboard; }
     // True while the left or right Ctrl key is held (no other modifier counts).
     bool isModifierCtrlCmdKey() const;
     // True while the left or right Shift key is held.

@@ -17,9 +17,11 @@ public:
     virtual ~UserInterfaceSession() = default;
     // Called just before the session becomes current.
     virtual void reset() {}
-    // Given the keys held down (Qt::Key values), whether the key event must be dropped instead of
-    // becoming a shortcut.
-    virtual bool validate(const QSet<int>& pressedKeys) const { return false; }
+    // Given the keys held down (Qt::Key values), whether the key event may become a shortcut.
+    virtual bool validate(const QSet<int>& pressedKeys) const {
+        (void)pressedKeys;
+        return true;
+    }
 };
 
 class SelectToolSession : public UserInterfaceSession {
@@ -32,7 +34,8 @@ public:
 class PenToolSession : public UserInterfaceSession {
 public:
     void reset() override;
-    // Drops every key event while only V is held, or while no key is held.
+    // Lets a key event through only while every held key is V (or none is held): the pen keeps
+    // every other shortcut away from its drawing.
     bool validate(const QSet<int>& pressedKeys) const override;
 
     DrawToolState penState;

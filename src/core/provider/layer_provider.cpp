@@ -27,7 +27,6 @@ namespace {
 bool isFrameOrBand(const LayerPtr& l) {
     return dynamic_cast<const NVToolsOverlayer*>(l.get()) || dynamic_cast<const NVMultipleOverLayer*>(l.get());
 }
-bool isShapeFamily(const LayerPtr& l) { return dynamic_cast<const ShapeLayer*>(l.get()) != nullptr; }
 bool isFolderFamily(const LayerPtr& l) { return dynamic_cast<const FolderLayer*>(l.get()) != nullptr; }
 
 // The parse's answer, or none when the parse failed with an error.

@@ -11,7 +11,6 @@
 
 namespace {
 bool isFolderFamily(const LayerData* l) { return dynamic_cast<const FolderLayer*>(l) != nullptr; }
-bool isShapeFamily(const LayerData* l) { return dynamic_cast<const ShapeLayer*>(l) != nullptr; }
 bool isTextLeaf(const LayerData* l) { return l && typeid(*l) == typeid(TextLayer); }
 bool isTextContainer(const LayerData* l) { return l && typeid(*l) == typeid(NVTextLayer); }
 // A container whose only child is a shape.

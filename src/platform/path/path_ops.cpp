@@ -39,10 +39,16 @@ struct Grid {
     double conicTol = 0.05;
 };
 
+Grid gridForBox(const QRectF& box);
+
 Grid gridFor(const Path& a, const Path& b) {
     QRectF box = a.controlBounds().united(b.controlBounds());
     if (a.isEmpty()) box = b.controlBounds();
     if (b.isEmpty()) box = a.controlBounds();
+    return gridForBox(box);
+}
+
+Grid gridForBox(const QRectF& box) {
     const double maxAbs = std::max({std::fabs(box.left()), std::fabs(box.right()), std::fabs(box.top()),
                                     std::fabs(box.bottom()), 1e-9});
     Grid g;
@@ -662,6 +668,45 @@ Path combineChecked(const Path& a, const Path& b, PathOp op, PathOps::Engine eng
 }  // namespace
 
 PathOps::Outcome PathOps::lastOutcome() { return g_lastOutcome; }
+
+Path PathOps::unite(const std::vector<Path>& paths) {
+    for (const Path& p : paths)
+        if (!p.isFinite()) throw PathOpsError("path combination with non-finite coordinates");
+    if (paths.size() == 1) return combine(paths.front(), Path(), PathOp::Union);
+    QRectF box;
+    bool any = false;
+    for (const Path& p : paths) {
+        if (p.isEmpty()) continue;
+        box = any ? box.united(p.controlBounds()) : p.controlBounds();
+        any = true;
+    }
+    Path empty;
+    empty.setFillType(PathFillType::EvenOdd);
+    g_lastOutcome = Outcome::Trivial;
+    if (!any) return empty;
+    try {
+        const Grid g = gridForBox(box);
+        CurveSources sources;
+        ClipperLib::Clipper c;
+        for (const Path& p : paths) {
+            const Flat f = flatten(p, g, &sources);
+            if (f.paths.empty()) continue;
+            // Each operand's own region first, as outlines with holes running the other way, so
+            // that one non-zero union over all of them gives the union of the regions.
+            ClipperLib::Paths region;
+            ClipperLib::SimplifyPolygons(f.paths, region, fillOf(p));
+            c.AddPaths(region, ClipperLib::ptSubject, true);
+        }
+        ClipperLib::Paths polygons;
+        c.Execute(ClipperLib::ctUnion, polygons, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+        splitTouching(polygons);
+        if (polygons.empty()) return empty;
+        g_lastOutcome = Outcome::Polygons;
+        return sources.empty() ? fromClipper(polygons, g) : recoverCurves(polygons, sources, g);
+    } catch (const ClipperLib::clipperException& e) {
+        throw PathOpsError(std::string("path combination failed: ") + e.what());
+    }
+}
 
 Path PathOps::simplify(const Path& p) { return combine(p, Path(), PathOp::Union); }
 

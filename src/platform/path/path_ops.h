@@ -12,6 +12,7 @@
 #include "platform/path/path.h"
 
 #include <stdexcept>
+#include <vector>
 
 enum class PathOp { Union, Intersect, Xor, Difference, ReverseDifference };
 
@@ -34,6 +35,11 @@ public:
     // a op b; Difference is a - b, ReverseDifference is b - a. Throws PathOpsError.
     static Path combine(const Path& a, const Path& b, PathOp op, Engine engine = Engine::Auto);
     static Outcome lastOutcome();
+
+    // The union of all the paths, each read under its own fill type, in one polygon pass with the
+    // operands' curves recovered (the polygon engine's result; many operands at once cost about
+    // what one pairwise step does). Throws PathOpsError.
+    static Path unite(const std::vector<Path>& paths);
 
     // The area of `p` under its fill type, as non-crossing contours (a self-crossing figure eight
     // becomes two loops). Throws PathOpsError.

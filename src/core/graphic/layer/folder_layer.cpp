@@ -8,7 +8,6 @@
 
 namespace {
 
-bool isShape(const LayerData* layer) { return dynamic_cast<const ShapeLayer*>(layer) != nullptr; }
 
 GroupLayer* asGroup(const LayerPtr& layer) {
     return isExactly<GroupLayer>(layer) ? static_cast<GroupLayer*>(layer.get()) : nullptr;
@@ -177,7 +176,7 @@ LayerIdMap FolderLayer::toLayerIdMap(const QString& key) const {
     m.key = key;
     m.isMap = true;
     for (const LayerPtr& child : children) {
-        if (isShape(child.get()) || child->isImageLayer() || isExactly<GroupLayer>(child))
+        if (isShapeFamily(child.get()) || child->isImageLayer() || isExactly<GroupLayer>(child))
             m.put(child->toLayerIdMap(child->id));
     }
     return m;
@@ -340,15 +339,18 @@ BoolOperationModel FolderLayer::fold(const std::optional<PathStyle>& pathStyle, 
         if (child->layerHelper.deleted || !child->layerHelper.visible) return;
         if (auto* shape = dynamic_cast<ShapeLayer*>(child.get())) {
             takeStyle(shape->pathStyle);
+            // The operand as it paints: under its fill's rule. A copy, so that closing it for the
+            // combination never changes the shape itself (an open stroke stays open).
+            Path operand = Paths::from(shape->path);
+            operand.setFillType(shape->pathStyle.fill ? shape->pathStyle.fill->fillType : shape->path.fillType());
             if (!heldPath) {
-                heldPath = Paths::from(shape->path);
-                heldPath->setFillType(shape->path.fillType());
+                heldPath = std::move(operand);
             } else {
                 if (closeAndEmpty) {
                     heldPath->close();
-                    shape->path.close();
+                    operand.close();
                 }
-                heldPath = PathOps::combine(*heldPath, shape->path, operation);
+                heldPath = PathOps::combine(*heldPath, operand, operation);
                 if (closeAndEmpty && !PathOps::hasAnyContour(*heldPath)) heldPath.reset();
             }
             model.path = heldPath;

@@ -241,3 +241,6 @@ template <class T>
 bool isExactly(const LayerPtr& layer) {
     return isExactly<T>(layer.get());
 }
+
+// A layer directly in the board's list is its own top-level ancestor.
+inline bool isTopLevel(const LayerData& l) { return l.ancestorId == l.id; }

@@ -30,6 +30,10 @@ public:
     void setStrokeJoin(Qt::PenJoinStyle join);
 };
 
+// Shapes, lines and the shape-backed kinds derived from them.
+inline bool isShapeFamily(const LayerData* l) { return dynamic_cast<const ShapeLayer*>(l) != nullptr; }
+inline bool isShapeFamily(const LayerPtr& l) { return isShapeFamily(l.get()); }
+
 // A path drawn with the pen tool.
 class DrawShapeLayer : public ShapeLayer {
 public:

@@ -90,7 +90,6 @@ std::optional<int> belowTopOverlay(const LayerProvider& provider) {
     return int(provider.layers.size()) - 1;
 }
 
-bool isTopLevel(const LayerData& l) { return l.ancestorId == l.id; }
 
 // The layer whose child list directly holds the id (depth first through every container).
 LayerPtr findContainerOf(const LayerList& list, const QString& id) {

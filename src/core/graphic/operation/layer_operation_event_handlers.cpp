@@ -55,7 +55,7 @@ void cutSelection(PaintingBoard& board) {
     provider.removeWhere(
         [&](const LayerPtr& l) { return std::find(selected.begin(), selected.end(), l) != selected.end(); }, true);
     for (const LayerPtr& l : selected) {
-        if (LayerHistory::isTopLevel(*l) || l->layerHelper.deleted) continue;
+        if (isTopLevel(*l) || l->layerHelper.deleted) continue;
         l->layerHelper.deleted = true;
         provider.deletedIds.insert(l->id);
         provider.pushHistory(std::make_shared<DeleteHistory>(LayerList{l}));

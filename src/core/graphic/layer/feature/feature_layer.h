@@ -35,7 +35,8 @@ protected:
 
 // Plain-colour shapes the furniture is made of.
 // Mat, grid, marks and overlays: the board's own layers, not the user's design.
-inline bool isFeature(const LayerPtr& l) { return dynamic_cast<const FeatureLayer*>(l.get()) != nullptr; }
+inline bool isFeature(const LayerData* l) { return dynamic_cast<const FeatureLayer*>(l) != nullptr; }
+inline bool isFeature(const LayerPtr& l) { return isFeature(l.get()); }
 
 namespace FeatureShapes {
 std::shared_ptr<ShapeLayer> filled(Path path, const QColor& color);

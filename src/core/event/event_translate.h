@@ -1,0 +1,87 @@
+#pragma once
+// Keyboard and mouse input becomes command events: one fixed table of 51 shortcuts maps the held
+// keys plus a mouse button to a ready-made event, which the dispatcher then runs. Key events come
+// from the main window, presses and releases from the select tool, wheel signals from the canvases.
+#include <QSet>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "core/event/event_enums.h"
+#include "core/event/user_interface_event.h"
+
+class HardwareKeyboard;
+class QKeyEvent;
+struct PointerEvent;
+
+// The key of the shortcut table: a set of logical keys (empty when no key is part of the
+// shortcut; order does not matter) and a mouse button (`none` for keyboard shortcuts).
+struct UserActionModifiers {
+    QSet<int> keys;
+    MouseButton button = MouseButton::none;
+
+    // Order-independent; it only buckets the table: equality compares keys and button, so a held
+    // set whose hash happens to match a row's does not fire that row.
+    std::size_t hashValue() const;
+    bool operator==(const UserActionModifiers& other) const {
+        return button == other.button && keys == other.keys;
+    }
+};
+
+class ModifiersDispatcher {
+public:
+    using EventPtr = std::shared_ptr<const UserInterfaceEvent>;
+    using HashFunction = std::function<std::size_t(const UserActionModifiers&)>;
+
+    // The one instance of the application, made on first use.
+    static ModifiersDispatcher& instance();
+    // A table of its own, bucketed by `hash` (tests force collisions with it).
+    explicit ModifiersDispatcher(HashFunction hash = &hashOf);
+    ModifiersDispatcher(const ModifiersDispatcher&) = delete;
+    ModifiersDispatcher& operator=(const ModifiersDispatcher&) = delete;
+
+    // Left and right modifiers are one key each already; Caps Lock is no part of a shortcut.
+    static QSet<int> normalize(const QSet<int>& keys);
+
+    EventPtr keyDown(const HardwareKeyboard& keyboard) const;
+    // With no key held at all, a new KeyboardResetEvent; else as keyDown with the keys still held.
+    EventPtr keyUp(const HardwareKeyboard& keyboard) const;
+    // Mouse presses only; the held button follows the event's buttons (several buttons leave it).
+    EventPtr pointerDown(const PointerEvent& event, const HardwareKeyboard& keyboard);
+    EventPtr pointerUp(const HardwareKeyboard& keyboard);
+    // Scroll signals only; the held button stays.
+    EventPtr pointerSignal(const PointerEvent& event, const HardwareKeyboard& keyboard) const;
+
+    // The table entry, or nothing.
+    EventPtr lookup(const UserActionModifiers& key) const;
+    std::size_t size() const { return _modifiers.size(); }
+
+    // The mouse button held now.
+    MouseButton heldButton = MouseButton::none;
+
+private:
+    static std::size_t hashOf(const UserActionModifiers& m) { return m.hashValue(); }
+    // The 51 rows, in the order they are built.
+    void fill();
+    void add(QSet<int> keys, MouseButton button, EventPtr event);
+
+    std::unordered_map<UserActionModifiers, EventPtr, HashFunction> _modifiers;
+};
+
+class EventTranslate {
+public:
+    // Looks the key event, or else the pointer event, up in the table and dispatches a match.
+    static void translate(const QKeyEvent* keyEvent, const PointerEvent* pointerEvent = nullptr);
+    static void translate(const PointerEvent& pointerEvent) { translate(nullptr, &pointerEvent); }
+
+    // The keyboard takes in the event's own key first; repeats and keys the session refuses give
+    // nothing.
+    static ModifiersDispatcher::EventPtr _onKeyIntercept(const QKeyEvent* keyEvent);
+    // Nothing on the output page; wheel signals and mouse presses and releases, nothing else.
+    static ModifiersDispatcher::EventPtr _onPointerEvent(const PointerEvent* pointerEvent);
+
+private:
+    static HardwareKeyboard& keyboard();
+};

@@ -1,0 +1,39 @@
+#pragma once
+// Records of a grouping and of an ungrouping. Each keeps a picture of the design tree taken before
+// and after the change (nested maps of ids, topmost layer first) and rebuilds the board's
+// top-level list from the matching picture on undo and redo. Leaves are found again by id in the
+// tree of the moment; containers come back as the very objects that were recorded (class, name,
+// transform, flags and text kept), holding their recorded children.
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "core/graphic/common/layer_mixin.h"
+#include "core/graphic/history/layer_history.h"
+#include "core/graphic/layer/layer_data.h"
+
+class LayerTreeMapHistory : public LayerHistory, public LayerMixin {
+public:
+    std::optional<LayerIdMap> originLayerMap;
+    std::optional<QStringList> originFolderIds;
+    std::optional<LayerIdMap> newLayerMap;
+    std::optional<QStringList> newFolderIds;
+    // Every container seen by the recording, by id.
+    QHash<QString, LayerPtr> originContainers;
+    QHash<QString, LayerPtr> newContainers;
+
+    // Fills the origin fields (`origin`) or the new ones from the provider's current tree.
+    void handleOriginFolderLayersToMap(const LayerProvider& provider, bool origin);
+
+    void undo(LayerProvider& provider) override;
+    void redo(LayerProvider& provider) override;
+
+private:
+    void rebuild(LayerProvider& provider, const LayerIdMap& map, const QStringList& folderIds,
+                 const QHash<QString, LayerPtr>& containers) const;
+};
+
+class UnionGroupHistory : public LayerTreeMapHistory {};
+
+class UnGroupHistory : public LayerTreeMapHistory {};

@@ -1,0 +1,144 @@
+// Dragging a selection of 1,000 shapes on a design board at 1920 x 1080: each frame is one move
+// step through the select tool's onPointerMove plus the board's repaint. Prints the median and the
+// worst frame of a 60-step drag (a few drags, after one to warm up).
+// Run build/tests/bench/bench_tools by hand.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+#include "core/application/application.h"
+#include "core/event/canvas_event.h"
+#include "core/graphic/layer/shape_layer.h"
+#include "core/painting_board/design_board.h"
+#include "core/tool_handler/layer_handler.h"
+#include "foundation/config/global_instance.h"
+#include "foundation/log/logger_manager.h"
+#include "platform/hardware_keyboard.h"
+#include "platform/pointer_event.h"
+
+namespace {
+
+// CPU time of this thread: on a loaded machine closer to what an idle one would take than the wall clock.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+LayerPtr shapeAt(QRandomGenerator& rng, int i) {
+    const double x = 300 + rng.bounded(1300.0), y = 200 + rng.bounded(700.0), s = 8 + rng.bounded(40.0);
+    Path p;
+    if (i % 2) p.addOval(QRectF(x, y, s, s));
+    else p.addRect(QRectF(x, y, s, s * 0.7));
+    PathStyle style{FillStyle::fromColor(QColor::fromHsv(i % 360, 200, 220)), std::nullopt};
+    if (i % 4 == 0) style.stroke = StrokeStyle::fromColor(Qt::black, 1);
+    return std::make_shared<ShapeLayer>(p, style);
+}
+
+PointerEvent pointer(PointerPhase phase, QPointF at, QPointF delta = {}) {
+    PointerEvent e;
+    e.phase = phase;
+    e.buttons = phase == PointerPhase::up ? 0 : PointerEvent::kPrimaryButton;
+    e.localPosition = at;
+    e.delta = delta;
+    return e;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qapp(argc, argv);
+    QTemporaryDir dir;
+    LoggerManager::instance().setConsoleEnabled(false);
+    GlobalInstance::instance().setPreferences(std::make_unique<Preferences>(dir.filePath("prefs.json")));
+    QWidget context;
+    HardwareKeyboard keys;
+    auto owned = std::make_unique<Application>(&context, &keys);
+    Application* app = owned.get();
+    Application::registerInstance(std::move(owned));
+    app->onInit();
+
+    PaintingBoard* board = app->paintingBoard();
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    const auto frame = [&] {
+        image.fill(Qt::white);
+        QPainter p(&image);
+        board->paint(p, QSizeF(1920, 1080));
+    };
+    std::optional<Matrix4> zoom;
+    board->dispatchCommand = [&zoom](const UserInterfaceEvent& e) {
+        if (auto z = dynamic_cast<const ZoomInOutCanvasEvent*>(&e)) zoom = z->matrix;
+    };
+    frame();
+    if (zoom) {
+        for (const LayerPtr& l : LayerList(board->layerProvider->layers)) l->transform(*zoom);
+    }
+    board->dispatchCommand = nullptr;
+    QRandomGenerator rng(42);
+    for (int i = 0; i < 1000; ++i) board->layerProvider->addLayer(shapeAt(rng, i), false);
+    frame();
+    // For comparison: the same board repainted while nothing moves (the design from the board's
+    // kept picture).
+    std::vector<double> still;
+    for (int i = 0; i < 30; ++i) {
+        const double c0 = threadCpuMs();
+        frame();
+        still.push_back(threadCpuMs() - c0);
+    }
+    std::printf("still frame, nothing selected: CPU median %.2f ms\n", median(still));
+
+    LayerHandler& handler = app->getLayerHandler();
+    handler.allFolderSelected();
+    frame();
+
+    // Press inside the frame, then 60 steps of 4 units right and 2 down, and back again.
+    const QPointF start = board->selectProvider->selected.front()->boundingBox()->center();
+    const int kDrags = 6;
+    std::vector<double> all, allCpu;
+    for (int drag = 0; drag < kDrags; ++drag) {
+        const QPointF step = drag % 2 ? QPointF(-4, -2) : QPointF(4, 2);
+        QPointF at = drag % 2 ? start + step * -60 : start;
+        handler.onPointerHover(pointer(PointerPhase::hover, at));
+        handler.onPointerDown(pointer(PointerPhase::down, at));
+        std::vector<double> ms, cpu, moves;
+        for (int i = 0; i < 60; ++i) {
+            QElapsedTimer t;
+            t.start();
+            const double c0 = threadCpuMs();
+            at += step;
+            handler.onPointerMove(pointer(PointerPhase::move, at, step));
+            moves.push_back(t.nsecsElapsed() / 1e6);
+            frame();
+            ms.push_back(t.nsecsElapsed() / 1e6);
+            cpu.push_back(threadCpuMs() - c0);
+        }
+        handler.onPointerUp(pointer(PointerPhase::up, at));
+        frame();
+        if (drag == 0) continue;  // warm-up
+        all.insert(all.end(), ms.begin(), ms.end());
+        allCpu.insert(allCpu.end(), cpu.begin(), cpu.end());
+        std::printf("drag %d: median %.2f ms, worst %.2f ms (CPU median %.2f, worst %.2f; the move step alone %.2f)\n",
+                    drag, median(ms), *std::max_element(ms.begin(), ms.end()), median(cpu),
+                    *std::max_element(cpu.begin(), cpu.end()), median(moves));
+    }
+    std::printf("1,000 selected shapes, 1920 x 1080, %zu frames: median %.2f ms, worst %.2f ms; CPU median %.2f ms, "
+                "worst %.2f ms\n",
+                all.size(), median(all), *std::max_element(all.begin(), all.end()), median(allCpu),
+                *std::max_element(allCpu.begin(), allCpu.end()));
+    Application::registerInstance(nullptr);
+    GlobalInstance::instance().setPreferences(nullptr);
+    return 0;
+}

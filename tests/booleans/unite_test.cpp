@@ -1,0 +1,64 @@
+// The one-pass union of many outlines that the union command uses: the same region as folding the
+// operands one by one, curves kept, each operand read under its own fill rule.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/path/path_ops.h"
+
+namespace {
+
+// A spiral of overlapping circles.
+std::vector<Path> circles(int n) {
+    std::vector<Path> out;
+    for (int i = 0; i < n; ++i) {
+        const double a = i * 0.35, r = 40 + i * 2.5;
+        out.push_back(Path().addOval(QRectF(r * std::cos(a) - 30, r * std::sin(a) - 30, 60, 60)));
+    }
+    return out;
+}
+
+bool hasCurves(const Path& p) {
+    for (const PathSegment& s : p.segments())
+        if (s.verb == PathVerb::Cubic || s.verb == PathVerb::Conic || s.verb == PathVerb::Quad) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(Unite, ManyCirclesGiveThePairwiseRegionWithItsCurves) {
+    for (int n : {2, 7, 60}) {
+        const std::vector<Path> c = circles(n);
+        Path pairwise = c[0];
+        for (std::size_t i = 1; i < c.size(); ++i) pairwise = PathOps::combine(pairwise, c[i], PathOp::Union);
+
+        const Path once = PathOps::unite(c);
+
+        const double area = PathOps::area(pairwise);
+        EXPECT_NEAR(PathOps::area(once), area, area * 1e-3) << n << " circles";
+        EXPECT_LT(PathOps::area(PathOps::combine(once, pairwise, PathOp::Xor)), area * 1e-3) << n << " circles";
+        EXPECT_TRUE(hasCurves(once)) << n << " circles";
+    }
+}
+
+TEST(Unite, EachOperandIsReadUnderItsOwnFillRule) {
+    Path ring;
+    ring.addOval(QRectF(0, 0, 200, 200));
+    ring.addOval(QRectF(50, 50, 100, 100));  // the same direction: a hole only under even-odd
+    const Path disc = Path().addOval(QRectF(150, 0, 100, 100));
+
+    ring.setFillType(PathFillType::EvenOdd);
+    EXPECT_FALSE(PathOps::unite({ring, disc}).contains(100, 100));
+    ring.setFillType(PathFillType::NonZero);
+    EXPECT_TRUE(PathOps::unite({ring, disc}).contains(100, 100));
+}
+
+TEST(Unite, EmptyAndRejectedOperands) {
+    EXPECT_FALSE(PathOps::hasAnyContour(PathOps::unite({})));
+    EXPECT_FALSE(PathOps::hasAnyContour(PathOps::unite({Path(), Path()})));
+    Path broken;
+    broken.moveTo(0, 0);
+    broken.lineTo(std::nanf(""), 10);
+    broken.lineTo(10, 10);
+    EXPECT_THROW(PathOps::unite({circles(1)[0], broken}), PathOpsError);
+}

@@ -1,0 +1,517 @@
+// The select tool driven with synthetic pointer events on a design board at zoom 1: press, drag,
+// record, marquee, hover, double click, select all and the frame's texts.
+#include <QSignalSpy>
+#include <cmath>
+
+#include "core/event/dirty_event.h"
+#include "core/event/layer_tool_event.h"
+#include "core/graphic/layer/feature/nv_anchor_point_overlayer.h"
+#include "core/graphic/layer/feature/feature_layer.h"
+#include "core/graphic/layer/folder_layer.h"
+#include "core/graphic/layer/text_layer.h"
+#include "core/utils/mouse_cursor_config.h"
+#include "localization/string_ext.h"
+#include "tools_fixture.h"
+
+using fx::square;
+using tfx::ToolsTest;
+
+namespace select_test {
+
+void expectRect(const std::optional<QRectF>& got, const QRectF& want, const char* what, double tolerance = 0.01) {
+    ASSERT_TRUE(got.has_value()) << what;
+    EXPECT_NEAR(got->left(), want.left(), tolerance) << what;
+    EXPECT_NEAR(got->top(), want.top(), tolerance) << what;
+    EXPECT_NEAR(got->width(), want.width(), tolerance) << what;
+    EXPECT_NEAR(got->height(), want.height(), tolerance) << what;
+}
+
+std::shared_ptr<TextLayer> text(double x, double y, double w, double h, std::optional<double> fontSize = 64) {
+    return std::make_shared<TextLayer>(fx::rectPath(x, y, w, h), fx::fillStyle(0xFF0000FF), QByteArray(), "Aclonica",
+                                       fontSize, "Hi");
+}
+
+class SelectToolTest : public ToolsTest {
+public:
+    void SetUp() override {
+        ToolsTest::SetUp();
+        placeBoardAt({50, 40});
+    }
+    QRectF boardRect() { return *board->boardLayerBounds(); }
+    // Takes away every design layer and overlay; the board's furniture stays.
+    void clearDesign() {
+        provider().removeWhere([](const LayerPtr& l) {
+            return !dynamic_cast<FeatureLayer*>(l.get()) || dynamic_cast<NVOverlayer*>(l.get());
+        });
+        selector().resetAll();
+    }
+    std::size_t records() { return provider().undoStack.size(); }
+};
+
+// ---- press ----
+
+TEST_F(SelectToolTest, APressOnAnEmptySpotEmptiesTheSelectionAndRemovesTheFrame) {
+    auto s = square(200, 200, 100);
+    put({s});
+    select({s});
+    ASSERT_TRUE(frameShown());
+    hover({600, 600});
+    press({600, 600});
+    release();
+    EXPECT_FALSE(selector().isSelected());
+    EXPECT_FALSE(frameShown());
+}
+
+TEST_F(SelectToolTest, APressInAHandleOrRotateZoneKeepsTheSelectionAndTheDragActs) {
+    struct Case {
+        const char* name;
+        QPointF at;  // nothing lies under it
+        MouseHoverMode mode;
+    };
+    // Frame of the square (200..300): 199..301, handles 6 x 6 on its corners and edge middles.
+    const Case cases[] = {{"top-left handle", {197, 197}, MouseHoverMode::scaleTopLeft},
+                          {"rotate zone", {188, 188}, MouseHoverMode::rotateTopLeft}};
+    for (const Case& c : cases) {
+        clearDesign();
+        auto s = square(200, 200, 100);
+        put({s});
+        select({s});
+        app->hoverMode = MouseHoverMode::none;
+        hover(c.at);
+        EXPECT_EQ(app->hoverMode, c.mode) << c.name;
+        press(c.at);
+        EXPECT_EQ(selector().selected, LayerList({s})) << c.name;
+        moveTo(c.at + QPointF(-40, 10), 2);
+        release();
+        EXPECT_NE(*s->boundingBox(), QRectF(200, 200, 100, 100)) << c.name << ": the drag changed the square";
+    }
+}
+
+TEST_F(SelectToolTest, CtrlAddsTheTopMostLayerWithoutRebuildingTheFrameAtThePress) {
+    auto a = square(200, 200, 50), b = square(400, 200, 50);
+    put({a, b});
+    select({a});
+    const std::optional<QRectF> before = frame()->boundingBox();
+    keys.press(Qt::Key_Control);
+    press({425, 225});
+    EXPECT_EQ(selector().selected, LayerList({a, b}));
+    EXPECT_EQ(selector().mode, SelectorMode::multiple);
+    EXPECT_EQ(frame()->boundingBox(), before) << "the press leaves the frame";
+    release();
+    keys.release(Qt::Key_Control);
+    expectRect(frame()->targetBounds, QRectF(200, 200, 250, 50), "the release frames both");
+}
+
+TEST_F(SelectToolTest, InsideAMultipleFrameKeepsTheSelectionOutsideTakesWhatIsUnderThePointer) {
+    auto a = square(200, 200, 50), b = square(300, 200, 50), c = square(600, 200, 50);
+    put({a, b, c});
+    select({a, b});
+    hover({225, 225});
+    press({225, 225});
+    release();
+    EXPECT_EQ(selector().selected, LayerList({a, b}));
+    hover({625, 225});
+    press({625, 225});
+    release();
+    EXPECT_EQ(selector().selected, LayerList({c}));
+    EXPECT_EQ(selector().mode, SelectorMode::single);
+}
+
+TEST_F(SelectToolTest, ThePathTargetPicksTheInnermostShape) {
+    auto inner = square(220, 220, 20), other = square(300, 300, 20);
+    auto group = fx::container<GroupLayer>({inner, other});
+    auto folder = fx::container({group});
+    put({folder});
+    paintBoard();
+    selector().setTarget(SelectorTarget::path);
+    press({230, 230});
+    release();
+    EXPECT_EQ(selector().selected, LayerList({inner}));
+
+    selector().setTarget(SelectorTarget::folder);
+    press({230, 230});
+    release();
+    EXPECT_EQ(selector().selected, LayerList({folder}));
+}
+
+TEST_F(SelectToolTest, ASecondPointerResetsAndLaterMovesAreIgnored) {
+    auto s = square(200, 200, 100);
+    put({s});
+    press({250, 250}, 0);
+    ASSERT_EQ(selector().selected, LayerList({s}));
+    press({400, 400}, 1);
+    EXPECT_FALSE(selector().isSelected());
+    EXPECT_FALSE(frameShown());
+    moveTo({300, 300}, 3, 0);
+    EXPECT_EQ(*s->boundingBox(), QRectF(200, 200, 100, 100));
+    release(0);
+    EXPECT_EQ(records(), 0u);
+}
+
+// ---- drag ----
+
+TEST_F(SelectToolTest, MovesStopAtTheBoardsLeftAndTopEdgesOnly) {
+    const QRectF r = boardRect();
+    struct Case {
+        const char* name;
+        QPointF by;
+        QPointF topLeft;  // where the square ends, relative to the board's top-left
+    };
+    const Case cases[] = {
+        {"left", {-400, 0}, {0, 160}},
+        {"top", {0, -400}, {150, 0}},
+        {"right", {r.width(), 0}, {150 + r.width(), 160}},
+        {"bottom", {0, r.height()}, {150, 160 + r.height()}},
+    };
+    for (const Case& c : cases) {
+        auto s = square(r.left() + 150, r.top() + 160, 100);
+        put({s});
+        press(s->boundingBox()->center());
+        moveTo(s->boundingBox()->center() + c.by, 8);
+        release();
+        EXPECT_NEAR(s->boundingBox()->left() - r.left(), c.topLeft.x(), 0.01) << c.name;
+        EXPECT_NEAR(s->boundingBox()->top() - r.top(), c.topLeft.y(), 0.01) << c.name;
+        provider().remove(s);
+    }
+}
+
+TEST_F(SelectToolTest, CrossingAScaleHandlesFixedPointMirrorsAndCrossingBackRestores) {
+    board->ratioLocked = false;
+    auto s = square(200, 200, 100);
+    put({s});
+    select({s});
+    hover({301, 250});
+    ASSERT_EQ(app->hoverMode, MouseHoverMode::scaleCenterRight);
+    press({301, 250});
+    moveTo({150, 250}, 1);
+    expectRect(s->boundingBox(), QRectF(150, 200, 50, 100), "mirrored about the left edge");
+    EXPECT_TRUE(s->inverseX);
+    EXPECT_TRUE(gesture().inverseX);
+    moveTo({260, 250}, 1);
+    expectRect(s->boundingBox(), QRectF(200, 200, 60, 100), "back on the right side");
+    EXPECT_FALSE(s->inverseX);
+    release();
+}
+
+TEST_F(SelectToolTest, ScaleHandleTable) {
+    struct Case {
+        const char* name;
+        bool locked;
+        QPointF handle;
+        QPointF to;
+        QRectF result;
+    };
+    // The square 200..300; its frame's handles lie one unit outside it.
+    const Case cases[] = {
+        {"locked corner dragged straight down changes nothing", true, {300, 300}, {300, 380}, {200, 200, 100, 100}},
+        {"locked top handle scales both axes", true, {250, 199}, {250, 100}, {150, 100, 200, 200}},
+        {"free corner scales each axis", false, {300, 300}, {400, 350}, {200, 200, 200, 150}},
+        {"within 0.01 display units of the fixed point an axis keeps its size", false, {300, 300},
+         {200.5, 350}, {200, 200, 100, 150}},
+        {"just past 0.01 display units it scales", false, {300, 300}, {201, 350}, {200, 200, 1, 150}},
+    };
+    for (const Case& c : cases) {
+        clearDesign();
+        board->ratioLocked = c.locked;
+        auto s = square(200, 200, 100);
+        put({s});
+        select({s});
+        app->hoverMode = MouseHoverMode::none;
+        hover(c.handle);
+        press(c.handle);
+        moveTo(c.to, 1);
+        release();
+        expectRect(s->boundingBox(), c.result, c.name);
+    }
+}
+
+TEST_F(SelectToolTest, ScalingTextFollowsTheFontSizeRule) {
+    struct Case {
+        const char* name;
+        bool locked;
+        std::optional<double> fontSize;
+        QPointF to;  // from the bottom-right handle (301, 301), fixed point (200, 200)
+        double expected;
+    };
+    const Case cases[] = {
+        {"locked: the smaller factor", true, 64, {400, 400}, 128},
+        {"locked: shrinking too", true, 64, {250, 250}, 32},
+        {"free, taller: the smaller factor", false, 64, {250, 400}, 32},
+        {"free, shorter: unchanged", false, 64, {400, 250}, 64},
+        {"unset counts as 64", true, std::nullopt, {400, 400}, 128},
+    };
+    for (const Case& c : cases) {
+        clearDesign();
+        board->ratioLocked = c.locked;
+        auto t = text(200, 200, 100, 100, c.fontSize);
+        put({t});
+        select({t});
+        app->hoverMode = MouseHoverMode::none;
+        hover({301, 301});
+        ASSERT_EQ(app->hoverMode, MouseHoverMode::scaleBottomRight) << c.name;
+        press({301, 301});
+        moveTo(c.to, 1);
+        release();
+        ASSERT_TRUE(t->fontSize.has_value()) << c.name;
+        EXPECT_NEAR(*t->fontSize, c.expected, 1e-6) << c.name;
+    }
+}
+
+// ---- undo records ----
+
+TEST_F(SelectToolTest, OnlyARealEditLeavesAnUndoRecord) {
+    struct Case {
+        const char* name;
+        std::function<void(SelectToolTest&, const std::shared_ptr<ShapeLayer>&)> gesture;
+        std::size_t records;
+    };
+    const Case cases[] = {
+        {"a click", [](SelectToolTest& t, const auto&) { t.drag({250, 250}, {250, 250}, 1); }, 0},
+        {"a move of one unit", [](SelectToolTest& t, const auto&) { t.drag({250, 250}, {251, 250}, 1); }, 1},
+        {"a half-unit move", [](SelectToolTest& t, const auto&) { t.drag({250, 250}, {250.4, 250}, 1); }, 0},
+        {"a square turned by exactly 90 degrees",
+         [](SelectToolTest& t, const auto& s) {
+             t.select({s});
+             // (188, 188) lies in the top-left rotate zone; a quarter turn about (250, 250) takes it to (312, 188).
+             t.drag({188, 188}, {312, 188}, 1);
+         },
+         0},
+        {"a pan with the hand tool",
+         [](SelectToolTest& t, const auto&) {
+             t.application().setSessionCategory(std::make_shared<CanvasDragSession>());
+             t.drag({250, 250}, {350, 300}, 3);
+         },
+         0},
+        {"a drag of a node-editing frame",
+         [](SelectToolTest& t, const auto& s) {
+             t.application().setSessionCategory(std::make_shared<LayerAnchorPointSession>());
+             t.select({s});
+             ASSERT_NE(std::dynamic_pointer_cast<NVAnchorPointOverlayer>(t.selector().overlay), nullptr);
+             t.press({250, 250});
+             t.moveTo({280, 250}, 2);
+             t.release();
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        clearDesign();
+        provider().undoStack.clear();
+        app->setSessionCategory(std::make_shared<SelectToolSession>());
+        app->hoverMode = MouseHoverMode::none;
+        selector().resetAll();
+        auto s = square(200, 200, 100);
+        put({s});
+        c.gesture(*this, s);
+        EXPECT_EQ(records(), c.records) << c.name;
+    }
+}
+
+TEST_F(SelectToolTest, TheHandToolPansTheBoardAndReturnsToTheSelectTool) {
+    auto s = square(200, 200, 100);
+    put({s});
+    const QRectF before = boardRect();
+    app->setSessionCategory(std::make_shared<CanvasDragSession>());
+    press({600, 600});
+    moveTo({500, 550}, 5);
+    const QPointF moved = boardRect().topLeft() - before.topLeft();
+    EXPECT_NE(moved, QPointF(0, 0));
+    expectRect(s->boundingBox(), QRectF(QPointF(200, 200) + moved, QSizeF(100, 100)), "the design moves with the board");
+    release();
+    EXPECT_TRUE(app->isSelectSession());
+    EXPECT_EQ(selector().target, SelectorTarget::folder);
+    EXPECT_EQ(records(), 0u);
+}
+
+// ---- marquee ----
+
+TEST_F(SelectToolTest, AMarqueeSelectsWhatItTouches) {
+    struct Case {
+        const char* name;
+        QPointF from, to;
+        int selected;  // how many of a, b
+        SelectorMode mode;
+    };
+    const Case cases[] = {
+        {"touching nothing", {600, 600}, {700, 700}, 0, SelectorMode::single},
+        {"covering one partly and one fully", {180, 180}, {330, 260}, 2, SelectorMode::multiple},
+    };
+    for (const Case& c : cases) {
+        clearDesign();
+        selector().resetAll();
+        auto a = square(200, 200, 50), b = square(300, 200, 50), hidden = square(210, 210, 20);
+        hidden->setVisible(false);
+        put({a, b, hidden});
+        press(c.from);
+        moveTo(c.to, 3);
+        EXPECT_NE(selector().marquee, nullptr) << c.name;
+        release();
+        EXPECT_EQ(int(selector().selected.size()), c.selected) << c.name;
+        EXPECT_EQ(selector().mode, c.mode) << c.name;
+        EXPECT_EQ(selector().marquee, nullptr) << c.name;
+        for (const LayerPtr& l : provider().layers)
+            EXPECT_EQ(dynamic_cast<NVMultipleOverLayer*>(l.get()), nullptr) << c.name << ": the marquee is gone";
+    }
+}
+
+// ---- hover, cursors ----
+
+TEST_F(SelectToolTest, HoverWithNothingSelectedLeavesTheMode) {
+    app->hoverMode = MouseHoverMode::scaleTopLeft;
+    hover({197, 197});
+    EXPECT_EQ(app->hoverMode, MouseHoverMode::scaleTopLeft);
+}
+
+TEST_F(SelectToolTest, HoverPicksTheModeAndTheCursor) {
+    struct Case {
+        const char* name;
+        QPointF at;
+        MouseHoverMode mode;
+        std::optional<Qt::CursorShape> cursor;  // absent: no cursor of its own
+    };
+    const Case cases[] = {
+        {"top-left handle", {199, 199}, MouseHoverMode::scaleTopLeft, Qt::SizeFDiagCursor},
+        {"top-right handle", {301, 199}, MouseHoverMode::scaleTopRight, Qt::SizeBDiagCursor},
+        {"left edge handle", {199, 250}, MouseHoverMode::scaleCenterLeft, Qt::SizeHorCursor},
+        {"bottom edge handle", {250, 301}, MouseHoverMode::scaleBottomCenter, Qt::SizeVerCursor},
+        {"just outside a corner", {188, 188}, MouseHoverMode::rotateTopLeft, Qt::BitmapCursor},
+        {"just outside the bottom-right corner", {312, 312}, MouseHoverMode::rotateBottomRight, Qt::BitmapCursor},
+        {"inside the frame", {250, 250}, MouseHoverMode::none, std::nullopt},
+        {"far away", {700, 700}, MouseHoverMode::none, std::nullopt},
+    };
+    auto s = square(200, 200, 100);
+    put({s});
+    select({s});
+    for (const Case& c : cases) {
+        hover(c.at);
+        EXPECT_EQ(app->hoverMode, c.mode) << c.name;
+        const std::optional<QCursor> cursor = app->getMouseHoverCursor();
+        EXPECT_EQ(cursor.has_value(), c.cursor.has_value()) << c.name;
+        if (cursor && c.cursor) EXPECT_EQ(cursor->shape(), *c.cursor) << c.name;
+    }
+}
+
+TEST(RotateCursor, IsTheImageWithItsHotSpotAtTheTopLeft) {
+    MouseCursorConfig config;
+    config._initMouseHoverTable();
+    const std::optional<QCursor> c = config.cursorFor(MouseHoverMode::rotateBottomLeft);
+    ASSERT_TRUE(c.has_value());
+    EXPECT_EQ(c->shape(), Qt::BitmapCursor);
+    EXPECT_EQ(c->hotSpot(), QPoint(0, 0));
+    EXPECT_FALSE(c->pixmap().isNull());
+}
+
+// ---- double click, select all ----
+
+TEST_F(SelectToolTest, DoubleClickTable) {
+    auto t = text(200, 200, 100, 40);
+    auto s = square(400, 200, 50);
+    put({t, s});
+
+    select({t});
+    std::vector<std::shared_ptr<const RefreshCanvasTextEvent>> heard;
+    EventSubscription sub = eventBus().on<RefreshCanvasTextEvent>(
+        [&](const std::shared_ptr<const RefreshCanvasTextEvent>& e) { heard.push_back(e); });
+    handler().onDoubleTapDown();
+    EXPECT_EQ(typeid(app->sessionCategory()), typeid(TextEditSession)) << "a text starts editing";
+    testutil::drainEvents();
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back()->textLayer, t);
+
+    app->setSessionCategory(std::make_shared<SelectToolSession>());
+    select({s});
+    handler().onDoubleTapDown();
+    EXPECT_FALSE(selector().isSelected()) << "another selection is emptied";
+    EXPECT_FALSE(frameShown()) << "and loses its frame";
+    EXPECT_EQ(selector().target, SelectorTarget::path);
+
+    handler().onDoubleTapDown();
+    EXPECT_EQ(selector().target, SelectorTarget::folder) << "with nothing selected, back to folders";
+}
+
+TEST_F(SelectToolTest, SelectAllTakesEveryTopLevelDesignLayer) {
+    auto a = square(200, 200, 50), b = square(300, 300, 50);
+    put({a, b});
+    handler().allFolderSelected();
+    EXPECT_EQ(selector().selected.size(), 2u);
+    EXPECT_EQ(selector().mode, SelectorMode::multiple);
+    EXPECT_TRUE(frameShown());
+}
+
+TEST_F(SelectToolTest, CtrlAReachesSelectAllThroughTheToolBarAction) {
+    std::vector<LayerToolBarAction> heard;
+    EventSubscription sub = eventBus().on<LayerToolBarActionEvent>(
+        [&](const std::shared_ptr<const LayerToolBarActionEvent>& e) { heard.push_back(e->action); });
+    down(Qt::Key_Control);
+    down(Qt::Key_A);
+    testutil::drainEvents();
+    EXPECT_EQ(heard, std::vector<LayerToolBarAction>({LayerToolBarAction::selectAll}));
+}
+
+// ---- texts of the frame ----
+
+TEST(FrameTooltip, TextsInEachUnit) {
+    struct Case {
+        const char* name;
+        std::optional<SelectorAction> action;
+        LayerProperty property;
+        double u;
+        const char* unit;
+        QString text;
+    };
+    auto prop = [](std::optional<double> w, std::optional<double> h, std::optional<double> x, std::optional<double> y,
+                   std::optional<double> angle) {
+        LayerProperty p;
+        p.width = w;
+        p.height = h;
+        p.x = x;
+        p.y = y;
+        p.angle = angle;
+        return p;
+    };
+    const double inch = 10808.0 / 150, mm = 10808.0 / 3810;
+    const QString angle = StringExt::localString(QStringLiteral("ANGLE"));
+    const Case cases[] = {
+        {"move in inches", std::nullopt, prop(1, 1, inch * 1.5, inch * 2, 0), inch, "in", "X:1.50 in  Y:2.00 in"},
+        {"move in mm", std::nullopt, prop(1, 1, mm * 25.4, mm * 3.125, 0), mm, "mm", "X:25.40 mm  Y:3.13 mm"},
+        {"move, missing x and y", std::nullopt, prop(1, 1, std::nullopt, std::nullopt, 0), 2, "cm", "X:0.00 cm  Y:0.00 cm"},
+        {"scale in px", SelectorAction::scale, prop(150, 75, 0, 0, 0), 0.75, "px", "W:200.00 px  H:100.00 px"},
+        {"rotate", SelectorAction::rotate, prop(1, 1, 0, 0, 45.5), 1, "in", angle + ":45.50" + QChar(0xBA)},
+        {"rotate without an angle", SelectorAction::rotate, prop(1, 1, 0, 0, std::nullopt), 1, "in",
+         angle + ":_" + QChar(0xBA)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LayerHandler::frameTooltip(c.action, c.property, c.u, c.unit), c.text) << c.name;
+}
+
+TEST_F(SelectToolTest, AMoveSetsThePositionTextAndANewFrameShowsTheSize) {
+    const double u = boardRect().width() / 150;
+    auto s = square(boardRect().left() + u, boardRect().top() + 2 * u, u);
+    put({s});
+    press(s->boundingBox()->center());
+    moveTo(s->boundingBox()->center() + QPointF(u / 2, 0), 1);
+    ASSERT_TRUE(frame()->tooltip.has_value());
+    EXPECT_EQ(*frame()->tooltip, "X:1.50 in  Y:2.00 in");
+    release();
+    EXPECT_EQ(LayerHandler::overLayerTooltip(), "W:1.00 in  H:1.00 in");
+}
+
+TEST_F(SelectToolTest, NothingHappensWithoutABoard) {
+    auto s = square(200, 200, 100);
+    put({s});
+    select({s});
+    // The output page before its board exists.
+    app->setSessionCategory(std::make_shared<CanvasOutputSession>());
+    ASSERT_EQ(app->paintingBoard(), nullptr);
+    hover({250, 250});
+    press({250, 250});
+    moveTo({300, 300});
+    release();
+    handler().onDoubleTapDown();
+    handler().allFolderSelected();
+    EXPECT_TRUE(handler().hitTestLayer({250, 250}).empty());
+    EXPECT_EQ(LayerHandler::overLayerTooltip(), "");
+    EXPECT_EQ(*s->boundingBox(), QRectF(200, 200, 100, 100));
+    EXPECT_EQ(selector().selected, LayerList({s}));
+}
+
+}  // namespace select_test

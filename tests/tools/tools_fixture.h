@@ -1,0 +1,143 @@
+#pragma once
+// The tool tests: a registered application with its first design board at zoom 1 (or the output
+// board with a mat), a fed key set, and builders of key and pointer events.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QKeyEvent>
+#include <QPainter>
+
+#include "core/application/application.h"
+#include "core/event/event_translate.h"
+#include "core/graphic/layer/feature/nv_multiple_over_layer.h"
+#include "core/graphic/layer/feature/nv_tools_overlayer.h"
+#include "core/graphic/layer/shape_layer.h"
+#include "core/painting_board/design_board.h"
+#include "core/tool_handler/layer_handler.h"
+#include "graphic_plugin_ffi/graphic_bindings.h"
+#include "layers/layer_fixtures.h"
+#include "platform/pointer_event.h"
+#include "support/app_fixture.h"
+#include "support/test_util.h"
+
+namespace tfx {
+
+inline QKeyEvent keyEvent(QEvent::Type type, int key, quint32 scanCode = 0, bool autoRepeat = false) {
+    const int code = key & ~int(Qt::KeypadModifier);
+    const Qt::KeyboardModifiers mods = (key & int(Qt::KeypadModifier)) ? Qt::KeypadModifier : Qt::NoModifier;
+    return QKeyEvent(type, code, mods, scanCode, 0, 0, QString(), autoRepeat);
+}
+
+inline PointerEvent pointer(PointerPhase phase, QPointF at, int buttons = PointerEvent::kPrimaryButton,
+                            QPointF delta = {}, int id = 0) {
+    PointerEvent p;
+    p.phase = phase;
+    p.buttons = buttons;
+    p.localPosition = at;
+    p.delta = delta;
+    p.pointer = id;
+    return p;
+}
+
+inline PointerEvent wheel(double dy) {
+    PointerEvent p;
+    p.scrollDelta = QPointF(0, dy);
+    return p;
+}
+
+// Public: the table tests hand the fixture to their rows.
+class ToolsTest : public AppFixture {
+public:
+    void SetUp() override {
+        AppFixture::SetUp();
+        GraphicBindings::setLibraryPath(QStringLiteral(GRAPHIC_LIBRARY_PATH));
+        ModifiersDispatcher::instance().heldButton = MouseButton::none;
+        board = app->paintingBoard();
+        firstPaint(*board);
+        testutil::drainEvents();
+    }
+    void TearDown() override {
+        ModifiersDispatcher::instance().heldButton = MouseButton::none;
+        AppFixture::TearDown();
+    }
+    // The first paint lays the board's furniture; its start-up zoom and grid commands are left
+    // out so the board stays at zoom 1 with its top-left at the canvas origin.
+    static void firstPaint(PaintingBoard& b, QSizeF size = QSizeF(1000, 800)) {
+        b.dispatchCommand = [](const UserInterfaceEvent&) {};
+        QImage image(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        b.paint(painter, size);
+        painter.end();
+        b.dispatchCommand = nullptr;
+    }
+    Application& application() { return *app; }
+    LayerProvider& provider() { return *board->layerProvider; }
+    SelectProvider& selector() { return *board->selectProvider; }
+    GestureProvider& gesture() { return *board->gestureProvider; }
+    void put(std::initializer_list<LayerPtr> layers) {
+        for (const LayerPtr& l : layers) provider().addLayer(l, false);
+    }
+    // Selects the layers and draws the frame around them.
+    void select(const LayerList& layers) {
+        selector().mode = layers.size() > 1 ? SelectorMode::multiple : SelectorMode::single;
+        selector().replaceAllLayers(layers);
+        board->redrawOverLayer(selector().selected);
+    }
+    std::shared_ptr<NVToolsOverlayer> frame() { return std::dynamic_pointer_cast<NVToolsOverlayer>(selector().overlay); }
+    bool frameShown() {
+        for (const LayerPtr& l : provider().layers)
+            if (dynamic_cast<NVToolsOverlayer*>(l.get())) return true;
+        return false;
+    }
+    // Key down and up through the translator, as the main window hands them on.
+    void down(int key, quint32 scanCode = 0) {
+        QKeyEvent e = keyEvent(QEvent::KeyPress, key, scanCode);
+        EventTranslate::translate(&e);
+    }
+    void up(int key, quint32 scanCode = 0) {
+        QKeyEvent e = keyEvent(QEvent::KeyRelease, key, scanCode);
+        EventTranslate::translate(&e);
+    }
+
+    // The pointer through the current session's handler, as the canvas hands it on.
+    LayerHandler& handler() { return app->getLayerHandler(); }
+    void hover(QPointF at) { handler().onPointerHover(pointer(PointerPhase::hover, at, 0)); }
+    void press(QPointF at, int id = 0) {
+        _last = at;
+        handler().onPointerDown(pointer(PointerPhase::down, at, PointerEvent::kPrimaryButton, {}, id));
+    }
+    // Moves to `to` in `steps` equal steps, each with its delta.
+    void moveTo(QPointF to, int steps = 1, int id = 0) {
+        const QPointF from = _last;
+        for (int i = 1; i <= steps; ++i) {
+            const QPointF at = from + (to - from) * (double(i) / steps);
+            handler().onPointerMove(pointer(PointerPhase::move, at, PointerEvent::kPrimaryButton, at - _last, id));
+            _last = at;
+        }
+    }
+    void release(int id = 0) { handler().onPointerUp(pointer(PointerPhase::up, _last, 0, {}, id)); }
+    // Hover, press, drag and release: what a user does with a handle.
+    void drag(QPointF from, QPointF to, int steps = 4) {
+        hover(from);
+        press(from);
+        moveTo(to, steps);
+        release();
+    }
+    // Moves the view so the board's top-left lies at `topLeft`, as a pan does.
+    void placeBoardAt(QPointF topLeft) {
+        const QPointF d = topLeft - board->boardLayerBounds()->topLeft();
+        for (const LayerPtr& l : LayerList(provider().layers)) l->transform(Matrix4::translation(d.x(), d.y()));
+    }
+    void paintBoard() {
+        QImage image(1000, 800, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        board->paint(painter, QSizeF(1000, 800));
+    }
+
+    PaintingBoard* board = nullptr;
+
+private:
+    QPointF _last;
+};
+
+}  // namespace tfx
