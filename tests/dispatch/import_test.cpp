@@ -4,7 +4,6 @@
 #include "core/event/layer_operation_event.h"
 #include "core/event/layer_tool_event.h"
 #include "core/graphic/operation/layer_common_operation.h"
-#include "core/utils/user_notice.h"
 #include "dispatch_fixture.h"
 #include "localization/string_ext.h"
 #include "widgets/easy_loading/easy_loading.h"
@@ -19,13 +18,11 @@ class ImportTest : public DispatchTest {
 protected:
     void SetUp() override {
         DispatchTest::SetUp();
-        EasyLoading::presentUserNotices();
         LayerCommonOperation::setRasterFileHandler([this](const QByteArray& bytes) { rasterBytes.push_back(bytes); });
     }
     void TearDown() override {
         LayerCommonOperation::setRasterFileHandler(nullptr);
         LayerCommonOperation::setFilePicker(nullptr);
-        UserNotice::setPresenter(nullptr);
         EasyLoading::dismiss(false);
         DispatchTest::TearDown();
     }
