@@ -16,12 +16,15 @@
 #include "foundation/manager/user_info_manager.h"
 #include "foundation/network/http_client.h"
 #include "foundation/network/http_client_setup.h"
+#include "foundation/network/sign_in_dialogs.h"
 #include "foundation/utils/app_utils.h"
 #include "localization/locale_manager.h"
 #include "localization/string_ext.h"
 #include "platform/hardware_keyboard.h"
 #include "platform/window_manager.h"
+#include "widgets/color_picker/root_key.h"
 #include "widgets/easy_loading/easy_loading.h"
+#include "widgets/login_dialog/login_dialog_widget.h"
 
 namespace {
 // The translated text, or `fallback` while the translations do not know the key (start-up
@@ -59,6 +62,10 @@ StartupSeams StartupSeams::platform() {
         env.toast = [](const QString& text) { EasyLoading::showToast(text); };
         env.appVersion = [] { return appVersion(); };  // as start-up keeps it; empty until read
         configureSharedHttpClient(HttpClient::instance(), std::move(env), paths.cacheDir);
+        DefaultSignInDialogPresenter::setLoginDialogOpener(
+            [](bool fillPassword, std::function<void()> signedIn, std::function<void()> abandoned) {
+                LoginDialogWidget::open(fillPassword, std::move(signedIn), std::move(abandoned));
+            });
         UserInfoManager::instance().hooks.toastError = [](const QString& text) { EasyLoading::showError(text); };
         // Where the remembered password is kept (the probe is bounded by a short timeout).
         UserInfoManager::instance().setSecretStore(SecretStore::platformDefault());
@@ -159,6 +166,8 @@ bool Startup::run() {
         _window->setWindowTitle(QStringLiteral("Penwick"));
         _frame = new AppWidget(_seams.quit, _window);
         _window->setCentralWidget(_frame);
+        // The eyedropper pictures the whole application through this window.
+        RootKey::set(_frame->window());
         _window->resize(1280, 800);
         WindowManager::instance().center();
         _window->show();
