@@ -2,6 +2,9 @@
 // How a screen moves to another route without knowing the route table: the frame's navigator
 // makes itself current, and screens name the routes by their paths.
 #include <QString>
+#include <QStringList>
+
+class QWidget;
 
 class PageNavigator {
 public:
@@ -17,6 +20,10 @@ public:
     virtual void untilNamed(const QString& name) = 0;
     // Pops the top route (never the last one).
     virtual void back() = 0;
+    // The routes on the stack, bottom first.
+    virtual QStringList routeNames() const = 0;
+    // The widget that shows the routes (its window is the application's).
+    virtual QWidget* view() = 0;
 
     // The frame's navigator (the last one made current and still alive), or nullptr.
     static PageNavigator* current();

@@ -36,8 +36,9 @@ public:
     bool offAllNamed(const QString& name) override;
     void untilNamed(const QString& name) override;
     void back() override;
+    QWidget* view() override { return this; }
 
-    QStringList routeNames() const;
+    QStringList routeNames() const override;
     QString currentRoute() const;
 
     // The controller of type T of a live route, newest first; nullptr when none.

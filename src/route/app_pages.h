@@ -3,7 +3,7 @@
 #include <QString>
 #include <vector>
 
-#include "pages/page_routes.h"
+#include "foundation/config/page_routes.h"
 #include "route/app_navigator.h"
 
 class AppPages {

@@ -3,8 +3,8 @@
 #include <QDateTime>
 
 #include "foundation/config/global_instance.h"
+#include "foundation/config/page_routes.h"
 #include "pages/page_placeholder.h"
-#include "pages/page_routes.h"
 #include "platform/page_navigator.h"
 
 QString UpdateCheckController::nextRoute(const Preferences* prefs, qint64 nowMs) {

@@ -1,6 +1,6 @@
 #pragma once
-// The paths of the application's screens, by which a screen names where it goes next. The route
-// table (route/app_pages.h) builds each screen under its path.
+// The paths of the application's screens, by which screens and dialogs name where they go next
+// (through PageNavigator). The route table (route/app_pages.h) builds each screen under its path.
 #include <QString>
 
 class PageRoutes {
