@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 #include <stdexcept>
 
+#include "core/device/device_manager.h"
 #include "cutterlink_plugin_ffi/cutterlink_plugin.h"
 #include "foundation/config/global_instance.h"
 #include "foundation/config/ini_helper.h"
@@ -71,7 +72,7 @@ StartupSeams StartupSeams::platform() {
     };
     s.initLocale = [] { LocaleManager::instance(); };  // loads the twelve tables, starts the download
     s.startDriverService = [](const QString& resourceDir, const QString& cacheDir) {
-        initDriverServer(resourceDir, cacheDir);
+        initDriverServer(resourceDir, cacheDir, &DeviceManager::routeMessage);
     };
     s.initDatabase = initSqlite;
     s.installHttpOverrides = [] {};
