@@ -15,7 +15,7 @@
 #include "core/graphic/layer/shape_layer.h"
 #include "core/graphic/layer/design_svg.h"
 #include "core/painting_board/design_board.h"
-#include "../layers/layer_fixtures.h"
+#include "../support/layer_fixtures.h"
 
 namespace {
 
