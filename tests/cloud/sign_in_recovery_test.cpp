@@ -81,6 +81,8 @@ TEST_F(SignInRecoveryTest, RememberedSessionStillValidSignsInSilently) {
 TEST_F(SignInRecoveryTest, TwoConcurrent401sOpenOneExpiryDialogAndBothAreResent) {
     expiredSession(false);
     const QString old = token();
+    // The first answer is held so that the second request has surely left with the old token too.
+    server->addFault({"", capacity, 0, "", 1000, 1});
     Pending a = start(HttpApi::userspace_capacity());
     Pending b = start(HttpApi::userspace_capacity());
     ASSERT_TRUE(testutil::waitUntil([&] { return dialogs->expiryShown == 1 && server->requestsTo(capacity).size() == 2; }));
