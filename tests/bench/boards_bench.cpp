@@ -13,6 +13,8 @@
 #include "core/graphic/layer/folder_layer.h"
 #include "core/graphic/layer/shape_layer.h"
 #include "core/painting_board/design_board.h"
+#include "core/painting_board/output_board.h"
+#include <QFile>
 
 namespace {
 
@@ -167,6 +169,53 @@ BENCHMARK(BM_PaintEmptyBoard)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Argument: shapes per folder (1: every shape top-level).
 BENCHMARK(BM_Paint5000Shapes)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Paint5000ShapesPanning)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The output board: a design folder of 2,000 shapes placed on the mat at the first paint, then
+// unchanged frames at 1920 x 1080.
+std::unique_ptr<OutputBoard> outputBoardWith(int shapes) {
+    QFile font(QStringLiteral(":/assets/fonts/Abel-Regular.ttf"));
+    font.open(QIODevice::ReadOnly);
+    auto board = std::make_unique<OutputBoard>(nullptr, font.readAll());
+    QRandomGenerator rng(7);
+    auto folder = std::make_shared<FolderLayer>();
+    for (int i = 0; i < shapes; ++i) folder->addChild(shapeAt(rng, i));
+    folder->layerHelper.needsPlacement = true;
+    board->outputFolder = folder;
+    return board;
+}
+
+void BM_OutputBoardFirstPaint(benchmark::State& state) {
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto board = outputBoardWith(2000);
+        image.fill(Qt::transparent);
+        state.ResumeTiming();
+        QPainter p(&image);
+        board->paint(p, QSizeF(1920, 1080));
+        p.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+void BM_OutputBoardWarmFrame(benchmark::State& state) {
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    auto board = outputBoardWith(2000);
+    for (int i = 0; i < 2; ++i) {
+        QPainter p(&image);
+        board->paint(p, QSizeF(1920, 1080));
+    }
+    for (auto _ : state) {
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        board->paint(p, QSizeF(1920, 1080));
+        p.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+BENCHMARK(BM_OutputBoardFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OutputBoardWarmFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
