@@ -14,6 +14,7 @@
 #include "core/graphic/layer/shape_layer.h"
 #include "core/painting_board/design_board.h"
 #include "core/painting_board/output_board.h"
+#include "graphic_plugin_ffi/graphic_bindings.h"
 #include <QFile>
 
 namespace {
@@ -220,6 +221,7 @@ BENCHMARK(BM_OutputBoardWarmFrame)->Unit(benchmark::kMillisecond)->UseRealTime()
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    GraphicBindings::setLibraryPath(QStringLiteral(GRAPHIC_LIBRARY_PATH));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
