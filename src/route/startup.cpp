@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 #include <stdexcept>
 
+#include "core/device/device_manager.h"
 #include "cutterlink_plugin_ffi/cutterlink_plugin.h"
 #include "foundation/config/global_instance.h"
 #include "foundation/config/ini_helper.h"
@@ -15,6 +16,7 @@
 #include "foundation/manager/user_info_manager.h"
 #include "foundation/network/http_client.h"
 #include "foundation/network/http_client_setup.h"
+#include "foundation/network/sign_in_dialogs.h"
 #include "foundation/utils/app_utils.h"
 #include "localization/locale_manager.h"
 #include "localization/string_ext.h"
@@ -22,6 +24,7 @@
 #include "platform/window_manager.h"
 #include "widgets/color_picker/root_key.h"
 #include "widgets/easy_loading/easy_loading.h"
+#include "widgets/login_dialog/login_dialog_widget.h"
 
 namespace {
 // The translated text, or `fallback` while the translations do not know the key (start-up
@@ -59,13 +62,17 @@ StartupSeams StartupSeams::platform() {
         env.toast = [](const QString& text) { EasyLoading::showToast(text); };
         env.appVersion = [] { return appVersion(); };  // as start-up keeps it; empty until read
         configureSharedHttpClient(HttpClient::instance(), std::move(env), paths.cacheDir);
+        DefaultSignInDialogPresenter::setLoginDialogOpener(
+            [](bool fillPassword, std::function<void()> signedIn, std::function<void()> abandoned) {
+                LoginDialogWidget::open(fillPassword, std::move(signedIn), std::move(abandoned));
+            });
         UserInfoManager::instance().hooks.toastError = [](const QString& text) { EasyLoading::showError(text); };
         // Where the remembered password is kept (the probe is bounded by a short timeout).
         UserInfoManager::instance().setSecretStore(SecretStore::platformDefault());
     };
     s.initLocale = [] { LocaleManager::instance(); };  // loads the twelve tables, starts the download
     s.startDriverService = [](const QString& resourceDir, const QString& cacheDir) {
-        initDriverServer(resourceDir, cacheDir);
+        initDriverServer(resourceDir, cacheDir, &DeviceManager::routeMessage);
     };
     s.initDatabase = initSqlite;
     s.installHttpOverrides = [] {};

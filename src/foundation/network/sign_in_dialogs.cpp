@@ -74,8 +74,23 @@ void DefaultSignInDialogPresenter::setExpiryBusy(bool busy) {
     }
 }
 
+namespace {
+DefaultSignInDialogPresenter::LoginDialogOpener& loginDialogOpener() {
+    static DefaultSignInDialogPresenter::LoginDialogOpener opener;
+    return opener;
+}
+}  // namespace
+
+void DefaultSignInDialogPresenter::setLoginDialogOpener(LoginDialogOpener opener) {
+    loginDialogOpener() = std::move(opener);
+}
+
 void DefaultSignInDialogPresenter::showLoginDialog(bool fillPassword, std::function<void()> signedIn,
                                                    std::function<void()> abandoned) {
+    if (const auto& opener = loginDialogOpener()) {
+        opener(fillPassword, std::move(signedIn), std::move(abandoned));
+        return;
+    }
     auto* dlg = new StickyDialog(QApplication::activeWindow());
     dlg->setAttribute(Qt::WA_DeleteOnClose);
     dlg->setModal(true);

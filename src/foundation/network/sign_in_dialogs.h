@@ -25,9 +25,14 @@ public:
                                  std::function<void()> abandoned) = 0;
 };
 
-// A minimal presenter with plain Qt dialogs over the active window.
+// A minimal presenter with plain Qt dialogs over the active window. Start-up puts the kit's sign-in
+// dialog in place of the plain sign-in form (the kit lives above this layer).
 class DefaultSignInDialogPresenter : public SignInDialogPresenter {
 public:
+    using LoginDialogOpener =
+        std::function<void(bool fillPassword, std::function<void()> signedIn, std::function<void()> abandoned)>;
+    static void setLoginDialogOpener(LoginDialogOpener opener);
+
     void showExpiryDialog(std::function<void()> logInAgain, std::function<void()> closed) override;
     void closeExpiryDialog() override;
     void setExpiryBusy(bool busy) override;

@@ -296,8 +296,12 @@ int Server::start(const std::string& host, int port) {
             _impl->log.push_back(r);
         }
         hres.status = ex.status;
-        for (auto& [k, v] : ex.headers) hres.set_header(k, v);
-        hres.set_content(ex.body, "application/json");
+        std::string contentType = "application/json";
+        for (auto& [k, v] : ex.headers) {
+            if (lower(k) == "content-type") contentType = v;
+            else hres.set_header(k, v);
+        }
+        hres.set_content(ex.body, contentType);
     };
     if (!_options.certFile.empty()) {
         _impl->http = std::make_unique<httplib::SSLServer>(_options.certFile.c_str(), _options.keyFile.c_str());
@@ -325,6 +329,16 @@ void Server::stop() {
         _impl->http->stop();
         _impl->thread.join();
     }
+}
+
+const std::string& Server::seedAvatarPng() {
+    static const std::string png(
+        "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x10\x00\x00\x00\x10"
+        "\x01\x03\x00\x00\x00\x25\x3d\x6d\x22\x00\x00\x00\x03\x50\x4c\x54\x45\xe0\x45\x7b\x44\x41\xfe\x8e"
+        "\x00\x00\x00\x0c\x49\x44\x41\x54\x08\xd7\x63\x60\x20\x0d\x00\x00\x00\x30\x00\x01\xc7\xaa\x85\x8e"
+        "\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
+        84);
+    return png;
 }
 
 void Server::seed() {
@@ -454,6 +468,12 @@ void Server::addRoutes() {
                     "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4"
                     "nGNgYPj/HwADAgH/AKEWUQAAAABJRU5ErkJggg=="},
                    {"verificationKey", "captcha-1"}}}});
+    });
+
+    route("GET", kSeedAvatarPath, [](Exchange& ex) {
+        ex.status = 200;
+        ex.body = seedAvatarPng();
+        ex.headers["Content-Type"] = "image/png";
     });
 
     route("GET", sw + "/userspace/files/sync", [](Exchange& ex) { ex.json(ok()); });

@@ -105,6 +105,10 @@ public:
     std::string encrypt(const std::string& plain) const;
     std::string decrypt(const std::string& base64) const;  // "" on failure
 
+    // A seeded user picture (a 16 x 16 PNG of one colour, 0xE0457B) served at this path.
+    static constexpr const char* kSeedAvatarPath = "/static/avatar/seed.png";
+    static const std::string& seedAvatarPng();
+
     static constexpr const char* kDemoEmail = "demo@penwick.test";
     static constexpr const char* kDemoPassword = "Demo1234";
 

@@ -1,0 +1,45 @@
+#pragma once
+// An integer stepper: minus, the value field over the caller's text controller, plus, in a pill.
+// The owner keeps the value: every change (a step, or a press outside the focused field that
+// commits the typed text) reaches the callback, clamped into the limits; typing and Enter report
+// nothing.
+#include <QFrame>
+#include <QPointer>
+#include <functional>
+
+#include "foundation/extensions/text_editing_controller.h"
+
+class QLineEdit;
+class PlainGlyphButton;
+struct PointerPress;
+
+class NumSetButton : public QFrame {
+    Q_OBJECT
+public:
+    // `formatters` empty: digits only.
+    NumSetButton(double step, double min, double max, std::function<void(double)> onChanged,
+                 TextEditingController* controller, TextInputFormatters formatters = {}, QWidget* parent = nullptr);
+
+    // The field's text read as a number; empty or unreadable text counts as 0.
+    double currentValue() const;
+    void decrement();
+    void increment();
+
+    QLineEdit* field() const { return _field; }
+    PlainGlyphButton* minusButton() const { return _minus; }
+    PlainGlyphButton* plusButton() const { return _plus; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    void onPointerPressed(const PointerPress& press);
+    double clamp(double v) const;
+
+    double _step, _min, _max;
+    std::function<void(double)> _onChanged;
+    QPointer<TextEditingController> _controller;
+    QLineEdit* _field = nullptr;
+    PlainGlyphButton* _minus = nullptr;
+    PlainGlyphButton* _plus = nullptr;
+};

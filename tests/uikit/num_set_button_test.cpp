@@ -1,0 +1,95 @@
+// The number stepper: steps clamped into the limits, the commit of a press outside the field, and
+// the digits-only default filter.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTest>
+
+#include "widgets/button/plain_glyph_button.h"
+#include "widgets/num_set_button/num_set_button.h"
+
+namespace {
+
+class NumSetButtonTest : public ::testing::Test {
+protected:
+    NumSetButton* make(double min, double max, const QString& text) {
+        controller.setText(text);
+        stepper = new NumSetButton(1, min, max, [this](double v) { reported.push_back(v); }, &controller, {}, &window);
+        stepper->move(20, 20);
+        elsewhere = new QWidget(&window);
+        elsewhere->setGeometry(200, 100, 80, 40);
+        window.resize(320, 200);
+        window.show();
+        window.activateWindow();
+        return stepper;
+    }
+    static void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+
+    QWidget window;
+    TextEditingController controller;
+    NumSetButton* stepper = nullptr;
+    QWidget* elsewhere = nullptr;
+    std::vector<double> reported;
+};
+
+struct StepRow {
+    const char* name;
+    double min, max;
+    const char* text;
+    bool plus;
+    double expected;
+};
+
+class NumSetStepTest : public NumSetButtonTest, public ::testing::WithParamInterface<StepRow> {};
+
+}  // namespace
+
+TEST_P(NumSetStepTest, StepsByOneWithinTheLimitsAndAlwaysReports) {
+    const StepRow& row = GetParam();
+    make(row.min, row.max, QString::fromLatin1(row.text));
+    click(row.plus ? stepper->plusButton() : stepper->minusButton());
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0], row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, NumSetStepTest,
+    ::testing::Values(StepRow{"plusAtMax", -5, 5, "5", true, 5}, StepRow{"minusAtMin", -5, 5, "-5", false, -5},
+                      StepRow{"plusInside", -5, 5, "2", true, 3}, StepRow{"minusInside", -5, 5, "2", false, 1},
+                      StepRow{"plusFromEmpty", -5, 5, "", true, 1}, StepRow{"minusFromEmpty", -5, 5, "", false, -1},
+                      StepRow{"plusAboveMax", -10, 10, "12", true, 10},
+                      StepRow{"minusFromUnreadable", -5, 5, "abc", false, -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NumSetButtonTest, PressOutsideTheFocusedFieldCommitsTheClampedValue) {
+    struct Row {
+        const char* typed;
+        double expected;
+    };
+    for (const Row& row : {Row{"12", 10}, Row{"", 0}, Row{"7", 7}}) {
+        SCOPED_TRACE(row.typed);
+        reported.clear();
+        if (!stepper) make(-10, 10, QString());
+        controller.clear();
+        stepper->field()->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return stepper->field()->hasFocus(); }));
+        QTest::keyClicks(stepper->field(), QString::fromLatin1(row.typed));
+        QTest::keyClick(stepper->field(), Qt::Key_Return);
+        EXPECT_TRUE(reported.empty());  // typing and Enter report nothing
+        click(stepper->field());        // a press inside keeps editing
+        EXPECT_TRUE(reported.empty());
+        click(elsewhere);
+        ASSERT_EQ(reported.size(), 1u);
+        EXPECT_EQ(reported[0], row.expected);
+        EXPECT_FALSE(stepper->field()->hasFocus());
+        click(elsewhere);  // not focused any more: nothing
+        EXPECT_EQ(reported.size(), 1u);
+    }
+}
+
+TEST_F(NumSetButtonTest, DefaultFilterKeepsDigitsOnly) {
+    make(-5, 5, QString());
+    stepper->field()->setFocus();
+    QTest::keyClicks(stepper->field(), QStringLiteral("-1a2.3"));
+    EXPECT_EQ(controller.text(), QStringLiteral("123"));
+}
