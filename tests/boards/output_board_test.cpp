@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "board_fixtures.h"
+#include "support/board_fixtures.h"
 #include "core/graphic/layer/feature/nv_cut_pad_material_layer.h"
 #include "core/graphic/layer/feature/nv_print_mark_layer.h"
 #include "core/graphic/layer/text_layer.h"
@@ -35,7 +35,7 @@ public:
     int transforms = 0;
 };
 
-class OutputBoardTest : public bfx::AppFixture {
+class OutputBoardTest : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();

@@ -57,7 +57,7 @@ class ContextMenuOverlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         canvas = new Canvas;
-        overlay = new ContextMenuOverlay(canvas, &window);
+        overlay = new ContextMenuOverlay(canvas, [] { return new MouseClickMenuWidget; }, &window);
         window.setGeometry(50, 50, 800, 600);
         overlay->setGeometry(0, 0, 800, 600);
         window.show();

@@ -12,7 +12,7 @@
 
 #include "core/painting_board/design_board.h"
 #include "foundation/utils/string_util.h"
-#include "pages/canvas_design/widgets/layer_tool_bar/check_view_model_widget.h"
+#include "widgets/tool_input_button/check_view_model_widget.h"
 #include "support/app_fixture.h"
 #include "theme/icon_font.h"
 #include "widgets/tool_input_button/tool_input_button.h"

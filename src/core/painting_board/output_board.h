@@ -9,7 +9,7 @@
 
 #include "core/painting_board/board_paint_cache.h"
 #include "core/painting_board/painting_board.h"
-#include "pages/device/calibration/model/pattern_info_model.h"
+#include "core/metadata/pattern_info_model.h"
 
 class FolderLayer;
 class NVCutPadMaterialLayer;

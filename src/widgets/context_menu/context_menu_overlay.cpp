@@ -6,7 +6,6 @@
 #include <QTimer>
 #include <stdexcept>
 
-#include "pages/canvas_design/widgets/mouse_click_menu/mouse_click_menu_widget.h"
 #include "platform/pointer_route.h"
 
 // ---- MeasuredSizeWidget
@@ -72,7 +71,8 @@ private:
 
 // ---- ContextMenuOverlayState
 
-ContextMenuOverlayState::ContextMenuOverlayState(QWidget* child, QWidget* parent) : QWidget(parent), _child(child) {
+ContextMenuOverlayState::ContextMenuOverlayState(QWidget* child, MenuBuilder menu, QWidget* parent)
+    : QWidget(parent), _child(child), _menuBuilder(std::move(menu)) {
     setObjectName(QStringLiteral("ContextMenuOverlay"));
     if (_child) _child->setParent(this);
     connect(&PointerRoute::instance(), &PointerRoute::pressed, this, &ContextMenuOverlayState::onPress);
@@ -95,11 +95,12 @@ bool ContextMenuOverlayState::menuVisible() const { return _menu && !_menuSize.i
 
 void ContextMenuOverlayState::show() {
     hide();
+    QWidget* menu = _menuBuilder ? _menuBuilder() : nullptr;
+    if (!menu) return;
     _menuSize = QSize(0, 0);
     auto* barrier = new ContextMenuBarrier(this);
     barrier->setGeometry(rect());
     _barrier = barrier;
-    auto* menu = new MouseClickMenuWidget;
     _menu = menu;
     QPointer<ContextMenuOverlayState> self(this);
     auto* measured = new MeasuredSizeWidget(

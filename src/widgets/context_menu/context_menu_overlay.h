@@ -1,6 +1,7 @@
 #pragma once
 // The overlay that wraps the canvas stack and shows the canvas's right-click menu at the last
-// press. While the menu is up, a layer over the whole overlay takes every press, so the canvas
+// press. The page that builds it hands it the menu (the design page: its MouseClickMenuWidget),
+// since the kit sits below the pages. While the menu is up, a layer over the whole overlay takes every press, so the canvas
 // sees none of them, and a tap, a drag start or a secondary press closes the menu. The menu stays
 // invisible until its size is known, so no frame shows it at a wrong place.
 #include <QPointF>
@@ -35,13 +36,17 @@ using ContextMenuOverlay = ContextMenuOverlayState;
 class ContextMenuOverlayState : public QWidget {
     Q_OBJECT
 public:
-    explicit ContextMenuOverlayState(QWidget* child, QWidget* parent = nullptr);
+    using MenuBuilder = std::function<QWidget*()>;
+
+    ContextMenuOverlayState(QWidget* child, MenuBuilder menu, QWidget* parent = nullptr);
 
     // The nearest overlay above the widget; throws std::logic_error when there is none.
     static ContextMenuOverlayState* of(const QWidget* widget);
 
-    // Opens the right-click menu (measured first, then shown).
+    // Opens a new right-click menu (measured first, then shown). Not QWidget::show: the overlay
+    // itself is shown with setVisible.
     void show();
+    // Closes the menu.
     void hide();
 
     QWidget* child() const { return _child; }
@@ -63,6 +68,7 @@ private:
     void place();
 
     QWidget* _child;
+    MenuBuilder _menuBuilder;
     QPointer<QWidget> _barrier;
     QPointer<MeasuredSizeWidget> _measured;
     QPointer<QWidget> _menu;

@@ -13,7 +13,7 @@
 
 #include "core/application/application.h"
 #include "core/painting_board/painting_board.h"
-#include "pages/canvas_design/widgets/layer_tool_bar/check_view_model_widget.h"
+#include "widgets/tool_input_button/check_view_model_widget.h"
 #include "theme/icon_font.h"
 #include "theme/theme_data.h"
 #include "widgets/button/pressable.h"

@@ -12,7 +12,7 @@
 #include "core/graphic/layer/layer_data.h"
 #include "foundation/extensions/text_editing_controller.h"
 #include "foundation/extensions/text_input_formatter.h"
-#include "pages/canvas_design/widgets/layer_tool_bar/tool_input_button_entity.h"
+#include "widgets/tool_input_button/tool_input_button_entity.h"
 #include "platform/pointer_route.h"
 #include "widgets/tool_input_button/tool_input_types.h"
 

@@ -16,6 +16,7 @@
 #include "core/painting_board/output_board.h"
 #include "foundation/utils/string_util.h"
 #include "gallery.h"
+#include "pages/canvas_design/widgets/mouse_click_menu/mouse_click_menu_widget.h"
 #include "platform/hardware_keyboard.h"
 #include "widgets/context_menu/context_menu_overlay.h"
 #include "widgets/tool_input_button/tool_input_button.h"
@@ -125,7 +126,7 @@ public:
         rebuildInputs();
         _zoom = new ZoomActionButton(zoomParams());
         col->addWidget(KitGallery::section(QStringLiteral("ZoomActionButton: minus, value (tap resets), plus"), {_zoom}, this));
-        auto* overlay = new ContextMenuOverlay(new SampleCanvas);
+        auto* overlay = new ContextMenuOverlay(new SampleCanvas, [] { return new MouseClickMenuWidget; });
         overlay->setMinimumSize(460, 460);
         col->addWidget(KitGallery::section(QStringLiteral("ContextMenuOverlay over a sample canvas; OutputBoard"),
                                            {overlay, new OutputBoardView}, this));

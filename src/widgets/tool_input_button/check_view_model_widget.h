@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "pages/canvas_design/widgets/layer_tool_bar/tool_input_button_entity.h"
+#include "widgets/tool_input_button/tool_input_button_entity.h"
 
 class PopoverButton;
 

@@ -1,5 +1,5 @@
 #pragma once
-// A cut mode of the material service.
+// A cut mode of the material service. Kept beside the board metadata: the output board reads it.
 #include <QString>
 
 struct PatternInfoModel {

@@ -1,4 +1,4 @@
-#include "pages/canvas_design/widgets/layer_tool_bar/check_view_model_widget.h"
+#include "widgets/tool_input_button/check_view_model_widget.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
