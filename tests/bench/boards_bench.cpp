@@ -16,6 +16,9 @@
 #include "core/graphic/layer/design_svg.h"
 #include "core/painting_board/design_board.h"
 #include "../support/layer_fixtures.h"
+#include "core/painting_board/output_board.h"
+#include "graphic_plugin_ffi/graphic_bindings.h"
+#include <QFile>
 
 namespace {
 
@@ -197,9 +200,57 @@ BENCHMARK(BM_PaintEmptyBoard)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Paint5000Shapes)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Paint5000ShapesPanning)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The output board: a design folder of 2,000 shapes placed on the mat at the first paint, then
+// unchanged frames at 1920 x 1080.
+std::unique_ptr<OutputBoard> outputBoardWith(int shapes) {
+    QFile font(QStringLiteral(":/assets/fonts/Abel-Regular.ttf"));
+    font.open(QIODevice::ReadOnly);
+    auto board = std::make_unique<OutputBoard>(nullptr, font.readAll());
+    QRandomGenerator rng(7);
+    auto folder = std::make_shared<FolderLayer>();
+    for (int i = 0; i < shapes; ++i) folder->addChild(shapeAt(rng, i));
+    folder->layerHelper.needsPlacement = true;
+    board->outputFolder = folder;
+    return board;
+}
+
+void BM_OutputBoardFirstPaint(benchmark::State& state) {
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto board = outputBoardWith(2000);
+        image.fill(Qt::transparent);
+        state.ResumeTiming();
+        QPainter p(&image);
+        board->paint(p, QSizeF(1920, 1080));
+        p.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+void BM_OutputBoardWarmFrame(benchmark::State& state) {
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    auto board = outputBoardWith(2000);
+    for (int i = 0; i < 2; ++i) {
+        QPainter p(&image);
+        board->paint(p, QSizeF(1920, 1080));
+    }
+    for (auto _ : state) {
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        board->paint(p, QSizeF(1920, 1080));
+        p.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+BENCHMARK(BM_OutputBoardFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OutputBoardWarmFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    GraphicBindings::setLibraryPath(QStringLiteral(GRAPHIC_LIBRARY_PATH));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
