@@ -52,6 +52,7 @@ MainWindowController::~MainWindowController() {
 }
 
 void MainWindowController::onInit() {
+    if (_filterInstalled) return;  // a view built without a route initialised it already
     auto* node = new QWidget();
     node->setObjectName(QStringLiteral("mainWindowFocusNode"));
     node->setFocusPolicy(Qt::ClickFocus);

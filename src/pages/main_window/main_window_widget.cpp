@@ -260,8 +260,9 @@ void MainAppBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), QColor::fromRgba(kAppBarColor));
     if (!_background.isNull()) {
-        const QSizeF s = _background.size().scaled(QSizeF(width(), height()).toSize(), Qt::KeepAspectRatioByExpanding);
-        p.drawImage(QRectF(width() - s.width(), 0, s.width(), s.height()), _background);
+        // At the bar's height, its own proportions, against the right end.
+        const double w = _background.width() * double(height()) / _background.height();
+        p.drawImage(QRectF(width() - w, 0, w, height()), _background);
     }
 }
 

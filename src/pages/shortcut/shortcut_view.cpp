@@ -58,6 +58,8 @@ QWidget* shortcutKeysCell(const QList<QStringList>& alternatives, QWidget* paren
             if (i > 0) row->addWidget(sign(QStringLiteral("+"), "keyJoin"));
             auto* cap = new QLabel(alternatives[a][i], cell);
             cap->setObjectName(QStringLiteral("keyCap"));
+            cap->setFixedHeight(24);
+            cap->setAlignment(Qt::AlignCenter);
             cap->setStyleSheet(QStringLiteral(
                 "color:#131313;font-size:12px;border:1px solid #D9D9D9;border-radius:4px;padding:1px 6px;"));
             row->addWidget(cap);
