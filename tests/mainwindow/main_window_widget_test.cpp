@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include "core/device/device_event.h"
 #include "core/device/device_manager.h"
 #include "foundation/extensions/ui_extensions.h"
 #include "localization/string_ext.h"
@@ -162,8 +163,13 @@ TEST_F(MainWindowTest, ConnectedShowsAtTheNextOpeningAfterAMachineConnects) {
     EXPECT_FALSE(items[0]->showsConnected());
     view->equipmentMenu()->lastPopover().route()->pop();
 
+    // The device manager lists the machine, then announces it.
+    QObject owner;
+    int refreshes = 0;
+    controller->registerRefresh(MainWindowController::kMainWindowView, &owner, [&] { ++refreshes; });
     DeviceManager::instance().devices.append(DeviceInfoModel{});
-    controller->update({MainWindowController::kMainWindowView});
+    EventBus::instance().fireNew<DeviceConnectEvent>(QStringLiteral("{}"));
+    ASSERT_TRUE(testutil::waitUntil([&] { return refreshes == 1; }));
     items = openMenu(view->equipmentMenu());
     ASSERT_EQ(items.size(), 5);
     EXPECT_TRUE(items[0]->showsConnected());

@@ -8,6 +8,7 @@
 
 #include "core/application/application.h"
 #include "core/application/user_interface_session.h"
+#include "core/device/device_event.h"
 #include "core/device/device_manager.h"
 #include "core/event/canvas_event.h"
 #include "core/event/event_dispatcher.h"
@@ -59,6 +60,11 @@ void MainWindowController::onInit() {
     focusNode = node;
     subscription = EventBus::instance().on<CommonToolBarEvent>(
         [this](const std::shared_ptr<const CommonToolBarEvent>& e) { onItemSelected(e->action); });
+    _deviceSubscription = EventBus::instance().on<DeviceEvent>([this](const std::shared_ptr<const DeviceEvent>& e) {
+        if (dynamic_cast<const DeviceConnectEvent*>(e.get()) || dynamic_cast<const DeviceDisConnectEvent*>(e.get())) {
+            update({kMainWindowView});
+        }
+    });
     qApp->installEventFilter(this);
     _filterInstalled = true;
     QPointer<MainWindowController> self(this);
@@ -83,6 +89,7 @@ void MainWindowController::onClose() {
     if (focusNode && !focusNode->parent()) delete focusNode.data();
     focusNode = nullptr;
     subscription.cancel();
+    _deviceSubscription.cancel();
     if (_filterInstalled) qApp->removeEventFilter(this);
     _filterInstalled = false;
     disconnect(_tabConnection);

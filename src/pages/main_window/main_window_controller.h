@@ -104,6 +104,8 @@ private:
     void _onChangeTabViewListener();
 
     EventSubscription subscription;
+    // Connections and disconnections of machines (the Equipment menu shows whether one is connected).
+    EventSubscription _deviceSubscription;
     bool _filterInstalled = false;
     int _sessionListenerId = 0;
     QMetaObject::Connection _tabConnection;
