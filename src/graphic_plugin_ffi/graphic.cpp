@@ -10,8 +10,8 @@ std::vector<ResvgRenderNode*> _nodes;
 std::vector<std::shared_ptr<NodeKind>> _nodeKinds;
 ResvgRenderTree* _tree = nullptr;
 std::optional<QString> _error;
-std::optional<FillStyle> _fill;
-std::optional<StrokeStyle> _stroke;
+std::optional<GraphicFill> _fill;
+std::optional<GraphicStroke> _stroke;
 std::optional<QByteArray> _raster;
 TextProperties _textProperties;
 
@@ -73,7 +73,7 @@ void _transformFunc(double a, double b, double c, double d, double e, double f) 
 }
 
 void _fillStyleFunc(int r, int g, int b, int a, int evenOdd) {
-    FillStyle fill;
+    GraphicFill fill;
     fill.r = r;
     fill.g = g;
     fill.b = b;
@@ -83,7 +83,7 @@ void _fillStyleFunc(int r, int g, int b, int a, int evenOdd) {
 }
 
 void _strokeStyleFunc(int r, int g, int b, int a, double width) {
-    StrokeStyle stroke;
+    GraphicStroke stroke;
     stroke.r = r;
     stroke.g = g;
     stroke.b = b;
@@ -178,15 +178,16 @@ Matrix4 Graphic::getPathProperties(ResvgRenderPath* path) {
     return _matrix4;
 }
 
-PathStyle Graphic::getPathStyle(ResvgRenderPath* path) {
+GraphicPathStyle Graphic::getPathStyle(ResvgRenderPath* path) {
     _fill.reset();
     _stroke.reset();
     bindings().path_style(path, &_fillStyleFunc, &_strokeStyleFunc);
-    PathStyle style;
-    if (_fill)
-        style.fill = _fill->copyWith();
-    if (_stroke)
-        style.stroke = _stroke->copyWith();
+    GraphicPathStyle style;
+    if (_fill) {
+        style.fill = *_fill;
+        style.fill->fillType = PathFillType::EvenOdd;  // every fill taken from a document is even-odd
+    }
+    style.stroke = _stroke;
     return style;
 }
 
@@ -208,13 +209,13 @@ TextProperties Graphic::getTextProperties(ResvgRenderText* text) {
     TextProperties result = _textProperties;
     result.matrix = _matrix4;
     // Text fills are opaque black and even-odd, whatever the document says.
-    result.pathStyle.fill = FillStyle::fromColor(QColor(Qt::black));
+    result.pathStyle.fill = GraphicFill{0, 0, 0, 255, PathFillType::EvenOdd};
     result.pathStyle.stroke = _stroke;
     return result;
 }
 
 Path Graphic::parseFontPath(const QByteArray& fontBytes, const QString& text, double fontSize, double extra,
-                            double wordSpace, double lineSpace, LayerTextAlign align) {
+                            double wordSpace, double lineSpace, TextLayoutAlign align) {
     const QByteArray font = fontBytes;  // the library must not keep it; ours lives past the call
     const QByteArray utf8 = text.toUtf8();
     Path path;

@@ -9,11 +9,34 @@
 #include <optional>
 #include <vector>
 
-#include "core/graphic/layer/layer_text_align.h"
-#include "core/graphic/style/path_style.h"
 #include "graphic_plugin_ffi/graphic_bindings.h"
 #include "platform/matrix4.h"
 #include "platform/path/path.h"
+
+// Styles as the library reports them, in plain values; core turns them into its own styles.
+struct GraphicFill {
+    int r = 0;
+    int g = 0;
+    int b = 0;
+    int a = 255;
+    PathFillType fillType = PathFillType::EvenOdd;
+};
+
+struct GraphicStroke {
+    int r = 0;
+    int g = 0;
+    int b = 0;
+    int a = 255;
+    double width = 1.0;
+};
+
+struct GraphicPathStyle {
+    std::optional<GraphicFill> fill;
+    std::optional<GraphicStroke> stroke;
+};
+
+// Alignment of the lines of a laid-out text; the order is the number handed to the library.
+enum class TextLayoutAlign { Left, Center, Right };
 
 // A node of the flat walk; its exact class tells the kind.
 class NodeKind {
@@ -65,7 +88,7 @@ struct TextProperties {
     double lineSpace = 0;
     int unused = 0;
     double extra = 200;
-    PathStyle pathStyle;               // fill always opaque black, even-odd; the delivered stroke
+    GraphicPathStyle pathStyle;        // fill always opaque black, even-odd; the delivered stroke
     double x = 0;
     double y = 0;
 };
@@ -86,14 +109,14 @@ public:
     static const Path& iterSvgTreeNodePathSegment(ResvgRenderPath* path);
     // The path's absolute transform.
     static Matrix4 getPathProperties(ResvgRenderPath* path);
-    // Fill (always even-odd) and stroke (no join) when the library reports them.
-    static PathStyle getPathStyle(ResvgRenderPath* path);
+    // Fill (always even-odd) and stroke when the library reports them.
+    static GraphicPathStyle getPathStyle(ResvgRenderPath* path);
     static ImageProperties getImageProperties(ResvgRenderImage* image);
     static TextProperties getTextProperties(ResvgRenderText* text);
 
     // Outline of `text` in the font, y down, first baseline at (0, 0). A new path on every call.
     static Path parseFontPath(const QByteArray& fontBytes, const QString& text, double fontSize, double extra,
-                              double wordSpace, double lineSpace, LayerTextAlign align);
+                              double wordSpace, double lineSpace, TextLayoutAlign align);
 
     static void freePathNodePtr(ResvgRenderPath* path);
     static void freeImageNodePtr(ResvgRenderImage* image);

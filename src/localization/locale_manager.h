@@ -12,7 +12,7 @@
 #include <map>
 #include <memory>
 
-#include "core/event/i18n_event.h"
+#include "localization/i18n_event.h"
 #include "foundation/utils/language_utils.h"
 #include "platform/event_bus.h"
 

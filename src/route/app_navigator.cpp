@@ -14,10 +14,12 @@ QPointer<AppNavigator>& rootNavigator() {
 AppNavigator::AppNavigator(std::vector<AppRoute> routes, QWidget* parent)
     : QStackedWidget(parent), _routes(std::move(routes)) {
     rootNavigator() = this;
+    setCurrent(this);
 }
 
 AppNavigator::~AppNavigator() {
     while (!_stack.empty()) pop();
+    if (current() == this) setCurrent(nullptr);
 }
 
 AppNavigator* AppNavigator::root() { return rootNavigator(); }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/page_navigator.h"
 #include "platform/screen_controller.h"
 
 struct AppRoute {
@@ -20,7 +21,7 @@ struct AppRoute {
     std::function<QWidget*(ScreenController* controller)> page;
 };
 
-class AppNavigator : public QStackedWidget {
+class AppNavigator : public QStackedWidget, public PageNavigator {
     Q_OBJECT
 public:
     explicit AppNavigator(std::vector<AppRoute> routes, QWidget* parent = nullptr);
@@ -29,18 +30,15 @@ public:
     // The frame's navigator (the last one built), or nullptr.
     static AppNavigator* root();
 
-    // Pushes the route. Unknown names are logged and ignored.
-    bool toNamed(const QString& name);
-    // Replaces the top route.
-    bool offNamed(const QString& name);
-    // Replaces the whole stack.
-    bool offAllNamed(const QString& name);
-    // Pops routes until `name` is on top (nothing when it is not on the stack).
-    void untilNamed(const QString& name);
-    // Pops the top route (never the last one).
-    void back();
+    // The navigation of PageNavigator; a new navigator becomes the current one.
+    bool toNamed(const QString& name) override;
+    bool offNamed(const QString& name) override;
+    bool offAllNamed(const QString& name) override;
+    void untilNamed(const QString& name) override;
+    void back() override;
+    QWidget* view() override { return this; }
 
-    QStringList routeNames() const;
+    QStringList routeNames() const override;
     QString currentRoute() const;
 
     // The controller of type T of a live route, newest first; nullptr when none.

@@ -3,16 +3,17 @@
 #include <QString>
 #include <vector>
 
+#include "foundation/config/page_routes.h"
 #include "route/app_navigator.h"
 
 class AppPages {
 public:
-    static inline const QString updateCheck = QStringLiteral("/pages/launch/update-check");
-    static inline const QString login = QStringLiteral("/pages/login-register/login");
-    static inline const QString mainWindow = QStringLiteral("/pages/main-window");
-    static inline const QString material = QStringLiteral("/pages/material");
-    static inline const QString space = QStringLiteral("/pages/space");
-    static inline const QString deviceTest = QStringLiteral("/pages/device/test");
+    static inline const QString& updateCheck = PageRoutes::updateCheck;
+    static inline const QString& login = PageRoutes::login;
+    static inline const QString& mainWindow = PageRoutes::mainWindow;
+    static inline const QString& material = PageRoutes::material;
+    static inline const QString& space = PageRoutes::space;
+    static inline const QString& deviceTest = PageRoutes::deviceTest;
 
     static const QString& initial() { return updateCheck; }
     // The six routes, in order; built once on first use.

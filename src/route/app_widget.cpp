@@ -70,6 +70,7 @@ AppWidget::AppWidget(QuitSeams seams, QWidget* parent) : QWidget(parent), _seams
     layout->setContentsMargins(0, 0, 0, 0);
     _navigator = new AppNavigator(AppPages::routes());
     layout->addWidget(new EasyLoadingRoot(_navigator, this));
+    EasyLoading::presentUserNotices();
     _navigator->toNamed(AppPages::initial());
 }
 

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 #include <stdexcept>
 
+#include "core/device/device_manager.h"
 #include "cutterlink_plugin_ffi/cutterlink_plugin.h"
 #include "foundation/config/global_instance.h"
 #include "foundation/config/ini_helper.h"
@@ -21,6 +22,7 @@
 #include "localization/string_ext.h"
 #include "platform/hardware_keyboard.h"
 #include "platform/window_manager.h"
+#include "widgets/color_picker/root_key.h"
 #include "widgets/easy_loading/easy_loading.h"
 #include "widgets/login_dialog/login_dialog_widget.h"
 
@@ -70,7 +72,7 @@ StartupSeams StartupSeams::platform() {
     };
     s.initLocale = [] { LocaleManager::instance(); };  // loads the twelve tables, starts the download
     s.startDriverService = [](const QString& resourceDir, const QString& cacheDir) {
-        initDriverServer(resourceDir, cacheDir);
+        initDriverServer(resourceDir, cacheDir, &DeviceManager::routeMessage);
     };
     s.initDatabase = initSqlite;
     s.installHttpOverrides = [] {};
@@ -164,6 +166,8 @@ bool Startup::run() {
         _window->setWindowTitle(QStringLiteral("Penwick"));
         _frame = new AppWidget(_seams.quit, _window);
         _window->setCentralWidget(_frame);
+        // The eyedropper pictures the whole application through this window.
+        RootKey::set(_frame->window());
         _window->resize(1280, 800);
         WindowManager::instance().center();
         _window->show();

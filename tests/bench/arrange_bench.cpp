@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <benchmark/benchmark.h>
 
+#include "app_board_scene.h"
 #include "core/application/application.h"
 #include "core/graphic/layer/shape_layer.h"
 #include "core/graphic/operation/layer_mutator_operation.h"
@@ -19,29 +20,7 @@ namespace {
 
 constexpr int kShapes = 5000;
 
-struct Scene {
-    QTemporaryDir dir;
-    QWidget context;
-    PaintingBoard* board = nullptr;
-
-    Scene() {
-        LoggerManager::instance().setConsoleEnabled(false);
-        GlobalInstance::instance().setPreferences(std::make_unique<Preferences>(dir.filePath("prefs.json")));
-        auto app = std::make_unique<Application>(&context);
-        Application* a = app.get();
-        Application::registerInstance(std::move(app));
-        a->onInit();
-        board = a->paintingBoard();
-        board->dispatchCommand = [](const UserInterfaceEvent&) {};
-        paint();
-    }
-
-    void paint() {
-        QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-        QPainter painter(&image);
-        board->paint(painter, QSizeF(1920, 1080));
-    }
-
+struct Scene : AppBoardScene {
     // A fresh board of 5,000 top-level shapes, all selected with their frame.
     void fill() {
         board->layerProvider->clearAllLayersAndHistory();

@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <cmath>
 
+#include "app_board_scene.h"
 #include "core/application/application.h"
 #include "core/graphic/layer/shape_layer.h"
 #include "core/graphic/operation/layer_boolean_operation.h"
@@ -53,27 +54,7 @@ Path manyContours() {
     return p;
 }
 
-struct Scene {
-    QTemporaryDir dir;
-    QWidget context;
-    PaintingBoard* board = nullptr;
-
-    Scene() {
-        LoggerManager::instance().setConsoleEnabled(false);
-        GlobalInstance::instance().setPreferences(std::make_unique<Preferences>(dir.filePath("prefs.json")));
-        auto app = std::make_unique<Application>(&context);
-        Application* a = app.get();
-        Application::registerInstance(std::move(app));
-        a->onInit();
-        board = a->paintingBoard();
-        board->dispatchCommand = [](const UserInterfaceEvent&) {};
-        paint();
-    }
-    void paint() {
-        QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-        QPainter painter(&image);
-        board->paint(painter, QSizeF(1920, 1080));
-    }
+struct Scene : AppBoardScene {
     // A fresh board holding the paths as shape layers, all selected with their frame.
     void fill(const std::vector<Path>& paths) {
         board->layerProvider->clearAllLayersAndHistory();

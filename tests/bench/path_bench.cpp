@@ -1,4 +1,5 @@
-// Path booleans against QPainterPath's on the same input, in one run.
+// Path booleans against QPainterPath's on the same input, in one run; and reading the segments of
+// many small paths, through the vector of segments() and through iter().
 #include "platform/path/path_ops.h"
 
 #include <QGuiApplication>
@@ -134,8 +135,28 @@ void BM_TwoCircles_QPainterPath(benchmark::State& state) {
     report(state, r);
 }
 
+// Reading every segment of 5,000 small paths (ovals and wavy rings of cubics), as painting and
+// hit tests do: `iter` 1 walks in place, 0 builds the vector of segments() first.
+void BM_ReadSegments(benchmark::State& state) {
+    std::vector<Path> paths = overlappingCircles(2500);
+    for (int i = 0; i < 2500; ++i) paths.push_back(wavy(12, i % 50 * 40, i / 50 * 40, 15, 3, 3, true));
+    const bool iter = state.range(0) != 0;
+    for (auto _ : state) {
+        float sum = 0;
+        for (const Path& p : paths) {
+            if (iter) {
+                for (const PathSegment& s : p.iter()) sum += s.points[0].x;
+            } else {
+                for (const PathSegment& s : p.segments()) sum += s.points[0].x;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_ReadSegments)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UnionCircles_Path)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnionCircles_Path_PolygonsOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnionCircles_QPainterPath)->Unit(benchmark::kMillisecond);

@@ -3,13 +3,13 @@
 #include <QImage>
 #include <QPainter>
 
-#include "board_fixtures.h"
+#include "support/board_fixtures.h"
 
 using fx::square;
 
 namespace {
 
-class ArtBoardCenterTest : public bfx::AppFixture {
+class ArtBoardCenterTest : public AppFixture {
 protected:
     // Creates design boards until there are n.
     std::vector<DesignBoard*> designBoards(int n) {

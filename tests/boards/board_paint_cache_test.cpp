@@ -5,14 +5,14 @@
 #include <QImage>
 #include <QPainter>
 
-#include "board_fixtures.h"
+#include "support/board_fixtures.h"
 
 using fx::square;
 
 namespace {
 
 // A design large enough for the picture cache: a carpet of small squares and one red square.
-class BoardPaintCacheTest : public bfx::AppFixture {
+class BoardPaintCacheTest : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();

@@ -9,7 +9,7 @@
 #include <QRandomGenerator>
 #include <functional>
 
-#include "board_fixtures.h"
+#include "support/board_fixtures.h"
 #include "core/graphic/layer/folder_layer.h"
 #include "core/graphic/operation/layer_transform_operation.h"
 
@@ -19,7 +19,7 @@ constexpr QSizeF kView(320, 240);
 
 // Squares, circles and sharp triangles with wide mitred outlines (they reach far past their
 // points), spread over more than the view so that pans bring new ones in; some in folders.
-class BoardPanPaintTest : public bfx::AppFixture {
+class BoardPanPaintTest : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();

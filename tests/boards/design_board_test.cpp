@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <map>
 
-#include "board_fixtures.h"
+#include "support/board_fixtures.h"
 #include "core/graphic/history/delete_history.h"
 #include "core/event/layer_operation_event.h"
 #include "core/graphic/layer/text_layer.h"
@@ -13,7 +13,7 @@ using fx::square;
 
 namespace {
 
-class DesignBoardTest : public bfx::AppFixture {
+class DesignBoardTest : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();

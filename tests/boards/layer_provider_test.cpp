@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "board_fixtures.h"
+#include "support/board_fixtures.h"
 #include "core/graphic/history/create_history.h"
 #include "core/graphic/history/delete_history.h"
 #include "core/graphic/layer/feature/nv_cut_pad_layer.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "board_fixtures.h"
+#include "support/board_fixtures.h"
 #include "core/graphic/layer/nv_text_layer.h"
 #include "core/graphic/layer/text_layer.h"
 #include "core/provider/gesture_provider.h"

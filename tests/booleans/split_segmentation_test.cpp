@@ -95,7 +95,7 @@ TEST_F(Cutting, SplittingATextGivesOneShapePerGlyphContour) {
     QFile f(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "DejaVu Sans is installed for the tests";
     const QByteArray font = f.readAll();
-    const Path outline = Graphic::parseFontPath(font, QStringLiteral("Hi"), 64, 0, 0, 0, LayerTextAlign::Left);
+    const Path outline = Graphic::parseFontPath(font, QStringLiteral("Hi"), 64, 0, 0, 0, TextLayoutAlign::Left);
     auto text = std::make_shared<TextLayer>(outline, PathStyle{FillStyle::fromColor(Qt::black), std::nullopt}, font,
                                             QStringLiteral("DejaVu Sans"), 64, QStringLiteral("Hi"));
     put({text});

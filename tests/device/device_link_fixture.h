@@ -38,7 +38,7 @@ protected:
         ASSERT_TRUE(_dir.isValid());
         QDir(_dir.path()).mkpath(QStringLiteral("Resources"));
         QDir(_dir.path()).mkpath(QStringLiteral("cache"));
-        initDriverServer(resourceDir(), cacheDir(), QStringLiteral(CUTTERLINK_LIBRARY_PATH));
+        initDriverServer(resourceDir(), cacheDir(), &DeviceManager::routeMessage, QStringLiteral(CUTTERLINK_LIBRARY_PATH));
         _sub = eventBus().on<DeviceEvent>([this](const std::shared_ptr<const DeviceEvent>& e) {
             const auto& ref = *e;
             std::string kind = typeid(ref).name();

@@ -452,7 +452,7 @@ TEST_F(DeviceLinkTest, ShutdownJoinsTheWorkerAndLaterSendsDoNothing) {
     settle();
     EXPECT_EQ(events.size(), 0u);
     // A fresh start works again.
-    initDriverServer(resourceDir(), cacheDir(), QStringLiteral(CUTTERLINK_LIBRARY_PATH));
+    initDriverServer(resourceDir(), cacheDir(), &DeviceManager::routeMessage, QStringLiteral(CUTTERLINK_LIBRARY_PATH));
     EXPECT_TRUE(Cutterlink::workerRunning());
 }
 
@@ -460,7 +460,7 @@ TEST(DeviceLinkStart, MissingLibraryOrFunctionIsAClearError) {
     Cutterlink::shutdown();
     EXPECT_EQ(Cutterlink::sendDriverMessage(DeviceMessage::devDispDisCoverString()), 0) << "before start-up";
     try {
-        initDriverServer("/tmp", "/tmp", QStringLiteral("/nonexistent/libcutterlink.so"));
+        initDriverServer("/tmp", "/tmp", &DeviceManager::routeMessage, QStringLiteral("/nonexistent/libcutterlink.so"));
         FAIL() << "no error";
     } catch (const CutterlinkLoadError& e) {
         EXPECT_NE(std::string(e.what()).find("/nonexistent/libcutterlink.so"), std::string::npos) << e.what();
@@ -468,7 +468,7 @@ TEST(DeviceLinkStart, MissingLibraryOrFunctionIsAClearError) {
     EXPECT_FALSE(Cutterlink::isStarted());
     EXPECT_EQ(Cutterlink::sendDriverMessage(DeviceMessage::devDispDisCoverString()), 0);
     try {
-        initDriverServer("/tmp", "/tmp", QStringLiteral("libm.so.6"));
+        initDriverServer("/tmp", "/tmp", &DeviceManager::routeMessage, QStringLiteral("libm.so.6"));
         FAIL() << "no error";
     } catch (const CutterlinkLoadError& e) {
         EXPECT_NE(std::string(e.what()).find("node_service"), std::string::npos) << e.what();
@@ -504,12 +504,12 @@ TEST_F(DeviceLinkTest, ScenarioComesFromTheResourceFolderOrTheEnvironment) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(R"({"tick_ms":0,"machines":[{"sn":"FILE01"},{"sn":"FILE02","usb":false}]})");
     f.close();
-    initDriverServer(resourceDir(), cacheDir(), QStringLiteral(CUTTERLINK_LIBRARY_PATH));
+    initDriverServer(resourceDir(), cacheDir(), &DeviceManager::routeMessage, QStringLiteral(CUTTERLINK_LIBRARY_PATH));
     EXPECT_EQ(discoveredIds(), std::vector<std::string>{"usb-FILE01"});
 
     ASSERT_TRUE(Cutterlink::shutdown());
     qputenv("CUTTERLINK_SCENARIO", R"({"machines":[{"sn":"ENV01"},{"sn":"ENV02"}]})");
-    initDriverServer(resourceDir(), cacheDir(), QStringLiteral(CUTTERLINK_LIBRARY_PATH));
+    initDriverServer(resourceDir(), cacheDir(), &DeviceManager::routeMessage, QStringLiteral(CUTTERLINK_LIBRARY_PATH));
     qunsetenv("CUTTERLINK_SCENARIO");
     EXPECT_EQ(discoveredIds(), (std::vector<std::string>{"usb-ENV01", "usb-ENV02"}));
 }

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "boards/board_fixtures.h"
+#include "support/board_fixtures.h"
 #include "core/event/event_dispatcher.h"
 #include "core/graphic/layer/feature/nv_anchor_point_overlayer.h"
 #include "core/graphic/layer/feature/nv_tools_overlayer.h"
 #include "core/graphic/layer/folder_layer.h"
 #include "core/graphic/layer/text_layer.h"
 #include "graphic_plugin_ffi/graphic_bindings.h"
-#include "layers/layer_fixtures.h"
+#include "support/layer_fixtures.h"
 
 namespace dfx {
 
@@ -65,10 +65,10 @@ inline std::shared_ptr<TextLayer> text(double x, double y, double w = 80, double
     return t;
 }
 
-class DispatchTest : public bfx::AppFixture {
+class DispatchTest : public AppFixture {
 protected:
     void SetUp() override {
-        bfx::AppFixture::SetUp();
+        AppFixture::SetUp();
         GraphicBindings::setLibraryPath(QStringLiteral(GRAPHIC_LIBRARY_PATH));
         board = app->paintingBoard();
         firstPaint(*board);

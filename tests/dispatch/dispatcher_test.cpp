@@ -1,12 +1,12 @@
 #include "core/event/canvas_event.h"
 #include "core/event/hardware_event.h"
-#include "core/event/i18n_event.h"
 #include "core/event/layer_operation_event.h"
 #include "core/event/layer_tool_event.h"
 #include "core/graphic/layer/feature/nv_anchor_point_overlayer.h"
 #include "core/graphic/layer/feature/nv_tools_overlayer.h"
 #include "core/graphic/common/nv_shape.h"
 #include "dispatch_fixture.h"
+#include "localization/i18n_event.h"
 #include "platform/pointer_event.h"
 
 using dfx::DispatchTest;

@@ -189,7 +189,7 @@ std::shared_ptr<TextLayer> laidOutText(double x, double y) {
     QFile f(QStringLiteral(":/assets/fonts/Aclonica.ttf"));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray font = f.readAll();
-    Path outline = Graphic::parseFontPath(font, QStringLiteral("Hi"), 64, 0, 0, 1, LayerTextAlign::Left);
+    Path outline = Graphic::parseFontPath(font, QStringLiteral("Hi"), 64, 0, 0, 1, TextLayoutAlign::Left);
     auto t = std::make_shared<TextLayer>(outline, fx::fillStyle(0xFF000000), font, QStringLiteral("Aclonica"), 64,
                                          QStringLiteral("Hi"));
     const QRectF b = *t->boundingBox();

@@ -14,7 +14,6 @@
 #include "core/event/dirty_event.h"
 #include "core/event/event_dispatcher.h"
 #include "core/event/hardware_event.h"
-#include "core/event/i18n_event.h"
 #include "core/event/layer_operation_event.h"
 #include "core/event/layer_tool_event.h"
 #include "core/graphic/common/nv_shape.h"
@@ -22,6 +21,7 @@
 #include "core/graphic/layer/layer_data.h"
 #include "foundation/config/global_instance.h"
 #include "foundation/log/logger_manager.h"
+#include "localization/i18n_event.h"
 #include "localization/locale_manager.h"
 #include "support/test_util.h"
 

@@ -3,6 +3,7 @@
 
 #include <QFile>
 
+#include "core/graphic/style/path_style.h"
 #include "graphic_plugin_ffi/graphic.h"
 #include "native_graphic.h"
 
@@ -112,7 +113,7 @@ TEST_F(GraphicBinding, PathSegmentsShareTheWorkingPathAndStylesAndMatricesConver
     EXPECT_EQ(second.verbs(), (std::vector<PathVerb>{PathVerb::Move, PathVerb::Line}));
 
     // A nonzero fill comes back even-odd; the stroke has no join.
-    PathStyle rect = Graphic::getPathStyle(paths[0]->handle);
+    PathStyle rect = PathStyle::fromGraphic(Graphic::getPathStyle(paths[0]->handle));
     ASSERT_TRUE(rect.fill);
     EXPECT_EQ(rect.fill->fillType, PathFillType::EvenOdd);
     EXPECT_EQ(rect.fill->r, 255);
@@ -122,7 +123,7 @@ TEST_F(GraphicBinding, PathSegmentsShareTheWorkingPathAndStylesAndMatricesConver
     EXPECT_DOUBLE_EQ(rect.stroke->width, 3);
     EXPECT_FALSE(rect.stroke->join);
     // Neither fill nor stroke: both absent, not left over from the previous call.
-    PathStyle none = Graphic::getPathStyle(paths[6]->handle);
+    PathStyle none = PathStyle::fromGraphic(Graphic::getPathStyle(paths[6]->handle));
     EXPECT_FALSE(none.fill);
     EXPECT_FALSE(none.stroke);
 
@@ -190,19 +191,19 @@ TEST_F(GraphicBinding, TextPropertiesUseDefaultsAndAlwaysABlackFill) {
 
 TEST_F(GraphicBinding, ParseFontPathGivesAFreshPathAndPassesArgumentsInTheLibraryOrder) {
     const QByteArray font = graphictest::defaultFont();
-    Path first = Graphic::parseFontPath(font, QStringLiteral("a b"), 64, 0, 0, 1, LayerTextAlign::Left);
+    Path first = Graphic::parseFontPath(font, QStringLiteral("a b"), 64, 0, 0, 1, TextLayoutAlign::Left);
     const Path firstCopy = first;
-    Path wide = Graphic::parseFontPath(font, QStringLiteral("a b"), 64, 0, 10, 1, LayerTextAlign::Left);
+    Path wide = Graphic::parseFontPath(font, QStringLiteral("a b"), 64, 0, 10, 1, TextLayoutAlign::Left);
     EXPECT_EQ(first, firstCopy);  // the second call does not touch the first result
     EXPECT_FALSE(first.isEmpty());
     EXPECT_NEAR(wide.tightBounds().width() - first.tightBounds().width(), 10, 1e-3);
     // The extra layout value is not word space.
-    Path extra = Graphic::parseFontPath(font, QStringLiteral("a b"), 64, 10, 0, 1, LayerTextAlign::Left);
+    Path extra = Graphic::parseFontPath(font, QStringLiteral("a b"), 64, 10, 0, 1, TextLayoutAlign::Left);
     EXPECT_EQ(extra, first);
     // The working path of the tree walk is not disturbed.
     EXPECT_EQ(Graphic::iterSvgTreeNodePathSegment(nullptr).verbs().size(), 0u);
 
-    const Path h = Graphic::parseFontPath(font, QStringLiteral("H"), 64, 0, 0, 0, LayerTextAlign::Left);
+    const Path h = Graphic::parseFontPath(font, QStringLiteral("H"), 64, 0, 0, 0, TextLayoutAlign::Left);
     const QRectF b = h.tightBounds();
     EXPECT_LT(b.top(), -30);
     EXPECT_NEAR(b.bottom(), 0, 2);
@@ -211,8 +212,8 @@ TEST_F(GraphicBinding, ParseFontPathGivesAFreshPathAndPassesArgumentsInTheLibrar
     EXPECT_TRUE(std::count(verbs.begin(), verbs.end(), PathVerb::Quad) > 0 ||
                 std::count(verbs.begin(), verbs.end(), PathVerb::Cubic) > 0);
 
-    const Path centred = Graphic::parseFontPath(font, QStringLiteral("WWW\ni"), 64, 0, 0, 1, LayerTextAlign::Center);
-    const Path left = Graphic::parseFontPath(font, QStringLiteral("WWW\ni"), 64, 0, 0, 1, LayerTextAlign::Left);
+    const Path centred = Graphic::parseFontPath(font, QStringLiteral("WWW\ni"), 64, 0, 0, 1, TextLayoutAlign::Center);
+    const Path left = Graphic::parseFontPath(font, QStringLiteral("WWW\ni"), 64, 0, 0, 1, TextLayoutAlign::Left);
     EXPECT_GT(centred.tightBounds().height(), 64);
     EXPECT_NE(centred, left);
 }

@@ -70,7 +70,7 @@ protected:
         o.fontStyle = QString();
         o.wordSpace = 0;
         o.lineSpace = 1;
-        Path outline = Graphic::parseFontPath(font, text, 64, 0, 0, 0, LayerTextAlign::Left);
+        Path outline = Graphic::parseFontPath(font, text, 64, 0, 0, 0, TextLayoutAlign::Left);
         auto layer = std::make_shared<TextLayer>(outline, blackFill(), font, QStringLiteral("Aclonica"), 64, text, o);
         layer->originBounds = layer->boundingBox();
         return layer;
@@ -87,12 +87,13 @@ protected:
             if (!t) continue;
             const TextProperties p = Graphic::getTextProperties(t->handle);
             Path outline = Graphic::parseFontPath(font, p.text, p.fontSize, p.extra, p.wordSpace, p.lineSpace,
-                                                  LayerTextAlign::Left);
+                                                  TextLayoutAlign::Left);
             TextLayer::Options o;
             o.wordSpace = p.wordSpace;
             o.lineSpace = p.lineSpace;
             o.showFontSize = p.fontSize;
-            layer = std::make_shared<TextLayer>(outline, p.pathStyle, font, p.fontName, p.fontSize, p.text, o);
+            layer = std::make_shared<TextLayer>(outline, PathStyle::fromGraphic(p.pathStyle), font, p.fontName, p.fontSize,
+                                                p.text, o);
             layer->currentFontSize = p.fontSize;
             layer->transform(Matrix4::translation(p.x, p.y) * p.matrix);
         }
@@ -167,7 +168,7 @@ TEST_F(TextLayers, ScaleAndRotationSurviveSetText) {
     QTransform q;
     q.rotate(30);
     q.scale(2, 2);
-    const QRectF want = q.map(Graphic::parseFontPath(font, QStringLiteral("Hi"), 64, 0, 0, 1, LayerTextAlign::Left)
+    const QRectF want = q.map(Graphic::parseFontPath(font, QStringLiteral("Hi"), 64, 0, 0, 1, TextLayoutAlign::Left)
                                   .toPainterPath())
                             .boundingRect();
     const QRectF got = t->path.tightBounds();

@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 
 #include "core/graphic/layer/feature/feature_layer.h"
-#include "layer_fixtures.h"
+#include "support/layer_fixtures.h"
 
 using namespace fx;
 

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "core/graphic/layer/feature/feature_layer.h"
-#include "layer_fixtures.h"
+#include "support/layer_fixtures.h"
 
 using namespace fx;
 

@@ -7,7 +7,7 @@
 
 #include "core/graphic/layer/design_svg.h"
 #include "core/graphic/layer/feature/feature_layer.h"
-#include "layer_fixtures.h"
+#include "support/layer_fixtures.h"
 
 using namespace fx;
 

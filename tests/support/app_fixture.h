@@ -1,6 +1,7 @@
 #pragma once
 // A registered Application over a fresh preferences store and its own key set, for tests that
-// need the application object; removed again after each test.
+// need the application object; removed again after each test. As in the application's frame, core's
+// notices show as toasts.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -10,22 +11,37 @@
 #include "core/application/application.h"
 #include "foundation/config/global_instance.h"
 #include "foundation/log/logger_manager.h"
+#include "core/utils/user_notice.h"
 #include "platform/hardware_keyboard.h"
+#include "widgets/easy_loading/easy_loading.h"
 
 class AppFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         LoggerManager::instance().setConsoleEnabled(false);
         GlobalInstance::instance().setPreferences(std::make_unique<Preferences>(dir.filePath("prefs.json")));
+        EasyLoading::presentUserNotices();
+        startApp();
+    }
+    void TearDown() override {
+        UserNotice::setPresenter(nullptr);
+        Application::registerInstance(nullptr);
+        GlobalInstance::instance().setPreferences(nullptr);
+        LayerProvider::newLayerDataListener() = nullptr;
+    }
+    // A fresh application in place of the registered one.
+    void startApp() {
         auto a = std::make_unique<Application>(&context, &keys);
         app = a.get();
         Application::registerInstance(std::move(a));
         app->onInit();
     }
-    void TearDown() override {
-        Application::registerInstance(nullptr);
-        GlobalInstance::instance().setPreferences(nullptr);
+    // Makes a new session of class S current.
+    template <class S, class... A>
+    void use(A&&... args) {
+        app->setSessionCategory(std::make_shared<S>(std::forward<A>(args)...));
     }
+    ArtBoardCenter& center() { return app->boardCenter(); }
 
     QTemporaryDir dir;
     QWidget context;

@@ -15,9 +15,9 @@
 #include "core/painting_board/design_board.h"
 #include "core/tool_handler/layer_handler.h"
 #include "graphic_plugin_ffi/graphic_bindings.h"
-#include "layers/layer_fixtures.h"
 #include "platform/pointer_event.h"
 #include "support/app_fixture.h"
+#include "support/layer_fixtures.h"
 #include "support/test_util.h"
 
 namespace tfx {

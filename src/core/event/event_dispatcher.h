@@ -1,8 +1,9 @@
 #pragma once
-// The one synchronous switch over the command events. A command is selected by its exact class: a
-// subclass of a handled class is not handled. It acts on the current board through Application,
-// calls one layer operation per command and fires the notifications that make the screens refresh;
-// most commands end with a CanvasDirtyEvent.
+// The synchronous handling of the command events. A command is selected by its exact class in a
+// table (core/event/dispatch_table.h) whose rows each family of commands adds in its own file: a
+// subclass of a handled class is not handled. A handler acts on the current board through
+// Application, calls one layer operation per command and fires the notifications that make the
+// screens refresh; most commands end with a CanvasDirtyEvent.
 #include <memory>
 
 #include "core/event/user_interface_event.h"

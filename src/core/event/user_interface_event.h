@@ -1,5 +1,5 @@
 #pragma once
-// Root of the command and notification event classes, and the families below it.
+// The command and notification event families below the root (platform/user_interface_event.h).
 //
 // Events are immutable values (every field is set by the one constructor) and may be posted any
 // number of times: producers hand them around as shared pointers to const. Commands go to
@@ -8,18 +8,14 @@
 #include <memory>
 #include <optional>
 
-#include "platform/event_bus.h"
+#include "platform/user_interface_event.h"
 
 class UserInterfaceSession;
 enum class NVLayerProperty;  // the layer properties (layer model)
 enum class CommonToolAction;
 
-class UserInterfaceEvent : public BusEvent {
-protected:
-    UserInterfaceEvent() = default;
-};
-
-// The families (abstract, no fields).
+// The families (abstract, no fields). The language family, I18NEvent, is localization's own
+// (localization/i18n_event.h).
 
 // Board and view commands.
 class CanvasEvent : public UserInterfaceEvent {
@@ -37,11 +33,6 @@ protected:
 class HardwareEvent : public UserInterfaceEvent {
 protected:
     HardwareEvent() = default;
-};
-
-class I18NEvent : public UserInterfaceEvent {
-protected:
-    I18NEvent() = default;
 };
 
 // Edit commands on the selection.

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace NumberText {
@@ -61,37 +62,83 @@ QString shortest(double v) {
     return QString::fromLatin1(out.data(), qsizetype(out.size()));
 }
 
-QString fixed(double v, int digits) {
-    if (digits < 0 || digits > 20) throw std::out_of_range("fixed: digits must be 0..20");
-    if (!std::isfinite(v)) return specialText(v);
-    if (std::fabs(v) >= 1e21) return shortest(v);
-    char buf[512];
+namespace {
+
+// From the shortest-digits printer's fixed form: exact, but ties go to even there, so an exact tie is
+// printed with one more digit and rounded by hand.
+char* fixedExact(char* out, double v, int digits) {
+    if (!std::isfinite(v) || std::fabs(v) >= 1e21) {
+        const QByteArray s = shortest(v).toLatin1();
+        std::memcpy(out, s.constData(), size_t(s.size()));
+        return out + s.size();
+    }
+    char* const end = out + kFixedMaxChars;
     // A tie at `digits` decimals needs v * 2^(digits+1) to be whole; then digits+1 decimals are exact.
     const double scaled = std::ldexp(v, digits + 1);
-    if (scaled == std::trunc(scaled)) {
-        auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, digits + 1);
-        std::string s(buf, r.ptr);
-        const char last = s.back();
-        s.pop_back();
-        if (digits == 0) s.pop_back();  // the point
-        if (last >= '5') {              // at most a tie here, and ties go away from zero
-            int i = int(s.size()) - 1;
-            for (; i >= 0; --i) {
-                if (s[size_t(i)] == '.') continue;
-                if (s[size_t(i)] == '-') break;
-                if (s[size_t(i)] == '9') {
-                    s[size_t(i)] = '0';
-                    continue;
-                }
-                ++s[size_t(i)];
-                break;
-            }
-            if (i < 0 || s[size_t(i)] == '-') s.insert(size_t(i + 1), 1, '1');
+    if (scaled != std::trunc(scaled)) return std::to_chars(out, end, v, std::chars_format::fixed, digits).ptr;
+    char* p = std::to_chars(out, end, v, std::chars_format::fixed, digits + 1).ptr;
+    const char last = *--p;
+    if (digits == 0) --p;  // the point
+    if (last < '5') return p;
+    // An exact tie: away from zero.
+    char* q = p - 1;
+    for (; q >= out; --q) {
+        if (*q == '.') continue;
+        if (*q == '-') break;
+        if (*q == '9') {
+            *q = '0';
+            continue;
         }
-        return QString::fromLatin1(s.data(), qsizetype(s.size()));
+        ++*q;
+        return p;
     }
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, digits);
-    return QString::fromLatin1(buf, qsizetype(r.ptr - buf));
+    // Carried past the first digit: one more digit in front.
+    std::memmove(q + 2, q + 1, size_t(p - (q + 1)));
+    q[1] = '1';
+    return p + 1;
+}
+
+// With a 64-bit significand, v * 10^d for d <= 4 is exact (53 bits times 5^d of at most 10 bits), so
+// rounding it half away from zero is the rule itself. Nothing when the platform lacks such a type.
+char* fixedScaled(char* out, double v, int digits) {
+    if constexpr (std::numeric_limits<long double>::digits < 64) {
+        return nullptr;
+    } else {
+        static constexpr long double kScale[] = {1.0L, 10.0L, 100.0L, 1000.0L, 10000.0L};
+        if (digits > 4 || !(std::fabs(v) < 1e14)) return nullptr;
+        const long double q = std::roundl(static_cast<long double>(v) * kScale[digits]);
+        auto units = static_cast<unsigned long long>(std::fabs(q));
+        char tmp[24];
+        char* t = tmp + sizeof tmp;
+        for (int i = 0; i < digits; ++i) {
+            *--t = char('0' + units % 10);
+            units /= 10;
+        }
+        if (digits > 0) *--t = '.';
+        do {
+            *--t = char('0' + units % 10);
+            units /= 10;
+        } while (units);
+        if (std::signbit(v)) *--t = '-';
+        const size_t len = size_t(tmp + sizeof tmp - t);
+        std::memcpy(out, t, len);
+        return out + len;
+    }
+}
+
+}  // namespace
+
+char* fixedTo(char* out, double v, int digits) {
+    if (digits < 0 || digits > 20) throw std::out_of_range("fixed: digits must be 0..20");
+    if (char* end = fixedScaled(out, v, digits)) return end;
+    return fixedExact(out, v, digits);
+}
+
+QString fixed(double v, int digits) {
+    if (digits < 0 || digits > 20) throw std::out_of_range("fixed: digits must be 0..20");
+    char buf[kFixedMaxChars];
+    const char* end = fixedExact(buf, v, digits);
+    return QString::fromLatin1(buf, qsizetype(end - buf));
 }
 
 QString integer(qint64 v) { return QString::number(v); }

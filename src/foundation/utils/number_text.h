@@ -20,6 +20,10 @@ namespace NumberText {
 QString shortest(double v);
 // 0 <= digits <= 20; |v| >= 1e21 is written as shortest() (like the other forms of this module).
 QString fixed(double v, int digits);
+// fixed() written into a buffer of at least kFixedMaxChars bytes, without a terminator; returns the
+// end of the text. For writers of many numbers.
+inline constexpr int kFixedMaxChars = 48;
+char* fixedTo(char* out, double v, int digits);
 // An integer written without a fraction.
 QString integer(qint64 v);
 

@@ -3,27 +3,27 @@
 #include <QDateTime>
 
 #include "foundation/config/global_instance.h"
+#include "foundation/config/page_routes.h"
 #include "pages/page_placeholder.h"
-#include "route/app_navigator.h"
-#include "route/app_pages.h"
+#include "platform/page_navigator.h"
 
 QString UpdateCheckController::nextRoute(const Preferences* prefs, qint64 nowMs) {
-    if (!prefs) return AppPages::login;
+    if (!prefs) return PageRoutes::login;
     try {
         const auto token = prefs->getString(QStringLiteral("user_token"));
         const auto loginTime = prefs->getString(QStringLiteral("login-time"));
         bool ok = false;
         const qint64 until = loginTime ? loginTime->toLongLong(&ok) : 0;
-        if (token && loginTime && ok && nowMs < until) return AppPages::mainWindow;
+        if (token && loginTime && ok && nowMs < until) return PageRoutes::mainWindow;
     } catch (const std::exception&) {
         // A key of another kind is no valid sign-in.
     }
-    return AppPages::login;
+    return PageRoutes::login;
 }
 
 void UpdateCheckController::onReady() {
     const QString next = nextRoute(GlobalInstance::instance().preferences(), QDateTime::currentMSecsSinceEpoch());
-    if (AppNavigator* nav = AppNavigator::root()) nav->offNamed(next);
+    if (PageNavigator* nav = PageNavigator::current()) nav->offNamed(next);
 }
 
 UpdateCheckWidget::UpdateCheckWidget(UpdateCheckController*, QWidget* parent) : QWidget(parent) {

@@ -205,44 +205,7 @@ Path& Path::appendSegment(const PathSegment& s) {
 std::vector<PathSegment> Path::segments() const {
     std::vector<PathSegment> out;
     out.reserve(_verbs.size());
-    size_t pi = 0, wi = 0;
-    PathPoint current{}, start{};
-    for (PathVerb verb : _verbs) {
-        PathSegment s;
-        s.verb = verb;
-        switch (verb) {
-        case PathVerb::Move:
-            s.points[0] = _points[pi++];
-            start = current = s.points[0];
-            break;
-        case PathVerb::Line:
-            s.points[0] = current;
-            s.points[1] = _points[pi++];
-            current = s.points[1];
-            break;
-        case PathVerb::Quad:
-        case PathVerb::Conic:
-            s.points[0] = current;
-            s.points[1] = _points[pi++];
-            s.points[2] = _points[pi++];
-            if (verb == PathVerb::Conic) s.weight = _weights[wi++];
-            current = s.points[2];
-            break;
-        case PathVerb::Cubic:
-            s.points[0] = current;
-            s.points[1] = _points[pi++];
-            s.points[2] = _points[pi++];
-            s.points[3] = _points[pi++];
-            current = s.points[3];
-            break;
-        case PathVerb::Close:
-            s.points[0] = current;
-            s.points[1] = start;
-            current = start;
-            break;
-        }
-        out.push_back(s);
-    }
+    for (const PathSegment& s : iter()) out.push_back(s);
     return out;
 }
 
@@ -302,7 +265,7 @@ QRectF Path::controlBounds() const {
 
 QRectF Path::tightBounds() const {
     BoundsAcc acc;
-    for (const PathSegment& s : segments()) {
+    for (const PathSegment& s : iter()) {
         Vec2 p[4];
         for (int i = 0; i < s.pointCount(); ++i) p[i] = v(s.points[i]);
         double ts[4];
@@ -370,7 +333,7 @@ bool Path::contains(double x, double y, PathFillType fillType) const {
     std::vector<Vec2> pts;
     Vec2 start{}, current{};
     bool open = false;
-    for (const PathSegment& s : segments()) {
+    for (const PathSegment& s : iter()) {
         if (s.verb == PathVerb::Move) {
             if (open) edge(current, start);
             start = current = v(s.points[0]);
@@ -401,7 +364,7 @@ QPainterPath Path::toPainterPath() const {
     QPainterPath out;
     out.setFillRule(_fillType == PathFillType::EvenOdd ? Qt::OddEvenFill : Qt::WindingFill);
     std::vector<Vec2> quads;
-    for (const PathSegment& s : segments()) {
+    for (const PathSegment& s : iter()) {
         const auto& p = s.points;
         switch (s.verb) {
         case PathVerb::Move:

@@ -6,7 +6,9 @@
 // the previous contour's start point (or at the origin).
 #include <QRectF>
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -38,6 +40,50 @@ struct PathSegment {
 
 // Number of points a verb adds to the path's point list (not counting its start point).
 int pathVerbPointCount(PathVerb verb);
+
+class Path;
+
+// Read-only iteration over a path's segments that allocates nothing: each segment is assembled in
+// place from the verbs, points and weights as the iterator moves. The path must outlive the range
+// and stay unchanged while it is walked. For editing, Path::segments() gives a vector.
+class PathSegmentIterator {
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = PathSegment;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const PathSegment*;
+    using reference = const PathSegment&;
+
+    PathSegmentIterator() = default;
+    PathSegmentIterator(const Path& path, std::size_t verb);
+
+    const PathSegment& operator*() const { return _segment; }
+    const PathSegment* operator->() const { return &_segment; }
+    PathSegmentIterator& operator++() {
+        ++_verb;
+        load();
+        return *this;
+    }
+    bool operator==(const PathSegmentIterator& o) const { return _verb == o._verb; }
+    bool operator!=(const PathSegmentIterator& o) const { return _verb != o._verb; }
+
+private:
+    inline void load();
+
+    const PathVerb* _verbs = nullptr;
+    const PathPoint* _points = nullptr;
+    const float* _weights = nullptr;
+    std::size_t _verbCount = 0;
+    std::size_t _verb = 0;
+    PathPoint _current{}, _start{};
+    PathSegment _segment;
+};
+
+struct PathSegmentRange {
+    PathSegmentIterator first, last;
+    PathSegmentIterator begin() const { return first; }
+    PathSegmentIterator end() const { return last; }
+};
 
 class Path {
 public:
@@ -86,7 +132,11 @@ public:
     // segment's first point is ignored (the current point is used).
     Path& appendSegment(const PathSegment& s);
 
-    // Segment iteration in path order.
+    // Segment iteration in path order, without allocating (see PathSegmentIterator).
+    PathSegmentRange iter() const {
+        return {PathSegmentIterator(*this, 0), PathSegmentIterator(*this, _verbs.size())};
+    }
+    // The segments as a vector, for editing.
     std::vector<PathSegment> segments() const;
     static Path fromSegments(const std::vector<PathSegment>& segments,
                              PathFillType fillType = PathFillType::NonZero);
@@ -130,3 +180,52 @@ private:
     // Index in _points of the current contour's move; -1 before the first move.
     int _lastMoveIndex = -1;
 };
+
+inline PathSegmentIterator::PathSegmentIterator(const Path& path, std::size_t verb)
+    : _verbs(path.verbs().data()),
+      _points(path.points().data()),
+      _weights(path.conicWeights().data()),
+      _verbCount(path.verbs().size()),
+      _verb(verb) {
+    if (_verb == 0) load();
+}
+
+// Reads the verb at _verb; _points and _weights point at its first point and weight.
+inline void PathSegmentIterator::load() {
+    if (_verb >= _verbCount) return;
+    PathSegment& s = _segment;
+    const PathVerb verb = _verbs[_verb];
+    s = PathSegment{};  // as segments() gives it: unused points at the origin, weight 1
+    s.verb = verb;
+    switch (verb) {
+    case PathVerb::Move:
+        s.points[0] = *_points++;
+        _start = _current = s.points[0];
+        break;
+    case PathVerb::Line:
+        s.points[0] = _current;
+        s.points[1] = *_points++;
+        _current = s.points[1];
+        break;
+    case PathVerb::Quad:
+    case PathVerb::Conic:
+        s.points[0] = _current;
+        s.points[1] = *_points++;
+        s.points[2] = *_points++;
+        if (verb == PathVerb::Conic) s.weight = *_weights++;
+        _current = s.points[2];
+        break;
+    case PathVerb::Cubic:
+        s.points[0] = _current;
+        s.points[1] = *_points++;
+        s.points[2] = *_points++;
+        s.points[3] = *_points++;
+        _current = s.points[3];
+        break;
+    case PathVerb::Close:
+        s.points[0] = _current;
+        s.points[1] = _start;
+        _current = _start;
+        break;
+    }
+}

@@ -129,7 +129,7 @@ Flat flatten(const Path& p, const Grid& g, CurveSources* sources = nullptr) {
     std::vector<Vec2> pts;
     std::vector<double> ts;
     int contour = -1;
-    for (const PathSegment& s : p.segments()) {
+    for (const PathSegment& s : p.iter()) {
         if (s.verb == PathVerb::Move) {
             addContour(out, pts, g, contour);
             ++contour;
@@ -358,7 +358,7 @@ Geom::PathVector toGeom(const Path& p, double conicTol) {
         }
         open = false;
     };
-    for (const PathSegment& s : p.segments()) {
+    for (const PathSegment& s : p.iter()) {
         if (s.verb == PathVerb::Move) {
             finish();
             current = Geom::Path(gp(v(s.points[0])));
@@ -562,7 +562,7 @@ std::optional<Path> agreeing(const Path& candidate, const ClipperLib::Paths& pol
         }
         contour.clear();
     };
-    for (const PathSegment& s : candidate.segments()) {
+    for (const PathSegment& s : candidate.iter()) {
         if (s.verb == PathVerb::Move) {
             flush();
             ++index;
@@ -577,7 +577,7 @@ std::optional<Path> agreeing(const Path& candidate, const ClipperLib::Paths& pol
 Path closedCopy(const Path& p) {
     Path out;
     out.setFillType(p.fillType());
-    for (const PathSegment& s : p.segments()) {
+    for (const PathSegment& s : p.iter()) {
         if (s.verb == PathVerb::Move && !out.isEmpty()) out.close();
         out.appendSegment(s);
     }
@@ -711,7 +711,7 @@ Path PathOps::unite(const std::vector<Path>& paths) {
 Path PathOps::simplify(const Path& p) { return combine(p, Path(), PathOp::Union); }
 
 bool PathOps::hasAnyContour(const Path& p) {
-    for (const PathSegment& s : p.segments())
+    for (const PathSegment& s : p.iter())
         if (s.verb != PathVerb::Move && segmentHasLength(s)) return true;
     return false;
 }

@@ -40,7 +40,7 @@ void appendPoints(std::string& out, char command, std::initializer_list<PathPoin
 QString PathSvg::toPathData(const Path& path, const SvgPathWriteOptions& options) {
     std::string out;
     std::vector<Vec2> parts;
-    for (const PathSegment& s : path.segments()) {
+    for (const PathSegment& s : path.iter()) {
         const auto& p = s.points;
         switch (s.verb) {
         case PathVerb::Move:

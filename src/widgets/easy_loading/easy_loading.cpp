@@ -13,6 +13,8 @@
 #include <cmath>
 #include <vector>
 
+#include "core/utils/user_notice.h"
+
 namespace {
 
 using Body = EasyLoading::Body;
@@ -414,6 +416,17 @@ void EasyLoading::setTicker(std::unique_ptr<EasyLoadingTicker> ticker) {
     }
     s.ticker = ticker ? std::move(ticker) : std::make_unique<QtTicker>();
     updateTicking();
+}
+
+void EasyLoading::presentUserNotices() {
+    UserNotice::setPresenter([](UserNotice::Kind kind, const QString& text) {
+        switch (kind) {
+        case UserNotice::Kind::info: return showToast(text);
+        case UserNotice::Kind::success: return showSuccess(text);
+        case UserNotice::Kind::warning: return showInfo(text);
+        case UserNotice::Kind::error: return showError(text);
+        }
+    });
 }
 
 EasyLoadingRoot::EasyLoadingRoot(QWidget* child, QWidget* parent) : QWidget(parent), _child(child) {

@@ -58,6 +58,9 @@ public:
 
     // Replaces the time source; nullptr restores the real one. Call it while nothing is shown.
     static void setTicker(std::unique_ptr<EasyLoadingTicker> ticker);
+
+    // Makes the overlay the presenter of core's notices (UserNotice): each becomes a toast.
+    static void presentUserNotices();
 };
 
 // The host: the application's navigator, with the overlay's box drawn above it and above every

@@ -11,6 +11,7 @@
 
 #include "core/application/application.h"
 #include "foundation/config/global_instance.h"
+#include "foundation/config/page_routes.h"
 #include "foundation/extensions/custom_filtering_text_input_formatter.h"
 #include "foundation/manager/user_info_manager.h"
 #include "foundation/network/http_api.h"
@@ -19,9 +20,7 @@
 #include "foundation/utils/public_util.h"
 #include "foundation/utils/string_util.h"
 #include "localization/string_ext.h"
-#include "pages/login_register/login_widget.h"
-#include "route/app_navigator.h"
-#include "route/app_pages.h"
+#include "platform/page_navigator.h"
 #include "theme/icon_font.h"
 #include "theme/theme_data.h"
 #include "widgets/button/plain_glyph_button.h"
@@ -200,7 +199,7 @@ LoginDialogWidget* LoginDialogWidget::open(bool restorePassword, std::function<v
                                            std::function<void()> onClosed) {
     QWidget* opener = ModalRoute::mainWindow();
     if (!opener) {
-        if (AppNavigator* nav = AppNavigator::root()) opener = nav->window();
+        if (PageNavigator* nav = PageNavigator::current()) opener = nav->view()->window();
     }
     auto* dialog = new LoginDialogWidget(std::move(onSuccess), restorePassword, nullptr, std::move(onClosed));
     ModalRouteOptions options = kitDialogOptions();
@@ -386,12 +385,13 @@ void LoginDialogWidget::close() {
     auto onClosed = _onClosed;
     ModalRoute::popOf(this);
     if (Application* app = Application::instance()) app->clearDataOnLogout();
-    if (AppNavigator* nav = AppNavigator::root()) {
-        if (AppNavigator::find<LoginController>()) {
-            setWindowSize(nav->window());
-            nav->untilNamed(AppPages::login);
+    if (PageNavigator* nav = PageNavigator::current()) {
+        // The sign-in page is on the stack: back to it; else it replaces every route.
+        if (nav->routeNames().contains(PageRoutes::login)) {
+            setWindowSize(nav->view()->window());
+            nav->untilNamed(PageRoutes::login);
         } else {
-            nav->offAllNamed(AppPages::login);
+            nav->offAllNamed(PageRoutes::login);
         }
     }
     if (onClosed) onClosed();

@@ -10,9 +10,9 @@
 #include "core/graphic/layer/shape_layer.h"
 #include "core/provider/layer_provider.h"
 #include "core/provider/select_provider.h"
+#include "core/utils/user_notice.h"
 #include "foundation/log/log.h"
 #include "localization/string_ext.h"
-#include "widgets/easy_loading/easy_loading.h"
 
 namespace {
 
@@ -175,7 +175,7 @@ bool LayerMutatorMixin::doBooleanOperation(PathOp operation, LayerProvider& prov
 bool LayerMutatorMixin::doBooleanIntersectOperation(PathOp operation, LayerProvider& provider,
                                                     SelectProvider& selector) {
     if (!selector.booleanIntersectEnable()) {
-        EasyLoading::showError(StringExt::localString(QStringLiteral("SELECT_MULTIPLE_LAYERS_AND_GROUP_THEM_TOGETHER")));
+        UserNotice::showError(StringExt::localString(QStringLiteral("SELECT_MULTIPLE_LAYERS_AND_GROUP_THEM_TOGETHER")));
         return false;
     }
     return run(operation, provider, selector, true);
@@ -234,7 +234,7 @@ bool LayerMutatorMixin::buildAll(const LayerList& layers, const std::function<vo
     } catch (const std::exception& e) {
         for (const auto& [layer, deleted] : flags) layer->layerHelper.deleted = deleted;
         Log::e(QStringLiteral("LayerMutatorMixin"), QStringLiteral("path combination failed: ") + QString::fromUtf8(e.what()));
-        EasyLoading::showError(StringExt::localString(QStringLiteral("TASK_EXECUTION_ERROR")));
+        UserNotice::showError(StringExt::localString(QStringLiteral("TASK_EXECUTION_ERROR")));
         return false;
     }
 }

@@ -17,7 +17,7 @@ NVTextLayer::NVTextLayer(QByteArray bytes, PathStyle style, QString txt, QString
 void NVTextLayer::build() {
     children.clear();
     ancestorId = id;
-    Path outline = Graphic::parseFontPath(fontBytes, text, kLabelFontSize, 0, 0, 0, LayerTextAlign::Left);
+    Path outline = Graphic::parseFontPath(fontBytes, text, kLabelFontSize, 0, 0, 0, TextLayoutAlign::Left);
     TextLayer::Options options;
     options.fontStyle = fontStyle;
     auto child = std::make_shared<TextLayer>(std::move(outline), pathStyle, fontBytes, fontName, kLabelFontSize,

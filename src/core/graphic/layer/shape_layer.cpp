@@ -77,20 +77,19 @@ bool ShapeLayer::hitTest(const QPointF& point) const {
 bool ShapeLayer::intersect(const std::optional<Path>& other) const {
     if (!other) return false;
     try {
-        const std::vector<PathSegment> segs = path.segments();
         bool hasLine = false, hasMove = false;
-        const PathSegment* firstLine = nullptr;
-        for (const PathSegment& s : segs) {
+        PathSegment firstLine;
+        for (const PathSegment& s : path.iter()) {
             if (s.verb == PathVerb::Move) hasMove = true;
             if (s.verb == PathVerb::Line) {
+                if (!hasLine) firstLine = s;
                 hasLine = true;
-                if (!firstLine) firstLine = &s;
             }
         }
         // A short open stroke is caught within 5 units of its line.
-        if (!UIPath::isClose(path) && segs.size() < 4 && hasLine && hasMove) {
-            const QPointF a(firstLine->points[0].x, firstLine->points[0].y);
-            const QPointF b(firstLine->points[1].x, firstLine->points[1].y);
+        if (!UIPath::isClose(path) && path.verbs().size() < 4 && hasLine && hasMove) {
+            const QPointF a(firstLine.points[0].x, firstLine.points[0].y);
+            const QPointF b(firstLine.points[1].x, firstLine.points[1].y);
             return overlaps(*other, rectanglePathBy(a, b, 10));
         }
         return overlaps(*other, path);
@@ -163,7 +162,7 @@ void ShapeLayer::setStrokeJoin(Qt::PenJoinStyle join) {
 }
 
 std::optional<Path> LineShapeLayer::getFakePath(double w) const {
-    for (const PathSegment& s : path.segments()) {
+    for (const PathSegment& s : path.iter()) {
         if (s.verb != PathVerb::Line) continue;
         return rectanglePathBy(QPointF(s.points[0].x, s.points[0].y), QPointF(s.points[1].x, s.points[1].y), w);
     }

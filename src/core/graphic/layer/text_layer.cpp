@@ -68,7 +68,8 @@ void TextLayer::updateUiPath() {
     if (!isZeroRect(current)) anchorBounds = current;
 
     Path outline = Graphic::parseFontPath(fontBytes, text, kLayoutFontSize, 0, wordSpace.value_or(0),
-                                          lineSpace.value_or(1), align.value_or(LayerTextAlign::Left));
+                                          lineSpace.value_or(1),
+                                          static_cast<TextLayoutAlign>(align.value_or(LayerTextAlign::Left)));
     // Column vectors: the translation acts first, then the rotation, then the scale. With the
     // right-multiplied matrix this reproduces the order in which the transforms reached the path.
     const Matrix4 placed = splitMatrix4(matrix, TransformType::scale) * splitMatrix4(matrix, TransformType::rotation) *

@@ -21,8 +21,8 @@
 #include "core/graphic/layer/text_layer.h"
 #include "foundation/log/log.h"
 #include "core/utils/event_utils.h"
+#include "core/utils/user_notice.h"
 #include "localization/string_ext.h"
-#include "widgets/easy_loading/easy_loading.h"
 
 namespace {
 bool s_picking = false;
@@ -197,14 +197,14 @@ QFuture<LocalFileType> LayerCommonOperation::localFileHandle(const QString& path
     if (!file.exists()) return QtFuture::makeExceptionalFuture<LocalFileType>(LocalFileError(
         QStringLiteral("cannot open file, no such file: '%1'").arg(path)));
     if (file.size() > kMaxImportBytes) {
-        EasyLoading::showError(StringExt::localString(QStringLiteral("THE_FILE_CANNOT_BE_LARGER_THAN_5_MB")));
+        UserNotice::showError(StringExt::localString(QStringLiteral("THE_FILE_CANNOT_BE_LARGER_THAN_5_MB")));
         return QtFuture::makeReadyFuture(LocalFileType::none);
     }
     const bool svg = path.endsWith(QStringLiteral(".svg"));
     const bool raster = !svg && (path.endsWith(QStringLiteral(".png")) || path.endsWith(QStringLiteral(".jpg")) ||
                                  path.endsWith(QStringLiteral(".jpeg")) || path.endsWith(QStringLiteral(".webp")));
     if (!svg && !raster) {
-        EasyLoading::showError(StringExt::localString(QStringLiteral("THE_FILE_FORMAT_IS_INCORRECT")));
+        UserNotice::showError(StringExt::localString(QStringLiteral("THE_FILE_FORMAT_IS_INCORRECT")));
         return QtFuture::makeReadyFuture(LocalFileType::none);
     }
     if (!file.open(QIODevice::ReadOnly)) {

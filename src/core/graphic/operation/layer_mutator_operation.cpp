@@ -15,10 +15,10 @@
 #include "core/graphic/layer/feature/nv_tools_overlayer.h"
 #include "core/graphic/layer/folder_layer.h"
 #include "core/graphic/layer/shape_layer.h"
+#include "core/utils/user_notice.h"
 #include "foundation/log/log.h"
 #include "localization/string_ext.h"
 #include "platform/path/path_measure.h"
-#include "widgets/easy_loading/easy_loading.h"
 
 namespace {
 
@@ -269,7 +269,8 @@ void LayerMutatorOperation::doUnionGroup() {
     if (selector.mode != SelectorMode::multiple) return;
     const LayerList layers = selector.selectedLayers<LayerData>();
     if (layers.size() < 2) {
-        EasyLoading::showToast(StringExt::localString(QStringLiteral("SELECT_MULTIPLE_LAYERS_AND_GROUP_THEM_TOGETHER")));
+        UserNotice::show(UserNotice::Kind::info,
+                         StringExt::localString(QStringLiteral("SELECT_MULTIPLE_LAYERS_AND_GROUP_THEM_TOGETHER")));
         return;
     }
     const std::shared_ptr<FolderLayer> group = mergeLayerDataList(layers, true);

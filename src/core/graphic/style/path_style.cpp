@@ -1,6 +1,7 @@
 #include "core/graphic/style/path_style.h"
 
 #include "foundation/utils/number_text.h"
+#include "graphic_plugin_ffi/graphic.h"
 
 namespace {
 
@@ -69,6 +70,13 @@ QString StrokeStyle::toColorString() const { return colorString(r, g, b); }
 QString StrokeStyle::toSvgString() const {
     return QStringLiteral(" stroke=\"") + toColorString() + QStringLiteral("\" stroke-opacity=\"") + opacity(a) +
            QStringLiteral("\" stroke-width=\"") + NumberText::shortest(width) + QStringLiteral("\"");
+}
+
+PathStyle PathStyle::fromGraphic(const GraphicPathStyle& style) {
+    PathStyle p;
+    if (const auto& f = style.fill) p.fill = FillStyle{f->r, f->g, f->b, f->a, PathFillType::EvenOdd};
+    if (const auto& k = style.stroke) p.stroke = StrokeStyle{k->r, k->g, k->b, k->a, k->width, std::nullopt};
+    return p;
 }
 
 PathStyle PathStyle::copyWith() const {

@@ -10,6 +10,8 @@
 
 #include "platform/path/path.h"
 
+struct GraphicPathStyle;  // the graphic library's plain style values
+
 struct FillStyle {
     int r = 0;
     int g = 0;
@@ -59,6 +61,9 @@ struct StrokeStyle {
 struct PathStyle {
     std::optional<FillStyle> fill;
     std::optional<StrokeStyle> stroke;
+
+    // The style the graphic library reported: fills even-odd, strokes without a join.
+    static PathStyle fromGraphic(const GraphicPathStyle& style);
 
     // Copies of the fill and the stroke through their own copyWith (absent stays absent).
     PathStyle copyWith() const;

@@ -48,7 +48,7 @@ QImage decodeFirstFrame(const QByteArray& bytes) {
 
 std::shared_ptr<ShapeLayer> makeShape(ResvgRenderPath* handle, const QString& ancestorId) {
     Path path = Graphic::iterSvgTreeNodePathSegment(handle);  // a copy of the shared working path
-    const PathStyle style = Graphic::getPathStyle(handle);
+    const PathStyle style = PathStyle::fromGraphic(Graphic::getPathStyle(handle));
     auto shape = std::make_shared<ShapeLayer>(std::move(path), style);
     shape->ancestorId = ancestorId;
     // The shape skips a matrix holding NaN.
@@ -70,12 +70,12 @@ void addText(ResvgRenderText* handle, FolderLayer& parent, const std::optional<Q
     const TextProperties t = Graphic::getTextProperties(handle);
     const QByteArray fontBytes = currentFontBytes(fonts);
     Path outline = Graphic::parseFontPath(fontBytes, t.text, t.fontSize, t.extra, t.wordSpace, t.lineSpace,
-                                          LayerTextAlign::Left);
+                                          TextLayoutAlign::Left);
     TextLayer::Options options;
     options.wordSpace = t.wordSpace;
     options.lineSpace = t.lineSpace;
     options.showFontSize = t.fontSize;
-    auto text = std::make_shared<TextLayer>(std::move(outline), t.pathStyle, fontBytes, t.fontName, t.fontSize,
+    auto text = std::make_shared<TextLayer>(std::move(outline), PathStyle::fromGraphic(t.pathStyle), fontBytes, t.fontName, t.fontSize,
                                             t.text, options);
     if (setCurrentSize) text->currentFontSize = t.fontSize;
     text->transform(Matrix4::translation(t.x, t.y) * t.matrix);

@@ -1,7 +1,13 @@
 #pragma once
 // The language change notification: fired on the bus when the user-interface language changes.
-#include "core/event/user_interface_event.h"
 #include "foundation/utils/language_utils.h"
+#include "platform/user_interface_event.h"
+
+// The language family, directly below the event root.
+class I18NEvent : public UserInterfaceEvent {
+protected:
+    I18NEvent() = default;
+};
 
 class LocaleChangeEvent : public I18NEvent {
 public:

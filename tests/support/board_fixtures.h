@@ -1,10 +1,8 @@
 #pragma once
-// Shared pieces of the board tests: an event-bus recorder, a command recorder and an application
-// fixture with a temporary preferences store.
+// Shared pieces of the board tests: an event-bus recorder, a command recorder, selection overlays
+// and the view moves; the application fixture is support/app_fixture.h.
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-#include <QWidget>
 #include <typeinfo>
 #include <vector>
 
@@ -16,10 +14,8 @@
 #include "core/graphic/layer/feature/nv_tools_overlayer.h"
 #include "core/graphic/layer/feature/nv_painting_board_layer.h"
 #include "core/graphic/layer/feature/nv_painting_grid_style_layer.h"
-#include "foundation/config/global_instance.h"
-#include "foundation/log/logger_manager.h"
-#include "layers/layer_fixtures.h"
-#include "platform/hardware_keyboard.h"
+#include "support/app_fixture.h"
+#include "support/layer_fixtures.h"
 #include "support/test_util.h"
 
 namespace bfx {
@@ -76,37 +72,6 @@ struct CommandRecorder {
         for (auto* t : types) n += *t == typeid(T);
         return n;
     }
-};
-
-// A registered application with a temporary preferences store.
-class AppFixture : public ::testing::Test {
-protected:
-    void SetUp() override {
-        LoggerManager::instance().setConsoleEnabled(false);
-        GlobalInstance::instance().setPreferences(std::make_unique<Preferences>(dir.filePath("prefs.json")));
-        startApp();
-    }
-    void TearDown() override {
-        Application::registerInstance(nullptr);
-        GlobalInstance::instance().setPreferences(nullptr);
-        LayerProvider::newLayerDataListener() = nullptr;
-    }
-    void startApp() {
-        auto a = std::make_unique<Application>(&context, &keys);
-        app = a.get();
-        Application::registerInstance(std::move(a));
-        app->onInit();
-    }
-    template <class S, class... A>
-    void use(A&&... args) {
-        app->setSessionCategory(std::make_shared<S>(std::forward<A>(args)...));
-    }
-    ArtBoardCenter& center() { return app->boardCenter(); }
-
-    QTemporaryDir dir;
-    QWidget context;
-    HardwareKeyboard keys;
-    Application* app = nullptr;
 };
 
 // A selection frame around the bounds.

@@ -1,0 +1,82 @@
+// Rows of the tool and creation commands.
+#include <QTimer>
+
+#include "core/application/application.h"
+#include "core/event/dispatch_table.h"
+#include "core/event/event_dispatcher.h"
+#include "core/event/layer_tool_event.h"
+#include "core/graphic/layer/folder_layer.h"
+#include "core/graphic/layer/text_layer.h"
+#include "core/graphic/operation/layer_common_operation.h"
+#include "core/graphic/operation/layer_shape_operation.h"
+#include "core/graphic/operation/layer_text_operation.h"
+#include "platform/pointer_event.h"
+
+using dispatch::asyncContext;
+using dispatch::repaint;
+
+namespace {
+
+void uploadFile(const UploadFileEvent&, DispatchCall&) {
+    QTimer::singleShot(EventDispatcher::kUploadDelayMs, asyncContext(), [] {
+        LayerCommonOperation().importLocalFile().then(asyncContext(), &EventDispatcher::fileImportCompleted);
+    });
+}
+
+void shapeTemplate(const ShapeTemplateEvent& e, DispatchCall& call) {
+    if (!call.app.isSelectSession()) return;
+    LayerShapeOperation().insertBasicShapeLayer(e.shape).then(asyncContext(), [] { repaint(); });
+}
+
+// The top tool bar's action goes on the bus for the screens.
+void layerToolBarAction(const LayerToolBarActionEvent& e, DispatchCall&) {
+    eventBus().fireNew<LayerToolBarActionEvent>(e);
+}
+
+void inputCanvasText(const InputCanvasTextEvent& e, DispatchCall& call) {
+    Application* app = &call.app;
+    PaintingBoard* board = call.board;
+    QWidget* ctx = call.context ? call.context : app->context();
+    const QPointF position = e.atPointer && call.pointer ? call.pointer->localPosition : QPointF(0, 0);
+    LayerTextOperation text;
+    if (std::shared_ptr<TextLayer> layer = text.drawText(text.textDefaultData(ctx, position)); layer && board) {
+        board->selectProvider->replaceAllLayers({layer});
+        if (auto design = dynamic_cast<DesignBoard*>(board)) design->fitLayout(layer);
+        board->redrawOverLayer(board->selectProvider->selected);
+    }
+    return repaint();
+}
+
+void downloadSvg(const DownloadSVGRenderCanvasEvent& e, DispatchCall& call) {
+    if (DesignBoard* design = call.app.getTypeBoard<DesignBoard>())
+        design->layerProvider->addLayerFromSvgString(e.svg).onFailed(asyncContext(), [] {});
+    return repaint();
+}
+
+void undo(const UndoEvent&, DispatchCall&) {
+    LayerCommonOperation().layerUndo();
+    repaint();
+}
+
+void redo(const RedoEvent&, DispatchCall&) {
+    LayerCommonOperation().layerRedo();
+    repaint();
+}
+
+void createLayer(const CreateLayerEvent& e, DispatchCall&) {
+    LayerCommonOperation().createLayer(e.layer);
+    repaint();
+}
+
+}  // namespace
+
+void addLayerToolRows(DispatchTable& table) {
+    table.on<UploadFileEvent>(&uploadFile);
+    table.on<ShapeTemplateEvent>(&shapeTemplate);
+    table.on<LayerToolBarActionEvent>(&layerToolBarAction);
+    table.on<InputCanvasTextEvent>(&inputCanvasText);
+    table.on<DownloadSVGRenderCanvasEvent>(&downloadSvg);
+    table.onBoard<UndoEvent>(&undo);
+    table.onBoard<RedoEvent>(&redo);
+    table.onBoard<CreateLayerEvent>(&createLayer);
+}

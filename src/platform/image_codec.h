@@ -1,0 +1,22 @@
+#pragma once
+// Pictures as encoded bytes: decoding by content, PNG encoding, and the Gaussian blur the pixel
+// operations soften masks with.
+#include <QByteArray>
+#include <QImage>
+#include <optional>
+
+namespace ImageCodec {
+
+// PNG, JPEG, WebP or BMP, told from the content. Nothing for bytes that are none of these, are
+// damaged, or would decode to more pixels than the reader's allocation limit (decompression bombs).
+std::optional<QImage> decode(const QByteArray& bytes);
+
+// Lossless; keeps the image's own channels (a four-channel image keeps its alpha).
+QByteArray encodePng(const QImage& image);
+
+// In place, all four channels: a kernel of 2r+1 weights exp(-d²/2σ²), σ = 2r/3, along every row and
+// then every column. Samples beyond an edge mirror about the edge pixel (-1 reads 1); each pass
+// drops the fraction. A uniform image comes out unchanged. Other formats become ARGB32 first.
+void gaussianBlur(QImage& image, int radius);
+
+}  // namespace ImageCodec
