@@ -31,8 +31,8 @@
 #include "pages/device/testing/device_testing_view.h"
 #include "pages/setting/about/about_view.h"
 #include "pages/shortcut/shortcut_view.h"
+#include "platform/page_navigator.h"
 #include "platform/window_manager.h"
-#include "route/app_navigator.h"
 #include "widgets/modal_route/modal_route.h"
 
 MainWindowController::MainWindowController(QObject* parent)
@@ -129,7 +129,8 @@ void MainWindowController::onItemSelected(int index, QWidget* ctx) {
 }
 
 void MainWindowController::openDialog(QWidget* body, QWidget* ctx) {
-    QWidget* over = ctx ? ctx : context ? context.data() : static_cast<QWidget*>(AppNavigator::root());
+    QWidget* over = ctx ? ctx : context.data();
+    if (!over && PageNavigator::current()) over = PageNavigator::current()->view();
     dialogOpener(over, body);
 }
 

@@ -13,7 +13,7 @@
 
 #include "core/event/common_tool_action.h"
 #include "foundation/manager/user_info.h"
-#include "foundation/utils/item_model.h"
+#include "pages/main_window/item_model.h"
 #include "platform/event_bus.h"
 #include "platform/rx.h"
 #include "platform/screen_controller.h"

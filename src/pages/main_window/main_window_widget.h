@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <array>
 
-#include "foundation/utils/item_model.h"
+#include "pages/main_window/item_model.h"
 
 class ExtractTabBarView;
 class MainWindowController;
