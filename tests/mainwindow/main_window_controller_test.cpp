@@ -8,6 +8,7 @@
 #include "core/event/canvas_event.h"
 #include "core/event/layer_tool_event.h"
 #include "core/event/user_interface_event.h"
+#include "core/provider/font_provider.h"
 #include "foundation/config/global_instance.h"
 #include "foundation/manager/user_info_manager.h"
 #include "foundation/network/http_api.h"
@@ -229,4 +230,23 @@ TEST_F(MainWindowTest, TheAccountServiceRefreshesTheProfileThroughTheController)
     controller->onClose();
     EXPECT_FALSE(bool(hooks.refreshMainWindow));
     controller->onInit();
+}
+
+TEST_F(MainWindowTest, OnlineFontsAreKeptOnlyFromANonEmptySuccessfulList) {
+    Preferences& prefs = *GlobalInstance::instance().preferences();
+    const QString key = QString::fromLatin1(FontProvider::kOnlineFontsKey);
+    const std::string path = "/software_v2/device/fonts";
+    for (const char* body : {R"({"code":"200","message":"ok","data":[]})", R"({"code":"500","message":"busy"})"}) {
+        SCOPED_TRACE(body);
+        server->clearFaults();
+        server->addFault({"GET", path, 0, body});
+        bool done = false;
+        controller->fetchOnlineFonts([&] { done = true; });
+        ASSERT_TRUE(testutil::waitUntil([&] { return done; }));
+        EXPECT_FALSE(prefs.getString(key).has_value());
+    }
+    server->clearFaults();
+    controller->fetchOnlineFonts();
+    ASSERT_TRUE(testutil::waitUntil([&] { return prefs.getString(key).has_value(); }));
+    EXPECT_TRUE(prefs.getString(key)->contains(QStringLiteral("Aclonica")));
 }

@@ -208,8 +208,10 @@ void MainWindowController::fetchDeviceList(std::function<void()> done) {
     });
 }
 
-void MainWindowController::fetchOnlineFonts() {
-    if (Application* app = Application::instance(); app && app->fontProvider()) app->fontProvider()->fetchOnlineFonts();
+void MainWindowController::fetchOnlineFonts(std::function<void()> done) {
+    Application* app = Application::instance();
+    if (app && app->fontProvider()) app->fontProvider()->fetchOnlineFonts(std::move(done));
+    else if (done) done();
 }
 
 void MainWindowController::setWindowMaxSize() {

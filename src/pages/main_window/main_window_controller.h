@@ -61,7 +61,7 @@ public:
     void getUserInfo(std::function<void()> done = {});
     // Loads the machine types; `done` runs when the request has ended, whatever its outcome.
     void fetchDeviceList(std::function<void()> done = {});
-    void fetchOnlineFonts();
+    void fetchOnlineFonts(std::function<void()> done = {});
     void setWindowMaxSize();
     void _onMakingTaskPress(QWidget* context);
     void _onInterfaceSessionListener();
