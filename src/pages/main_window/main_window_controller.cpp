@@ -18,6 +18,7 @@
 #include "core/provider/font_provider.h"
 #include "foundation/config/global_instance.h"
 #include "foundation/log/log.h"
+#include "foundation/manager/user_info.h"
 #include "foundation/manager/user_info_manager.h"
 #include "foundation/network/http_api.h"
 #include "foundation/network/http_client.h"
@@ -189,7 +190,7 @@ void MainWindowController::getUserInfo(std::function<void()> done) {
     UserInfoManager::instance().getUserInfo(
         [self, done = std::move(done)](UserInfo* info) {
             if (self) {
-                self->userInfo = info ? std::optional<UserInfo>(*info) : std::nullopt;
+                self->userInfo = info ? std::make_shared<const UserInfo>(*info) : nullptr;
                 self->update({kMainWindowView});
             }
             if (done) done();

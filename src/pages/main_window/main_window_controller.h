@@ -9,10 +9,9 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <optional>
+#include <memory>
 
 #include "core/event/common_tool_action.h"
-#include "foundation/manager/user_info.h"
 #include "pages/main_window/item_model.h"
 #include "platform/event_bus.h"
 #include "platform/rx.h"
@@ -21,6 +20,7 @@
 class QKeyEvent;
 class QWidget;
 class UserInterfaceEvent;
+struct UserInfo;
 
 class MainWindowController : public ScreenController {
     Q_OBJECT
@@ -80,7 +80,8 @@ public:
     QPointer<QWidget> context;
     // The window's own focus target: keys reach the shortcut table only while it has the focus.
     QPointer<QWidget> focusNode;
-    std::optional<UserInfo> userInfo;
+    // A copy of the profile the last getUserInfo got; null when there was none.
+    std::shared_ptr<const UserInfo> userInfo;
     bool isTaskListOpen = false;
 
     // Seams (tests replace them). Opens a dialog body modal over `context`, not closed by a click
