@@ -10,6 +10,7 @@ PACKAGES=(
   libharfbuzz-dev libfreetype-dev libpugixml-dev
   lib2geom-dev libboost-dev libpolyclipping-dev libzip-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libpotrace-dev  # test-only: the tracer tests and benchmark compare with it; penwick never links it
   g++-mingw-w64-x86-64
   fonts-dejavu-core fonts-open-sans
   python3-fonttools

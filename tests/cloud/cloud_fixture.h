@@ -12,6 +12,7 @@
 #include "foundation/network/http_client_setup.h"
 #include "foundation/network/sign_in_dialogs.h"
 #include "platform/preferences.h"
+#include "support/memory_secret_store.h"
 #include "support/test_util.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -47,21 +48,6 @@ public:
         loginOpen = false;
         abandoned();
     }
-};
-
-class MemorySecretStore : public SecretStore {
-public:
-    std::map<QString, QString> values;
-    bool available() const override { return true; }
-    bool store(const QString& k, const QString& v) override {
-        values[k] = v;
-        return true;
-    }
-    std::optional<QString> read(const QString& k) const override {
-        auto it = values.find(k);
-        return it == values.end() ? std::nullopt : std::optional<QString>(it->second);
-    }
-    void remove(const QString& k) override { values.erase(k); }
 };
 
 class CloudTest : public ::testing::Test {

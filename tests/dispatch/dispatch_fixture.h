@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/board_fixtures.h"
+#include "support/board_test.h"
 #include "core/event/event_dispatcher.h"
 #include "core/graphic/layer/feature/nv_anchor_point_overlayer.h"
 #include "core/graphic/layer/feature/nv_tools_overlayer.h"
@@ -65,36 +66,14 @@ inline std::shared_ptr<TextLayer> text(double x, double y, double w = 80, double
     return t;
 }
 
-class DispatchTest : public AppFixture {
+class DispatchTest : public BoardTest {
 protected:
     void SetUp() override {
-        AppFixture::SetUp();
+        BoardTest::SetUp();
         GraphicBindings::setLibraryPath(QStringLiteral(GRAPHIC_LIBRARY_PATH));
         board = app->paintingBoard();
         firstPaint(*board);
         bus.clear();
-    }
-    // The first paint lays the board's furniture; its start-up zoom and grid commands are left
-    // out so the board stays at zoom 1.
-    static void firstPaint(PaintingBoard& b) {
-        b.dispatchCommand = [](const UserInterfaceEvent&) {};
-        QImage image(1000, 800, QImage::Format_ARGB32_Premultiplied);
-        QPainter painter(&image);
-        b.paint(painter, QSizeF(1000, 800));
-        painter.end();
-        b.dispatchCommand = nullptr;
-    }
-    LayerProvider& provider() { return *board->layerProvider; }
-    SelectProvider& selector() { return *board->selectProvider; }
-    // Adds top-level layers without records.
-    void put(std::initializer_list<LayerPtr> layers) {
-        for (const LayerPtr& l : layers) provider().addLayer(l, false);
-    }
-    // Selects the layers and draws the frame around them, as the select tool does.
-    void select(const LayerList& layers) {
-        selector().mode = layers.size() > 1 ? SelectorMode::multiple : SelectorMode::single;
-        selector().replaceAllLayers(layers);
-        board->redrawOverLayer(selector().selected);
     }
     void dispatch(const UserInterfaceEvent& e, const PointerEvent* pointer = nullptr) {
         EventDispatcher::dispatch(e, nullptr, pointer);
@@ -107,7 +86,6 @@ protected:
     }
     double zoom() { return board->getScale(); }
 
-    PaintingBoard* board = nullptr;
     bfx::BusRecorder bus;
 };
 

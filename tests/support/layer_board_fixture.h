@@ -21,7 +21,7 @@
 #include "core/graphic/layer/text_layer.h"
 #include "core/graphic/operation/layer_mutator_operation.h"
 #include "core/painting_board/painting_board.h"
-#include "support/app_fixture.h"
+#include "support/board_test.h"
 #include "support/test_util.h"
 
 namespace lfx {
@@ -92,42 +92,23 @@ struct TreeNotices {
     }
 };
 
-class LayerBoardTest : public AppFixture {
+class LayerBoardTest : public BoardTest {
 protected:
     void SetUp() override {
-        AppFixture::SetUp();
+        BoardTest::SetUp();
         board = app->paintingBoard();
         paintBoard();
         testutil::drainEvents();
     }
     void TearDown() override {
         LayerProvider::newLayerDataListener() = nullptr;
-        AppFixture::TearDown();
+        BoardTest::TearDown();
     }
-    // A paint of the board (the first lays its furniture; its start-up commands are dropped so
-    // that the board stays at zoom 1).
-    QImage paintBoard(QSize size = QSize(1000, 800)) {
-        board->dispatchCommand = [](const UserInterfaceEvent&) {};
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        board->paint(painter, QSizeF(size));
-        painter.end();
-        board->dispatchCommand = nullptr;
-        return image;
-    }
-    LayerProvider& provider() { return *board->layerProvider; }
-    SelectProvider& selector() { return *board->selectProvider; }
-    // Adds top-level layers, bottom first, without records.
-    void put(std::initializer_list<LayerPtr> layers) {
-        for (const LayerPtr& l : layers) provider().addLayer(l, false);
-    }
-    // Selects the layers (a paint numbers them first) and draws the frame, as the select tool does.
+    QImage paintBoard(QSize size = QSize(1000, 800)) { return firstPaint(*board, QSizeF(size)); }
+    // Selects the layers after a paint has numbered them.
     void select(const LayerList& layers) {
         paintBoard();
-        selector().mode = layers.size() > 1 ? SelectorMode::multiple : SelectorMode::single;
-        selector().replaceAllLayers(layers);
-        board->redrawOverLayer(selector().selected);
+        BoardTest::select(layers);
     }
     // The names of the top-level list after the board's own layers ("frame" for the selection
     // frame, "anchors" for the node-editing overlay).
@@ -157,7 +138,6 @@ protected:
         return out;
     }
 
-    PaintingBoard* board = nullptr;
 };
 
 }  // namespace lfx

@@ -1,6 +1,7 @@
 #pragma once
 // Pictures the tracer tests and benchmarks share: a scan-like page (text in a bundled font, line art,
-// speckles) and a photo-like picture (a subject on a noisy, nearly plain background).
+// speckles), a photo-like picture (a subject on a noisy, nearly plain background) and small seeded
+// random pictures.
 #include <QFont>
 #include <QFontDatabase>
 #include <QImage>
@@ -86,6 +87,41 @@ inline QImage photo(int w, int h, quint32 seed) {
     p.setBrush(QColor(230, 236, 240));
     p.drawEllipse(QRectF(w * 0.42, h * 0.42, w * 0.12, h * 0.12));
     p.end();
+    return img;
+}
+
+// Noise, ellipses with holes, or rectangles, 1 to 40 pixels a side.
+inline QImage randomPicture(quint32 seed) {
+    QRandomGenerator rng(seed);
+    const int w = 1 + int(rng.bounded(40)), h = 1 + int(rng.bounded(40));
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    switch (seed % 3) {
+    case 0:
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (rng.bounded(100) < 45) img.setPixel(x, y, 0xFF000000);
+        break;
+    case 1: {
+        QPainter p(&img);
+        for (int i = 0; i < 3; ++i) {
+            const QRectF r(rng.bounded(w), rng.bounded(h), 2 + rng.bounded(w), 2 + rng.bounded(h));
+            p.setBrush(Qt::black);
+            p.setPen(Qt::NoPen);
+            p.drawEllipse(r);
+            p.setBrush(Qt::white);
+            p.drawEllipse(r.adjusted(r.width() / 4, r.height() / 4, -r.width() / 4, -r.height() / 4));
+        }
+        break;
+    }
+    default: {
+        QPainter p(&img);
+        for (int i = 0; i < 4; ++i)
+            p.fillRect(QRect(int(rng.bounded(w)), int(rng.bounded(h)), 1 + int(rng.bounded(w)), 1 + int(rng.bounded(h))),
+                       i % 2 ? Qt::white : Qt::black);
+        break;
+    }
+    }
     return img;
 }
 

@@ -16,7 +16,7 @@
 #include "core/tool_handler/layer_handler.h"
 #include "graphic_plugin_ffi/graphic_bindings.h"
 #include "platform/pointer_event.h"
-#include "support/app_fixture.h"
+#include "support/board_test.h"
 #include "support/layer_fixtures.h"
 #include "support/test_util.h"
 
@@ -46,10 +46,10 @@ inline PointerEvent wheel(double dy) {
 }
 
 // Public: the table tests hand the fixture to their rows.
-class ToolsTest : public AppFixture {
+class ToolsTest : public BoardTest {
 public:
     void SetUp() override {
-        AppFixture::SetUp();
+        BoardTest::SetUp();
         GraphicBindings::setLibraryPath(QStringLiteral(GRAPHIC_LIBRARY_PATH));
         ModifiersDispatcher::instance().heldButton = MouseButton::none;
         board = app->paintingBoard();
@@ -58,31 +58,10 @@ public:
     }
     void TearDown() override {
         ModifiersDispatcher::instance().heldButton = MouseButton::none;
-        AppFixture::TearDown();
-    }
-    // The first paint lays the board's furniture; its start-up zoom and grid commands are left
-    // out so the board stays at zoom 1 with its top-left at the canvas origin.
-    static void firstPaint(PaintingBoard& b, QSizeF size = QSizeF(1000, 800)) {
-        b.dispatchCommand = [](const UserInterfaceEvent&) {};
-        QImage image(size.toSize(), QImage::Format_ARGB32_Premultiplied);
-        QPainter painter(&image);
-        b.paint(painter, size);
-        painter.end();
-        b.dispatchCommand = nullptr;
+        BoardTest::TearDown();
     }
     Application& application() { return *app; }
-    LayerProvider& provider() { return *board->layerProvider; }
-    SelectProvider& selector() { return *board->selectProvider; }
     GestureProvider& gesture() { return *board->gestureProvider; }
-    void put(std::initializer_list<LayerPtr> layers) {
-        for (const LayerPtr& l : layers) provider().addLayer(l, false);
-    }
-    // Selects the layers and draws the frame around them.
-    void select(const LayerList& layers) {
-        selector().mode = layers.size() > 1 ? SelectorMode::multiple : SelectorMode::single;
-        selector().replaceAllLayers(layers);
-        board->redrawOverLayer(selector().selected);
-    }
     std::shared_ptr<NVToolsOverlayer> frame() { return std::dynamic_pointer_cast<NVToolsOverlayer>(selector().overlay); }
     bool frameShown() {
         for (const LayerPtr& l : provider().layers)
@@ -134,7 +113,6 @@ public:
         board->paint(painter, QSizeF(1000, 800));
     }
 
-    PaintingBoard* board = nullptr;
 
 private:
     QPointF _last;

@@ -16,41 +16,6 @@ using namespace tracertest;
 
 namespace {
 
-// Noise, ellipses with holes, or rectangles, 1 to 40 pixels a side.
-QImage randomPicture(quint32 seed) {
-    QRandomGenerator rng(seed);
-    const int w = 1 + int(rng.bounded(40)), h = 1 + int(rng.bounded(40));
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    switch (seed % 3) {
-    case 0:
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                if (rng.bounded(100) < 45) img.setPixel(x, y, 0xFF000000);
-        break;
-    case 1: {
-        QPainter p(&img);
-        for (int i = 0; i < 3; ++i) {
-            const QRectF r(rng.bounded(w), rng.bounded(h), 2 + rng.bounded(w), 2 + rng.bounded(h));
-            p.setBrush(Qt::black);
-            p.setPen(Qt::NoPen);
-            p.drawEllipse(r);
-            p.setBrush(Qt::white);
-            p.drawEllipse(r.adjusted(r.width() / 4, r.height() / 4, -r.width() / 4, -r.height() / 4));
-        }
-        break;
-    }
-    default: {
-        QPainter p(&img);
-        for (int i = 0; i < 4; ++i)
-            p.fillRect(QRect(int(rng.bounded(w)), int(rng.bounded(h)), 1 + int(rng.bounded(w)), 1 + int(rng.bounded(h))),
-                       i % 2 ? Qt::white : Qt::black);
-        break;
-    }
-    }
-    return img;
-}
-
 // Pixels inside an odd number of the paths' outlines (pixel centres against the grid polygons).
 std::vector<uint8_t> insideOfPaths(const std::vector<_Path>& paths, int w, int h) {
     std::vector<uint8_t> inside(size_t(w) * size_t(h), 0);
@@ -95,7 +60,7 @@ std::vector<int> groupSizes(std::vector<uint8_t> set, int w, int h) {
 TEST(RandomPictures, KeptOutlinesReproduceTheInkButForDroppedSpecks) {
     for (quint32 seed = 1; seed <= 300; ++seed) {
         SCOPED_TRACE(seed);
-        const QImage img = randomPicture(seed);
+        const QImage img = tracerpictures::randomPicture(seed);
         const _Bitmap bm = _Bitmap::fromImg(img);
         const std::vector<_Path> paths = decompose(img);
         std::vector<uint8_t> diff = insideOfPaths(paths, bm.width, bm.height);
@@ -110,7 +75,7 @@ TEST(RandomPictures, PathDataUsesOnlyMoveCurveAndLineWithThreeDecimals) {
     const QString pair = QStringLiteral("%1 %1").arg(number.pattern());
     const QRegularExpression grammar(QStringLiteral("^(M%1 (C %1,%1,%1 |L %1 %1 )+)*$").arg(pair));
     for (quint32 seed = 1; seed <= 150; ++seed) {
-        const QString d = pathData(potrace(randomPicture(seed)));
+        const QString d = pathData(potrace(tracerpictures::randomPicture(seed)));
         EXPECT_TRUE(grammar.match(d).hasMatch()) << seed << ": " << d.toStdString();
     }
 }

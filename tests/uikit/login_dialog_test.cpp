@@ -27,25 +27,11 @@
 #include "support/manual_ticker.h"
 #include "support/test_util.h"
 #include "widgets/easy_loading/easy_loading.h"
+#include "support/memory_secret_store.h"
 #include "widgets/login_dialog/login_dialog_widget.h"
 #include "widgets/modal_route/modal_route.h"
 
 namespace {
-
-class DialogSecretStore : public SecretStore {
-public:
-    std::map<QString, QString> values;
-    bool available() const override { return true; }
-    bool store(const QString& k, const QString& v) override {
-        values[k] = v;
-        return true;
-    }
-    std::optional<QString> read(const QString& k) const override {
-        auto it = values.find(k);
-        return it == values.end() ? std::nullopt : std::optional<QString>(it->second);
-    }
-    void remove(const QString& k) override { values.erase(k); }
-};
 
 const QString kDemoEmailText = QString::fromLatin1(devcloud::Server::kDemoEmail);
 const QString kDemoPassword = QString::fromLatin1(devcloud::Server::kDemoPassword);
@@ -126,7 +112,7 @@ protected:
     ManualTickerScope clock;
     QWidget window;
     std::unique_ptr<devcloud::Server> server;
-    std::shared_ptr<DialogSecretStore> secrets = std::make_shared<DialogSecretStore>();
+    std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
     QPointer<LoginDialogWidget> dialog;
     int successCalls = 0;
     bool routeOpenAtSuccess = true, profileAtSuccess = true;

@@ -58,10 +58,11 @@ double ddist(const _DPoint& p, const _DPoint& q) {
 }
 
 _DPoint bezier(double t, const _DPoint& p0, const _DPoint& p1, const _DPoint& p2, const _DPoint& p3) {
+    // The middle terms form the monomial first and then take the factor 3: 3·(s·s·t), not (3·s·s)·t.
+    // The last bit decides joins whose penalties tie but for rounding (symmetric shapes).
     const double s = 1 - t;
-    const double s3 = s * s * s, s2 = s * s, t2 = t * t, t3 = t * t * t;
-    return {s3 * p0.x + 3 * s2 * t * p1.x + 3 * t2 * s * p2.x + t3 * p3.x,
-            s3 * p0.y + 3 * s2 * t * p1.y + 3 * t2 * s * p2.y + t3 * p3.y};
+    return {s * s * s * p0.x + 3 * (s * s * t) * p1.x + 3 * (t * t * s) * p2.x + t * t * t * p3.x,
+            s * s * s * p0.y + 3 * (s * s * t) * p1.y + 3 * (t * t * s) * p2.y + t * t * t * p3.y};
 }
 
 double tangent(const _DPoint& p0, const _DPoint& p1, const _DPoint& p2, const _DPoint& p3, const _DPoint& q0,
