@@ -25,5 +25,7 @@ INI="$BIN/config.ini"
 touch "$INI"
 grep -v '^server_api_root=' "$INI" >"$INI.tmp" || true
 echo "server_api_root=http://127.0.0.1:$PORT" >>"$INI.tmp"
+# The online help page the Help menu opens.
+grep -q '^app_tutorial_help_url=' "$INI.tmp" || echo "app_tutorial_help_url=https://www.penwick.example/help" >>"$INI.tmp"
 mv "$INI.tmp" "$INI"
 echo "$PID"

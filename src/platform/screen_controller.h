@@ -2,7 +2,16 @@
 // Base of the screen controllers: created by a route's binding when the route opens, `onInit`
 // right away, `onReady` after the first frame, `onClose` when the route is removed (cancel
 // subscriptions and timers there), then destroyed.
+//
+// Views register the parts they can rebuild under named refresh ids; `update(ids)` rebuilds every
+// part registered under those ids. A part is dropped with the object that owns it.
+#include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
 
 class ScreenController : public QObject {
     Q_OBJECT
@@ -11,4 +20,30 @@ public:
     virtual void onInit() {}
     virtual void onReady() {}
     virtual void onClose() {}
+
+    // Registers `rebuild` under `id` for as long as `owner` lives.
+    void registerRefresh(const QString& id, QObject* owner, std::function<void()> rebuild) {
+        _parts.push_back({id, owner, std::move(rebuild)});
+    }
+    // Rebuilds the parts registered under the ids, in registration order.
+    void update(const QStringList& ids) {
+        const auto parts = _parts;  // a rebuild may register new parts
+        for (const auto& p : parts) {
+            if (p.owner && ids.contains(p.id)) p.rebuild();
+        }
+        std::erase_if(_parts, [](const Part& p) { return p.owner.isNull(); });
+    }
+    int refreshCount(const QString& id) const {
+        int n = 0;
+        for (const auto& p : _parts) n += (p.owner && p.id == id) ? 1 : 0;
+        return n;
+    }
+
+private:
+    struct Part {
+        QString id;
+        QPointer<QObject> owner;
+        std::function<void()> rebuild;
+    };
+    std::vector<Part> _parts;
 };

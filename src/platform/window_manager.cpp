@@ -63,6 +63,11 @@ void WindowManager::setResizable(bool on) {
     }
 }
 
+void WindowManager::setNormalTitleBar() {
+    if (!_window || !(_window->windowFlags() & Qt::FramelessWindowHint)) return;
+    _window->setWindowFlag(Qt::FramelessWindowHint, false);
+}
+
 void WindowManager::close() {
     if (_window) _window->close();
 }

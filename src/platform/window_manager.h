@@ -32,6 +32,8 @@ public:
     void maximize();
     bool isMaximized() const;
     void setResizable(bool on);
+    // The operating system's own title bar (undoes a frameless start).
+    void setNormalTitleBar();
 
     // Asks the window to close, as its close button does (the File menu's EXIT and Ctrl+Q).
     void close();

@@ -25,6 +25,9 @@ enum CodePoint : char16_t {
     lockOn = 0xE678,   // 59000
     lockOff = 0xE679,  // 59001
     help = 0xE655,     // 58965
+    library = 0xE64B,  // the library tab, unselected
+    mySpace = 0xE64A,  // the my-space tab, unselected
+    productionTask = 0xE6D5,
 };
 
 // Every code point above.

@@ -1,15 +1,306 @@
 #include "pages/main_window/main_window_controller.h"
 
-#include "platform/window_manager.h"
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWidget>
+#include <nlohmann/json.hpp>
 
-void MainWindowController::onReady() { setWindowMaxSize(); }
+#include "core/application/application.h"
+#include "core/application/user_interface_session.h"
+#include "core/device/device_event.h"
+#include "core/device/device_manager.h"
+#include "core/event/canvas_event.h"
+#include "core/event/event_dispatcher.h"
+#include "core/event/event_translate.h"
+#include "core/event/layer_tool_event.h"
+#include "core/event/user_interface_event.h"
+#include "core/provider/font_provider.h"
+#include "foundation/config/global_instance.h"
+#include "foundation/log/log.h"
+#include "foundation/manager/user_info.h"
+#include "foundation/manager/user_info_manager.h"
+#include "foundation/network/http_api.h"
+#include "foundation/network/http_client.h"
+#include "foundation/utils/public_util.h"
+#include "localization/string_ext.h"
+#include "pages/cut_task/cut_task_list_view.h"
+#include "pages/device/calibration/calibration_view.h"
+#include "pages/device/connect/device_connect_widget.h"
+#include "pages/device/firmware/firmware_update_widget.h"
+#include "pages/device/reset/reset_parameters.h"
+#include "pages/device/testing/device_testing_view.h"
+#include "pages/setting/about/about_view.h"
+#include "pages/shortcut/shortcut_view.h"
+#include "platform/page_navigator.h"
+#include "platform/window_manager.h"
+#include "widgets/modal_route/modal_route.h"
+
+MainWindowController::MainWindowController(QObject* parent)
+    : ScreenController(parent), tabHoverColors(QList<QColor>(kTabCount, QColor(Qt::transparent))) {
+    dialogOpener = [](QWidget* context, QWidget* body) {
+        ModalRouteOptions o = kitDialogOptions();
+        o.barrierDismissible = false;
+        showKitDialog(context, body, o);
+    };
+    commandPoster = [](const UserInterfaceEvent& e) { EventDispatcher::dispatch(e); };
+    keyTranslator = [](const QKeyEvent* e) { EventTranslate::translate(e); };
+    urlLauncher = [](const QString& url) { return PublicUtil::launchURL(url); };
+}
+
+MainWindowController::~MainWindowController() {
+    if (_filterInstalled) qApp->removeEventFilter(this);
+    if (focusNode && !focusNode->parent()) delete focusNode.data();  // never adopted by a view
+}
+
+void MainWindowController::onInit() {
+    if (_filterInstalled) return;  // a view built without a route initialised it already
+    auto* node = new QWidget();
+    node->setObjectName(QStringLiteral("mainWindowFocusNode"));
+    node->setFocusPolicy(Qt::ClickFocus);
+    focusNode = node;
+    subscription = EventBus::instance().on<CommonToolBarEvent>(
+        [this](const std::shared_ptr<const CommonToolBarEvent>& e) { onItemSelected(e->action); });
+    _deviceSubscription = EventBus::instance().on<DeviceEvent>([this](const std::shared_ptr<const DeviceEvent>& e) {
+        if (dynamic_cast<const DeviceConnectEvent*>(e.get()) || dynamic_cast<const DeviceDisConnectEvent*>(e.get())) {
+            update({kMainWindowView});
+        }
+    });
+    qApp->installEventFilter(this);
+    _filterInstalled = true;
+    QPointer<MainWindowController> self(this);
+    UserInfoManager::instance().hooks.refreshMainWindow = [self](std::function<void()> done) {
+        if (self) self->getUserInfo(std::move(done));
+        else if (done) done();
+    };
+}
+
+void MainWindowController::onReady() {
+    setWindowMaxSize();
+    fetchOnlineFonts();
+    fetchDeviceList();
+    getUserInfo();
+    _tabConnection = connect(&tabIndex, &RxBase::changed, this, [this] { _onChangeTabViewListener(); });
+    if (Application* app = Application::instance()) {
+        _sessionListenerId = app->addSessionListener([this] { _onInterfaceSessionListener(); });
+    }
+}
+
+void MainWindowController::onClose() {
+    if (focusNode && !focusNode->parent()) delete focusNode.data();
+    focusNode = nullptr;
+    subscription.cancel();
+    _deviceSubscription.cancel();
+    if (_filterInstalled) qApp->removeEventFilter(this);
+    _filterInstalled = false;
+    disconnect(_tabConnection);
+    if (Application* app = Application::instance(); app && _sessionListenerId) {
+        app->removeSessionListener(_sessionListenerId);
+    }
+    _sessionListenerId = 0;
+    UserInfoManager::instance().hooks.refreshMainWindow = nullptr;
+}
+
+// --- menus -------------------------------------------------------------------------------------
+
+void MainWindowController::onItemSelected(int index, QWidget* ctx) {
+    if (index < int(CommonToolAction::fileNew) || index > int(CommonToolAction::helpAbout)) return;
+    switch (CommonToolAction(index)) {
+    case CommonToolAction::fileNew: commandPoster(CreateCanvasBoardEvent()); break;
+    case CommonToolAction::fileImport: commandPoster(UploadFileEvent()); break;
+    case CommonToolAction::fileSave: commandPoster(LayerToolBarActionEvent(LayerToolBarAction::save)); break;
+    case CommonToolAction::fileQuit: closeWindow(); break;
+    case CommonToolAction::deviceConnect: openDialog(new DeviceConnectWidget(), ctx); break;
+    case CommonToolAction::deviceOta: openDialog(new FirmwareUpdateWidget(), ctx); break;
+    case CommonToolAction::deviceCalibration: openDialog(new CalibrationView(), ctx); break;
+    case CommonToolAction::deviceReset: openDialog(new ResetParameters(), ctx); break;
+    case CommonToolAction::deviceNewProductTest: openDialog(new DeviceTestingView(), ctx); break;
+    // The guided tour and the intro video plug in here.
+    case CommonToolAction::helpGuideDoc: Log::d(this, QStringLiteral("guided tour requested")); break;
+    case CommonToolAction::helpGuideVideo: Log::d(this, QStringLiteral("intro video requested")); break;
+    case CommonToolAction::helpGuideFunction: {
+        const QString url = GlobalInstance::instance().textPreference(QString::fromLatin1(kHelpPageKey))
+                                .value_or(QString::fromLatin1(kDefaultHelpPage));
+        urlLauncher(url);
+        break;
+    }
+    case CommonToolAction::helpShotCut: openDialog(new ShortcutView(), ctx); break;
+    case CommonToolAction::helpAbout: openDialog(new AboutView(), ctx); break;
+    }
+}
+
+void MainWindowController::openDialog(QWidget* body, QWidget* ctx) {
+    QWidget* over = ctx ? ctx : context.data();
+    if (!over && PageNavigator::current()) over = PageNavigator::current()->view();
+    dialogOpener(over, body);
+}
+
+void MainWindowController::closeWindow() { WindowManager::instance().close(); }
+
+void MainWindowController::_onMakingTaskPress(QWidget* ctx) {
+    auto* body = new CutTaskListView();
+    isTaskListOpen = true;
+    QPointer<MainWindowController> self(this);
+    QObject::connect(body, &QObject::destroyed, this, [self] {
+        if (self) self->isTaskListOpen = false;
+    });
+    openDialog(body, ctx);
+}
+
+bool MainWindowController::isDesignSession() const {
+    Application* app = Application::instance();
+    if (!app) return true;
+    return !(app->currentSessionType<MaterialLibraySession>() || app->currentSessionType<MySpaceSession>() ||
+             app->currentSessionType<CanvasOutputSession>());
+}
+
+namespace {
+ItemModel menuItem(CommonToolAction a, const char* key, std::optional<QString> shortcut = std::nullopt, bool enabled = true) {
+    return {a, StringExt::localString(QString::fromLatin1(key)), std::move(shortcut), enabled};
+}
+}  // namespace
+
+QList<ItemModel> MainWindowController::fileItems() const {
+    const bool design = isDesignSession();
+    return {menuItem(CommonToolAction::fileNew, "NEW", QStringLiteral("Ctrl + N"), design),
+            menuItem(CommonToolAction::fileImport, "UPLOAD", QStringLiteral("Ctrl + I"), design),
+            menuItem(CommonToolAction::fileSave, "SAVE", QStringLiteral("Ctrl + S"), design),
+            menuItem(CommonToolAction::fileQuit, "EXIT", QStringLiteral("Ctrl + Q"))};
+}
+
+QList<ItemModel> MainWindowController::deviceItems() const {
+    return {menuItem(CommonToolAction::deviceConnect, "DEVICE_CONNECTION"),
+            menuItem(CommonToolAction::deviceNewProductTest, "NEW_DEVICE_TEST"),
+            menuItem(CommonToolAction::deviceOta, "FIRMWARE_UPDATE"),
+            menuItem(CommonToolAction::deviceCalibration, "MACHINE_CALIBRATION"),
+            menuItem(CommonToolAction::deviceReset, "RESET_MACHINE_PARAMETERS")};
+}
+
+QList<ItemModel> MainWindowController::helpItems() const {
+    return {menuItem(CommonToolAction::helpGuideDoc, "BEGINNER_GUIDE", std::nullopt, isDesignSession()),
+            menuItem(CommonToolAction::helpGuideVideo, "QUICK_STARTER_VIDEO"),
+            menuItem(CommonToolAction::helpGuideFunction, "APP_TUTORIAL_HELP"),
+            menuItem(CommonToolAction::helpShotCut, "SHORTCUT_KEY")};
+}
+
+// --- fetches and the first show -----------------------------------------------------------------
+
+void MainWindowController::getUserInfo(std::function<void()> done) {
+    QPointer<MainWindowController> self(this);
+    UserInfoManager::instance().getUserInfo(
+        [self, done = std::move(done)](UserInfo* info) {
+            if (self) {
+                self->userInfo = info ? std::make_shared<const UserInfo>(*info) : nullptr;
+                self->update({kMainWindowView});
+            }
+            if (done) done();
+        },
+        UserInfoUpadteType::meum);
+}
+
+void MainWindowController::fetchDeviceList(std::function<void()> done) {
+    HttpClient::instance().get(HttpApi::get_device_info(), this, [done = std::move(done)](HttpResult r) {
+        std::optional<DeviceTypeResponseModel> answer;
+        r.decode([&](const auto& j) { answer = DeviceTypeResponseModel{}.fromJson(j); });
+        if (r.ok && answer && answer->code == QLatin1String("200") && answer->data) {
+            DeviceManager::instance().deviceTypes = *answer->data;
+        }
+        if (done) done();
+    });
+}
+
+void MainWindowController::fetchOnlineFonts(std::function<void()> done) {
+    Application* app = Application::instance();
+    if (app && app->fontProvider()) app->fontProvider()->fetchOnlineFonts(std::move(done));
+    else if (done) done();
+}
 
 void MainWindowController::setWindowMaxSize() {
     WindowManager& wm = WindowManager::instance();
     wm.setMinimumSize(QSize(kMinWidth, kMinHeight));
+    wm.setNormalTitleBar();
     wm.show();
     wm.focus();
     wm.setResizable(true);
     wm.center();
-    wm.maximize();
+    if (!wm.isMaximized()) wm.maximize();
+}
+
+// --- tabs and sessions ---------------------------------------------------------------------------
+
+void MainWindowController::selectTab(int index) {
+    if (index < 0 || index >= kTabCount) return;
+    tabIndex.set(index);
+    update({kTabItem});
+}
+
+void MainWindowController::setTabHover(int index, bool hovered) {
+    if (index < 0 || index >= kTabCount) return;
+    const QColor c = hovered ? QColor::fromRgba(kTabHoverColor) : QColor(Qt::transparent);
+    if (tabHoverColors.value()[index] == c) return;
+    tabHoverColors.update([&](QList<QColor>& l) { l[index] = c; });
+    update({kTabItem});
+}
+
+void MainWindowController::_onChangeTabViewListener() {
+    const int index = tabIndex.value();
+    Log::d(this, QStringLiteral("onReady() index:") + QString::number(index));
+    std::shared_ptr<UserInterfaceSession> session;
+    switch (index) {
+    case 0: session = std::make_shared<SelectToolSession>(SelectorTarget::folder); break;
+    case 1: session = std::make_shared<MaterialLibraySession>(); break;
+    case 2: session = std::make_shared<MySpaceSession>(); break;
+    default: break;
+    }
+    if (session) commandPoster(UserSessionEvent(session));
+    update({kTabItem});
+}
+
+void MainWindowController::_onInterfaceSessionListener() {
+    QTimer::singleShot(kMenuRefreshDelayMs, this, [this] { update({kNavigatorMenus}); });
+}
+
+// --- the keyboard route --------------------------------------------------------------------------
+
+bool MainWindowController::keysBlockedBySession() const {
+    Application* app = Application::instance();
+    if (!app) return false;
+    return app->currentSessionType<CanvasOutputSession>() || app->currentSessionType<LayerSaveSession>() ||
+           app->currentSessionType<ContourOffsetSession>() || app->currentSessionType<AiDrawingSession>() ||
+           app->currentSessionType<LayerChangeColorSession>() || app->currentSessionType<TextFontSelectSession>() ||
+           app->currentSessionType<FeedBackSession>() || app->currentSessionType<EditUserInfoSession>();
+}
+
+bool MainWindowController::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: routeKey(watched, static_cast<QKeyEvent*>(event)); break;
+    case QEvent::MouseButtonPress: routePress(watched); break;
+    default: break;
+    }
+    return false;
+}
+
+void MainWindowController::routeKey(QObject* watched, QKeyEvent* event) {
+    if (!focusNode || !watched->isWidgetType()) return;
+    auto* w = static_cast<QWidget*>(watched);
+    QWidget* focus = QApplication::focusWidget();
+    // An application filter sees a key event again for every parent it propagates to: only its
+    // first receiver counts, the focused widget (the window when nothing has the focus).
+    if (focus ? w != focus : !w->isWindow()) return;
+    // A dialog is a window of its own: its keys are its own, even with nothing focused in it.
+    if (w->window() != focusNode->window()) return;
+    if (focus && focus != focusNode) return;
+    if (keysBlockedBySession()) return;
+    keyTranslator(event);
+}
+
+void MainWindowController::routePress(QObject* watched) {
+    if (!focusNode || !watched->isWidgetType()) return;
+    auto* w = static_cast<QWidget*>(watched);
+    if (w != focusNode && !focusNode->isAncestorOf(w)) return;
+    for (QWidget* p = w; p && p != focusNode; p = p->parentWidget()) {
+        if (p->isEnabled() && (p->focusPolicy() & Qt::ClickFocus)) return;  // it takes the focus itself
+    }
+    focusNode->setFocus(Qt::MouseFocusReason);
 }

@@ -1,18 +1,115 @@
 #pragma once
-// The main window's controller: lives as long as the route "/pages/main-window".
+// The main window's controller: lives as long as the route "/pages/main-window". It owns what
+// belongs to the window as a whole: the focus target and the keyboard route to the canvas
+// shortcuts, the tab selection and the session it implies, the three menus and their actions, the
+// window's first show, the fetches made once when the window opens, and the quit request.
+#include <QColor>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "core/event/common_tool_action.h"
+#include "pages/main_window/item_model.h"
+#include "platform/event_bus.h"
+#include "platform/rx.h"
 #include "platform/screen_controller.h"
+
+class QKeyEvent;
+class QWidget;
+class UserInterfaceEvent;
+struct UserInfo;
 
 class MainWindowController : public ScreenController {
     Q_OBJECT
 public:
     static constexpr int kMinWidth = 835;
     static constexpr int kMinHeight = 608;
+    static constexpr int kTabCount = 3;
+    static constexpr int kMenuRefreshDelayMs = 10;
+    static constexpr QRgb kTabHoverColor = 0x66FFFFFF;
+    static inline const QString kMainWindowView = QStringLiteral("main_window_view");
+    static inline const QString kNavigatorMenus = QStringLiteral("navigator_menus");
+    static inline const QString kTabItem = QStringLiteral("tab_item");
+    // The preference holding the online help page's address (config.ini seeds it).
+    static constexpr const char* kHelpPageKey = "app_tutorial_help_url";
+    static constexpr const char* kDefaultHelpPage = "https://www.penwick.example/help";
 
-    using ScreenController::ScreenController;
+    explicit MainWindowController(QObject* parent = nullptr);
+    ~MainWindowController() override;
+
+    void onInit() override;
     void onReady() override;
+    void onClose() override;
 
-    // First show of the window: minimum size 835 x 608, show, focus, resizable, centre, maximise.
+    // Performs a menu action; an index outside the actions does nothing. A dialog opens over
+    // `context`, or over the window's own context when none is given.
+    void onItemSelected(int index, QWidget* context = nullptr);
+    void onItemSelected(CommonToolAction action, QWidget* context = nullptr) { onItemSelected(int(action), context); }
+    // Asks the window to close: close prevention turns that into the application's quit handling.
+    void closeWindow();
+
+    QList<ItemModel> fileItems() const;
+    QList<ItemModel> deviceItems() const;
+    QList<ItemModel> helpItems() const;
+    // False in the material library, the cloud space and the output page.
+    bool isDesignSession() const;
+
+    // The signed-in user's profile (menu form), kept in `userInfo`; `done` runs afterwards.
+    void getUserInfo(std::function<void()> done = {});
+    // Loads the machine types; `done` runs when the request has ended, whatever its outcome.
+    void fetchDeviceList(std::function<void()> done = {});
+    void fetchOnlineFonts(std::function<void()> done = {});
     void setWindowMaxSize();
+    void _onMakingTaskPress(QWidget* context);
+    void _onInterfaceSessionListener();
+
+    // The tab bar's click (and the library's way back to the canvas).
+    void selectTab(int index);
+    void setTabHover(int index, bool hovered);
+
+    // True when the current session keeps every key from the shortcut table.
+    bool keysBlockedBySession() const;
+
+    // State read by the view.
+    Rx<QList<QColor>> tabHoverColors;
+    // The selection of the three tabs.
+    Rx<int> tabIndex{0};
+    QPointer<QWidget> context;
+    // The window's own focus target: keys reach the shortcut table only while it has the focus.
+    QPointer<QWidget> focusNode;
+    // A copy of the profile the last getUserInfo got; null when there was none.
+    std::shared_ptr<const UserInfo> userInfo;
+    bool isTaskListOpen = false;
+
+    // Seams (tests replace them). Opens a dialog body modal over `context`, not closed by a click
+    // outside it.
+    std::function<void(QWidget* context, QWidget* body)> dialogOpener;
+    // Runs a menu command (default: the dispatcher).
+    std::function<void(const UserInterfaceEvent& event)> commandPoster;
+    // The shortcut table's key entry (default: EventTranslate::translate).
+    std::function<void(const QKeyEvent* event)> keyTranslator;
+    // Opens an address in the browser (default: PublicUtil::launchURL).
+    std::function<bool(const QString& url)> urlLauncher;
+
+protected:
+    // The keyboard route and the click that gives the keys back; never consumes an event.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void routeKey(QObject* watched, QKeyEvent* event);
+    void routePress(QObject* watched);
+    void openDialog(QWidget* body, QWidget* context);
+    void _onChangeTabViewListener();
+
+    EventSubscription subscription;
+    // Connections and disconnections of machines (the Equipment menu shows whether one is connected).
+    EventSubscription _deviceSubscription;
+    bool _filterInstalled = false;
+    int _sessionListenerId = 0;
+    QMetaObject::Connection _tabConnection;
 };
 
 class MainWindowBinding {

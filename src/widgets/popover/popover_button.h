@@ -69,6 +69,12 @@ public:
     // The popover of the last opening (tests and owners that must watch it).
     const PopoverHandle& lastPopover() const { return _last; }
     void open();
+    // New popover limits for the next opening (an entry builder may set them while it runs).
+    void setPopoverLimits(std::optional<BoxConstraints> constraints, std::optional<double> height) {
+        _o.popoverConstraints = constraints;
+        _o.popoverHeight = height;
+    }
+    const Options& options() const { return _o; }
 
 protected:
     bool acceptsTaps() const override;

@@ -509,6 +509,12 @@ void Server::addRoutes() {
     for (auto p : {"/record/sys/recording", "/record/device/recording", "/device/initial/init"})
         route("POST", sw + p, [](Exchange& ex) { ex.json(ok()); });
 
+    route("GET", sw + "/device/info", [](Exchange& ex) {
+        ex.json(ok(Json::array({{{"id", "1"}, {"deviceName", "Penwick Cut One"}, {"logo", ""}, {"type", "1"},
+                                 {"remark", "Desktop cutting machine, 12 inch"}},
+                                {{"id", "2"}, {"deviceName", "Penwick Cut Mini"}, {"logo", ""}, {"type", "2"},
+                                 {"remark", "Compact cutting machine, 8 inch"}}})));
+    });
     route("GET", sw + "/device/fonts", [](Exchange& ex) {
         ex.json(ok(Json::array({{{"id", 1}, {"fontName", "Aclonica"}, {"language", "en"}},
                                 {{"id", 2}, {"fontName", "Open Sans"}, {"language", "en"}}})));

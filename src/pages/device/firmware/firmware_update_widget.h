@@ -1,0 +1,9 @@
+#pragma once
+// The firmware update dialog (its own work fills it in): for now the common dialog frame with its title.
+#include "widgets/dialog_content/dialog_common_content_widget.h"
+
+class FirmwareUpdateWidget : public DialogCommonContentWidget {
+    Q_OBJECT
+public:
+    explicit FirmwareUpdateWidget(QWidget* parent = nullptr);
+};

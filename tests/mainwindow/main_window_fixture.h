@@ -1,0 +1,46 @@
+#pragma once
+// A main window world: a registered Application with its own key set, a devcloud server on a free
+// loopback port behind the shared HTTP client, the application window with close prevention, and
+// the main window's controller with a fake dialog opener.
+#include <gtest/gtest.h>
+
+#include <QPointer>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "core/application/application.h"
+#include "devcloud.h"
+#include "pages/main_window/main_window_controller.h"
+#include "platform/hardware_keyboard.h"
+#include "platform/window_manager.h"
+
+class MainWindowWidget;
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Builds the screen into the window, shows it, and gives the focus target the focus.
+    void buildView(QSize size = {1280, 800});
+    // Switches the session through the dispatcher.
+    void setSession(std::shared_ptr<UserInterfaceSession> session);
+    QString logText();
+
+    struct OpenedDialog {
+        QString className;
+        QPointer<QWidget> context;
+        bool popoverOpen = false;  // some popover was still open when the dialog opened
+    };
+
+    QTemporaryDir dir;
+    std::unique_ptr<devcloud::Server> server;
+    QWidget context;
+    HardwareKeyboard keys;
+    Application* app = nullptr;
+    std::unique_ptr<AppWindow> window;
+    MainWindowController* controller = nullptr;  // owned by the fixture until TearDown
+    MainWindowWidget* view = nullptr;
+    QList<OpenedDialog> dialogs;
+    int quitRequests = 0;
+};
