@@ -1,5 +1,7 @@
 #include "core/painting_board/board_paint_cache.h"
 
+#include "core/graphic/layer/feature/feature_layer.h"
+
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
@@ -367,4 +369,26 @@ bool BoardPaintCache::_shiftAndPaintExposed(const QSizeF& size, double dpr, cons
     LayerData::paintCounter = start + _consumed;
     for (const auto& [l, index] : numbers) l->paintIndex = index;
     return true;
+}
+
+void BoardPaintCache::paintList(QPainter& canvas, const QSizeF& size, const LayerList& list,
+                                const std::optional<LayerOutlineStyle>& style) {
+    bool cacheUsed = false;
+    for (std::size_t i = 0; i < list.size();) {
+        if (isFeature(list[i])) {
+            list[i]->paint(canvas, size);
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < list.size() && !isFeature(list[end])) ++end;
+        if (!cacheUsed) {
+            paintRun(canvas, size, list, i, end, style);
+            cacheUsed = true;
+        } else {
+            for (std::size_t k = i; k < end; ++k) list[k]->paint(canvas, size, style);
+        }
+        i = end;
+    }
+    if (!cacheUsed) invalidate();
 }

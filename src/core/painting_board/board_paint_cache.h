@@ -25,6 +25,10 @@ public:
     // picture when it still shows them, else directly or through a new picture.
     void paintRun(QPainter& canvas, const QSizeF& size, const LayerList& layers, std::size_t first, std::size_t last,
                   const std::optional<LayerOutlineStyle>& style);
+    // Paints a board's whole list: feature layers themselves, the first run of design layers
+    // between them through `paintRun` (the usual single run of a design), later runs directly.
+    void paintList(QPainter& canvas, const QSizeF& size, const LayerList& list,
+                   const std::optional<LayerOutlineStyle>& style);
     // Forgets the picture (the next frame paints the layers again).
     void invalidate() { _valid = false; }
     bool lastFrameFromCache() const { return _lastHit; }

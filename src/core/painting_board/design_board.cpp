@@ -59,26 +59,7 @@ void DesignBoard::paint(QPainter& canvas, const QSizeF& size, const std::optiona
         if (!(cutMatLayout && inside)) toViewPortByCutMatCoordinate(*layer, w, offset, zoom);
         layer->layerHelper.needsPlacement = false;
     }
-    // Feature layers paint themselves; each run of design layers between them goes through the
-    // picture cache (only the first run is kept, the usual single run of a design).
-    bool cacheUsed = false;
-    for (std::size_t i = 0; i < list.size();) {
-        if (isFeature(list[i])) {
-            list[i]->paint(canvas, size);
-            ++i;
-            continue;
-        }
-        std::size_t end = i;
-        while (end < list.size() && !isFeature(list[end])) ++end;
-        if (!cacheUsed) {
-            _paintCache.paintRun(canvas, size, list, i, end, style);
-            cacheUsed = true;
-        } else {
-            for (std::size_t k = i; k < end; ++k) list[k]->paint(canvas, size, style);
-        }
-        i = end;
-    }
-    if (!cacheUsed) _paintCache.invalidate();
+    _paintCache.paintList(canvas, size, list, style);
     if (!initialZoomDone) {
         initialZoomDone = true;
         post(*EventUtils::zoomByAction(boardLayerBounds(), ZoomAction::zoomIn, 0.25));

@@ -45,26 +45,7 @@ void OutputBoard::paint(QPainter& canvas, const QSizeF& size, const std::optiona
     if (!paintRect) paintRect = QRectF(0, 0, size.width(), size.height());
     // Placement only moves the layer it places, so all placements can come before the painting.
     _placeIntoMaterial();
-    // Feature layers paint themselves; the first run of design layers goes through the kept picture.
-    const LayerList& list = layerProvider->layers;
-    bool cacheUsed = false;
-    for (std::size_t i = 0; i < list.size();) {
-        if (isFeature(list[i])) {
-            list[i]->paint(canvas, size);
-            ++i;
-            continue;
-        }
-        std::size_t end = i;
-        while (end < list.size() && !isFeature(list[end])) ++end;
-        if (!cacheUsed) {
-            _paintCache.paintRun(canvas, size, list, i, end, style);
-            cacheUsed = true;
-        } else {
-            for (std::size_t k = i; k < end; ++k) list[k]->paint(canvas, size, style);
-        }
-        i = end;
-    }
-    if (!cacheUsed) _paintCache.invalidate();
+    _paintCache.paintList(canvas, size, layerProvider->layers, style);
 }
 
 void OutputBoard::_placeIntoMaterial() {
