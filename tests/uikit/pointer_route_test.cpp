@@ -1,4 +1,5 @@
 // Every press of the application reaches the route once, whatever widget it lands on.
+#include <memory>
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -35,7 +36,9 @@ TEST(PointerRoute, ATouchIsReportedOnceAsATouch) {
     window.resize(200, 120);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QPointingDevice* touch = QTest::createTouchDevice();
+    // QTest hands the device over; it is removed with the test.
+    const std::unique_ptr<QPointingDevice> touchScreen(QTest::createTouchDevice());
+    QPointingDevice* touch = touchScreen.get();
     QSignalSpy spy(&PointerRoute::instance(), &PointerRoute::pressed);
     QTest::touchEvent(&window, touch).press(0, QPoint(20, 20));
     QTest::touchEvent(&window, touch).release(0, QPoint(20, 20));

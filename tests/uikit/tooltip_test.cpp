@@ -1,5 +1,6 @@
 // The tooltip on the manual frame clock: hover delays, moving between tooltips, keep open on hover,
 // placement, dismissal by any press, long press on touch, and destruction.
+#include <memory>
 #include <gtest/gtest.h>
 
 #include <QEnterEvent>
@@ -169,7 +170,9 @@ TEST_F(TooltipTest, ALongTouchShowsAtOnceAndHidesAfterTheShowDuration) {
     int feedback = 0;
     PelTooltip::setLongPressFeedback([&] { ++feedback; });
     PelTooltip* t = make(message(QStringLiteral("touch hint"), 500));
-    QPointingDevice* touch = QTest::createTouchDevice();
+    // QTest hands the device over; it is removed with the test.
+    const std::unique_ptr<QPointingDevice> touchScreen(QTest::createTouchDevice());
+    QPointingDevice* touch = touchScreen.get();
     const QPoint at = t->mapTo(&window, QPoint(10, 10));
     QTest::touchEvent(&window, touch).press(0, at);
     advance(499);
@@ -193,7 +196,9 @@ TEST_F(TooltipTest, AShortTouchIsTheChildsTap) {
     auto* t = new PelTooltip(button, message(QStringLiteral("go")), &window);
     t->setGeometry(300, 300, 80, 30);
     t->show();
-    QPointingDevice* touch = QTest::createTouchDevice();
+    // QTest hands the device over; it is removed with the test.
+    const std::unique_ptr<QPointingDevice> touchScreen(QTest::createTouchDevice());
+    QPointingDevice* touch = touchScreen.get();
     const QPoint at = t->mapTo(&window, QPoint(40, 15));
     QTest::touchEvent(&window, touch).press(0, at);
     advance(100);
