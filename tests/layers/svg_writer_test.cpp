@@ -179,24 +179,7 @@ TEST(SvgWriterTest, DesignDocument) {
 
 // Its writing time is measured by BM_DesignDocument1098Layers in tests/bench/boards_bench.cpp.
 TEST(SvgWriterTest, ThousandLayerDesignWritesEveryPathAndGroup) {
-    auto root = container({});
-    for (int g = 0; g < 100; ++g) {
-        auto group = std::make_shared<GroupLayer>();
-        for (int i = 0; i < 9; ++i) {
-            Path p;
-            p.moveTo(g * 8.5f, i * 3.25f);
-            p.cubicTo(g + 1.5f, i + 2.25f, g + 7.125f, i + 0.5f, g + 10.0f, i + 10.0f);
-            p.quadTo(g + 3.0f, i + 12.0f, g * 8.5f, i * 3.25f);
-            p.close();
-            // Conics are written as cubics: the costly part of the path data.
-            p.addOval(QRectF(g * 3.0, i * 7.0, 20.5, 13.25));
-            p.addRRect(QRectF(g * 2.0, i * 5.0, 30.0, 18.0), 4.5f, 4.5f);
-            group->addChild(std::make_shared<ShapeLayer>(p, fillStyle(0xFF112233)));
-        }
-        root->addChild(group);
-    }
-    for (int i = 0; i < 97; ++i) root->addChild(square(i * 3.5, i * 1.25, 12.75));
-    root->addChild(imageLayer(64, 64));
+    auto root = thousandLayerDesign();
     ASSERT_EQ(root->findMaps().size(), 1099);  // 1,098 layers below the root
 
     const QString doc = DesignSvg::designDocument(*root);

@@ -64,4 +64,27 @@ inline std::shared_ptr<ImageLayer> imageLayer(int w, int h, QRgb argb = 0xFF00FF
     return std::make_shared<ImageLayer>(img, encode(img, format));
 }
 
+// 100 groups of 9 curved shapes (conics, written as cubics, are the costly part of the path data),
+// 97 squares and an image: 1,098 layers below the returned root.
+inline std::shared_ptr<FolderLayer> thousandLayerDesign() {
+    auto root = container({});
+    for (int g = 0; g < 100; ++g) {
+        auto group = std::make_shared<GroupLayer>();
+        for (int i = 0; i < 9; ++i) {
+            Path p;
+            p.moveTo(g * 8.5f, i * 3.25f);
+            p.cubicTo(g + 1.5f, i + 2.25f, g + 7.125f, i + 0.5f, g + 10.0f, i + 10.0f);
+            p.quadTo(g + 3.0f, i + 12.0f, g * 8.5f, i * 3.25f);
+            p.close();
+            p.addOval(QRectF(g * 3.0, i * 7.0, 20.5, 13.25));
+            p.addRRect(QRectF(g * 2.0, i * 5.0, 30.0, 18.0), 4.5f, 4.5f);
+            group->addChild(std::make_shared<ShapeLayer>(p, fillStyle(0xFF112233)));
+        }
+        root->addChild(group);
+    }
+    for (int i = 0; i < 97; ++i) root->addChild(square(i * 3.5, i * 1.25, 12.75));
+    root->addChild(imageLayer(64, 64));
+    return root;
+}
+
 }  // namespace fx
