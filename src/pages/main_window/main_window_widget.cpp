@@ -1,5 +1,6 @@
 #include "pages/main_window/main_window_widget.h"
 
+#include <QApplication>
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,23 +43,21 @@ constexpr std::array<MainTabSpec, 3> kMainTabs{{
     {"MY_ZONE", ":/assets/svg/icon-wodekongjian1.svg", "", IconFont::mySpace},
 }};
 
-QFont menuItemFont() {
-    QFont f = QWidget().font();
-    f.setPixelSize(14);
-    f.setWeight(QFont::Normal);
-    return f;
-}
-
 QFont appBarFont(int px, QFont::Weight w = QFont::Medium) {
-    QFont f = QWidget().font();
+    QFont f = QApplication::font();
     f.setPixelSize(px);
     f.setWeight(w);
     return f;
 }
 
+QFont menuItemFont() { return appBarFont(14, QFont::Normal); }
+
+// The few tab pictures are parsed once, not at every repaint.
 void paintTabSvg(QPainter& p, const QString& path, const QRectF& r) {
-    QSvgRenderer svg(path);
-    if (svg.isValid()) svg.render(&p, r);
+    static QHash<QString, std::shared_ptr<QSvgRenderer>> renderers;
+    std::shared_ptr<QSvgRenderer>& svg = renderers[path];
+    if (!svg) svg = std::make_shared<QSvgRenderer>(path);
+    if (svg->isValid()) svg->render(&p, r);
 }
 
 constexpr int kMainTabIcon = 20;
@@ -89,11 +88,12 @@ QColor MainTabItem::backgroundColor() const {
     return _controller->tabHoverColors.value().value(_index, Qt::transparent);
 }
 
-QSize MainTabItem::sizeHint() const {
-    int w = kMainTabPadding * 2 + kMainTabIcon;
-    if (_wide) w += kMainTabGap + qCeil(StringExt::getTextSize(StringExt::localString(QString::fromLatin1(kMainTabs[_index].label)), appBarFont(14)));
-    return {w, MainAppBar::kHeight};
+int MainTabItem::contentWidth() const {
+    const QString label = StringExt::localString(QString::fromLatin1(kMainTabs[_index].label));
+    return kMainTabIcon + (_wide ? kMainTabGap + qCeil(StringExt::getTextSize(label, appBarFont(14))) : 0);
 }
+
+QSize MainTabItem::sizeHint() const { return {kMainTabPadding * 2 + contentWidth(), MainAppBar::kHeight}; }
 
 void MainTabItem::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -103,8 +103,7 @@ void MainTabItem::paintEvent(QPaintEvent*) {
     const bool selected = _controller->tabIndex.value() == _index;
     const MainTabSpec& spec = kMainTabs[_index];
     const QString label = StringExt::localString(QString::fromLatin1(spec.label));
-    const int contentW = kMainTabIcon + (_wide ? kMainTabGap + qCeil(StringExt::getTextSize(label, appBarFont(14))) : 0);
-    const double x = (width() - contentW) / 2.0;
+    const double x = (width() - contentWidth()) / 2.0;
     const double cy = 4 + (height() - 12) / 2.0;  // the card's middle
     const QRectF icon(x, cy - kMainTabIcon / 2.0, kMainTabIcon, kMainTabIcon);
     if (selected) {

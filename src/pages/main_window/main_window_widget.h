@@ -27,6 +27,8 @@ public:
     int index() const { return _index; }
     // The fill painted behind the tab now (white when selected, else its hover colour).
     QColor backgroundColor() const;
+    // Icon, and the label when wide.
+    int contentWidth() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
