@@ -1,10 +1,10 @@
 #include "route/quit_dialog.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "foundation/utils/widget_util.h"
 #include "localization/string_ext.h"
 #include "widgets/button/round_fill_button.h"
 
@@ -30,11 +30,7 @@ QuitDialog::QuitDialog(std::function<void(bool)> answer, QWidget* parent) : QDia
     box->setAttribute(Qt::WA_StyledBackground);
     box->setStyleSheet(QStringLiteral("#QuitDialogBox{background:white;border-radius:8px;}"));
     box->setFixedSize(480, 220);
-    auto* shadow = new QGraphicsDropShadowEffect(box);
-    shadow->setColor(QColor(0, 0, 0, 26));
-    shadow->setOffset(0, 4);
-    shadow->setBlurRadius(10);
-    box->setGraphicsEffect(shadow);
+    WidgetUtil::applyCardShadow(box);
     outer->addWidget(box);
 
     auto* col = new QVBoxLayout(box);

@@ -245,6 +245,10 @@ void LayerProvider::addLayerTransformToHistory(const IdValueMap<QRectF>& originB
     pushHistory(std::make_shared<TransformHistory>(std::move(fields)));
 }
 
+int LayerProvider::topIndex() const {
+    return !layers.empty() && isOverlayer(layers.back()) ? int(layers.size()) - 1 : int(layers.size());
+}
+
 std::optional<double> LayerProvider::boardZoom() const {
     if (!boardLayer || !boardLayer->originBounds || boardLayer->originBounds->width() == 0) return std::nullopt;
     const std::optional<QRectF> current = boardLayer->boundingBox();

@@ -125,6 +125,8 @@ public:
     std::optional<double> boardZoom() const;
 
     // ---- overlays and clearing ----
+    // The top of the paint order: directly below an overlay that closes the list, else the end.
+    int topIndex() const;
     // Drops the selection's frame, takes frames and rubber bands off the list and empties the
     // selection; a node-editing overlay stays.
     void clearOverLayer();

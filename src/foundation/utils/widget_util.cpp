@@ -1,5 +1,6 @@
 #include "foundation/utils/widget_util.h"
 
+#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QWidget>
@@ -43,4 +44,12 @@ QWidget* WidgetUtil::notConnectDeviceGuideWidget(std::function<void()> onTap, QW
     lay->addWidget(text);
     lay->addStretch();
     return row;
+}
+
+void WidgetUtil::applyCardShadow(QWidget* card) {
+    auto* shadow = new QGraphicsDropShadowEffect(card);
+    shadow->setColor(QColor(0, 0, 0, 26));
+    shadow->setOffset(0, 4);
+    shadow->setBlurRadius(10);
+    card->setGraphicsEffect(shadow);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Two small building blocks of screens.
+// Small building blocks of screens.
 #include <functional>
 
 class QWidget;
@@ -10,4 +10,6 @@ QWidget* spaceWidget(double width = 0, double height = 0, QWidget* parent = null
 // The hint shown where no machine is connected: "Unable to connect? More information", the second
 // part a link that runs `onTap`.
 QWidget* notConnectDeviceGuideWidget(std::function<void()> onTap, QWidget* parent = nullptr);
+// The soft shadow under the kit's white cards (black 10 %, 4 down, blur 10).
+void applyCardShadow(QWidget* card);
 }  // namespace WidgetUtil

@@ -5,7 +5,7 @@
 #include "theme/icon_font.h"
 
 PlainGlyphButton::PlainGlyphButton(char16_t codePoint, int glyphSize, QColor color, QSize box, QWidget* parent)
-    : QAbstractButton(parent), _codePoint(codePoint), _glyphSize(glyphSize), _color(std::move(color)),
+    : QAbstractButton(parent), _codePoint(codePoint), _color(std::move(color)),
       _box(box.isEmpty() ? QSize(glyphSize, glyphSize) : box) {
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(_box);

@@ -20,7 +20,6 @@ protected:
 
 private:
     char16_t _codePoint;
-    int _glyphSize;
     QColor _color;
     QSize _box;
 };

@@ -1,12 +1,12 @@
 #include "widgets/dropdown/countries_field.h"
 
 #include <QEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QListWidget>
 #include <QPainter>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "foundation/utils/widget_util.h"
 #include "theme/icon_font.h"
 #include "theme/theme_data.h"
 #include "widgets/text_field/line_edit_binding.h"
@@ -69,11 +69,7 @@ void CountriesField::openList() {
     box->setAttribute(Qt::WA_StyledBackground);
     box->setStyleSheet(QStringLiteral("#countriesBox{background:white;border:1px solid rgba(229,230,235,230);"
                                       "border-radius:8px;}"));
-    auto* shadow = new QGraphicsDropShadowEffect(box);
-    shadow->setColor(QColor(0, 0, 0, 26));
-    shadow->setOffset(0, 4);
-    shadow->setBlurRadius(10);
-    box->setGraphicsEffect(shadow);
+    WidgetUtil::applyCardShadow(box);
     outer->addWidget(box);
     auto* inner = new QVBoxLayout(box);
     inner->setContentsMargins(1, 8, 1, 8);

@@ -1,6 +1,5 @@
 #include "widgets/login_dialog/login_dialog_widget.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "foundation/utils/widget_util.h"
 #include "core/application/application.h"
 #include "foundation/config/global_instance.h"
 #include "foundation/config/page_routes.h"
@@ -215,11 +215,7 @@ void LoginDialogWidget::buildUi() {
     _box->setFixedSize(kBoxWidth, kBoxHeight);
     _box->setAttribute(Qt::WA_StyledBackground);
     _box->setStyleSheet(QStringLiteral("#loginBox{background:white;border-radius:8px;}"));
-    auto* shadow = new QGraphicsDropShadowEffect(_box);
-    shadow->setColor(QColor(0, 0, 0, 26));
-    shadow->setOffset(0, 4);
-    shadow->setBlurRadius(10);
-    _box->setGraphicsEffect(shadow);
+    WidgetUtil::applyCardShadow(_box);
 
     auto* col = new QVBoxLayout(_box);
     col->setContentsMargins(10, 10, 10, 10);

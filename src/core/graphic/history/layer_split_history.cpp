@@ -32,7 +32,7 @@ void LayerSplitHistory::undo(LayerProvider& provider) {
     eventBus().fireNew<LayerTreeDirtyEvent>(pieces, LayerTreeOperation::deleteMultiple);
 
     const LayerPtr origin = provider.layerMap.value(originLayerId);
-    if (!origin || !dynamic_cast<const ShapeLayer*>(origin.get())) return;
+    if (!origin || !isShapeFamily(origin)) return;
     origin->layerHelper.deleted = false;
     if (isTopLevel(*origin)) {
         const int i = int(originAncestorLayerIds.indexOf(originLayerId));
@@ -44,7 +44,7 @@ void LayerSplitHistory::undo(LayerProvider& provider) {
 
 void LayerSplitHistory::redo(LayerProvider& provider) {
     const LayerPtr origin = provider.getLayerDataById(originLayerId);
-    if (!origin || !dynamic_cast<const ShapeLayer*>(origin.get())) return;
+    if (!origin || !isShapeFamily(origin)) return;
     origin->layerHelper.deleted = true;
     if (isTopLevel(*origin)) provider.remove(origin);
     eventBus().fireNew<LayerTreeDirtyEvent>(LayerList{origin}, LayerTreeOperation::deleteMultiple);

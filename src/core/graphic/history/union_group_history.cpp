@@ -19,7 +19,7 @@ using Index = QHash<QString, LayerPtr>;
 
 bool isContainer(const LayerData* l) { return dynamic_cast<const FolderLayer*>(l) != nullptr; }
 bool isLeaf(const LayerData* l) {
-    return l && !isFeature(l) && (dynamic_cast<const ShapeLayer*>(l) || dynamic_cast<const ImageLayer*>(l));
+    return l && !isFeature(l) && (isShapeFamily(l) || dynamic_cast<const ImageLayer*>(l));
 }
 bool isOverlay(const LayerData* l) {
     return dynamic_cast<const NVToolsOverlayer*>(l) || dynamic_cast<const NVMultipleOverLayer*>(l) ||

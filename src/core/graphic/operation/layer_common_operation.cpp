@@ -86,8 +86,8 @@ QFuture<LocalFileType> loggingFailures(QFuture<LocalFileType> future) {
 
 // Where a new layer goes so that an overlay on top of the list stays on top; none: at the end.
 std::optional<int> belowTopOverlay(const LayerProvider& provider) {
-    if (provider.layers.empty() || !dynamic_cast<const NVOverlayer*>(provider.layers.back().get())) return std::nullopt;
-    return int(provider.layers.size()) - 1;
+    const int top = provider.topIndex();
+    return top < int(provider.layers.size()) ? std::optional<int>(top) : std::nullopt;
 }
 
 

@@ -38,10 +38,11 @@ void eraseId(LayerList& list, const QString& id) {
     std::erase_if(list, [&](const LayerPtr& l) { return l->id == id; });
 }
 
-// The top of the paint order: directly below an overlay that closes the list, else the end.
-int topIndex(const LayerList& list) {
-    if (!list.empty() && dynamic_cast<const NVOverlayer*>(list.back().get())) return int(list.size()) - 1;
-    return int(list.size());
+// The bottom of the design layers: the first layer that is not the board's own, else the top.
+int bottomIndex(const LayerProvider& provider) {
+    const LayerList& list = provider.layers;
+    const auto first = std::find_if(list.begin(), list.end(), [](const LayerPtr& l) { return !isFeature(l); });
+    return first != list.end() ? int(first - list.begin()) : provider.topIndex();
 }
 
 // The first hit of the id over the top-level list; an empty id finds nothing.
@@ -145,15 +146,14 @@ void LayerMutatorOperation::_layerArrangeTop(LayerProvider& provider, const Laye
     if (group.empty()) return;
     LayerList& list = provider.layers;
     for (const LayerPtr& l : group) eraseId(list, l->id);
-    for (auto it = group.rbegin(); it != group.rend(); ++it) provider.insertLayer(topIndex(list), *it);
+    for (auto it = group.rbegin(); it != group.rend(); ++it) provider.insertLayer(provider.topIndex(), *it);
 }
 
 void LayerMutatorOperation::_layerArrangeBottom(LayerProvider& provider, const LayerList& group) {
     if (group.empty()) return;
     LayerList& list = provider.layers;
     for (const LayerPtr& l : group) eraseId(list, l->id);
-    const auto first = std::find_if(list.begin(), list.end(), [](const LayerPtr& l) { return !isFeature(l); });
-    const int at = first != list.end() ? int(first - list.begin()) : topIndex(list);
+    const int at = bottomIndex(provider);
     for (const LayerPtr& l : group) provider.insertLayer(at, l);
 }
 
@@ -169,7 +169,7 @@ void LayerMutatorOperation::_layerArrangeUp(LayerProvider& provider, const Layer
     }
     if (top && containsId(group, top->id)) {
         eraseId(list, top->id);
-        provider.insertLayer(topIndex(list), top);
+        provider.insertLayer(provider.topIndex(), top);
     }
 }
 
@@ -185,8 +185,7 @@ void LayerMutatorOperation::_layerArrangeDown(LayerProvider& provider, const Lay
     }
     if (bottom && containsId(group, bottom->id)) {
         eraseId(list, bottom->id);
-        const auto first = std::find_if(list.begin(), list.end(), [](const LayerPtr& l) { return !isFeature(l); });
-        provider.insertLayer(first != list.end() ? int(first - list.begin()) : topIndex(list), bottom);
+        provider.insertLayer(bottomIndex(provider), bottom);
     }
 }
 
@@ -296,7 +295,7 @@ void LayerMutatorOperation::doUnionGroup() {
     // Directly below the frame; without a frame (nothing selected had bounds) on top of the design.
     const int frame = provider.indexWhere([](const LayerPtr& l) { return dynamic_cast<const NVToolsOverlayer*>(l.get()); });
     group->updateLayerAncestorId(group->id);
-    provider.addLayer(group, false, frame >= 0 ? frame : topIndex(provider.layers));
+    provider.addLayer(group, false, frame >= 0 ? frame : provider.topIndex());
     selector.replaceAllLayers({group});
     record->handleOriginFolderLayersToMap(provider, false);
     provider.pushHistory(record);
