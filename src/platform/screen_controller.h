@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <typeindex>
+#include <utility>
 #include <vector>
 
 class ScreenController : public QObject {
@@ -46,4 +48,44 @@ private:
         std::function<void()> rebuild;
     };
     std::vector<Part> _parts;
+};
+
+// The dependency registry of screen controllers: a view registers its controller by type (with an
+// optional tag, for several instances of one type) on its first build, other code finds it there,
+// and the view removes it when it goes. Entries hold no ownership: a destroyed controller is simply
+// not found any more.
+class ControllerRegistry {
+public:
+    static ControllerRegistry& instance();
+
+    template <class T>
+    void put(T* controller, const QString& tag = {}) {
+        putObject(typeid(T), tag, controller);
+    }
+    // The controller registered under T and tag, or nullptr.
+    template <class T>
+    T* find(const QString& tag = {}) const {
+        return static_cast<T*>(findObject(typeid(T), tag));
+    }
+    template <class T>
+    bool isRegistered(const QString& tag = {}) const {
+        return findObject(typeid(T), tag) != nullptr;
+    }
+    // Drops the entry; a ScreenController still alive gets its close step.
+    template <class T>
+    void remove(const QString& tag = {}) {
+        removeObject(typeid(T), tag);
+    }
+    void clear() { _entries.clear(); }
+
+private:
+    struct Entry {
+        std::type_index type;
+        QString tag;
+        QPointer<QObject> object;
+    };
+    void putObject(std::type_index type, const QString& tag, QObject* object);
+    QObject* findObject(std::type_index type, const QString& tag) const;
+    void removeObject(std::type_index type, const QString& tag);
+    std::vector<Entry> _entries;
 };
