@@ -16,9 +16,7 @@
 
 namespace {
 
-void repaint() { eventBus().fireNew<CanvasDirtyEvent>(); }
-
-bool isFrame(const LayerPtr& l) {
+bool isFrameOverlay(const LayerPtr& l) {
     return dynamic_cast<const NVToolsOverlayer*>(l.get()) || dynamic_cast<const NVMultipleOverLayer*>(l.get()) ||
            dynamic_cast<const NVAnchorPointOverlayer*>(l.get());
 }
@@ -27,7 +25,7 @@ bool isFrame(const LayerPtr& l) {
 void leaveNodeEditing(PaintingBoard& board) {
     EventDispatcher::dispatch(UserSessionEvent(std::make_shared<SelectToolSession>(SelectorTarget::folder)));
     LayerList& layers = board.layerProvider->layers;
-    layers.erase(std::remove_if(layers.begin(), layers.end(), isFrame), layers.end());
+    layers.erase(std::remove_if(layers.begin(), layers.end(), isFrameOverlay), layers.end());
     board.selectProvider->resetAll();
 }
 

@@ -4,31 +4,31 @@
 
 namespace {
 
-PathPoint pt(const QPointF& p) { return PathPoint{float(p.x()), float(p.y())}; }
+PathPoint toPathPoint(const QPointF& p) { return PathPoint{float(p.x()), float(p.y())}; }
 
 PathSegment moveSegment(const QPointF& p) {
     PathSegment s;
     s.verb = PathVerb::Move;
-    s.points[0] = pt(p);
+    s.points[0] = toPathPoint(p);
     return s;
 }
 
 PathSegment lineSegment(const QPointF& a, const QPointF& b) {
     PathSegment s;
     s.verb = PathVerb::Line;
-    s.points[0] = pt(a);
-    s.points[1] = pt(b);
+    s.points[0] = toPathPoint(a);
+    s.points[1] = toPathPoint(b);
     return s;
 }
 
 PathSegment cubicSegment(const QPointF& p0, const QPointF& p1, const QPointF& p2, const QPointF& p3) {
     PathSegment s;
     s.verb = PathVerb::Cubic;
-    s.points = {pt(p0), pt(p1), pt(p2), pt(p3)};
+    s.points = {toPathPoint(p0), toPathPoint(p1), toPathPoint(p2), toPathPoint(p3)};
     return s;
 }
 
-void marker(Path& overlay, const PathPoint& p) {
+void addMarker(Path& overlay, const PathPoint& p) {
     const double h = DrawToolState::kMarkerSize / 2;
     overlay.addRect(QRectF(p.x - h, p.y - h, DrawToolState::kMarkerSize, DrawToolState::kMarkerSize));
 }
@@ -107,17 +107,17 @@ void DrawToolState::draw(DrawAct act, const QPointF& p) {
 void DrawToolState::renderSegmentOverlay(Path& overlay, const PathSegment& s) {
     switch (s.verb) {
     case PathVerb::Move:
-        marker(overlay, s.points[0]);
+        addMarker(overlay, s.points[0]);
         overlay.moveTo(s.points[0]);
         return;
     case PathVerb::Line:
-        marker(overlay, s.points[1]);
+        addMarker(overlay, s.points[1]);
         overlay.moveTo(s.points[1]);
         return;
     case PathVerb::Cubic:
-        marker(overlay, s.points[1]);
-        marker(overlay, s.points[2]);
-        marker(overlay, s.points[0]);
+        addMarker(overlay, s.points[1]);
+        addMarker(overlay, s.points[2]);
+        addMarker(overlay, s.points[0]);
         overlay.moveTo(s.points[1]);
         overlay.lineTo(s.points[2]);
         overlay.lineTo(s.points[0]);
@@ -132,7 +132,7 @@ std::pair<PenPath, PenPath> DrawToolState::rendering() const {
     PenPath main;
     PenPath overlay;
     if (!startPoint) return {main, overlay};
-    main.path.moveTo(pt(*startPoint));
+    main.path.moveTo(toPathPoint(*startPoint));
     renderSegmentOverlay(overlay.path, moveSegment(*startPoint));
     for (std::size_t i = 0; i < segments.size(); ++i) {
         const PathSegment& s = segments[i];

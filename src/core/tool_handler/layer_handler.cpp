@@ -100,8 +100,6 @@ void transformSelectionAndFrame(PaintingBoard& board, const Matrix4& m) {
     LayerTransformOperation().applyTransform(targets, m);
 }
 
-void repaint() { eventBus().fireNew<CanvasDirtyEvent>(); }
-
 }  // namespace
 
 // ---- press ----
@@ -519,6 +517,8 @@ void LayerHandler::panUpdate(Qt::Orientation axis, double offset) {
                                          : Matrix4::translation(0, -(offset + r.top()));
     LayerTransformOperation().applyScaleChange(QPointF(0, 0));
 }
+
+void LayerHandler::repaint() { eventBus().fireNew<CanvasDirtyEvent>(); }
 
 void LayerHandler::removeCreationRecord(LayerProvider& provider, const LayerPtr& layer) {
     auto& stack = provider.undoStack;

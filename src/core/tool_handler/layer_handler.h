@@ -74,6 +74,8 @@ public:
     void panUpdate(Qt::Orientation axis, double offset);
 
 protected:
+    // Fires the canvas repaint.
+    static void repaint();
     // Takes the record that created `layer` off the undo stack; other records stay.
     static void removeCreationRecord(LayerProvider& provider, const LayerPtr& layer);
 };

@@ -20,8 +20,6 @@ PenToolSession* penSession(const PointerEvent& event) {
     return dynamic_cast<PenToolSession*>(&app->sessionCategory());
 }
 
-void repaint() { eventBus().fireNew<CanvasDirtyEvent>(); }
-
 }  // namespace
 
 void PenToolHandler::render(PenToolSession& pen) {

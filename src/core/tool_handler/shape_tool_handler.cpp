@@ -25,10 +25,8 @@ std::shared_ptr<ShapeLayer> lastSelectedShape(const SelectProvider& selector) {
     return shapes.empty() ? nullptr : shapes.back();
 }
 
-void repaint() { eventBus().fireNew<CanvasDirtyEvent>(); }
-
 // 1 for a factor of 0 or an infinite one; else the factor, negated when the flip changed.
-double factor(double f, bool flip, bool mirrored) {
+double scaleFactorFor(double f, bool flip, bool mirrored) {
     if (f == 0 || !std::isfinite(f)) return 1;
     return flip != mirrored ? -f : f;
 }
@@ -110,8 +108,8 @@ void ShapeToolHandler::onPointerMove(const PointerEvent& event) {
             const double f = std::min(c, d) == 0 ? 1 : std::min(c, d);
             sx = sy = f;
         }
-        sx = factor(sx, flipX, layer->inverseX);
-        sy = factor(sy, flipY, layer->inverseY);
+        sx = scaleFactorFor(sx, flipX, layer->inverseX);
+        sy = scaleFactorFor(sy, flipY, layer->inverseY);
         layer->inverseX = flipX;
         layer->inverseY = flipY;
         layer->transform(effectiveTransform(Matrix4::scaling(sx, sy), down));

@@ -21,7 +21,7 @@ namespace {
 constexpr int kNoFontToastMs = 1000;
 
 // The selected TextLayers, then the selected NVTextLayers.
-LayerList selectedTexts(const SelectProvider& selector) {
+LayerList selectedTextTargets(const SelectProvider& selector) {
     LayerList out;
     for (const LayerPtr& l : selector.selected)
         if (isExactly<TextLayer>(l)) out.push_back(l);
@@ -91,7 +91,7 @@ QFuture<void> LayerTextOperation::updateFontManager(std::shared_ptr<const FontDa
         if (std::none_of(boards.begin(), boards.end(), [&](const auto& b) { return b.get() == board; })) return;
         FontProvider& fonts = *app->fontProvider();
         const FontListData record = fonts.currentFont ? fonts.currentFont->data : FontListData{};
-        LayerTextOperation().updateFontLayer(fonts.currentFontBytes, selectedTexts(*board->selectProvider),
+        LayerTextOperation().updateFontLayer(fonts.currentFontBytes, selectedTextTargets(*board->selectProvider),
                                              record.family.value_or(QString()), record.fontName.value_or(QString()));
     };
     QFuture<void> download = app->fontProvider()->downloadFont(std::move(font));
@@ -109,7 +109,7 @@ void LayerTextOperation::updateSystemFontManager(const SystemFontMap& map) {
         Log::e(QStringLiteral("LayerTextOperation"), QStringLiteral("system font without font bytes: ") + map.fontName);
         return;
     }
-    updateFontLayer(map.fontBytes, selectedTexts(*board->selectProvider), map.family, map.fontName);
+    updateFontLayer(map.fontBytes, selectedTextTargets(*board->selectProvider), map.family, map.fontName);
 }
 
 void LayerTextOperation::updateFontSize(double size, const LayerList& layers) {
