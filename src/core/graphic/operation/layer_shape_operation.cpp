@@ -61,13 +61,18 @@ QFuture<bool> LayerShapeOperation::insertBasicShapeLayer(NVShape shape) {
         return failed<bool>(e);
     }
     if (!board) return ready(true);
-    takeFirstFill(*root, root->children.front());
-    root->handleSingleGroupLayer();
-    const LayerPtr layer = root->children.front();
+    board->layerProvider->addLayer(basicShapeFromTree(*root), true);
+    return ready(true);
+}
+
+LayerPtr LayerShapeOperation::basicShapeFromTree(FolderLayer& root) {
+    if (root.children.empty()) return nullptr;
+    takeFirstFill(root, root.children.front());
+    root.handleSingleGroupLayer();
+    const LayerPtr layer = root.children.front();
     layer->updateLayerAncestorId(layer->id);
     layer->layerHelper.needsPlacement = true;
-    board->layerProvider->addLayer(layer, true);
-    return ready(true);
+    return layer;
 }
 
 QFuture<LayerPtr> LayerShapeOperation::insertTemplateShapeLayer(NVShape shape) {

@@ -9,6 +9,7 @@
 #include "core/graphic/layer/layer_data.h"
 
 enum class NVShape;
+class FolderLayer;
 class LineShapeLayer;
 
 class LayerShapeOperation : public LayerMixin {
@@ -24,6 +25,11 @@ public:
     // A black line from `point` to one unit to its right, added on top with one record; null
     // without a board.
     std::shared_ptr<LineShapeLayer> generateLineShapeLayer(const QPointF& point);
+
+    // The layer a parsed basic-shape template gives: everything takes the first shape's fill colour
+    // (transparent without a fill), single-child groups collapse, and the root's first child is made
+    // top-level and marked for placement.
+    static LayerPtr basicShapeFromTree(FolderLayer& root);
 
 private:
     // The black line style.
