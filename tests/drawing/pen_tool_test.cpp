@@ -289,7 +289,8 @@ TEST_F(PenToolTest, ThePathWithItsHandlesLooksRightWhileDrawing) {
     // The curve bows up towards the mirrored handle, well above the chord from A to B.
     int top = image.height();
     for (int y = 0; y < image.height(); ++y)
-        if (dark(image.pixelColor(200, y))) top = std::min(top, y);
+        for (int x = 195; x <= 205; ++x)
+            if (image.pixelColor(x, y).lightness() < 150) top = std::min(top, y);
     EXPECT_LT(top, 80);
     EXPECT_GT(top, 55);
 }
