@@ -162,7 +162,10 @@ TEST_F(AnchorToolTest, ACircleOfConicsKeepsItsWeightsAfterADrag) {
 }
 
 TEST_F(AnchorToolTest, AnEditedNodeLooksRight) {
-    const auto shape = edit(triangle());
+    Path p = triangle();
+    p.moveTo(PathPoint{400, 300});
+    p.cubicTo(PathPoint{450, 200}, PathPoint{600, 200}, PathPoint{650, 350});
+    const auto shape = edit(p);
     drag(kC, QPointF(200, 300), 4);
     const QImage image = render();
     image.save(QDir::temp().filePath(QStringLiteral("penwick-node-edited.png")));
@@ -178,4 +181,9 @@ TEST_F(AnchorToolTest, AnEditedNodeLooksRight) {
     // The edges now run to the new spot: halfway from B to the node lies on the outline.
     const QPoint mid(250, 200);
     EXPECT_TRUE(around(mid, [](const QColor& c) { return c.lightness() < 120; }));
+    // The curve shows its two control points as filled dots at the ends of its handles.
+    auto filled = [&](QPoint at) { return accent(image.pixelColor(at)); };
+    EXPECT_TRUE(filled(QPoint(450, 200)));
+    EXPECT_TRUE(filled(QPoint(600, 200)));
+    EXPECT_TRUE(around(QPoint(425, 250), accent));  // on the handle from the start to its control
 }
