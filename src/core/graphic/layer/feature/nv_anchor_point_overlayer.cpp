@@ -324,6 +324,7 @@ void NVAnchorPointOverlayer::updatePathSegments() {
     Path rebuilt;
     rebuilt.setFillType(shape->path.fillType());
     for (const std::unique_ptr<PathVerbData>& data : verbDataList) {
+        const PathSegment previous = data->pathSegment;
         PathSegment s = data->refactorPathSegment();
         // A line or curve starts where the previous segment now ends, so its control line follows
         // a moved anchor.
@@ -340,7 +341,8 @@ void NVAnchorPointOverlayer::updatePathSegments() {
         case PathVerb::Cubic: rebuilt.cubicTo(s.points[1], s.points[2], s.points[3]); break;
         case PathVerb::Close: rebuilt.close(); break;
         }
-        data->updateLayerPath();
+        // Handles of an unchanged segment already stand on its points (a long path has thousands).
+        if (!(data->pathSegment == previous)) data->updateLayerPath();
     }
     shape->path = rebuilt;
     if (pendingHistory) pendingHistory->newPaths = {{shape->id, rebuilt}};
