@@ -78,6 +78,7 @@ struct RulesRow {
     const char* password;
     bool length, letter, digit;
 };
+inline void PrintTo(const RulesRow& r, std::ostream* os) { *os << r.name; }
 
 class RegisterRulesTest : public RegisterTest, public ::testing::WithParamInterface<RulesRow> {};
 
@@ -126,6 +127,7 @@ struct OrderRow {
     RegisterErrorStatus status;
     const char* key;  // nullptr: no text
 };
+inline void PrintTo(const OrderRow& r, std::ostream* os) { *os << r.name; }
 
 class RegisterOrderTest : public RegisterTest, public ::testing::WithParamInterface<OrderRow> {};
 
@@ -306,6 +308,7 @@ struct RefusalRow {
     bool wrongCode;
     const char* message;
 };
+inline void PrintTo(const RefusalRow& r, std::ostream* os) { *os << r.name; }
 
 class RegisterRefusalTest : public RegisterTest, public ::testing::WithParamInterface<RefusalRow> {};
 

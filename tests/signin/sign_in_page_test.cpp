@@ -45,6 +45,7 @@ struct AccountRow {
     bool expectRemember;
     bool expectLogLine;
 };
+inline void PrintTo(const AccountRow& r, std::ostream* os) { *os << r.name; }
 
 class SignInAccountTest : public SignInPageTest, public ::testing::WithParamInterface<AccountRow> {};
 
@@ -85,6 +86,7 @@ struct ValidationRow {
     LoginErrorStatus status;
     const char* key;
 };
+inline void PrintTo(const ValidationRow& r, std::ostream* os) { *os << r.name; }
 
 class SignInValidationTest : public SignInPageTest, public ::testing::WithParamInterface<ValidationRow> {};
 

@@ -48,6 +48,7 @@ struct UpdateCheckRow {
     ResetErrorStatus status;
     const char* key;  // under the confirmation, nullptr: none
 };
+inline void PrintTo(const UpdateCheckRow& r, std::ostream* os) { *os << r.name; }
 
 class UpdatePasswordCheckTest : public UpdatePasswordTest, public ::testing::WithParamInterface<UpdateCheckRow> {};
 
@@ -114,7 +115,7 @@ TEST_F(UpdatePasswordTest, SuccessFillsTheSignInFormWhichThenReachesTheMainWindo
     EXPECT_EQ(p->updatePasswordView(), nullptr);
     EXPECT_EQ(p->emailField()->text(), kOldEmail);
     EXPECT_EQ(controller()->passwordController.text(), next);
-    EXPECT_TRUE(bannerShows(QStringLiteral("success"), true));
+    EXPECT_TRUE(bannerShows(QStringLiteral("Password updated"), true));
     EXPECT_TRUE(p->tabs()->isVisible());
     EXPECT_FALSE(p->backButton()->isVisible());
     advance(LoginController::kMessageMs);

@@ -478,7 +478,7 @@ void Server::addRoutes() {
         }
         it->second.password = plain;
         it->second.old = false;
-        ex.json(ok());
+        ex.json(envelope("200", "Password updated"));
     });
 
     route("GET", sw + "/user/userinfo", [this](Exchange& ex) {

@@ -156,6 +156,11 @@ void RegisterView::build() {
     _scroll->setFixedHeight(kScrollHeight);
     _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical{background:#F1F5F6;width:6px;border-radius:3px;margin:0;}"
+        "QScrollBar::handle:vertical{background:#C9CDD4;border-radius:3px;min-height:24px;}"
+        "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0;}"
+        "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:none;}"));
     auto* form = new QWidget(_scroll);
     form->setAutoFillBackground(true);
     QPalette pal = form->palette();
@@ -233,7 +238,7 @@ void RegisterView::build() {
     col->addWidget(_agree);
     col->addSpacing(10);
     _subscribe = new LoginCheckButton(StringExt::localString(QStringLiteral("SUBSCRIPTION_PUSH")), form);
-    col->addWidget(_subscribe, 0, Qt::AlignLeft);
+    col->addWidget(_subscribe);
 
     _notice = new QWidget(form);
     auto* noticeRow = new QHBoxLayout(_notice);
