@@ -147,7 +147,10 @@ TEST_P(SignInTriggerTest, TheDemoAccountLandsOnTheMainWindow) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].json()["name"], kDemoEmail.toStdString());
     EXPECT_EQ(decryptSent(sent[0].json(), "pwd"), kDemoPassword.toStdString());
-    EXPECT_FALSE(logText().contains(kDemoPassword));
+    const QString log = logText();
+    const QString sealed = AesCipher::encryptAES(kDemoPassword);
+    for (const QString& secret : {kDemoPassword, sealed, AesCipher::encodeURIComponent(sealed)})
+        EXPECT_FALSE(log.contains(secret)) << secret.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Triggers, SignInTriggerTest,
@@ -196,6 +199,19 @@ TEST_F(SignInPageTest, ARefusalShowsTheRedBannerUntilTypingOrFiveSeconds) {
     advance(1);
     EXPECT_FALSE(p->banner()->isVisible());
     EXPECT_TRUE(controller()->message().isEmpty());
+}
+
+TEST_F(SignInPageTest, TheServicesMessageShowsAsPlainText) {
+    devcloud::Fault refuse;
+    refuse.method = "POST";
+    refuse.path = kLoginPath;
+    refuse.body = R"({"code":"1009","msg":"<b>Locked</b> <img src=x>"})";
+    server->addFault(refuse);
+    LoginWidget* p = open();
+    signInWith(kDemoEmail, kDemoPassword);
+    ASSERT_TRUE(waitSignInIdle());
+    EXPECT_TRUE(bannerShows(QStringLiteral("<b>Locked</b> <img src=x>"), false));
+    EXPECT_EQ(p->banner()->textFormat(), Qt::PlainText);
 }
 
 TEST_F(SignInPageTest, ASecondPressDuringADelayedAnswerSendsNothing) {

@@ -124,6 +124,9 @@ TEST_F(UpdatePasswordTest, SuccessFillsTheSignInFormWhichThenReachesTheMainWindo
     click(p->signInButton());
     ASSERT_TRUE(testutil::waitUntil([&] { return nav->routeNames() == QStringList{AppPages::mainWindow}; }, 8000));
     EXPECT_FALSE(prefs().getString(QStringLiteral("user_token")).value_or(QString()).isEmpty());
+    const QString log = logText();
+    for (const QString& secret : {kOldPassword, next, AesCipher::encryptAES(next)})
+        EXPECT_FALSE(log.contains(secret)) << secret.toStdString();
 }
 
 TEST_F(UpdatePasswordTest, ARefusalKeepsTheEntriesUnderARedBanner) {

@@ -142,6 +142,7 @@ LoginWidget::LoginWidget(LoginController* controller, QWidget* parent) : QWidget
 
     _banner = new QLabel(_right);
     _banner->setAlignment(Qt::AlignCenter);
+    _banner->setTextFormat(Qt::PlainText);  // the service's text, never markup
     _banner->setWordWrap(true);
     _banner->setFont(LoginForm::font(12));
     _banner->setMinimumHeight(24);

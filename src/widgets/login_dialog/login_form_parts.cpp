@@ -52,6 +52,7 @@ QLabel* LoginForm::errorLabel(QWidget* parent, int width) {
     l->setFixedWidth(width);
     l->setFont(font(12));
     l->setWordWrap(true);
+    l->setTextFormat(Qt::PlainText);
     QPalette pal = l->palette();
     pal.setColor(QPalette::WindowText, QColor::fromRgba(kErrorText));
     l->setPalette(pal);
