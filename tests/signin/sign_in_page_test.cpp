@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 
 #include "core/application/user_interface_session.h"
+#include "core/graphic/common/size_unit.h"
 #include "foundation/utils/public_util.h"
 #include "platform/window_manager.h"
 #include "widgets/login_dialog/login_form_parts.h"
@@ -178,6 +179,15 @@ TEST_P(SignInBoardsTest, AnotherAccountThanTheLastOneClearsTheBoards) {
 
 INSTANTIATE_TEST_SUITE_P(Accounts, SignInBoardsTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "sameAccount" : "anotherAccount"; });
+
+TEST_F(SignInPageTest, TheSignedInProfilesUnitReachesTheBoards) {
+    server->profile(kDemoEmail.toStdString())["unit"] = "cm";
+    ASSERT_NE(app->boardCenter().sizeUnit, SizeUnit::cm);
+    open();
+    signInWith(kDemoEmail, kDemoPassword);
+    ASSERT_TRUE(testutil::waitUntil([&] { return app->boardCenter().sizeUnit == SizeUnit::cm; }, 8000));
+    EXPECT_EQ(prefs().getString(QStringLiteral("local_selected_sizeUnit_key")), QStringLiteral("cm"));
+}
 
 TEST_F(SignInPageTest, ARefusalShowsTheRedBannerUntilTypingOrFiveSeconds) {
     LoginWidget* p = open();

@@ -68,6 +68,8 @@ protected:
         g.paths = AppPaths::under(dir.path());
         prefs().setString(QString::fromLatin1(HttpApi::kApiRootKey), QString::fromStdString(server->baseUrl()));
         prefs().setString(QString::fromLatin1(HttpApi::kPublicSiteRootKey), QStringLiteral("https://site.test"));
+        // The profile's language fetches its translation file: keep that on the local server too.
+        prefs().setString(QString::fromLatin1(HttpApi::kLocaleRootKey), QString::fromStdString(server->baseUrl()));
         HttpApi::reload();
         LoggerManager::instance().setCacheDir(dir.path());
         auto& account = UserInfoManager::instance();
