@@ -324,3 +324,16 @@ TEST_F(SignInPageTest, TheTabsAndTheRegisterLinkSwitchPanes) {
     click(p->registerTab());
     EXPECT_EQ(controller()->loginType(), LoginType::loginsignout);
 }
+
+TEST_F(SignInPageTest, TheDragStripLeavesTheTopRowsGlyphsPressable) {
+    LoginWidget* p = open();
+    controller()->changePage(LoginType::loginresetpassword);  // the back arrow shows there
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (QAbstractButton* glyph : {p->closeButton(), p->backButton()}) {
+        ASSERT_TRUE(glyph->isVisible());
+        const QPoint centre = glyph->mapTo(p, glyph->rect().center());
+        ASSERT_LT(centre.y(), LoginWidget::kDragStripHeight + glyph->height());
+        EXPECT_EQ(p->childAt(centre), glyph);
+    }
+    EXPECT_EQ(p->childAt(QPoint(450, 10)), p->dragStrip());
+}
