@@ -64,7 +64,9 @@ TEST_P(UpdatePasswordCheckTest, MarksTheFieldsAndSendsNothing) {
     EXPECT_EQ(red(v->newPasswordField()), rules);
     EXPECT_EQ(v->confirmErrorLabel()->isVisible(), row.key != nullptr);
     EXPECT_EQ(red(v->confirmField()), row.key != nullptr);
-    if (row.key) EXPECT_EQ(v->confirmErrorLabel()->text(), tr(row.key));
+    if (row.key) {
+        EXPECT_EQ(v->confirmErrorLabel()->text(), tr(row.key));
+    }
     testutil::drainEvents();
     EXPECT_TRUE(server->requestsTo(kOldUserPath).empty());
 }
