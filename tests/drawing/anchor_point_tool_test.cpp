@@ -168,7 +168,7 @@ TEST_F(AnchorToolTest, AnEditedNodeLooksRight) {
     const auto shape = edit(p);
     drag(kC, QPointF(200, 300), 4);
     const QImage image = render();
-    image.save(QDir::temp().filePath(QStringLiteral("penwick-node-edited.png")));
+    keep(image, "node_edited");
     auto accent = [](const QColor& c) { return c.blue() > 150 && c.green() > 150 && c.red() < 150; };
     auto around = [&](QPoint at, auto test) {
         for (int dy = -6; dy <= 6; ++dy)

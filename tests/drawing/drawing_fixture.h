@@ -4,6 +4,7 @@
 // current session's handler as the canvas does, and a recorder of the layer-tree notices.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
@@ -100,6 +101,12 @@ protected:
         QPainter painter(&image);
         board->paint(painter, QSizeF(size));
         return image;
+    }
+
+    // Saves the picture as drawing_<name>.png in $PENWICK_TEST_OUTPUT, when set, for a look.
+    static void keep(const QImage& image, const char* name) {
+        if (const QByteArray dir = qgetenv("PENWICK_TEST_OUTPUT"); !dir.isEmpty())
+            image.save(QDir(QString::fromUtf8(dir)).filePath(QStringLiteral("drawing_%1.png").arg(QLatin1String(name))));
     }
 
     PaintingBoard* board = nullptr;

@@ -80,7 +80,7 @@ TEST_F(DrawingSessionTest, PenRectangleLineNodeEditUndoAndText) {
     EXPECT_NE(rectShape->path, before);
     EXPECT_NEAR(rect->boundingBox()->right(), corner.x() + 60, 0.5);
     const QImage edited = render();
-    edited.save(QDir::temp().filePath(QStringLiteral("penwick-drawing-session-edited.png")));
+    keep(edited, "drawing_session_edited");
     key(QEvent::KeyPress, Qt::Key_Control);
     tap(Qt::Key_Z);
     key(QEvent::KeyRelease, Qt::Key_Control);
@@ -95,5 +95,5 @@ TEST_F(DrawingSessionTest, PenRectangleLineNodeEditUndoAndText) {
     EXPECT_EQ(text->text, "Text");
 
     const QImage image = render(QSize(1000, 800));
-    image.save(QDir::temp().filePath(QStringLiteral("penwick-drawing-session.png")));
+    keep(image, "drawing_session");
 }

@@ -272,7 +272,7 @@ TEST_F(PenToolTest, ThePathWithItsHandlesLooksRightWhileDrawing) {
     press(QPointF(300, 120));
     moveTo(QPointF(360, 220), 4);
     const QImage image = render();
-    image.save(QDir::temp().filePath(QStringLiteral("penwick-pen-drawing.png")));
+    keep(image, "pen_drawing");
     // The curve's black stroke and the accent handle with its markers are drawn.
     auto near = [&](QPoint at, auto test) {
         for (int dy = -3; dy <= 3; ++dy)

@@ -165,7 +165,7 @@ TEST_F(ShapeToolTest, ADraggedTemplateLooksLikeTheShape) {
     use(NVShape::circle);
     drag(QPointF(100, 100), QPointF(300, 200), 5);
     const QImage image = render();
-    image.save(QDir::temp().filePath(QStringLiteral("penwick-shape-dragged.png")));
+    keep(image, "shape_dragged");
     auto dark = [&](int x, int y) { return image.pixelColor(x, y).lightness() < 60; };
     EXPECT_TRUE(dark(200, 150));  // the centre is filled
     EXPECT_TRUE(dark(110, 150));  // the ellipse reaches near its left and right ends
