@@ -50,7 +50,10 @@ Grid gridFor(const Path& a, const Path& b) {
 
 // Relative flattening tolerance: gaps a thousand times thinner than the operands still come out
 // as gaps, and flattened areas are within a few 1e-5 of the true ones.
-constexpr double kRelativeTolerance = 2e-5;
+constexpr double kRelativeTolerance = 1e-4;
+// Conics reach the curve engine as cubics this close to them: its result is then as exact as
+// the figures it is given.
+constexpr double kRelativeConicTolerance = 2e-5;
 // Contours of the two operands that stay this close to each other along their whole length, in
 // parts of the contours' size, are the same contour drawn twice: curve approximations of one circle
 // differ by about 1.4e-4 of its diameter.
@@ -68,7 +71,7 @@ Grid gridForBox(const QRectF& box) {
     g.scale = std::ldexp(1.0, std::min(24 - e, 60));
     const double size = std::max(box.width(), box.height());
     g.tol = std::max(size * kRelativeTolerance, 4.0 / g.scale);
-    g.conicTol = g.tol;
+    g.conicTol = std::max(size * kRelativeConicTolerance, 4.0 / g.scale);
     return g;
 }
 
@@ -170,21 +173,24 @@ ClipperLib::PolyFillType fillOf(const Path& p) {
 void insertTouchingVertices(ClipperLib::Path& p) {
     const size_t n = p.size();
     if (n < 4) return;
-    std::vector<size_t> byX(n);
-    for (size_t i = 0; i < n; ++i) byX[i] = i;
-    std::sort(byX.begin(), byX.end(), [&](size_t a, size_t b) { return p[a].X < p[b].X; });
+    struct Vertex {
+        ClipperLib::cInt x, y;
+        size_t index;
+    };
+    std::vector<Vertex> byX(n);
+    for (size_t i = 0; i < n; ++i) byX[i] = {p[i].X, p[i].Y, i};
+    std::sort(byX.begin(), byX.end(), [](const Vertex& a, const Vertex& b) { return a.x < b.x; });
     std::vector<std::pair<size_t, size_t>> inserts;  // (edge start index, vertex index)
     for (size_t i = 0; i < n; ++i) {
         const ClipperLib::IntPoint a = p[i], b = p[(i + 1) % n];
         const ClipperLib::cInt x0 = std::min(a.X, b.X), x1 = std::max(a.X, b.X);
         const ClipperLib::cInt y0 = std::min(a.Y, b.Y), y1 = std::max(a.Y, b.Y);
-        auto it = std::lower_bound(byX.begin(), byX.end(), x0, [&](size_t v, ClipperLib::cInt x) { return p[v].X < x; });
-        for (; it != byX.end() && p[*it].X <= x1; ++it) {
-            const ClipperLib::IntPoint q = p[*it];
-            if (q.Y < y0 || q.Y > y1 || q == a || q == b) continue;
+        auto it = std::lower_bound(byX.begin(), byX.end(), x0, [](const Vertex& v, ClipperLib::cInt x) { return v.x < x; });
+        for (; it != byX.end() && it->x <= x1; ++it) {
+            if (it->y < y0 || it->y > y1 || (it->x == a.X && it->y == a.Y) || (it->x == b.X && it->y == b.Y)) continue;
             // Exact: grid coordinates stay below 2^25, so the products fit in 64 bits.
-            const ClipperLib::cInt cross = (b.X - a.X) * (q.Y - a.Y) - (b.Y - a.Y) * (q.X - a.X);
-            if (cross == 0) inserts.push_back({i, *it});
+            const ClipperLib::cInt cross = (b.X - a.X) * (it->y - a.Y) - (b.Y - a.Y) * (it->x - a.X);
+            if (cross == 0) inserts.push_back({i, it->index});
         }
     }
     if (inserts.empty()) return;
@@ -854,8 +860,48 @@ bool coincident(Contour& a, Contour& b, double tol) {
 // arcs and the same circle drawn with four cubics, a hole redrawn from another start point, a copy
 // rotated by a hair are then one and the same curve in both operands, and the combination comes out
 // exact (an empty xor) instead of as slivers between two approximations. Absent when nothing changed.
+// Control bounds of each contour.
+std::vector<QRectF> contourBoxes(const Path& p) {
+    std::vector<QRectF> out;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    auto flush = [&] {
+        if (!out.empty()) out.back() = QRectF(QPointF(x0, y0), QPointF(x1, y1));
+    };
+    for (const PathSegment& s : p.iter()) {
+        if (s.verb == PathVerb::Move) {
+            flush();
+            out.emplace_back();
+            x0 = x1 = s.points[0].x;
+            y0 = y1 = s.points[0].y;
+            continue;
+        }
+        for (int i = 1; i < s.pointCount(); ++i) {
+            x0 = std::min(x0, double(s.points[i].x));
+            x1 = std::max(x1, double(s.points[i].x));
+            y0 = std::min(y0, double(s.points[i].y));
+            y1 = std::max(y1, double(s.points[i].y));
+        }
+    }
+    flush();
+    return out;
+}
+
 std::optional<Path> adoptCoincidentContours(const Path& a, const Path& b, const Grid& g) {
     if (a.isEmpty() || b.isEmpty()) return std::nullopt;
+    {
+        // Most pairs of operands have no two contours with nearly the same bounds: stop early.
+        const std::vector<QRectF> ba = contourBoxes(a), bb = contourBoxes(b);
+        bool any = false;
+        for (size_t j = 0; j < bb.size() && !any; ++j)
+            for (size_t i = 0; i < ba.size() && !any; ++i) {
+                const QRectF &x = ba[i], &y = bb[j];
+                const double tol = std::max(kRelativeCoincidence * std::max({x.width(), x.height(), y.width(), y.height()}),
+                                            8.0 / g.scale);
+                any = std::fabs(x.left() - y.left()) <= tol && std::fabs(x.right() - y.right()) <= tol &&
+                      std::fabs(x.top() - y.top()) <= tol && std::fabs(x.bottom() - y.bottom()) <= tol;
+            }
+        if (!any) return std::nullopt;
+    }
     std::vector<Contour> ca = contoursOf(a), cb = contoursOf(b);
     bool changed = false;
     std::vector<int> source(cb.size(), -1);
@@ -974,11 +1020,21 @@ Path combineChecked(const Path& a, const Path& b0, PathOp op, PathOps::Engine en
         return fromClipper(polygons, g);
     } else if (a.verbs().size() + b.verbs().size() > kCurveEngineLimit) {
         // The curve engine's cost grows fastest with size; large operands go the polygon way.
-    } else if (auto curves = geomCombine(a, b, op, g)) {
-        if (auto oriented = agreeing(*curves, polygons, g)) {
-            g_lastOutcome = Outcome::Curves;
-            return *oriented;
+    } else {
+        if (auto curves = geomCombine(a, b, op, g)) {
+            if (auto oriented = agreeing(*curves, polygons, g)) {
+                g_lastOutcome = Outcome::Curves;
+                return *oriented;
+            }
         }
+        // The curve engine failed on operands small enough for it: the polygon result in its
+        // place, from a finer flattening so that it is about as exact.
+        Grid fine = g;
+        fine.tol = std::max(g.tol * (kRelativeConicTolerance / kRelativeTolerance), 4.0 / g.scale);
+        CurveSources fineSources;
+        const Flat fa2 = flatten(a, fine, &fineSources), fb2 = flatten(b, fine, &fineSources);
+        g_lastOutcome = Outcome::Polygons;
+        return recoverCurves(clip(fa2.paths, fillOf(a), fb2.paths, fillOf(b), op), fineSources, fine);
     }
     g_lastOutcome = Outcome::Polygons;
     return sources.empty() ? fromClipper(polygons, g) : recoverCurves(polygons, sources, g);
