@@ -209,8 +209,9 @@ double conicCubicError(const Vec2* p, double w) {
     return err;
 }
 
-void conicCubicsRec(const Vec2* p, double w, double tol, int depth, std::vector<Vec2>& out) {
-    if (depth >= 8 || conicCubicError(p, w) <= tol) {
+// The conic as 2^depth cubics, split at equal parameter steps.
+void conicCubicsFixed(const Vec2* p, double w, int depth, std::vector<Vec2>& out) {
+    if (depth <= 0) {
         Vec2 c[4];
         conicCubic(p, w, c);
         out.push_back(c[1]);
@@ -221,8 +222,8 @@ void conicCubicsRec(const Vec2* p, double w, double tol, int depth, std::vector<
     Vec2 a[3], b[3];
     double w2;
     splitConicHalf(p, w, a, b, &w2);
-    conicCubicsRec(a, w2, tol, depth + 1, out);
-    conicCubicsRec(b, w2, tol, depth + 1, out);
+    conicCubicsFixed(a, w2, depth - 1, out);
+    conicCubicsFixed(b, w2, depth - 1, out);
 }
 }  // namespace
 
@@ -244,7 +245,16 @@ void conicToQuads(const Vec2* p, double w, double tol, std::vector<Vec2>& out) {
 }
 
 void conicToCubics(const Vec2* p, double w, double tol, std::vector<Vec2>& out) {
-    conicCubicsRec(p, w, std::max(tol, 1e-9), 0, out);
+    // Halving a conic cuts the error of its cubic by about 64 (the sixth power of the turn); the
+    // depth is taken from one measurement at a safe 16 per level instead of measuring every piece.
+    tol = std::max(tol, 1e-9);
+    double err = conicCubicError(p, w);
+    int depth = 0;
+    while (!(err <= tol) && depth < 8) {
+        err /= 16.0;
+        ++depth;
+    }
+    conicCubicsFixed(p, w, depth, out);
 }
 
 namespace {

@@ -131,6 +131,8 @@ void addContour(Flat& out, const std::vector<Vec2>& pts, const Grid& g, int cont
         const Vec2 d = pts[i] - pts[(i + 1) % pts.size()];
         out.perimeter += std::sqrt(d.x * d.x + d.y * d.y);
     }
+    // A contour that ends where it started does not repeat its first point.
+    while (poly.size() > 1 && poly.back() == poly.front()) poly.pop_back();
     if (poly.size() >= 3) {
         out.paths.push_back(std::move(poly));
         out.contours.push_back(contour);
@@ -283,6 +285,66 @@ double resolvedArea(const ClipperLib::Paths& ps, ClipperLib::PolyFillType fill) 
     return std::fabs(areaOf(out));
 }
 
+enum class Meeting { None, Touch, Cross };
+
+// How the edges of the polygons meet apart from neighbours sharing their end point: some cross
+// properly, or some touch (a point on another edge, or overlapping collinear edges), or none.
+// A sweep over edges sorted by their left end; exact on grid points. Answers Touch, the
+// cautious answer, where the sweep would take too long.
+Meeting meetings(const ClipperLib::Paths& ps) {
+    struct Edge {
+        ClipperLib::IntPoint a, b;
+        ClipperLib::cInt x0, x1, y0, y1;
+        std::uint32_t poly, index, count;
+    };
+    std::vector<Edge> edges;
+    size_t total = 0;
+    for (const ClipperLib::Path& p : ps) total += p.size();
+    edges.reserve(total);
+    for (size_t k = 0; k < ps.size(); ++k) {
+        const ClipperLib::Path& p = ps[k];
+        for (size_t i = 0; i < p.size(); ++i) {
+            const ClipperLib::IntPoint a = p[i], b = p[(i + 1) % p.size()];
+            edges.push_back({a, b, std::min(a.X, b.X), std::max(a.X, b.X), std::min(a.Y, b.Y), std::max(a.Y, b.Y),
+                             std::uint32_t(k), std::uint32_t(i), std::uint32_t(p.size())});
+        }
+    }
+    std::sort(edges.begin(), edges.end(), [](const Edge& u, const Edge& w) { return u.x0 < w.x0; });
+    auto orient = [](const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b, const ClipperLib::IntPoint& c) {
+        // Grid coordinates stay below 2^25: the products fit in 64 bits.
+        const ClipperLib::cInt v = (b.X - a.X) * (c.Y - a.Y) - (b.Y - a.Y) * (c.X - a.X);
+        return v > 0 ? 1 : (v < 0 ? -1 : 0);
+    };
+    size_t budget = 64 * edges.size() + 1024;
+    Meeting result = Meeting::None;
+    for (size_t i = 0; i < edges.size(); ++i) {
+        const Edge& e = edges[i];
+        for (size_t j = i + 1; j < edges.size() && edges[j].x0 <= e.x1; ++j) {
+            if (budget-- == 0) return Meeting::Touch;
+            const Edge& f = edges[j];
+            if (f.y1 < e.y0 || f.y0 > e.y1) continue;
+            if (e.poly == f.poly) {
+                const std::uint32_t d = e.index > f.index ? e.index - f.index : f.index - e.index;
+                if (d == 1 || d + 1 == e.count) {
+                    // Neighbours: they meet only at their shared point unless they fold back.
+                    const bool eFirst = (e.index + 1) % e.count == f.index;
+                    const ClipperLib::IntPoint& o = eFirst ? e.a : f.a;  // start of the first
+                    const ClipperLib::IntPoint& m = eFirst ? e.b : f.b;  // the shared point
+                    const ClipperLib::IntPoint& q = eFirst ? f.b : e.b;  // end of the second
+                    if (orient(o, m, q) == 0 && ((q.X - m.X) * (o.X - m.X) + (q.Y - m.Y) * (o.Y - m.Y)) > 0)
+                        result = Meeting::Touch;
+                    continue;
+                }
+            }
+            const int o1 = orient(e.a, e.b, f.a), o2 = orient(e.a, e.b, f.b);
+            const int o3 = orient(f.a, f.b, e.a), o4 = orient(f.a, f.b, e.b);
+            if (o1 * o2 < 0 && o3 * o4 < 0) return Meeting::Cross;
+            if ((o1 == 0 || o2 == 0 || o3 == 0 || o4 == 0) && o1 * o2 <= 0 && o3 * o4 <= 0) result = Meeting::Touch;
+        }
+    }
+    return result;
+}
+
 // Twice the signed area of each contour from its curves, each contour closed by a line.
 std::vector<double> contourAreasTwice(const Path& p) {
     std::vector<double> out;
@@ -316,12 +378,15 @@ constexpr size_t kNestingLimit = 3000;
 
 // The area of the region of `p` under its fill type, from the exact areas of its contours, when
 // its flattened contours (`f`) neither cross nor overlap: then each contour adds or takes away its
-// whole area according to the winding around it. Absent when the contours cross (the resolved
-// flattening then covers another area than the nesting says) or the nesting is unclear.
+// whole area according to the winding around it. Absent when the contours cross (found by the
+// sweep, or where they touch by the resolved flattening covering another area than the nesting
+// says) or the nesting is unclear.
 std::optional<double> nestedArea(const Path& p, const Flat& f, const Grid& g) {
     const size_t n = f.paths.size();
     if (n == 0) return 0.0;
     if (n > kNestingLimit) return std::nullopt;
+    const Meeting meet = meetings(f.paths);
+    if (meet == Meeting::Cross) return std::nullopt;
     const std::vector<double> exact = contourAreasTwice(p);
     struct Box {
         ClipperLib::cInt x0, y0, x1, y1;
@@ -375,9 +440,12 @@ std::optional<double> nestedArea(const Path& p, const Flat& f, const Grid& g) {
         sumFlat += c * std::fabs(flatArea[k]);
         sumExact += c * std::fabs(e);
     }
-    const double resolved = resolvedArea(f.paths, p.fillType() == PathFillType::EvenOdd ? ClipperLib::pftEvenOdd
-                                                                                       : ClipperLib::pftNonZero);
-    if (std::fabs(resolved - sumFlat) > 1.0 + 1e-9 * resolved) return std::nullopt;
+    if (meet == Meeting::Touch) {
+        // Touching contours may still run through each other there: the resolved region decides.
+        const double resolved = resolvedArea(f.paths, p.fillType() == PathFillType::EvenOdd ? ClipperLib::pftEvenOdd
+                                                                                           : ClipperLib::pftNonZero);
+        if (std::fabs(resolved - sumFlat) > 1.0 + 1e-9 * resolved) return std::nullopt;
+    }
     return std::max(0.0, sumExact);
 }
 
