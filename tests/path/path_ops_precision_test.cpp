@@ -402,3 +402,15 @@ TEST(PathOpsPrecision, AWedgeTouchingItselfIsSplitWhereItTouches) {
         }
     }
 }
+
+TEST(PathOpsPrecision, ThinGapsStayGapsInThePolygonEngine) {
+    // Two disks 0.1 apart (a two-thousandth of the operands' size), each engine.
+    const Path a = Path().addOval(QRectF(0, 0, 100, 100)), b = Path().addOval(QRectF(100.1, 0, 100, 100));
+    for (PathOps::Engine engine : {PathOps::Engine::Auto, PathOps::Engine::Polygons}) {
+        const Path u = PathOps::combine(a, b, PathOp::Union, engine);
+        EXPECT_EQ(u.contourCount(), 2);
+        EXPECT_FALSE(u.contains(100.05, 50));
+        EXPECT_NEAR(PathOps::area(u), 5000 * std::numbers::pi, 1e-4 * 5000 * std::numbers::pi);
+        EXPECT_FALSE(PathOps::hasAnyContour(PathOps::combine(a, b, PathOp::Intersect, engine)));
+    }
+}

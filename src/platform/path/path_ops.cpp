@@ -48,8 +48,9 @@ Grid gridFor(const Path& a, const Path& b) {
     return gridForBox(box);
 }
 
-// Relative flattening tolerance: gaps a thousand times thinner than the operands still come out
-// as gaps, and flattened areas are within a few 1e-5 of the true ones.
+// Relative flattening tolerance of the polygon pass: gaps a thousand times thinner than the
+// operands still come out as gaps. Where the curve engine fails, the polygon result that replaces
+// its result is flattened at the conic tolerance below.
 constexpr double kRelativeTolerance = 1e-4;
 // Conics reach the curve engine as cubics this close to them: its result is then as exact as
 // the figures it is given.
