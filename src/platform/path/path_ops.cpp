@@ -171,32 +171,36 @@ ClipperLib::PolyFillType fillOf(const Path& p) {
     return p.fillType() == PathFillType::EvenOdd ? ClipperLib::pftEvenOdd : ClipperLib::pftNonZero;
 }
 
+using SortedVertices = std::vector<std::pair<std::pair<ClipperLib::cInt, ClipperLib::cInt>, size_t>>;
+
+// The vertices of `p` sorted by x, then y.
+void sortVertices(const ClipperLib::Path& p, SortedVertices& pts) {
+    pts.clear();
+    for (size_t i = 0; i < p.size(); ++i) pts.push_back({{p[i].X, p[i].Y}, i});
+    std::sort(pts.begin(), pts.end());
+}
+
 // Adds to `p` each of its vertices that lies inside one of its own edges as a vertex of that edge
-// too, so that a contour touching itself mid-edge passes through that point twice.
-void insertTouchingVertices(ClipperLib::Path& p) {
+// too, so that a contour touching itself mid-edge passes through that point twice. `pts` holds
+// the vertices sorted; false when nothing was added.
+bool insertTouchingVertices(ClipperLib::Path& p, const SortedVertices& pts) {
     const size_t n = p.size();
-    if (n < 4) return;
-    struct Vertex {
-        ClipperLib::cInt x, y;
-        size_t index;
-    };
-    std::vector<Vertex> byX(n);
-    for (size_t i = 0; i < n; ++i) byX[i] = {p[i].X, p[i].Y, i};
-    std::sort(byX.begin(), byX.end(), [](const Vertex& a, const Vertex& b) { return a.x < b.x; });
+    if (n < 4) return false;
     std::vector<std::pair<size_t, size_t>> inserts;  // (edge start index, vertex index)
     for (size_t i = 0; i < n; ++i) {
         const ClipperLib::IntPoint a = p[i], b = p[(i + 1) % n];
         const ClipperLib::cInt x0 = std::min(a.X, b.X), x1 = std::max(a.X, b.X);
         const ClipperLib::cInt y0 = std::min(a.Y, b.Y), y1 = std::max(a.Y, b.Y);
-        auto it = std::lower_bound(byX.begin(), byX.end(), x0, [](const Vertex& v, ClipperLib::cInt x) { return v.x < x; });
-        for (; it != byX.end() && it->x <= x1; ++it) {
-            if (it->y < y0 || it->y > y1 || (it->x == a.X && it->y == a.Y) || (it->x == b.X && it->y == b.Y)) continue;
+        auto it = std::lower_bound(pts.begin(), pts.end(), std::make_pair(std::make_pair(x0, y0), size_t(0)));
+        for (; it != pts.end() && it->first.first <= x1; ++it) {
+            const ClipperLib::cInt x = it->first.first, y = it->first.second;
+            if (y < y0 || y > y1 || (x == a.X && y == a.Y) || (x == b.X && y == b.Y)) continue;
             // Exact: grid coordinates stay below 2^25, so the products fit in 64 bits.
-            const ClipperLib::cInt cross = (b.X - a.X) * (it->y - a.Y) - (b.Y - a.Y) * (it->x - a.X);
-            if (cross == 0) inserts.push_back({i, it->index});
+            const ClipperLib::cInt cross = (b.X - a.X) * (y - a.Y) - (b.Y - a.Y) * (x - a.X);
+            if (cross == 0) inserts.push_back({i, it->second});
         }
     }
-    if (inserts.empty()) return;
+    if (inserts.empty()) return false;
     // Along each edge, the inserted points in order from its start.
     std::sort(inserts.begin(), inserts.end(), [&](const auto& u, const auto& w) {
         if (u.first != w.first) return u.first < w.first;
@@ -213,21 +217,20 @@ void insertTouchingVertices(ClipperLib::Path& p) {
             if (!(out.back() == p[inserts[k].second])) out.push_back(p[inserts[k].second]);
     }
     p = std::move(out);
+    return true;
 }
 
 // Splits every polygon that passes through one point twice (at a vertex, or at a vertex lying on
 // one of its edges) into two loops there, so no result contour touches itself.
 void splitTouching(ClipperLib::Paths& ps) {
-    for (ClipperLib::Path& p : ps) insertTouchingVertices(p);
-    std::vector<std::pair<std::pair<ClipperLib::cInt, ClipperLib::cInt>, size_t>> pts;
+    SortedVertices pts;
     for (size_t k = 0; k < ps.size(); ++k) {
+        sortVertices(ps[k], pts);
+        if (insertTouchingVertices(ps[k], pts)) sortVertices(ps[k], pts);
         bool split = true;
         while (split) {
             split = false;
             ClipperLib::Path& p = ps[k];
-            pts.clear();
-            for (size_t i = 0; i < p.size(); ++i) pts.push_back({{p[i].X, p[i].Y}, i});
-            std::sort(pts.begin(), pts.end());
             for (size_t i = 1; i < pts.size(); ++i) {
                 if (pts[i].first != pts[i - 1].first) continue;
                 const size_t a = pts[i - 1].second, b = pts[i].second;  // a < b
@@ -238,6 +241,7 @@ void splitTouching(ClipperLib::Paths& ps) {
                 if (loop.size() >= 3) ps.push_back(std::move(loop));
                 break;
             }
+            if (split) sortVertices(ps[k], pts);
         }
     }
     ps.erase(std::remove_if(ps.begin(), ps.end(), [](const ClipperLib::Path& p) { return p.size() < 3; }), ps.end());
