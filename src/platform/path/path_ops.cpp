@@ -186,12 +186,14 @@ void sortVertices(const ClipperLib::Path& p, SortedVertices& pts) {
 bool insertTouchingVertices(ClipperLib::Path& p, const SortedVertices& pts) {
     const size_t n = p.size();
     if (n < 4) return false;
+    std::vector<ClipperLib::cInt> xs(n);
+    for (size_t i = 0; i < n; ++i) xs[i] = pts[i].first.first;
     std::vector<std::pair<size_t, size_t>> inserts;  // (edge start index, vertex index)
     for (size_t i = 0; i < n; ++i) {
         const ClipperLib::IntPoint a = p[i], b = p[(i + 1) % n];
         const ClipperLib::cInt x0 = std::min(a.X, b.X), x1 = std::max(a.X, b.X);
         const ClipperLib::cInt y0 = std::min(a.Y, b.Y), y1 = std::max(a.Y, b.Y);
-        auto it = std::lower_bound(pts.begin(), pts.end(), std::make_pair(std::make_pair(x0, y0), size_t(0)));
+        auto it = pts.begin() + (std::lower_bound(xs.begin(), xs.end(), x0) - xs.begin());
         for (; it != pts.end() && it->first.first <= x1; ++it) {
             const ClipperLib::cInt x = it->first.first, y = it->first.second;
             if (y < y0 || y > y1 || (x == a.X && y == a.Y) || (x == b.X && y == b.Y)) continue;
