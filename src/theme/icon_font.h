@@ -28,6 +28,11 @@ enum CodePoint : char16_t {
     library = 0xE64B,  // the library tab, unselected
     mySpace = 0xE64A,  // the my-space tab, unselected
     productionTask = 0xE6D5,
+    layersClose = 0xE645,
+    arrowRight = 0xE662,
+    folderClosed = 0xE66E,
+    folderOpen = 0xE66F,
+    warning = 0xE6C5,
 };
 
 // Every code point above.
