@@ -175,7 +175,7 @@ MouseClickMenuWidget::MouseClickMenuWidget(QWidget* parent) : QWidget(parent) {
     }
     scroll->setWidget(column);
     // As tall as its content.
-    scroll->setMinimumHeight(column->sizeHint().height());
+    scroll->setMinimumSize(column->sizeHint());
     outer->addWidget(scroll);
 }
 
@@ -194,6 +194,11 @@ void MouseClickMenuWidget::onClickMenu(MouseClickMenu entry) {
     case MouseClickMenu::line: return;
     }
     ContextMenuOverlay::of(this)->hide();
+}
+
+QSize MouseClickMenuWidget::sizeHint() const {
+    const QSize s = QWidget::sizeHint();
+    return QSize(std::max(kMinWidth, s.width()), s.height());
 }
 
 void MouseClickMenuWidget::paintEvent(QPaintEvent*) {

@@ -44,6 +44,7 @@ public:
     explicit MouseClickMenuWidget(QWidget* parent = nullptr);
 
     const MouseClickMenuWidgetState& state() const { return _state; }
+    QSize sizeHint() const override;
     // Runs the entry's command, then closes the menu; a separator does nothing.
     void onClickMenu(MouseClickMenu entry);
 
