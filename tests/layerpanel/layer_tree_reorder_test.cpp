@@ -140,3 +140,21 @@ TEST_F(DragMoves, ACompletedMoveRefreshesTheRows) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace lpx;
+
+TEST_F(LayerTreeTest, AGroupDroppedOntoAnOpenGroupInsideItselfStaysWhereItIs) {
+    auto open = [](LayerPtr l) {
+        l->layerHelper.expanded = true;
+        return l;
+    };
+    put({open(container("F", {open(container<GroupLayer>("G", {open(container<GroupLayer>("H", {shape("h", 0, 0)}))}))}))});
+    controller->refreshLayerTreeData();
+    ASSERT_EQ(rowNames(), (std::vector<std::string>{"F", "G", "H", "h"}));
+    controller->layerOnReorder(1, 3);
+    EXPECT_EQ(treeText(), "F[G[H[h]]]");
+}
+
+}  // namespace

@@ -143,24 +143,28 @@ void LayerTreeController::_handleLayerTreeDirtyEvent(const LayerTreeDirtyEvent& 
 
 void LayerTreeController::refreshLayerTreeData() {
     entries.clear();
+    QSet<QString> listed;
     if (LayerProvider* p = provider()) {
         for (const LayerPtr& layer : p->getLayers()) {
-            if (allDeleted(*layer) || hasRow(layer->id)) continue;
+            if (allDeleted(*layer) || listed.contains(layer->id)) continue;
+            listed.insert(layer->id);
             entries.push_back(LayerTreeEntry{layer->id, layer->id, layer->layerHelper.expanded, layer->ancestorId, layer, 0});
-            if (layer->layerHelper.expanded && !layer->children.empty()) _handleGroupLayerData(layer, entries.back());
+            if (layer->layerHelper.expanded && !layer->children.empty())
+                _handleGroupLayerData(layer, entries.back().indent, listed);
         }
     }
     rebuild();
 }
 
-void LayerTreeController::_handleGroupLayerData(const LayerPtr& container, const LayerTreeEntry& containerRow) {
-    const double indent = containerRow.indent + kIndentStep;
+void LayerTreeController::_handleGroupLayerData(const LayerPtr& container, double containerIndent, QSet<QString>& listed) {
+    const double indent = containerIndent + kIndentStep;
     for (auto it = container->children.rbegin(); it != container->children.rend(); ++it) {
         const LayerPtr& child = *it;
-        if (allDeleted(*child) || hasRow(child->id)) continue;
+        if (allDeleted(*child) || listed.contains(child->id)) continue;
+        listed.insert(child->id);
         entries.push_back(
             LayerTreeEntry{container->id, child->id, child->layerHelper.expanded, container->ancestorId, child, indent});
-        if (child->layerHelper.expanded && !child->children.empty()) _handleGroupLayerData(child, entries.back());
+        if (child->layerHelper.expanded && !child->children.empty()) _handleGroupLayerData(child, indent, listed);
     }
 }
 

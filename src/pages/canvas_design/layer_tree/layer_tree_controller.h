@@ -6,6 +6,7 @@
 // provider's report of appended layers.
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -122,7 +123,7 @@ private:
     bool hasRow(const QString& layerId) const { return indexOfRow(layerId) >= 0; }
     void removeRows(const std::function<bool(const LayerTreeEntry&)>& test);
     void removeDescendantRows(const LayerData& layer);
-    void _handleGroupLayerData(const LayerPtr& container, const LayerTreeEntry& containerRow);
+    void _handleGroupLayerData(const LayerPtr& container, double containerIndent, QSet<QString>& listed);
     void _handleLayerExpand(const LayerPtr& container, int rowIndex, const LayerTreeEntry& containerRow);
     void _handleLayerFold(const LayerTreeEntry& entry);
     void _getLayerTreeEntries();
