@@ -265,6 +265,7 @@ TEST_F(LayerTreeViewTest, TheCloseButtonShowsTheTabAndTheTabOpensThePanel) {
     EXPECT_TRUE(view->closedTab()->isVisible());
     EXPECT_FALSE(view->openPanel()->isVisible());
     EXPECT_LT(view->width(), 60);
+    EXPECT_EQ(view->geometry().right(), window.width() - 1) << "the tab sits at the right edge";
     auto* tab = view->closedTab()->findChild<QAbstractButton*>();
     ASSERT_TRUE(tab);
     QTest::mouseClick(tab, Qt::LeftButton);

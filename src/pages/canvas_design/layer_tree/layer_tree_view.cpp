@@ -124,6 +124,8 @@ LayerTreeView::LayerTreeView(QWidget* parent) : QWidget(parent) {
         _ownsController = true;
     }
     build();
+    // Laid over its parent (no layout holds it): kept at the parent's top-right corner.
+    if (parent) parent->installEventFilter(this);
     _controller->registerRefresh(LayerTreeController::kRebuildId, this, [this] { rebuild(); });
     connect(&_controller->treeVisible, &RxBase::changed, this, [this] { rebuild(); });
     rebuild();
@@ -258,6 +260,7 @@ void LayerTreeView::rebuild() {
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
     updateGeometry();
+    placeInParent();
 
     PaintingBoard* board = Application::currentBoard();
     SelectProvider* s = board ? board->selectProvider.get() : nullptr;
@@ -287,7 +290,16 @@ LayerTile* LayerTreeView::tileAt(const QPoint& contentPos, QPoint* local) const 
     return nullptr;
 }
 
+void LayerTreeView::placeInParent() {
+    QWidget* p = parentWidget();
+    if (!p || (p->layout() && p->layout()->indexOf(this) >= 0)) return;
+    const bool open = _controller && _controller->treeVisible.value();
+    const QSize s = open ? QSize(kPanelWidth, p->height()) : kTabSize;
+    setGeometry(p->width() - s.width(), 0, s.width(), s.height());
+}
+
 bool LayerTreeView::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == parentWidget() && e->type() == QEvent::Resize) placeInParent();
     if (watched != _list->content()) return QWidget::eventFilter(watched, e);
     switch (e->type()) {
     case QEvent::MouseButtonPress: {

@@ -1,7 +1,9 @@
 #pragma once
 // The layer tree panel over the top-right corner of the canvas: open, a 308-px column with the
 // "LAYERS" header, the rows and the GROUP / UNGROUP / NEW / DELETE bar; closed, a small tab at the
-// right edge. It shows what LayerTreeController holds and rebuilds under its "LayerTreeView" id.
+// right edge. Laid over a parent without a layout, it keeps itself at the parent's top-right
+// corner; in a layout, its size policy says the same (fixed width, full height when open). It
+// shows what LayerTreeController holds and rebuilds under its "LayerTreeView" id.
 #include <QAbstractButton>
 #include <QPointer>
 #include <QWidget>
@@ -59,6 +61,8 @@ private:
     void rebuild();
     QWidget* buildOpenPanel();
     QWidget* buildClosedTab();
+    // Over a parent whose layout does not hold it: at the parent's top-right, open as tall as it.
+    void placeInParent();
     LayerTile* tileAt(const QPoint& contentPos, QPoint* local) const;
 
     QPointer<LayerTreeController> _controller;
