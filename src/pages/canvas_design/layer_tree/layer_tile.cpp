@@ -17,9 +17,9 @@
 #include "widgets/button/pressable.h"
 
 namespace {
-constexpr int kArrowWidth = 18;
-constexpr int kGap = 6;
-constexpr int kRightPad = 12;
+constexpr int kTileArrowWidth = 18;
+constexpr int kTileGap = 6;
+constexpr int kTileRightPad = 12;
 
 // The tip of a print-then-cut folder: a warning glyph and why it cannot be ungrouped.
 QWidget* hintContent() {
@@ -75,23 +75,23 @@ QString LayerTile::name() const {
 
 QRect LayerTile::arrowRect() const {
     const int x = 5 + int(_entry.indent);
-    return showsArrow() ? QRect(x, 0, kArrowWidth, kHeight) : QRect(x, 0, 0, kHeight);
+    return showsArrow() ? QRect(x, 0, kTileArrowWidth, kHeight) : QRect(x, 0, 0, kHeight);
 }
 
 QRect LayerTile::typeRect() const {
     return QRect(arrowRect().right() + 1 + (showsArrow() ? 2 : 0), (kHeight - kTypeSize) / 2, kTypeSize, kTypeSize);
 }
 
-QRect LayerTile::eyeRect() const { return QRect(width() - kRightPad - kGlyphSize - 4, 0, kGlyphSize + 8, kHeight); }
+QRect LayerTile::eyeRect() const { return QRect(width() - kTileRightPad - kGlyphSize - 4, 0, kGlyphSize + 8, kHeight); }
 
 QRect LayerTile::hintRect() const {
     if (!showsHint()) return QRect(eyeRect().left(), 0, 0, kHeight);
-    return QRect(eyeRect().left() - kGap - kGlyphSize, (kHeight - kGlyphSize) / 2, kGlyphSize, kGlyphSize);
+    return QRect(eyeRect().left() - kTileGap - kGlyphSize, (kHeight - kGlyphSize) / 2, kGlyphSize, kGlyphSize);
 }
 
 QRect LayerTile::nameRect() const {
-    const int left = typeRect().right() + 1 + kGap;
-    const int right = (showsHint() ? hintRect().left() : eyeRect().left()) - kGap;
+    const int left = typeRect().right() + 1 + kTileGap;
+    const int right = (showsHint() ? hintRect().left() : eyeRect().left()) - kTileGap;
     return QRect(left, 6, std::max(0, right - left), kHeight - 12);
 }
 

@@ -25,7 +25,7 @@
 #include "foundation/log/log.h"
 
 namespace {
-const QString kTag = QStringLiteral("LayerTreeController");
+const QString kLayerTreeTag = QStringLiteral("LayerTreeController");
 }  // namespace
 
 LayerTreeController::LayerTreeController(QObject* parent) : ScreenController(parent) {
@@ -276,7 +276,7 @@ void LayerTreeController::doSelectedHandler(const LayerPtr& layer, std::optional
         if (select) {
             s->addLayer(layer);
             if (const std::optional<QRectF> bounds = layer->boundingBox()) dispatch(FocusLayerInCanvasEvent(*bounds));
-            else Log::e(kTag, QStringLiteral("聚焦热点图层：target layer bounds is null"));
+            else Log::e(kLayerTreeTag, QStringLiteral("聚焦热点图层：target layer bounds is null"));
         } else {
             s->removeLayer(layer);
         }

@@ -22,10 +22,10 @@
 #include "widgets/reorderable_list/custom_reorderable_list_view.h"
 
 namespace {
-constexpr int kHeaderHeight = 44;
-constexpr int kBottomHeight = 64;
-constexpr QSize kTabSize(28, 72);
-constexpr int kIconSize = 20;
+constexpr int kPanelHeaderHeight = 44;
+constexpr int kPanelBottomHeight = 64;
+constexpr QSize kClosedTabSize(28, 72);
+constexpr int kBarIconSize = 20;
 }  // namespace
 
 // ---- LayerFunctionButton
@@ -45,7 +45,7 @@ void LayerFunctionButton::setLooksEnabled(bool on) {
 
 QSize LayerFunctionButton::sizeHint() const {
     const QFontMetrics fm(ButtonPaint::textFont(12));
-    return QSize(std::max(48, fm.horizontalAdvance(_label) + 8), kIconSize + 6 + fm.height());
+    return QSize(std::max(48, fm.horizontalAdvance(_label) + 8), kBarIconSize + 6 + fm.height());
 }
 
 void LayerFunctionButton::paintEvent(QPaintEvent*) {
@@ -54,8 +54,8 @@ void LayerFunctionButton::paintEvent(QPaintEvent*) {
     const QColor color = _looksEnabled && isEnabled() ? ThemeDataExtension::primaryTextColor40() : ThemeDataExtension::primaryTextColor20();
     if (isDown()) p.setOpacity(ButtonPaint::kPressedOpacity);
     const QFontMetrics fm(ButtonPaint::textFont(12));
-    const int top = (height() - (kIconSize + 6 + fm.height())) / 2;
-    const QRect iconRect((width() - kIconSize) / 2, top, kIconSize, kIconSize);
+    const int top = (height() - (kBarIconSize + 6 + fm.height())) / 2;
+    const QRect iconRect((width() - kBarIconSize) / 2, top, kBarIconSize, kBarIconSize);
     if (!_icon.isNull()) {
         QImage icon = _icon.scaled(iconRect.size() * devicePixelRatioF(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
         if (_tinted) {
@@ -79,7 +79,7 @@ public:
         : QAbstractButton(parent), _image(QStringLiteral(":/assets/images/canvas/ic_shouqi.png")) {
         setObjectName(QStringLiteral("layerTreeTab"));
         setCursor(Qt::PointingHandCursor);
-        setFixedSize(kTabSize);
+        setFixedSize(kClosedTabSize);
     }
 
 protected:
@@ -154,7 +154,7 @@ QWidget* LayerTreeView::buildOpenPanel() {
     column->setSpacing(0);
 
     auto* header = new QWidget;
-    header->setFixedHeight(kHeaderHeight);
+    header->setFixedHeight(kPanelHeaderHeight);
     auto* title = new QLabel(StringExt::localString(QStringLiteral("LAYERS")), header);
     title->setObjectName(QStringLiteral("layerTreeTitle"));
     title->setAlignment(Qt::AlignCenter);
@@ -191,7 +191,7 @@ QWidget* LayerTreeView::buildOpenPanel() {
 
     auto* bottom = new QWidget;
     bottom->setObjectName(QStringLiteral("layerTreeBottom"));
-    bottom->setFixedHeight(kBottomHeight);
+    bottom->setFixedHeight(kPanelBottomHeight);
     auto* row = new QHBoxLayout(bottom);
     row->setContentsMargins(12, 0, 12, 0);
     row->setSpacing(8);
@@ -238,7 +238,7 @@ QWidget* LayerTreeView::buildClosedTab() {
 }
 
 QSize LayerTreeView::sizeHint() const {
-    if (_controller && !_controller->treeVisible.value()) return kTabSize;
+    if (_controller && !_controller->treeVisible.value()) return kClosedTabSize;
     return QSize(kPanelWidth, 600);
 }
 
@@ -256,7 +256,7 @@ void LayerTreeView::rebuild() {
         setFixedWidth(kPanelWidth);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     } else {
-        setFixedSize(kTabSize);
+        setFixedSize(kClosedTabSize);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
     updateGeometry();
@@ -290,11 +290,22 @@ LayerTile* LayerTreeView::tileAt(const QPoint& contentPos, QPoint* local) const 
     return nullptr;
 }
 
+namespace {
+bool layoutHolds(const QLayout* layout, const QWidget* w) {
+    if (!layout) return false;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget() == w || layoutHolds(item->layout(), w)) return true;
+    }
+    return false;
+}
+}  // namespace
+
 void LayerTreeView::placeInParent() {
     QWidget* p = parentWidget();
-    if (!p || (p->layout() && p->layout()->indexOf(this) >= 0)) return;
+    if (!p || layoutHolds(p->layout(), this)) return;
     const bool open = _controller && _controller->treeVisible.value();
-    const QSize s = open ? QSize(kPanelWidth, p->height()) : kTabSize;
+    const QSize s = open ? QSize(kPanelWidth, p->height()) : kClosedTabSize;
     setGeometry(p->width() - s.width(), 0, s.width(), s.height());
 }
 

@@ -99,7 +99,7 @@ bool MouseClickMenuWidgetState::getMenuEnable(MouseClickMenu entry) const {
 
 namespace {
 
-QWidget* separator() {
+QWidget* menuSeparator() {
     auto* line = new QWidget;
     line->setObjectName(QStringLiteral("menuLine"));
     line->setFixedHeight(9);
@@ -165,7 +165,7 @@ MouseClickMenuWidget::MouseClickMenuWidget(QWidget* parent) : QWidget(parent) {
         const int position = int(i);
         Q_ASSERT(all[i] == m);
         if (m == MouseClickMenu::line) {
-            col->addWidget(separator());
+            col->addWidget(menuSeparator());
             continue;
         }
         const bool enabled = _state.getMenuEnable(m);
