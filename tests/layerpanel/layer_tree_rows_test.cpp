@@ -339,6 +339,33 @@ TEST_F(LayerTreeTest, TheDeleteButtonPostsTheDeleteCommand) {
     EXPECT_EQ(postedCount<DeleteLayerEvent>(), 1);
 }
 
+TEST_F(LayerTreeTest, ThePanelCommandsLogTheirPress) {
+    controller->onGroupPressed();
+    controller->onUnGroupPressed();
+    controller->onDeletePressed();
+    controller->onCreatePressed();
+    const QString log = logText();
+    for (const char* line : {"点击了编组按钮 ", "点击了解组按钮 ", "点击了删除按钮 ", "点击了新建按钮 "}) {
+        EXPECT_TRUE(log.contains(QStringLiteral("TAG:Instance of 'LayerTreeController' ||: ") + QString::fromUtf8(line)))
+            << line;
+    }
+}
+
+TEST_F(LayerTreeTest, ANewFolderIsAddedOnTopWithAnUndoStep) {
+    put({shape("s", 0, 0)});
+    controller->refreshLayerTreeData();
+    const size_t before = provider().undoStack.size();
+    controller->onCreatePressed();
+    ASSERT_EQ(postedCount<CreateLayerEvent>(), 1);
+    const LayerPtr top = provider().getLayers().front();
+    auto folder = std::dynamic_pointer_cast<FolderLayer>(top);
+    ASSERT_TRUE(folder);
+    EXPECT_FALSE(folder->bitmapPair);
+    EXPECT_EQ(folder->ancestorId, folder->id);
+    EXPECT_EQ(provider().undoStack.size(), before + 1);
+    EXPECT_EQ(controller->entries.front().layerId, folder->id);
+}
+
 // ---- visibility, renaming, thumbnails
 
 TEST_F(LayerTreeTest, TheEyeHidesWithOneUndoStepAndRedraws) {
