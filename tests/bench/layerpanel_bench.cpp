@@ -1,6 +1,6 @@
 // The LAYERS panel over 2,000 shapes in 100 expanded folders: a refresh of the rows with the
-// list's rebuild once the thumbnails are cached, the same with a repaint of every row, and the
-// thumbnails rendered (each once per layer id). Run build/tests/bench/bench_layerpanel by hand.
+// list's rebuild once the thumbnails are cached, the same with a frame of the panel, and the
+// thumbnails rendered cold (each once per layer id). Run build/tests/bench/bench_layerpanel by hand.
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -51,10 +51,9 @@ struct Scene : AppBoardScene {
     }
 };
 
-Scene& scene() {
-    static Scene s;
-    return s;
-}
+// Made in main, after the application object, and gone before it (the panel is a widget).
+Scene* gScene = nullptr;
+Scene& scene() { return *gScene; }
 
 void BM_RefreshAndRebuild(benchmark::State& state) {
     Scene& s = scene();
@@ -63,11 +62,12 @@ void BM_RefreshAndRebuild(benchmark::State& state) {
     state.counters["thumbnail_renders"] = double(s.view->controller()->thumbnailRenderCount());
 }
 
-void BM_RefreshRebuildAndPaintEveryRow(benchmark::State& state) {
+// What the user sees: the refresh, then a frame of the 1000-px panel (about 22 rows).
+void BM_RefreshRebuildAndPaintThePanel(benchmark::State& state) {
     Scene& s = scene();
     for (auto _ : state) {
         s.view->controller()->refreshLayerTreeData();
-        s.paintAllRows();
+        benchmark::DoNotOptimize(s.view->grab());
     }
     state.counters["thumbnail_renders"] = double(s.view->controller()->thumbnailRenderCount());
 }
@@ -88,16 +88,18 @@ void BM_ThumbnailsRenderedCold(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_RefreshAndRebuild)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RefreshRebuildAndPaintEveryRow)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RefreshRebuildAndPaintThePanel)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ThumbnailsRenderedCold)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    Scene s;
+    gScene = &s;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    const int renders = scene().view->controller()->thumbnailRenderCount();
-    // Only the cold runs above render again (3 x 2,000).
-    std::printf("thumbnail renders: %d for %d shapes\n", renders, kFolders * kPerFolder);
+    // Each shape once, plus the cold runs' renders (2,000 each) when they ran.
+    std::printf("thumbnail renders: %d for %d shapes\n", s.view->controller()->thumbnailRenderCount(),
+                kFolders * kPerFolder);
     return 0;
 }
