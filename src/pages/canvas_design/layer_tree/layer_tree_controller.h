@@ -94,7 +94,7 @@ public:
     void onDeleteLayerData(const LayerPtr& layer);
 
     // ---- thumbnails ----
-    // The layer's picture, rendered once and kept by id; null when the layer writes no SVG.
+    // The layer's picture, rendered once and kept by id (empty when its SVG draws nothing).
     std::shared_ptr<QPicture> getSvgString(const LayerPtr& layer);
     void clearSvgCaches(const LayerPtr& layer);
     void clearLayersSvgCaches(const LayerList& list);

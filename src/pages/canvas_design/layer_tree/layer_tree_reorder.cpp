@@ -111,6 +111,7 @@ void LayerTreeController::layerOnReorder(int oldIndex, int newIndex) {
         return;
     }
     if (done) refreshLayerTreeData();
+    // The dispatcher has no row for notifications: the canvas hears of the move on the bus.
     fireCanvasDirty();
 }
 
