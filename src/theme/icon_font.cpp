@@ -7,7 +7,9 @@ const std::vector<char16_t>& IconFont::codePoints() {
                                               passwordHidden, passwordShown,   dropArrowClosed, dropArrowOpen,
                                               eyedropper,    lockOn,          lockOff,       help,
                                               library,       mySpace,         productionTask,
-                                              layersClose,   arrowRight,      folderClosed,  folderOpen, warning};
+                                              back,          warning,         refresh,
+                                              layersClose,   arrowRight,      folderClosed,  folderOpen,
+                                              printThenCutWarning};
     return all;
 }
 

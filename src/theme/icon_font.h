@@ -28,11 +28,14 @@ enum CodePoint : char16_t {
     library = 0xE64B,  // the library tab, unselected
     mySpace = 0xE64A,  // the my-space tab, unselected
     productionTask = 0xE6D5,
+    back = 0xE651,     // 58961
+    warning = 0xE6C7,  // 59079
+    refresh = 0xE63D,  // 58941
     layersClose = 0xE645,
     arrowRight = 0xE662,
     folderClosed = 0xE66E,
     folderOpen = 0xE66F,
-    warning = 0xE6C5,
+    printThenCutWarning = 0xE6C5,
 };
 
 // Every code point above.

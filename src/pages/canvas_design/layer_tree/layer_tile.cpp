@@ -30,7 +30,7 @@ QWidget* hintContent() {
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(8, 6, 8, 6);
     row->setSpacing(6);
-    auto* warn = new QLabel(IconFont::glyph(IconFont::warning));
+    auto* warn = new QLabel(IconFont::glyph(IconFont::printThenCutWarning));
     warn->setFont(IconFont::font(14));
     warn->setStyleSheet(QStringLiteral("color:#FF7D00;"));
     auto* text = new QLabel(StringExt::localString(QStringLiteral("THE_GROUP_FOR_PRINT_THEN_CUT_CAN_NOT_BE_UNGROUPED")));
