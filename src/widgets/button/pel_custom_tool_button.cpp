@@ -30,6 +30,15 @@ PelCustomToolButton::PelCustomToolButton(Params params, QWidget* parent)
     });
 }
 
+void PelCustomToolButton::setParams(Params params) {
+    const bool relabel = params.label != _params.label;
+    _params = std::move(params);
+    setText(_params.label);
+    setEnabled(_params.enabled);
+    if (relabel) updateGeometry();
+    update();
+}
+
 QColor PelCustomToolButton::foregroundColor() const {
     if (!_params.enabled) return QColor(0xFFC9CDD4);
     return _params.selected ? ThemeDataExtension::primaryTextColor() : ThemeDataExtension::primaryTextColor40();
