@@ -59,7 +59,7 @@ std::vector<EnableRow> enableRows() {
     return {
         {"PenSessionLeavesOnlySelectMove",
          [](EnableTable& t) {
-             auto s = lfx::shape("a", 100, 100);
+             auto s = tbx::shape("a", 100, 100);
              t.put({s});
              t.pick({s});
              t.pen();
@@ -68,22 +68,22 @@ std::vector<EnableRow> enableRows() {
         {"OnlyFeatureLayersTurnSelectAllAndViewModeOff", [](EnableTable&) {}, {A::create, A::save, A::selectMove}, false},
         {"OneShape",
          [](EnableTable& t) {
-             auto s = lfx::shape("a", 100, 100);
+             auto s = tbx::shape("a", 100, 100);
              t.put({s});
              t.pick({s});
          },
          kOneShape, true},
         {"TwoLayersInOneFolderAllowAlign",
          [](EnableTable& t) {
-             auto a = lfx::shape("a", 100, 100);
-             auto b = lfx::shape("b", 200, 100);
+             auto a = tbx::shape("a", 100, 100);
+             auto b = tbx::shape("b", 200, 100);
              t.put({lfx::container("f", {a, b})});
              t.pick({a, b});
          },
          without(with(kOneShape, {A::align}), {A::editPoint}), true},
         {"OneFolderOfManyDoesNotAllowAlign",
          [](EnableTable& t) {
-             auto f = lfx::container("f", {lfx::shape("a", 100, 100), lfx::shape("b", 200, 100)});
+             auto f = lfx::container("f", {tbx::shape("a", 100, 100), tbx::shape("b", 200, 100)});
              t.put({f});
              t.pick({f});
          },
@@ -98,14 +98,14 @@ std::vector<EnableRow> enableRows() {
         {"TheSameLineInsideAUserFolderAllowsCombine",
          [](EnableTable& t) {
              auto l = fx::line({100, 100}, {200, 150});
-             t.put({lfx::container("f", {l, lfx::shape("a", 300, 100)})});
+             t.put({lfx::container("f", {l, tbx::shape("a", 300, 100)})});
              t.pick({l});
          },
          kOneShape, true},
         {"AShapeInsideAPrintThenCutFolderTurnsCombineOff",
          [](EnableTable& t) {
-             auto s = lfx::shape("a", 100, 100);
-             auto f = lfx::container("traced", {s, lfx::shape("b", 100, 100)});
+             auto s = tbx::shape("a", 100, 100);
+             auto f = lfx::container("traced", {s, tbx::shape("b", 100, 100)});
              f->bitmapPair = true;
              t.put({f});
              t.pick({s});
@@ -120,14 +120,14 @@ std::vector<EnableRow> enableRows() {
          without(kOneShape, {A::editPoint}), true},
         {"UndoFollowsTheUndoStack",
          [](EnableTable& t) {
-             auto s = lfx::shape("a", 100, 100);
+             auto s = tbx::shape("a", 100, 100);
              t.put({s});
              t.provider().pushHistory(std::make_shared<PathStyleHistory>(PathStyleHistory::StyleMap{}));
          },
          {A::create, A::save, A::undo, A::selectAll, A::selectMove, A::viewMode}, false},
         {"RedoFollowsTheRedoStack",
          [](EnableTable& t) {
-             auto s = lfx::shape("a", 100, 100);
+             auto s = tbx::shape("a", 100, 100);
              t.put({s});
              t.provider().pushHistory(std::make_shared<PathStyleHistory>(PathStyleHistory::StyleMap{}));
              t.provider().undo();
@@ -138,6 +138,7 @@ std::vector<EnableRow> enableRows() {
 
 TEST_P(EnableTable, EnabledActionsAndMake) {
     GetParam().setup(*this);
+    eventBus().fireNew<CanvasDirtyEvent>();  // as every command ends
     testutil::drainEvents();
     const ToolBarEnableState s = c().enableState();
     std::set<A> actual;
@@ -166,7 +167,7 @@ TEST_F(ToolBarTest, CtrlSOnABoardWithoutDesignShowsTheToastAndOpensNothing) {
     EXPECT_EQ(opened, 0);
     EXPECT_EQ(EasyLoading::currentText(), StringExt::localString(QStringLiteral("PLEASE_CREATE_AN_IMAGE_FIRST")));
 
-    put({lfx::shape("a", 100, 100)});
+    put({tbx::shape("a", 100, 100)});
     EventDispatcher::dispatch(LayerToolBarActionEvent(LayerToolBarAction::save));
     testutil::drainEvents();
     EXPECT_EQ(opened, 1);
@@ -174,8 +175,8 @@ TEST_F(ToolBarTest, CtrlSOnABoardWithoutDesignShowsTheToastAndOpensNothing) {
 }
 
 TEST_F(ToolBarTest, CtrlASelectsEveryDesignLayer) {
-    auto a = lfx::shape("a", 100, 100);
-    auto b = lfx::shape("b", 200, 100);
+    auto a = tbx::shape("a", 100, 100);
+    auto b = tbx::shape("b", 200, 100);
     put({a, b});
     EventDispatcher::dispatch(LayerToolBarActionEvent(LayerToolBarAction::selectAll));
     testutil::drainEvents();
@@ -184,7 +185,7 @@ TEST_F(ToolBarTest, CtrlASelectsEveryDesignLayer) {
 }
 
 TEST_F(ToolBarTest, UndoInAPenSessionDropsTheUnfinishedPathWithoutARecordAndUndoesTheOneBefore) {
-    auto s = lfx::shape("a", 100, 100, 20, 20, 0xFFFF0000);
+    auto s = tbx::shape("a", 100, 100, 20, 20, 0xFFFF0000);
     put({s});
     // The record before the pen: a recolour to blue.
     const PathStyle red = s->pathStyle;
@@ -207,7 +208,7 @@ TEST_F(ToolBarTest, UndoInAPenSessionDropsTheUnfinishedPathWithoutARecordAndUndo
 }
 
 TEST_F(ToolBarTest, SelectMoveAndEditPointsLookSelectedInTheirSessionsAndSwitchToThem) {
-    auto s = lfx::shape("a", 100, 100);
+    auto s = tbx::shape("a", 100, 100);
     put({s});
     pick({s});
     bar->toolButton(A::editPoint)->click();
@@ -226,7 +227,7 @@ TEST_F(ToolBarTest, SelectMoveAndEditPointsLookSelectedInTheirSessionsAndSwitchT
 TEST_F(ToolBarTest, MakeCallsThePagesCallbackOnlyWhileEnabled) {
     QTest::mouseClick(bar->makeButton(), Qt::LeftButton);
     EXPECT_EQ(makes, 0);
-    auto s = lfx::shape("a", 100, 100);
+    auto s = tbx::shape("a", 100, 100);
     put({s});
     pick({s});
     QTest::mouseClick(bar->makeButton(), Qt::LeftButton);
@@ -234,7 +235,7 @@ TEST_F(ToolBarTest, MakeCallsThePagesCallbackOnlyWhileEnabled) {
 }
 
 TEST_F(ToolBarTest, ACanvasChangeRefreshesTheBarInPlace) {
-    auto s = lfx::shape("a", 100, 100);
+    auto s = tbx::shape("a", 100, 100);
     put({s});
     PelCustomToolButton* undo = bar->toolButton(A::undo);
     QWidget* color = bar->colorTool();

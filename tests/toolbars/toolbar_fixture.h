@@ -11,14 +11,20 @@
 #include <typeinfo>
 #include <vector>
 
+#include "core/event/dirty_event.h"
+#include "core/event/layer_operation_event.h"
 #include "core/event/user_interface_event.h"
 #include "core/graphic/layer/feature/nv_painting_board_layer.h"
 #include "pages/canvas_design/layer_tool_bar/layer_tool_bar_controller.h"
 #include "pages/canvas_design/layer_tool_bar/layer_tool_bar_widget.h"
+#include "localization/string_ext.h"
 #include "platform/screen_controller.h"
+#include "platform/window_manager.h"
 #include "support/layer_board_fixture.h"
 #include "support/manual_ticker.h"
+#include "theme/theme_data.h"
 #include "widgets/modal_route/modal_route.h"
+#include "widgets/tool_input_button/tool_input_button.h"
 
 namespace tbx {
 
@@ -28,6 +34,14 @@ struct Posted {
     std::optional<NVLayerProperty> property;
     std::optional<double> value;
 };
+
+// A filled rectangle with its size and position worked out, as a layer placed on a board has them.
+inline std::shared_ptr<ShapeLayer> shape(const QString& name, double x, double y, double w = 20, double h = 20,
+                                         QRgb argb = 0xFFFF0000) {
+    auto s = lfx::shape(name, x, y, w, h, argb);
+    s->transform(Matrix4::identity());
+    return s;
+}
 
 class ToolBarTest : public lfx::LayerBoardTest {
 protected:

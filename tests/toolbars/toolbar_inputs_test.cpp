@@ -69,7 +69,7 @@ std::vector<InputRow> inputRows() {
 
 TEST_P(InputTable, ShowsAndPosts) {
     const InputRow& row = GetParam();
-    auto a = lfx::shape("a", 0, 0, 5 * span(), 5 * span());
+    auto a = tbx::shape("a", 0, 0, 5 * span(), 5 * span());
     put({a});
     pick({a});
     ASSERT_EQ(c().widthController.text(), "5.00");
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, InputTable, ::testing::ValuesIn(inputRows()),
 TEST_F(ToolBarTest, MillimetresAtZoomOneShowAWidthOf100) {
     center().sizeUnit = SizeUnit::mm;
     ASSERT_NEAR(span(), 10808.0 / 3810.0, 1e-9);
-    auto a = lfx::shape("a", 2 * span(), 3 * span(), 283.67, 10);
+    auto a = tbx::shape("a", 2 * span(), 3 * span(), 283.67, 10);
     put({a});
     pick({a});
     EXPECT_EQ(c().widthController.text(), "100.00");
@@ -126,7 +126,7 @@ TEST_F(ToolBarTest, NothingSelectedClearsTheFieldsOnAClickOutside) {
 }
 
 TEST_F(ToolBarTest, TheFieldsRefuseWhatIsNotATwoDecimalNumber) {
-    auto a = lfx::shape("a", 0, 0, 50, 50);
+    auto a = tbx::shape("a", 0, 0, 50, 50);
     put({a});
     pick({a});
     window.activateWindow();
@@ -150,7 +150,7 @@ TEST_F(ToolBarTest, TheFieldsRefuseWhatIsNotATwoDecimalNumber) {
 }
 
 TEST_F(ToolBarTest, EnterInXMovesTheLayerAndTheReloadShowsTwoDecimals) {
-    auto a = lfx::shape("a", 0, 0, 50, 50);
+    auto a = tbx::shape("a", 0, 0, 50, 50);
     put({a});
     pick({a});
     window.activateWindow();
@@ -169,7 +169,7 @@ TEST_F(ToolBarTest, EnterInXMovesTheLayerAndTheReloadShowsTwoDecimals) {
 // The canvas commits typed values before the tool sees the press: a press on empty canvas that
 // deselects still moves the layer that was selected when the value was typed.
 TEST_F(ToolBarTest, ATypedXIsCommittedByACanvasPressBeforeTheToolSeesIt) {
-    auto a = lfx::shape("a", 10, 10, 50, 50);
+    auto a = tbx::shape("a", 10, 10, 50, 50);
     put({a});
     pick({a});
     c().xController.setText("3");
@@ -199,7 +199,7 @@ TEST_P(UnitZoomRoundTrip, TypedWidthResizesReloadsAsTypedAndOneUndoRestores) {
     bfx::applyView(*board, Matrix4::scaling(GetParam().zoom, GetParam().zoom));
     ASSERT_NEAR(board->getScale(), GetParam().zoom, 1e-9);
     const double side = 2 * span();
-    auto a = lfx::shape("a", 40, 40, side, side);
+    auto a = tbx::shape("a", 40, 40, side, side);
     put({a});
     pick({a});
     ASSERT_EQ(c().widthController.text(), "2.00");
@@ -231,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(UnitsAndZooms, UnitZoomRoundTrip,
                          });
 
 TEST_F(ToolBarTest, TheLockPostsAFlipAndTheGlyphFollowsTheBoard) {
-    auto a = lfx::shape("a", 10, 10, 50, 50);
+    auto a = tbx::shape("a", 10, 10, 50, 50);
     put({a});
     pick({a});
     const bool before = board->ratioLocked;

@@ -27,7 +27,8 @@ QString closedBoxText(LayerToolBarWidget& bar) {
 }
 
 TEST_F(ToolBarTest, ContourDisablesTheColourToolAndTheCanvasPaintsOutlines) {
-    auto a = lfx::shape("a", 100, 100, 200, 200, 0xFFFF0000);
+    // On half units, so the 1-unit outline fills whole pixels.
+    auto a = tbx::shape("a", 100.5, 100.5, 200, 200, 0xFFFF0000);
     put({a});
     pick({a});
     ASSERT_TRUE(bar->colorTool()->isActive());
@@ -48,6 +49,7 @@ TEST_F(ToolBarTest, ContourDisablesTheColourToolAndTheCanvasPaintsOutlines) {
     EXPECT_EQ(closedBoxText(*bar), StringExt::localString(QStringLiteral("CONTOUR_MODE")));
 
     ASSERT_TRUE(c().viewStyle());
+    select({});  // no selection frame over the outline
     QImage outlined(1000, 800, QImage::Format_ARGB32_Premultiplied);
     outlined.fill(Qt::white);
     {
@@ -55,13 +57,15 @@ TEST_F(ToolBarTest, ContourDisablesTheColourToolAndTheCanvasPaintsOutlines) {
         board->paint(p, QSizeF(1000, 800), c().viewStyle());
     }
     EXPECT_NE(outlined.pixel(200, 200), 0xFFFF0000u);  // no fill inside
-    const QColor edge = QColor::fromRgb(outlined.pixel(100, 200));
+    // The left edge is stroked in the theme's dark primary colour.
     const QColor dark = kLightThemeData().primaryColorDark;
+    const QColor edge = QColor::fromRgb(outlined.pixel(100, 200));
     EXPECT_LT(std::abs(edge.red() - dark.red()) + std::abs(edge.green() - dark.green()) +
                   std::abs(edge.blue() - dark.blue()),
-              120)
-        << edge.name().toStdString();
+              40)
+        << edge.name().toStdString() << " for " << dark.name().toStdString();
 
+    pick({a});
     ToolActionArgs fill;
     fill.val = ToolInputButtonEntity{ViewModeType::fill, QStringLiteral("Fill")};
     c().onToolAction(LayerToolBarAction::viewMode, fill);
@@ -79,7 +83,7 @@ TEST_F(ToolBarTest, TheChooserIsDisabledWithoutDesignLayersAndKeepsTheMode) {
 }
 
 TEST_F(ToolBarTest, ALanguageSwitchRelabelsTheClosedBox) {
-    put({lfx::shape("a", 100, 100)});
+    put({tbx::shape("a", 100, 100)});
     testutil::drainEvents();
     GlobalInstance::instance().preferences()->setString(HttpApi::kLocaleRootKey, QStringLiteral("http://127.0.0.1:1"));
     HttpApi::reload();

@@ -32,7 +32,11 @@ PelCustomToolButton::PelCustomToolButton(Params params, QWidget* parent)
 
 void PelCustomToolButton::setParams(Params params) {
     const bool relabel = params.label != _params.label;
+    const bool same = !relabel && params.icon == _params.icon && params.enabled == _params.enabled &&
+                      params.selected == _params.selected && params.backgroundColor == _params.backgroundColor &&
+                      params.svgAssetPath == _params.svgAssetPath;
     _params = std::move(params);
+    if (same) return;
     setText(_params.label);
     setEnabled(_params.enabled);
     if (relabel) updateGeometry();

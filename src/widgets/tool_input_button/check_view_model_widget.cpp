@@ -34,8 +34,8 @@ CheckViewModelWidget::CheckViewModelWidget(std::function<void(const ToolInputBut
     text->setObjectName(QStringLiteral("viewModeText"));
     text->setFont(ButtonPaint::textFont(12));
     text->setStyleSheet(QStringLiteral("color:%1;").arg(grey));
-    auto* drop = new QLabel(IconFont::glyph(IconFont::dropArrowClosed));
-    drop->setFont(IconFont::font(10));
+    auto* drop = new QLabel(IconFont::glyph(IconFont::dropDown));
+    drop->setFont(IconFont::font(6));
     drop->setStyleSheet(QStringLiteral("color:%1;").arg(grey));
     row->addWidget(text, 1);
     row->addWidget(drop);

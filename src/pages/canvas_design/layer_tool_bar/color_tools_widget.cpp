@@ -2,6 +2,8 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "localization/string_ext.h"
@@ -60,17 +62,26 @@ ColorToolsWidget::ColorToolsWidget(Params params, QWidget* parent) : QWidget(par
     // A disabled control gives no entry, so nothing opens.
     PopoverEntries entries = [this]() -> QList<QWidget*> {
         if (!_p.enabled) return {};
-        auto* area = new QWidget;
+        // The picker is taller than the popover may be: it scrolls inside it, so its recent colours
+        // stay reachable.
+        auto* area = new QScrollArea;
         area->setObjectName(QStringLiteral("colorPickerArea"));
-        area->setFixedWidth(kPopoverWidth);
-        area->setMaximumHeight(kPopoverHeight);
-        auto* lay = new QVBoxLayout(area);
-        lay->setContentsMargins(0, 0, 0, 0);
+        area->setFrameShape(QFrame::NoFrame);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        QPalette white = area->palette();
+        white.setColor(QPalette::Window, Qt::white);
+        area->setPalette(white);
+        area->viewport()->setPalette(white);
+        area->verticalScrollBar()->setStyleSheet(
+            QStringLiteral("QScrollBar:vertical{width:4px;background:transparent;}"
+                           "QScrollBar::handle:vertical{background:#C9CDD4;border-radius:2px;}"
+                           "QScrollBar::add-line,QScrollBar::sub-line{height:0;}"));
         const QRgb initial = _p.initialColor ? _p.initialColor() : 0xFF443A49;
         auto onColor = _p.onColor;
         _picker = new CustomColorPicker(
             initial, [onColor](QRgb c) { if (onColor) onColor(c, false); }, PaletteType::hsvWithHue, 5);
-        lay->addWidget(_picker);
+        area->setWidget(_picker);
+        area->setFixedSize(kPopoverWidth, std::min(kPopoverHeight, _picker->sizeHint().height()));
         return {area};
     };
     CustomPopupMenuButton::Options o;
@@ -89,9 +100,12 @@ ColorToolsWidget::ColorToolsWidget(Params params, QWidget* parent) : QWidget(par
 }
 
 void ColorToolsWidget::setState(bool enabled, std::optional<QRgb> color) {
-    _p.enabled = enabled;
+    const QString label = StringExt::localString(QStringLiteral("COLOUR"));
+    if (label != _label->text()) _label->setText(label);
+    if (_p.color != color) _swatch->update();
     _p.color = color;
-    _label->setText(StringExt::localString(QStringLiteral("COLOUR")));
+    if (enabled == _p.enabled && !_label->styleSheet().isEmpty()) return;
+    _p.enabled = enabled;
     const QColor text = enabled ? ThemeDataExtension::primaryTextColor40() : QColor(kDisabled);
     _label->setStyleSheet(QStringLiteral("color:%1;").arg(text.name()));
     _opener->setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);

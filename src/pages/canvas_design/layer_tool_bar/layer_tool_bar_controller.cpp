@@ -64,6 +64,16 @@ QString normalised(const QString& text) {
     }
 }
 
+// A layer's own fill colour, else its stroke colour; a shape's are those of its path style.
+std::optional<QColor> ownColor(const LayerData& layer) {
+    if (auto shape = dynamic_cast<const ShapeLayer*>(&layer)) {
+        if (shape->pathStyle.fill) return shape->pathStyle.fill->toUiColor();
+        if (shape->pathStyle.stroke) return shape->pathStyle.stroke->toUiColor();
+    }
+    if (layer.fillColor) return layer.fillColor;
+    return layer.strokeColor;
+}
+
 double modulo360(double v) {
     double r = std::fmod(v, 360.0);
     if (r < 0) r += 360.0;
@@ -105,6 +115,13 @@ LayerToolBarController::~LayerToolBarController() { Debouncer::instance().cancel
 void LayerToolBarController::onInit() {
     _resizeConnection = connect(&WindowManager::instance(), &WindowManager::windowResize, this,
                                 &LayerToolBarController::onWindowResize);
+    // The selected look of SELECT_MOVE and EDIT_POINTS and the pen's rule follow the session.
+    if (Application* app = Application::instance()) {
+        QPointer<LayerToolBarController> self(this);
+        _sessionListener = app->addSessionListener([self] {
+            if (self) self->update({QString::fromLatin1(kRefreshId)});
+        });
+    }
     loadColors();
 }
 
@@ -116,6 +133,8 @@ void LayerToolBarController::onClose() {
     _subscription.cancel();
     Debouncer::instance().cancel(QString::fromLatin1(kColorSelectTag));
     disconnect(_resizeConnection);
+    if (Application* app = Application::instance(); app && _sessionListener) app->removeSessionListener(_sessionListener);
+    _sessionListener = 0;
     if (_scroll) disconnect(_scroll, nullptr, this, nullptr);
     _scroll = nullptr;
 }
@@ -552,9 +571,7 @@ void LayerToolBarController::onStep(ModifyType modify, TextEditingController* fi
 
 std::optional<QRgb> LayerToolBarController::getSelectLayerColor() const {
     if (!colorEnable()) return std::nullopt;
-    PaintingBoard* b = board();
-    if (!b) return std::nullopt;
-    const std::optional<QColor> c = b->selectProvider->getSelectedPathStyleColor();
+    const std::optional<QColor> c = LayerStyleOperation::getSelectedLayerColor();
     if (!c) return std::nullopt;
     return c->rgba();
 }
@@ -566,7 +583,7 @@ QRgb LayerToolBarController::pickerInitialColor() const {
 }
 
 std::shared_ptr<PathStyleHistory> LayerToolBarController::colorSnapshot() {
-    return nullptr;
+    return std::dynamic_pointer_cast<PathStyleHistory>(LayerStyleOperation::getSelectLayersColorOrPathStyleHistory(false));
 }
 
 void LayerToolBarController::onOpenColorWidget() {
@@ -587,10 +604,10 @@ void LayerToolBarController::onCancelColorWidget() {
     PaintingBoard* b = board();
     const LayerPtr first = b ? b->selectProvider->firstLayer() : nullptr;
     if (!first) return;
-    if (first->fillColor || first->strokeColor) {
+    if (const std::optional<QColor> own = ownColor(*first)) {
         b->layerProvider->pushHistory(
             std::make_shared<PathStyleHistory>(_pendingHistory->originStyles, after->originStyles));
-        addRecentColor((first->fillColor ? *first->fillColor : *first->strokeColor).rgba());
+        addRecentColor(own->rgba());
     }
     _pendingHistory.reset();
 }

@@ -194,5 +194,6 @@ private:
     std::vector<QRgb> _recentColors;
     EventSubscription _subscription;
     QMetaObject::Connection _resizeConnection;
+    int _sessionListener = 0;
     QPointer<QWidget> _context;
 };

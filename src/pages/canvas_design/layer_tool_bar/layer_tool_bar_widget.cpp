@@ -16,27 +16,13 @@
 #include "localization/string_ext.h"
 #include "pages/canvas_design/layer_tool_bar/color_tools_widget.h"
 #include "pages/canvas_design/layer_tool_bar/layer_tool_bar_controller.h"
+#include "theme/icon_font.h"
 #include "theme/theme_data.h"
 #include "widgets/button/pel_custom_tool_button.h"
 #include "widgets/button/pressable.h"
 #include "widgets/tool_input_button/tool_input_button.h"
 
 namespace {
-
-// Glyphs of the icon font, by code point.
-enum Glyph : char16_t {
-    kNew = 58968,
-    kSave = 58972,
-    kUndo = 58971,
-    kRedo = 58966,
-    kSelectAll = 58969,
-    kSelectMove = 58970,
-    kEditPoints = 58973,
-    kFlip = 58979,
-    kAlign = 58985,
-    kArrange = 58956,
-    kCombine = 58936,
-};
 
 struct ButtonRow {
     LayerToolBarAction action;
@@ -45,21 +31,21 @@ struct ButtonRow {
 };
 
 const ButtonRow kFirstGroup[] = {
-    {LayerToolBarAction::create, "NEW", kNew},
-    {LayerToolBarAction::save, "SAVE", kSave},
-    {LayerToolBarAction::undo, "UNDO", kUndo},
-    {LayerToolBarAction::redo, "REDO", kRedo},
-    {LayerToolBarAction::selectAll, "SELECT_ALL", kSelectAll},
-    {LayerToolBarAction::selectMove, "SELECT_MOVE", kSelectMove},
-    {LayerToolBarAction::editPoint, "EDIT_POINTS", kEditPoints},
+    {LayerToolBarAction::create, "NEW", IconFont::toolNew},
+    {LayerToolBarAction::save, "SAVE", IconFont::toolSave},
+    {LayerToolBarAction::undo, "UNDO", IconFont::toolUndo},
+    {LayerToolBarAction::redo, "REDO", IconFont::toolRedo},
+    {LayerToolBarAction::selectAll, "SELECT_ALL", IconFont::toolSelectAll},
+    {LayerToolBarAction::selectMove, "SELECT_MOVE", IconFont::toolSelectMove},
+    {LayerToolBarAction::editPoint, "EDIT_POINTS", IconFont::toolEditPoints},
 };
 
 // Their menus come with the tool menus; the buttons show the enable rules meanwhile.
 const ButtonRow kMenuGroup[] = {
-    {LayerToolBarAction::mirror, "FLIP", kFlip},
-    {LayerToolBarAction::align, "ALIGN", kAlign},
-    {LayerToolBarAction::arrange, "ARRANGE", kArrange},
-    {LayerToolBarAction::bool_, "COMBINE", kCombine},
+    {LayerToolBarAction::mirror, "FLIP", IconFont::toolFlip},
+    {LayerToolBarAction::align, "ALIGN", IconFont::toolAlign},
+    {LayerToolBarAction::arrange, "ARRANGE", IconFont::toolArrange},
+    {LayerToolBarAction::bool_, "COMBINE", IconFont::toolCombine},
 };
 
 // MAKE: the pill image, the icon and the white label; the grey image while disabled.
@@ -205,7 +191,7 @@ QWidget* LayerToolBarWidget::buildRow() {
     row->setAutoFillBackground(false);
     _rowLayout = new QHBoxLayout(row);
     _rowLayout->setContentsMargins(16, 2, 16, 2);
-    _rowLayout->setSpacing(6);
+    _rowLayout->setSpacing(12);
     _rowLayout->setSizeConstraint(QLayout::SetFixedSize);
     LayerToolBarController* c = _controller;
     auto addButton = [&](const ButtonRow& r, bool acts) {
@@ -366,7 +352,10 @@ void LayerToolBarWidget::refreshInputs() {
         QLayoutItem* old = _rowLayout->takeAt(index);
         _rowLayout->insertWidget(index, fresh, 0, Qt::AlignVCenter);
         if (old) {
-            if (QWidget* w = old->widget()) w->deleteLater();
+            if (QWidget* w = old->widget()) {
+                w->hide();
+                w->deleteLater();
+            }
             delete old;
         }
         in.widget = fresh;
