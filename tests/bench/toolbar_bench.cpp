@@ -110,17 +110,21 @@ int main(int argc, char** argv) {
     }
     std::printf("bar refresh after one CanvasDirtyEvent (1,000 of 5,000 selected): CPU median %.3f ms, worst %.3f ms\n",
                 median(refresh), *std::max_element(refresh.begin(), refresh.end()));
-    std::vector<double> rules;
+    std::vector<double> rules, inputs;
     for (int i = 0; i < 200; ++i) {
-        const double c0 = threadCpuMs();
+        double c0 = threadCpuMs();
         (void)bar->controller()->enableState();
-        bar->controller()->_getSelectorData();
         rules.push_back(threadCpuMs() - c0);
+        c0 = threadCpuMs();
+        bar->controller()->_getSelectorData();
+        inputs.push_back(threadCpuMs() - c0);
     }
-    std::printf("  of which enable rules and input reload: CPU median %.3f ms\n", median(rules));
+    std::printf("  enable rules alone: CPU median %.3f ms; input reload alone: CPU median %.3f ms\n", median(rules),
+                median(inputs));
 
     LayerHandler& handler = app->getLayerHandler();
     const QPointF start = board->selectProvider->selected.front()->boundingBox()->center();
+    const auto drags = [&](const char* what) {
     std::vector<double> all, allCpu;
     for (int drag = 0; drag < 4; ++drag) {
         const QPointF step = drag % 2 ? QPointF(-4, -2) : QPointF(4, 2);
@@ -147,11 +151,14 @@ int main(int argc, char** argv) {
         all.insert(all.end(), ms.begin(), ms.end());
         allCpu.insert(allCpu.end(), cpu.begin(), cpu.end());
     }
-    std::printf("drag of 1,000 selected shapes, 1920 x 1080, bar subscribed, %zu frames: median %.2f ms, worst %.2f ms; "
+    std::printf("drag of 1,000 selected shapes, 1920 x 1080, %s, %zu frames: median %.2f ms, worst %.2f ms; "
                 "CPU median %.2f ms, worst %.2f ms\n",
-                all.size(), median(all), *std::max_element(all.begin(), all.end()), median(allCpu),
+                what, all.size(), median(all), *std::max_element(all.begin(), all.end()), median(allCpu),
                 *std::max_element(allCpu.begin(), allCpu.end()));
+    };
+    drags("bar subscribed");
     delete bar;
+    drags("no bar");
     Application::registerInstance(nullptr);
     GlobalInstance::instance().setPreferences(nullptr);
     return 0;

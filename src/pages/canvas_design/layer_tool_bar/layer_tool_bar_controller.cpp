@@ -1,6 +1,6 @@
 #include "pages/canvas_design/layer_tool_bar/layer_tool_bar_controller.h"
 
-#include <QHash>
+#include <QSet>
 #include <QPalette>
 #include <QScrollBar>
 #include <cmath>
@@ -194,23 +194,29 @@ bool LayerToolBarController::boolEnable() const {
     if (!b) return false;
     const SelectProvider& selector = *b->selectProvider;
     // Each selected layer's top-level layer: the first one (paint order) whose subtree holds the
-    // selected layer's ancestor id. One pass over the trees serves the whole selection.
-    QHash<QString, LayerData*> topOf;
-    bool indexed = false;
+    // selected layer's ancestor id. Ancestor ids name top-level layers as a rule, so one pass over
+    // the top-level list finds them; only an id it misses is searched for in the subtrees.
+    QSet<QString> wanted;
     for (const LayerPtr& l : selector.selected) {
-        if (l->ancestorId.isEmpty()) continue;
-        if (!indexed) {
-            std::function<void(LayerData&, LayerData*)> walk = [&](LayerData& node, LayerData* top) {
-                if (!topOf.contains(node.id)) topOf.insert(node.id, top);
-                for (const LayerPtr& c : node.children) walk(*c, top);
-            };
-            for (const LayerPtr& top : b->layerProvider->layers) walk(*top, top.get());
-            indexed = true;
+        if (!l->ancestorId.isEmpty()) wanted.insert(l->ancestorId);
+    }
+    const auto refusesCombine = [](const LayerData& top) {
+        if (auto folder = dynamic_cast<const FolderLayer*>(&top); folder && folder->bitmapPair) return true;
+        return dynamic_cast<const LineShapeLayer*>(&top) || dynamic_cast<const DrawShapeLayer*>(&top);
+    };
+    const LayerList& tops = b->layerProvider->layers;
+    QSet<QString> missing = wanted;
+    for (const LayerPtr& top : tops) {
+        if (missing.isEmpty()) break;
+        if (!missing.remove(top->id)) continue;
+        if (refusesCombine(*top)) return false;
+    }
+    for (const QString& id : std::as_const(missing)) {
+        for (const LayerPtr& top : tops) {
+            if (!top->findLayerById(id)) continue;
+            if (refusesCombine(*top)) return false;
+            break;
         }
-        LayerData* top = topOf.value(l->ancestorId);
-        if (!top) continue;
-        if (auto folder = dynamic_cast<const FolderLayer*>(top); folder && folder->bitmapPair) return false;
-        if (dynamic_cast<const LineShapeLayer*>(top) || dynamic_cast<const DrawShapeLayer*>(top)) return false;
     }
     return selector.isSelected() && selector.boolEnable() && !isPenToolSession();
 }
@@ -246,7 +252,7 @@ ToolBarEnableState LayerToolBarController::enableState() const {
     s.viewMode = s.selectAll;
     s.color = s.selection && colorEnable();
     s.offset = s.mirror = s.arrange = s.size = s.rotate = s.location = s.selection;
-    s.align = s.selection && b->selectProvider->selectedAllLayers().size() > 1;
+    s.align = s.selection && b->selectProvider->selected.size() > 1;
     s.boolean = boolEnable();
     s.make = toMakeEnable();
     s.selectMoveSelected = selectMoveActionSelect();

@@ -325,8 +325,7 @@ ToolInputButton* LayerToolBarWidget::makeInput(NVLayerProperty property, bool en
     return input;
 }
 
-void LayerToolBarWidget::refreshInputs() {
-    const ToolBarEnableState s = _controller->enableState();
+void LayerToolBarWidget::refreshInputs(const ToolBarEnableState& s) {
     PaintingBoard* board = Application::currentBoard();
     const bool locked = board && board->ratioLocked;
     const QString language = StringExt::localString(QStringLiteral("SIZE"));
@@ -383,7 +382,7 @@ void LayerToolBarWidget::refresh() {
     }
     for (const ButtonRow& r : kMenuGroup) setButton(r, false);
     if (_color) _color->setState(s.color, s.color ? _controller->getSelectLayerColor() : std::nullopt);
-    refreshInputs();
+    refreshInputs(s);
     _make->setEnabled(s.make);
     _make->setText(StringExt::localString(QStringLiteral("MAKE")));
     refreshArrows();

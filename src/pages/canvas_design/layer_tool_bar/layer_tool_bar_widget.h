@@ -12,6 +12,7 @@
 #include "core/graphic/layer/layer_data.h"
 
 class ColorToolsWidget;
+struct ToolBarEnableState;
 class LayerToolBarController;
 class PelCustomToolButton;
 class QHBoxLayout;
@@ -48,7 +49,7 @@ protected:
 private:
     QWidget* buildRow();
     void refresh();
-    void refreshInputs();
+    void refreshInputs(const ToolBarEnableState& s);
     void refreshArrows();
     ToolInputButton* makeInput(NVLayerProperty property, bool enabled);
     QWidget* divider();
