@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QScrollBar>
+#include <QWindow>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "core/application/application.h"
+#include "core/event/dirty_event.h"
 #include "core/graphic/layer/shape_layer.h"
 #include "core/painting_board/design_board.h"
 #include "foundation/config/global_instance.h"
@@ -58,6 +60,14 @@ void drain() {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 }
 
+struct PaintCounter : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++count;
+        return false;
+    }
+};
+
 struct Figures {
     std::vector<double> wall, cpu;
     void print(const char* what) const {
@@ -85,11 +95,14 @@ int main(int argc, char** argv) {
     MainCanvasWidget view;
     view.resize(1920, 1080);
     view.show();
-    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    while (!view.windowHandle() || !view.windowHandle()->isExposed()) QCoreApplication::processEvents();
+    // A canvas notification repaints the canvas and both rulers.
     const auto frame = [&] {
-        QPainter p(&image);
-        view.render(&p);
+        eventBus().fireNew<CanvasDirtyEvent>();
+        drain();
     };
+    PaintCounter paints;
+    view.canvas()->installEventFilter(&paints);
     frame();  // the board's first paint asks for the 75 % zoom
     drain();
     frame();
@@ -109,6 +122,22 @@ int main(int argc, char** argv) {
         warm.cpu.push_back(threadCpuMs() - c0);
     }
     warm.print("warm frame, 5,000 shapes, 1920 x 1080 view");
+    std::printf("  canvas paints so far: %d\n", paints.count);
+    // For comparison: the board's own paint of the same frame, without the view around it.
+    QWidget* surface = view.canvas();
+    QImage boardOnly(surface->size(), QImage::Format_ARGB32_Premultiplied);
+    Figures board_;
+    for (int i = 0; i < 60; ++i) {
+        QElapsedTimer t;
+        t.start();
+        const double c0 = threadCpuMs();
+        QPainter p(&boardOnly);
+        board->paint(p, QSizeF(surface->size()));
+        p.end();
+        board_.wall.push_back(t.nsecsElapsed() / 1e6);
+        board_.cpu.push_back(threadCpuMs() - c0);
+    }
+    board_.print("  the board's paint alone");
 
     QScrollBar* bar = view.horizontalScrollBar();
     MainCanvasController* controller = view.controller();
@@ -122,9 +151,12 @@ int main(int argc, char** argv) {
             QElapsedTimer t;
             t.start();
             const double c0 = threadCpuMs();
-            bar->setValue(from + step * i);  // what the thumb's drag does, one mouse move a frame
+            // What one mouse move of the thumb's drag does: the pan, its notifications, the
+            // repaint they ask for.
+            const int before = paints.count;
+            bar->setValue(from + step * i);
             drain();
-            frame();
+            if (paints.count == before) frame();
             one.wall.push_back(t.nsecsElapsed() / 1e6);
             one.cpu.push_back(threadCpuMs() - c0);
         }
@@ -134,6 +166,7 @@ int main(int argc, char** argv) {
         drag.cpu.insert(drag.cpu.end(), one.cpu.begin(), one.cpu.end());
     }
     drag.print("thumb drag, 30 steps of 15 px, 5,000 shapes");
+    std::printf("  canvas paints: %d in all\n", paints.count);
     std::printf("board left after the drags: %.1f, thumb %d\n", board->boardLayerBounds()->left(), bar->value());
     return 0;
 }

@@ -77,7 +77,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter canvas(this);
         const QSizeF size(this->size());
-        canvas.setClipRect(QRectF(QPointF(0, 0), size));
+        // Qt clips a widget's painting to its own rectangle already; a clip set here would keep the
+        // board from drawing its design from the kept picture.
         canvas.save();
         CanvasCommonPaint::drawBackground(canvas, size);
         _controller->paint(canvas, size);
