@@ -2,10 +2,12 @@
 // bars) holding 5,000 shapes at 1920 x 1080: warm frames where nothing changed, and the frames of
 // a 30-step drag of the horizontal scroll thumb (each step pans the board, then the view paints).
 // Prints median and worst, wall clock and thread CPU time.
-// Run QT_QPA_PLATFORM=offscreen build/tests/bench/bench_canvas by hand.
+// Run QT_QPA_PLATFORM=offscreen build/tests/bench/bench_canvas by hand. With `--shot FILE.png [ms]` it
+// instead shows a small design in the view for a while (2 s by default) and saves the view's picture.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QScrollBar>
@@ -20,6 +22,7 @@
 #include "core/event/dirty_event.h"
 #include "core/graphic/layer/shape_layer.h"
 #include "core/painting_board/design_board.h"
+#include "core/provider/select_provider.h"
 #include "foundation/config/global_instance.h"
 #include "foundation/log/logger_manager.h"
 #include "pages/canvas_design/main_canvas/main_canvas_controller.h"
@@ -79,8 +82,40 @@ struct Figures {
 
 }  // namespace
 
+// A few shapes, two selected, the right-click menu open: what a user sees after some work.
+int shot(const QString& file, int ms) {
+    MainCanvasWidget view;
+    view.resize(1200, 760);
+    view.show();
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 300) QCoreApplication::processEvents();
+    Application* app = Application::instance();
+    PaintingBoard* board = app->paintingBoard();
+    QRandomGenerator rng(7);
+    LayerList added;
+    for (int i = 0; i < 24; ++i) {
+        LayerPtr s = shapeAt(rng, i);
+        s->transform(Matrix4::scaling(0.55, 0.6));
+        s->transform(Matrix4::translation(60, 60));
+        board->layerProvider->addLayer(s, false);
+        added.push_back(s);
+    }
+    board->selectProvider->mode = SelectorMode::multiple;
+    board->selectProvider->replaceAllLayers({added[3], added[5]});
+    board->redrawOverLayer(board->selectProvider->selected);
+    QCoreApplication::processEvents();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(620, 330), view.canvas()->mapToGlobal(QPointF(620, 330)),
+                      Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(view.canvas(), &press);
+    t.restart();
+    while (t.elapsed() < ms) QCoreApplication::processEvents();
+    return view.grab().save(file) ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool shotMode = argc > 2 && QByteArray(argv[1]) == "--shot";
+    if (!shotMode) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
     QTemporaryDir dir;
     LoggerManager::instance().setConsoleEnabled(false);
@@ -91,6 +126,7 @@ int main(int argc, char** argv) {
     Application* app = owned.get();
     Application::registerInstance(std::move(owned));
     app->onInit();
+    if (shotMode) return shot(QString::fromLocal8Bit(argv[2]), argc > 3 ? QByteArray(argv[3]).toInt() : 2000);
 
     MainCanvasWidget view;
     view.resize(1920, 1080);
