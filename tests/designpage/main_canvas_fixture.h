@@ -84,8 +84,7 @@ protected:
         paintNow();
     }
     void TearDown() override {
-        window.reset();
-        ControllerRegistry::instance().clear();
+        window.reset();  // the view takes its controllers out of the registry
         testutil::drainEvents();
         BoardTest::TearDown();
     }

@@ -164,7 +164,6 @@ TEST_F(MainCanvasTest, APressGivesTheKeysBackToTheMainWindow) {
     QTest::mouseClick(surface(), Qt::LeftButton, {}, QPoint(300, 300));
     EXPECT_TRUE(focusTarget->hasFocus());
     EXPECT_EQ(surface()->focusPolicy(), Qt::NoFocus);
-    ControllerRegistry::instance().clear();
 }
 
 TEST_F(MainCanvasTest, WheelPansTheBoardOnceAndMovesTheThumb) {

@@ -253,3 +253,14 @@ TEST(RulerPaint, PixelsShowTicksNumbersAndAClippedCorner) {
         for (int x = 76; x < 84; ++x) numberInk += at(x, y) != paper;
     EXPECT_GT(numberInk, 3) << "the number 1 right of its mark";
 }
+
+TEST(RulerPaint, NumbersWrapPastTwentyPixels) {
+    // In pixels the tenth inch reads 1000: wider than the 20-px box, so it takes two lines.
+    const recording::Records e = record(ruler(Qt::Horizontal, 54.04, 1, 0, SizeUnit::px), QSize(600, 20));
+    std::vector<recording::Text> parts;
+    for (const recording::Text& t : e.texts)
+        if (qRound(t.topLeft.x()) == 562) parts.push_back(t);
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0].text + parts[1].text, "1000");
+    EXPECT_GT(parts[1].topLeft.y(), parts[0].topLeft.y());
+}

@@ -6,6 +6,7 @@
 #include <QNativeGestureEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTouchEvent>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -163,6 +164,7 @@ private:
 
     // Each finger is a pointer of its own; two or more also make a scale gesture.
     void touch(QTouchEvent* e) {
+        if (e->type() == QEvent::TouchBegin) returnFocusToWindow();
         for (const QEventPoint& point : e->points()) {
             PointerEvent p;
             p.kind = PointerDeviceKind::touch;
@@ -356,11 +358,9 @@ void MainCanvasWidget::layoutStack() {
 void MainCanvasWidget::syncScrollBar(QScrollBar* bar) {
     const int view = bar->orientation() == Qt::Horizontal ? bar->width() : bar->height();
     const int space = int(std::lround(_controller->getAxisSpace()));
-    const bool wasDragging = _controller->isScrollbarDragging;
-    // Giving the bar its lengths must not pan the board.
-    _controller->isScrollbarDragging = false;
+    // Giving the bar its lengths must not pan the board, even while it is pressed.
+    const QSignalBlocker quiet(bar);
     bar->setPageStep(qMax(1, view));
     bar->setSingleStep(20);
     bar->setRange(0, qMax(0, space - view));
-    _controller->isScrollbarDragging = wasDragging;
 }
