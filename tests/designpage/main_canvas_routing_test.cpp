@@ -180,3 +180,24 @@ TEST_F(MainCanvasTest, WheelPansTheBoardOnceAndMovesTheThumb) {
     testutil::drainEvents();
     EXPECT_EQ(boardRect(), after) << "the thumb's move must not feed back into the board";
 }
+
+TEST_F(MainCanvasTest, TheApplicationsHandlerForTheSessionGetsEachEvent) {
+    // No recorder: the hand tool pans by each move's delta and hands back to the select tool.
+    use<CanvasDragSession>();
+    const QRectF before = boardRect();
+    QTest::mousePress(surface(), Qt::LeftButton, {}, QPoint(340, 320));
+    QTest::mouseMove(surface(), QPoint(320, 310));
+    QTest::mouseMove(surface(), QPoint(300, 300));
+    QTest::mouseRelease(surface(), Qt::LeftButton, {}, QPoint(300, 300));
+    testutil::drainEvents();
+    EXPECT_NEAR(boardRect().left() - before.left(), -40, 1e-6);
+    EXPECT_NEAR(boardRect().top() - before.top(), -20, 1e-6);
+    EXPECT_TRUE(app->isSelectSession());
+    // The select tool now: dragging over the empty board does not pan it.
+    const QRectF after = boardRect();
+    QTest::mousePress(surface(), Qt::LeftButton, {}, QPoint(300, 300));
+    QTest::mouseMove(surface(), QPoint(340, 320));
+    QTest::mouseRelease(surface(), Qt::LeftButton, {}, QPoint(340, 320));
+    testutil::drainEvents();
+    EXPECT_EQ(boardRect(), after);
+}
