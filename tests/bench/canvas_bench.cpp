@@ -19,7 +19,9 @@
 #include <vector>
 
 #include "core/application/application.h"
+#include "core/event/canvas_event.h"
 #include "core/event/dirty_event.h"
+#include "core/event/event_dispatcher.h"
 #include "core/graphic/layer/shape_layer.h"
 #include "core/painting_board/design_board.h"
 #include "core/provider/select_provider.h"
@@ -105,8 +107,14 @@ int shot(const QString& file, int ms) {
     board->selectProvider->replaceAllLayers({added[3], added[5]});
     board->redrawOverLayer(board->selectProvider->selected);
     QCoreApplication::processEvents();
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(620, 330), view.canvas()->mapToGlobal(QPointF(620, 330)),
-                      Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    // A second board, then back to the first: two tabs.
+    const QString first = board->id;
+    EventDispatcher::dispatch(CreateCanvasBoardEvent());
+    EventDispatcher::dispatch(ChangeCanvasBoardEvent(first));
+    QCoreApplication::processEvents();
+    const QPointF at = added[3]->boundingBox()->center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, view.canvas()->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(view.canvas(), &press);
     t.restart();
     while (t.elapsed() < ms) QCoreApplication::processEvents();
