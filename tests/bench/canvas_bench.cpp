@@ -186,6 +186,7 @@ int main(int argc, char** argv) {
     QScrollBar* bar = view.horizontalScrollBar();
     MainCanvasController* controller = view.controller();
     Figures drag;
+    std::vector<double> panCpu;  // the board's pan alone (LayerHandler::panUpdate)
     for (int round = 0; round < 4; ++round) {
         controller->setScrollbarDragging(true);
         const int from = bar->value();
@@ -199,6 +200,7 @@ int main(int argc, char** argv) {
             // repaint they ask for.
             const int before = paints.count;
             bar->setValue(from + step * i);
+            panCpu.push_back(threadCpuMs() - c0);
             drain();
             if (paints.count == before) frame();
             one.wall.push_back(t.nsecsElapsed() / 1e6);
@@ -210,7 +212,8 @@ int main(int argc, char** argv) {
         drag.cpu.insert(drag.cpu.end(), one.cpu.begin(), one.cpu.end());
     }
     drag.print("thumb drag, 30 steps of 15 px, 5,000 shapes");
-    std::printf("  canvas paints: %d in all\n", paints.count);
+    std::printf("  of which the board's pan alone: CPU median %.2f ms; canvas paints: %d in all\n", median(panCpu),
+                paints.count);
     std::printf("board left after the drags: %.1f, thumb %d\n", board->boardLayerBounds()->left(), bar->value());
     return 0;
 }
