@@ -201,3 +201,16 @@ TEST_F(MainCanvasTest, TheApplicationsHandlerForTheSessionGetsEachEvent) {
     testutil::drainEvents();
     EXPECT_EQ(boardRect(), after);
 }
+
+TEST_F(MainCanvasTest, APressWithBothButtonsAtOnceShowsNoMenu) {
+    // Qt reports buttons one at a time; a pointer that arrives with both (as a touch pen may)
+    // still reaches the handler, without a menu.
+    recordHandlers();
+    PointerEvent both;
+    both.phase = PointerPhase::down;
+    both.buttons = PointerEvent::kPrimaryButton | PointerEvent::kSecondaryButton;
+    both.localPosition = QPointF(250, 250);
+    controller()->onCanvasPointerDown(both);
+    EXPECT_EQ(canvas->contextMenu()->currentMenu(), nullptr);
+    EXPECT_EQ(log, Log{"select:down"});
+}
