@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 #include "core/tool_handler/layer_handler.h"
+#include "pages/canvas_design/main_canvas/main_canvas_widget.h"
 #include "platform/pointer_event.h"
 #include "support/board_fixtures.h"
 #include "toolbars/toolbar_fixture.h"
@@ -185,6 +186,32 @@ TEST_F(ToolBarTest, ATypedXIsCommittedByACanvasPressBeforeTheToolSeesIt) {
     testutil::drainEvents();
     EXPECT_NEAR(a->boundingBox()->left(), 3 * span(), 1e-3);
     EXPECT_EQ(provider().undoStack.size(), 1u);
+}
+
+// The same through the real canvas view: the typed text goes to the selection it was typed for,
+// once, although the field's own click-outside sees the press as well.
+TEST_F(ToolBarTest, ATypedXIsCommittedByAPressOnTheRealCanvasBeforeTheToolSeesIt) {
+    auto* canvas = new MainCanvasWidget;
+    static_cast<QVBoxLayout*>(window.layout())->insertWidget(1, canvas, 1);
+    window.resize(1400, 800);
+    auto a = tbx::shape("a", 10, 10, 50, 50);
+    put({a});
+    pick({a});
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    canvas->canvas()->repaint();
+    testutil::drainEvents();
+    QLineEdit* x = bar->input(P::x)->fields().at(0);
+    x->setFocus();
+    x->selectAll();
+    QTest::keyClicks(x, "3");
+    ASSERT_EQ(c().xController.text(), "3");
+    const QPoint empty(canvas->canvas()->width() - 40, canvas->canvas()->height() - 40);
+    QTest::mouseClick(canvas->canvas(), Qt::LeftButton, {}, empty);
+    testutil::drainEvents();
+    EXPECT_NEAR(a->boundingBox()->left() - board->boardLayerBounds()->left(), 3 * span(), 1e-3);
+    EXPECT_EQ(provider().undoStack.size(), 1u);
+    EXPECT_TRUE(selector().selected.empty());  // the tool had the press afterwards
 }
 
 struct UnitZoom {

@@ -478,6 +478,8 @@ void LayerToolBarController::onChangeWH(bool isWidth) {
         (isWidth ? _toolProperty.width : _toolProperty.height) = QStringLiteral("0.01");
     }
     const double v = number(field.text()).value_or(0.01);
+    // The record holds what was committed, so a second click outside does not post it again.
+    (isWidth ? _toolProperty.width : _toolProperty.height) = field.text();
     post(PropertyEvent(isWidth ? NVLayerProperty::width : NVLayerProperty::height, v));
 }
 
@@ -496,8 +498,16 @@ void LayerToolBarController::commitIfChanged(TextEditingController& field, const
 void LayerToolBarController::onLayerXYTapOutside() {
     PaintingBoard* b = board();
     if (!b || !b->selectProvider->isSelected()) return resetProperty();
-    commitIfChanged(xController, _toolProperty.x, [this] { onChangeXY(true); });
-    commitIfChanged(yController, _toolProperty.y, [this] { onChangeXY(false); });
+    // The stored text is the shortest form of the committed value ("3.0" for "3"): the same value
+    // written another way was committed already (by the field's own click outside, say).
+    const auto sameValue = [](const QString& text, const QString& stored) {
+        const std::optional<double> a = number(text), b = number(stored);
+        return a && b && DoubleExt::toFixed(*a, 2) == *b;
+    };
+    if (!sameValue(xController.text(), _toolProperty.x))
+        commitIfChanged(xController, _toolProperty.x, [this] { onChangeXY(true); });
+    if (!sameValue(yController.text(), _toolProperty.y))
+        commitIfChanged(yController, _toolProperty.y, [this] { onChangeXY(false); });
 }
 
 void LayerToolBarController::onLayerWHTapOutside() {
