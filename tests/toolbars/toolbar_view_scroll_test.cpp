@@ -223,6 +223,21 @@ TEST_F(ScrollTest, AResizeRecomputesTheMarker) {
     EXPECT_TRUE(bar->rightArrow()->isVisible());
 }
 
+TEST_F(ScrollTest, DraggingTheRowScrollsIt) {
+    rowWidth(900);
+    // A press on the row between its controls reaches the row area.
+    QWidget* viewport = bar->rowArea()->viewport();
+    const QPoint from(600, 30), to(400, 30);
+    QMouseEvent press(QEvent::MouseButtonPress, from, viewport->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(viewport, &press);
+    QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(viewport, &move);
+    EXPECT_EQ(scroll()->value(), 200);
+    EXPECT_EQ(c().scrollPosition(), ScrollPositionBar::center);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, viewport->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, {});
+    QCoreApplication::sendEvent(viewport, &release);
+}
+
 TEST_F(ScrollTest, TheThumbShowsWhileThePointerIsOverTheRow) {
     rowWidth(900);
     QEvent enter(QEvent::Enter);

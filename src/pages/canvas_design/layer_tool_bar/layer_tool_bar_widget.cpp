@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -409,6 +410,18 @@ void LayerToolBarWidget::resizeEvent(QResizeEvent* e) {
 }
 
 bool LayerToolBarWidget::eventFilter(QObject* watched, QEvent* e) {
+    // The row also scrolls by dragging it with the mouse (between its controls).
+    if (watched == _area->viewport()) {
+        auto* m = static_cast<QMouseEvent*>(e);
+        if (e->type() == QEvent::MouseButtonPress && m->button() == Qt::LeftButton) {
+            _dragFrom = {m->position().x(), double(_area->horizontalScrollBar()->value())};
+        } else if (e->type() == QEvent::MouseMove && (m->buttons() & Qt::LeftButton) && _dragFrom) {
+            _area->horizontalScrollBar()->setValue(int(_dragFrom->second - (m->position().x() - _dragFrom->first)));
+            return true;
+        } else if (e->type() == QEvent::MouseButtonRelease) {
+            _dragFrom.reset();
+        }
+    }
     if (e->type() == QEvent::Enter) _controller->updateLeftBtn(true);
     else if (e->type() == QEvent::Leave) _controller->updateLeftBtn(false);
     else if (watched == _area->viewport() && e->type() == QEvent::Resize) refreshArrows();

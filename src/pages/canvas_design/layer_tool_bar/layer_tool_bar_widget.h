@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <optional>
+#include <utility>
 
 #include "core/event/event_enums.h"
 #include "core/graphic/layer/layer_data.h"
@@ -69,4 +71,6 @@ private:
         bool built = false;
     };
     std::map<NVLayerProperty, Input> _inputs;
+    // Pointer x and scroll offset where a drag of the row started.
+    std::optional<std::pair<double, double>> _dragFrom;
 };
