@@ -7,6 +7,7 @@ const std::vector<char16_t>& IconFont::codePoints() {
                                               passwordHidden, passwordShown,   dropArrowClosed, dropArrowOpen,
                                               eyedropper,    lockOn,          lockOff,       help,
                                               library,       mySpace,         productionTask,
+                                              back,          warning,         refresh,
                                               toolNew,       toolSave,        toolUndo,      toolRedo,
                                               toolSelectAll, toolSelectMove,  toolEditPoints, toolFlip,
                                               toolAlign,     toolArrange,     toolCombine,   dropDown};
