@@ -8,7 +8,8 @@
 #include <functional>
 #include <optional>
 
-class CustomColorPicker;
+#include "widgets/color_picker/color_picker.h"
+
 class CustomPopupMenuButton;
 class QLabel;
 
