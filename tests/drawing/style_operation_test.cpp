@@ -153,7 +153,9 @@ TEST_P(StyleSnapshot, ChoosesColoursOnlyWhenAskedAndEveryLayerHasOne) {
     red->fillColor = kRed;
     const auto blue = styled("blue", strokeOnly(Qt::blue, 1));
     blue->strokeColor = QColor(Qt::blue);
-    const auto plain = styled("plain", fillOnly(Qt::green));
+    // A folder has colours of its own only once a colour was applied to it.
+    const auto inner = styled("inner", fillOnly(Qt::green));
+    const auto plain = container("plain", {inner});
     if (c.allColoured) plain->fillColor = QColor(Qt::green);
     put({red, blue, plain});
     select({red, blue, plain});
@@ -170,7 +172,7 @@ TEST_P(StyleSnapshot, ChoosesColoursOnlyWhenAskedAndEveryLayerHasOne) {
         const auto styles = std::dynamic_pointer_cast<PathStyleHistory>(record);
         ASSERT_TRUE(styles);
         EXPECT_EQ(styles->originStyles.size(), c.preferColors ? 1u : 3u);
-        EXPECT_EQ(styles->originStyles.at(plain->id), fillOnly(Qt::green));
+        EXPECT_EQ(styles->originStyles.at(inner->id), fillOnly(Qt::green));
     }
 }
 
