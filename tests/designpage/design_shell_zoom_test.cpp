@@ -76,3 +76,23 @@ TEST_F(DesignShellTest, PlusAndMinusStepTheZoomByAQuarter) {
     QTest::mouseClick(button, Qt::LeftButton, {}, button->minusRect().center());
     ASSERT_TRUE(testutil::waitUntil([&] { return button->params().value == QStringLiteral("75"); }));
 }
+
+TEST_F(DesignShellTest, TheReadoutRefreshesOnlyOnThePagesOwnNotifications) {
+    build();
+    zoomTo(1.0);
+    eventBus().fireNew<CanvasDirtyEvent>();
+    testutil::drainEvents();
+    const ZoomActionButton* button = page->zoomButton();
+    ASSERT_EQ(button->params().value, QStringLiteral("100"));
+
+    zoomTo(2.0);
+    // Subclasses of a handled class and other notifications leave the readout alone.
+    eventBus().fireNew<DesignEditLayerTreeDirtyEvent>();
+    eventBus().fireNew<DesignEditLayerOutputDirtyEvent>();
+    eventBus().fireNew<CanvasPanZoomDirtyEvent>();
+    testutil::drainEvents();
+    EXPECT_EQ(button->params().value, QStringLiteral("100"));
+    eventBus().fireNew<DesignEditDirtyEvent>();
+    testutil::drainEvents();
+    EXPECT_EQ(button->params().value, QStringLiteral("200"));
+}
