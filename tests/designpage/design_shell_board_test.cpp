@@ -16,6 +16,7 @@
 #include "pages/canvas_design/main_canvas/main_canvas_widget.h"
 #include "pages/guide/app_guide.h"
 #include "support/layer_fixtures.h"
+#include "widgets/easy_loading/easy_loading.h"
 #include "widgets/zoom_action_button.h"
 
 namespace {
@@ -113,6 +114,7 @@ TEST_F(DesignShellTest, CachedDesignsAreAddedToTheBoardWhenThePageOpens) {
     write(QStringLiteral("b.svg"),
           R"(<svg xmlns="http://www.w3.org/2000/svg"><circle cx="300" cy="300" r="25"/></svg>)");
     write(QStringLiteral("empty.svg"), "");
+    write(QStringLiteral("broken.svg"), R"(<svg xmlns="http://www.w3.org/2000/svg"><rect width=)");
     write(QStringLiteral("prolog.svg"),
           R"(<?xml version="1.0"?><svg xmlns="http://www.w3.org/2000/svg"><rect width="5" height="5"/></svg>)");
     ASSERT_TRUE(provider().getLayers().empty());
@@ -127,4 +129,6 @@ TEST_F(DesignShellTest, CachedDesignsAreAddedToTheBoardWhenThePageOpens) {
     EXPECT_TRUE(sizes.contains(QSizeF(40, 20))) << "the rectangle at zoom 1";
     EXPECT_TRUE(sizes.contains(QSizeF(50, 50))) << "the circle at zoom 1";
     EXPECT_EQ(provider().undoStack.size(), 2u) << "each design is added with its own record";
+    // A text that does not parse is dropped without a word and without stopping the others.
+    EXPECT_FALSE(EasyLoading::isShow());
 }

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QPromise>
-#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 #include <typeinfo>
 
@@ -147,12 +146,12 @@ QFuture<void> DesignShellController::onLayerMakePressed() {
     });
 }
 
-QFuture<void> DesignShellController::loadCachedDesigns() {
-    return QtConcurrent::run(&FileUtils::fetchLocalCacheFiles).then(this, [this](const QStringList& texts) {
-        Application* app = Application::instance();
-        PaintingBoard* board = app ? app->paintingBoard() : nullptr;
-        if (!board) return;
-        for (const QString& text : texts) board->layerProvider->addLayerFromSvgString(text);
-        update({kDesignView, kZoomValueView});
-    });
+void DesignShellController::loadCachedDesigns() {
+    const QStringList texts = FileUtils::fetchLocalCacheFiles();
+    Application* app = Application::instance();
+    PaintingBoard* board = app ? app->paintingBoard() : nullptr;
+    if (!board) return;
+    // Each text is parsed and added on its own; one that fails to parse leaves the others.
+    for (const QString& text : texts) board->layerProvider->addLayerFromSvgString(text);
+    update({kDesignView, kZoomValueView});
 }

@@ -57,8 +57,8 @@ public:
     DocumentParser parseDocument;
 
     // ---- cached designs ----
-    // Adds every cached SVG text to the current board in order; finishes when all are read.
-    QFuture<void> loadCachedDesigns();
+    // Adds every SVG text of the cache folder to the current board, in order.
+    void loadCachedDesigns();
 
 private:
     void onDirtyEvent(const DirtyEvent& event);
