@@ -122,7 +122,13 @@ QFuture<void> DesignShellController::onLayerMakePressed() {
         const QPointF corner = board->topLeft();
         if (corner != QPointF(0, 0)) folder->transform(Matrix4::translation(-corner.x(), -corner.y()));
     }
-    const QString document = makeDocument(*folder);
+    QString document;
+    try {
+        document = makeDocument(*folder);
+    } catch (const std::exception& e) {
+        // Goes on as a document the parser rejects: the output page opens without a design.
+        Log::e(QStringLiteral("DesignShellController"), QStringLiteral("make: ") + QString::fromUtf8(e.what()));
+    }
     QFuture<SvgParseResponse> parsed =
         parseDocument ? parseDocument(document) : SvgParse().parseToFlatTree(document, false);
 
