@@ -7,7 +7,9 @@ const std::vector<char16_t>& IconFont::codePoints() {
                                               passwordHidden, passwordShown,   dropArrowClosed, dropArrowOpen,
                                               eyedropper,    lockOn,          lockOff,       help,
                                               library,       mySpace,         productionTask,
-                                              back,          warning,         refresh};
+                                              back,          warning,         refresh,
+                                              layersClose,   arrowRight,      folderClosed,  folderOpen,
+                                              printThenCutWarning};
     return all;
 }
 
