@@ -82,6 +82,9 @@ TEST_F(DesignShellTest, PageLayout) {
     EXPECT_EQ(area.bottom(), page->height() - 1);
     EXPECT_EQ(page->board()->deskDrop()->rect(), page->board()->rect());
     EXPECT_EQ(page->board()->canvas()->parentWidget(), static_cast<QWidget*>(page->board()->deskDrop()));
+    const QRect panel = page->board()->layerTree()->geometry();
+    EXPECT_EQ(panel.top(), 0) << "the layer panel sits at the area's top-right corner";
+    EXPECT_EQ(panel.right(), page->board()->width() - 1);
     const QRect zoom = page->zoomButton()->geometry();
     EXPECT_EQ(zoom.left(), 140);
     EXPECT_EQ(zoom.bottom(), page->height() - 1 - 20);

@@ -1,6 +1,5 @@
 #include "pages/canvas_design/design_shell/design_board_widget.h"
 
-#include <QGridLayout>
 #include <QVBoxLayout>
 
 #include "pages/canvas_design/design_shell/design_board_controller.h"
@@ -17,19 +16,16 @@ DesignBoardWidget::DesignBoardWidget(QWidget* parent) : QWidget(parent) {
     ControllerRegistry::instance().put(_controller.data());
     _controller->onInit();
 
-    auto* stack = new QGridLayout(this);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
-    _column = new QVBoxLayout();
+    _column = new QVBoxLayout(this);
     _column->setContentsMargins(0, 0, 0, 0);
     _column->setSpacing(0);
     _canvas = new MainCanvasWidget();
     _drop = new DeskDropWidget(_canvas, this);
     _column->addWidget(_drop, 1);
-    stack->addLayout(_column, 0, 0);
 
+    // Outside the layout: the panel keeps itself at the area's top-right corner, open or closed.
     _layerTree = new LayerTreeView(this);
-    stack->addWidget(_layerTree, 0, 0, Qt::AlignTop | Qt::AlignRight);
+    _layerTree->raise();
     GuideCard card;
     card.index = 3;
     card.cardPosition = TooltipPosition::right;
