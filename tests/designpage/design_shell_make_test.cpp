@@ -38,7 +38,9 @@ protected:
         for (const LayerPtr& l : layers) provider().addLayer(l, false);
         select(layers);
         if (page->isVisible()) {
-            QTest::mouseClick(page->topToolBar()->makeButton(), Qt::LeftButton);
+            QPushButton* button = page->topToolBar()->makeButton();
+            ASSERT_TRUE(testutil::waitUntil([&] { return button->isEnabled(); })) << "the bar enables MAKE";
+            QTest::mouseClick(button, Qt::LeftButton);
             ASSERT_TRUE(testutil::waitUntil([&] { return outputSession(app) || EasyLoading::isShow(); }));
         } else {
             ASSERT_TRUE(testutil::finish(controller().onLayerMakePressed()));
