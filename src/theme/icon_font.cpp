@@ -6,7 +6,8 @@ const std::vector<char16_t>& IconFont::codePoints() {
     static const std::vector<char16_t> all = {close,         minimise,        plus,          checkedBox, uncheckedBox,
                                               passwordHidden, passwordShown,   dropArrowClosed, dropArrowOpen,
                                               eyedropper,    lockOn,          lockOff,       help,
-                                              library,       mySpace,         productionTask};
+                                              library,       mySpace,         productionTask,
+                                              taskDelete,    taskStart,       taskPause,     taskRecovery};
     return all;
 }
 

@@ -28,6 +28,10 @@ enum CodePoint : char16_t {
     library = 0xE64B,  // the library tab, unselected
     mySpace = 0xE64A,  // the my-space tab, unselected
     productionTask = 0xE6D5,
+    taskDelete = 0xE674,
+    taskStart = 0xE68D,
+    taskPause = 0xE68C,
+    taskRecovery = 0xE63D,
 };
 
 // Every code point above.
