@@ -208,6 +208,7 @@ CutTaskCard::CutTaskCard(CutTaskListController* controller, CutTaskPtr record, i
     _passes = textLabel(QString(), 13, 0xFF1D2129, 400, this);
     grid->addWidget(_passes, 1, 2);
     _status = textLabel(QString(), 13, 0xFF1D2129, 500, this);
+    _status->setStyleSheet(QString());  // coloured through its palette, per status
     grid->addWidget(_status, 1, 3);
     _action = new TaskActionButton(this);
     grid->addWidget(_action, 1, 4);
@@ -225,14 +226,21 @@ void CutTaskCard::refresh() {
             _hasPreview = true;
         }
     }
+    const auto* mark = dynamic_cast<const CutTaskSeekMarkSvgModel*>(_record.get());
+    const bool reading = mark && mark->isSeekMarkRunning;
+    const QString repeat = _record->cutArgs && _record->cutArgs->repeat ? *_record->cutArgs->repeat : QString();
+    // Only the running task's card changes with a message: the others keep what they show.
+    Shown now{_record->status, reading, _record->progress, _record->taskCount, repeat};
+    if (_shown && *_shown == now) return;
+    _shown = now;
     static_cast<ProgressBar*>(_bar)->setValue(CutTaskListController::progressValue(*_record));
     _percent->setText(CutTaskListController::progressPercent(*_record));
     _passes->setText(CutTaskListController::passesText(*_record));
-    const auto* mark = dynamic_cast<const CutTaskSeekMarkSvgModel*>(_record.get());
-    const bool reading = mark && mark->isSeekMarkRunning;
     const StatusLook* look = lookOf(_record->status);
     _status->setText(reading ? loc("READING_MARK") : (look ? loc(look->label) : QString()));
-    _status->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(look && !reading ? look->labelColor : 0xFF3183FF).name()));
+    QPalette pal = _status->palette();
+    pal.setColor(QPalette::WindowText, QColor(look && !reading ? look->labelColor : 0xFF3183FF));
+    _status->setPalette(pal);
     static_cast<TaskActionButton*>(_action)->setLook(look, reading);
 }
 

@@ -96,4 +96,11 @@ private:
     QPushButton* _action = nullptr;
     QPushButton* _delete = nullptr;
     bool _hasPreview = false;
+    struct Shown {
+        qint64 status;
+        bool reading;
+        QString progress, count, repeat;
+        bool operator==(const Shown&) const = default;
+    };
+    std::optional<Shown> _shown;
 };
