@@ -336,7 +336,12 @@ QWidget* CutTaskListView::buildContent() {
     _scroll = new QScrollArea(listPage);
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);
+    QPalette white = _scroll->viewport()->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    white.setColor(QPalette::Base, Qt::white);
+    _scroll->viewport()->setPalette(white);
     auto* cardsHost = new QWidget(_scroll);
+    cardsHost->setPalette(white);
     _cardLayout = new QVBoxLayout(cardsHost);
     _cardLayout->setContentsMargins(0, 0, 6, 0);
     _cardLayout->setSpacing(12);
