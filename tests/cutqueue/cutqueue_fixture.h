@@ -35,14 +35,15 @@ public:
 
     CutTaskProvider& queue() { return *app->cutTaskProvider(); }
 
-    // Lists a connected machine (newest first) with its controller kind and, when given, a status.
+    // Lists a connected machine (newest first) with its controller kind (none: no machine type) and,
+    // when given, a status.
     void addMachine(const QString& id, const QString& sn, const char* mainctrl = "S",
                     std::optional<bool> paper = true, bool ble = false) {
         Json info = {{"device_id", id.toStdString()},
                      {"product_name", "SimCutter"},
                      {"product_sn", sn.toStdString()},
-                     {"ble_name", ("Cut-" + sn).toStdString()},
-                     {"device_type", {{"CuttingMachine", {{"mainctrl", mainctrl}}}}}};
+                     {"ble_name", ("Cut-" + sn).toStdString()}};
+        if (mainctrl) info["device_type"] = {{"CuttingMachine", {{"mainctrl", mainctrl}}}};
         if (ble) info["conn_type"] = {{"BleSSP", Json::array({0, {{"blename", ("Cut-" + sn).toStdString()}}})}};
         const ActiveDevice a = ActiveDevice::fromJson(info);
         DeviceInfoModel d = DeviceInfoModel::fromActiveDevice(a);

@@ -162,10 +162,10 @@ TEST_F(EndToEnd, PrintThenCutReadsTheMarksFirstAndSendsTheOffset) {
         QTest::mouseClick(card()->actionButton(), Qt::LeftButton);
         ASSERT_FALSE(subjects().empty());
         EXPECT_EQ(subjects()[0], "Ctrl.Action.SeekMark");
-        if (t->isSeekMarkRunning) {
-            EXPECT_EQ(statusText(), key("READING_MARK"));
-            EXPECT_FALSE(card()->actionButton()->isEnabled());
-        }
+        // The machine's answer waits in the event queue until the test lets it in.
+        EXPECT_TRUE(t->isSeekMarkRunning);
+        EXPECT_EQ(statusText(), key("READING_MARK"));
+        EXPECT_FALSE(card()->actionButton()->isEnabled());
         ASSERT_TRUE(testutil::waitUntil([&] { return lastSubject() == "Ctrl.Task.RunSvg"; }));
         const Json& c = sent.back()["content"];
         EXPECT_EQ(c["dimensions"].dump(), "[595.3,841.9]");

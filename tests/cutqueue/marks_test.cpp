@@ -37,51 +37,47 @@ TEST_F(MarksTest, ReadingStartsWithTheRequestAndTheTaskShownAsReading) {
 }
 
 TEST_F(MarksTest, ResultTableByControllerKindAndStatus) {
-    struct Row {
-        const char* kind;
-        Json status;
-        std::optional<std::array<double, 5>> offset;  // none: failure, or no offset sent
-        bool sent;
+    struct Kind {
+        const char* mainctrl;  // nullptr: the machine has no type
+        std::optional<std::array<double, 5>> offset;
     };
-    const std::vector<Row> rows = {
-        {"S", true, std::array<double, 5>{-12, -13, 0, 1, 1}, true},
-        {"G", true, std::array<double, 5>{5, 6, 0.5, 300, 301}, true},
-        {"X", true, std::nullopt, true},
-        {"S", "true", std::nullopt, false},
-        {"G", false, std::nullopt, false},
-        {"X", nullptr, std::nullopt, false},
-    };
-    for (const auto& r : rows) {
-        SCOPED_TRACE(std::string(r.kind) + " " + r.status.dump());
-        queue().resetData();
-        DeviceManager::instance().devices.clear();
-        auto t = startMarks(kMd, r.kind);
-        sent.clear();
-        // Handled directly, so the check below sees the moment the handler has returned.
-        queue().handlerTask(QString::fromStdString(
-            seekResult(kMd, r.status, {{"x", 5.0}, {"y", 6.0}, {"a", 0.5}, {"xr", 300.0}, {"yr", 301.0}}).dump()));
-        // The handler has returned: the task is ready, the start goes on afterwards.
-        EXPECT_EQ(t->status, 0);
-        EXPECT_FALSE(t->isSeekMarkRunning);
-        EXPECT_TRUE(sent.empty());
-        testutil::drainEvents();
-        if (r.sent) {
-            ASSERT_EQ(subjects(), std::vector<std::string>{"Ctrl.Task.RunSvg"});
-            const Json& c = sent[0]["content"];
-            EXPECT_EQ(c["dimensions"].dump(), "[595.3,841.9]");
-            if (r.offset) {
-                EXPECT_EQ(c["origin_offset"], Json(std::vector<double>(r.offset->begin(), r.offset->end())));
-            } else {
-                EXPECT_FALSE(c.contains("origin_offset"));
-            }
-            EXPECT_EQ(t->status, CutTaskStatus::processing.number);
-            EXPECT_TRUE(queue().isRunning(kMd));
-            EXPECT_EQ(callbacks.back(), std::nullopt);
-        } else {
+    const std::vector<Kind> kinds = {{"S", std::array<double, 5>{-12, -13, 0, 1, 1}},
+                                     {"G", std::array<double, 5>{5, 6, 0.5, 300, 301}},
+                                     {nullptr, std::nullopt}};
+    // Only the JSON value true is a success.
+    const std::vector<std::pair<Json, bool>> statuses = {{true, true}, {"true", false}, {false, false}};
+    for (const auto& k : kinds) {
+        for (const auto& [status, success] : statuses) {
+            SCOPED_TRACE(std::string(k.mainctrl ? k.mainctrl : "none") + " " + status.dump());
+            queue().resetData();
+            DeviceManager::instance().devices.clear();
+            auto t = startMarks(kMd, k.mainctrl);
+            sent.clear();
+            // Handled directly, so the check below sees the moment the handler has returned.
+            queue().handlerTask(QString::fromStdString(
+                seekResult(kMd, status, {{"x", 5.0}, {"y", 6.0}, {"a", 0.5}, {"xr", 300.0}, {"yr", 301.0}}).dump()));
+            EXPECT_EQ(t->status, 0);
+            EXPECT_FALSE(t->isSeekMarkRunning);
             EXPECT_TRUE(sent.empty());
-            EXPECT_FALSE(t->originOffset);
-            EXPECT_FALSE(queue().isRunning(kMd));
-            EXPECT_EQ(callbacks.back(), std::optional<bool>(false));
+            testutil::drainEvents();
+            if (success) {
+                ASSERT_EQ(subjects(), std::vector<std::string>{"Ctrl.Task.RunSvg"});
+                const Json& c = sent[0]["content"];
+                EXPECT_EQ(c["dimensions"].dump(), "[595.3,841.9]");
+                if (k.offset) {
+                    EXPECT_EQ(c["origin_offset"], Json(std::vector<double>(k.offset->begin(), k.offset->end())));
+                } else {
+                    EXPECT_FALSE(c.contains("origin_offset"));
+                }
+                EXPECT_EQ(t->status, CutTaskStatus::processing.number);
+                EXPECT_TRUE(queue().isRunning(kMd));
+                EXPECT_EQ(callbacks.back(), std::nullopt);
+            } else {
+                EXPECT_TRUE(sent.empty());
+                EXPECT_FALSE(t->originOffset);
+                EXPECT_FALSE(queue().isRunning(kMd));
+                EXPECT_EQ(callbacks.back(), std::optional<bool>(false));
+            }
         }
     }
 }
