@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/device/device_manager.h"
@@ -69,10 +70,18 @@ public:
         setFixedSize(126, 32);
         setCursor(Qt::PointingHandCursor);
         setFlat(true);
+        _spin.setInterval(50);
+        connect(&_spin, &QTimer::timeout, this, [this] {
+            _angle = (_angle + 30) % 360;
+            update();
+        });
     }
     void setLook(const StatusLook* look, bool readingMarks) {
         _look = look;
         _spinner = readingMarks;
+        // The spinner turns only while it shows.
+        if (readingMarks && !_spin.isActive()) _spin.start();
+        if (!readingMarks) _spin.stop();
         setText(readingMarks || !look || !look->button ? QString() : loc(look->button));
         setEnabled(!readingMarks);
         update();
@@ -90,7 +99,7 @@ protected:
         if (_spinner) {
             p.setPen(QPen(fg, 2, Qt::SolidLine, Qt::RoundCap));
             p.setBrush(Qt::NoBrush);
-            p.drawArc(QRectF(width() / 2.0 - 8, height() / 2.0 - 8, 16, 16), 90 * 16, 270 * 16);
+            p.drawArc(QRectF(width() / 2.0 - 8, height() / 2.0 - 8, 16, 16), (90 - _angle) * 16, 270 * 16);
             return;
         }
         if (!_look || !_look->button) return;
@@ -110,6 +119,8 @@ protected:
 private:
     const StatusLook* _look = nullptr;
     bool _spinner = false;
+    QTimer _spin;
+    int _angle = 0;
 };
 
 class ProgressBar : public QWidget {
