@@ -301,7 +301,7 @@ void CutTaskProvider::resetData() {
     selectedTaskMap.clear();
     workStatusMap.clear();
     cutTaskList.clear();
-    _seekMarkSteps.clear();
+    seekMarkCompleter.clear();
     refreshCallback = nullptr;
 }
 
@@ -316,7 +316,7 @@ void CutTaskProvider::dispose() {
 std::shared_ptr<CutTaskProvider::SeekMarkStep> CutTaskProvider::_acceptTask(const QString& deviceId,
                                                                             const StartCallback& callback) {
     auto step = std::make_shared<SeekMarkStep>();
-    _seekMarkSteps.insert(deviceId, step);
+    seekMarkCompleter.insert(deviceId, step);
     const CutTaskPtr t = workTaskMap.value(deviceId);
     auto* mark = t && typeid(*t) == typeid(CutTaskSeekMarkSvgModel) ? static_cast<CutTaskSeekMarkSvgModel*>(t.get())
                                                                      : nullptr;
@@ -334,7 +334,7 @@ std::shared_ptr<CutTaskProvider::SeekMarkStep> CutTaskProvider::_acceptTask(cons
 }
 
 void CutTaskProvider::_completeSeekMark(const QString& deviceId, std::optional<bool> result) {
-    const auto step = _seekMarkSteps.value(deviceId);
+    const auto step = seekMarkCompleter.value(deviceId);
     if (!step || step->completed) return;
     step->completed = true;
     step->result = result;
@@ -400,7 +400,7 @@ void CutTaskProvider::_handleActionResult(const Json& message) {
         setStatus(current, CutTaskStatus::ready);
         if (auto* mark = dynamic_cast<CutTaskSeekMarkSvgModel*>(current.get())) mark->isSeekMarkRunning = false;
     }
-    _seekMarkSteps.remove(d);
+    seekMarkCompleter.remove(d);
 }
 
 // --- message routing ------------------------------------------------------------------------------

@@ -88,7 +88,7 @@ private:
     bool _isLastChild(const CutTaskPtr& t) const;
 
     // The pending mark reading of each machine (one machine's result never completes another's).
-    QHash<QString, std::shared_ptr<SeekMarkStep>> _seekMarkSteps;
+    QHash<QString, std::shared_ptr<SeekMarkStep>> seekMarkCompleter;
     EventSubscription _subscription;
     bool _subscribed = false;
 };
