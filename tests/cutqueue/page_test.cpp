@@ -257,5 +257,13 @@ TEST_F(PageTest, TheMainWindowsTaskButtonOpensTheDialogWithoutMachineAndKnowsWhi
     EXPECT_EQ(dialog->box()->size(), QSize(1050, 776));
     delete dialog;
     EXPECT_FALSE(window.isTaskListOpen);
+    // A newly listed machine rebuilds the window's view (its Equipment menu and task button).
+    QObject owner;
+    int rebuilds = 0;
+    window.registerRefresh(MainWindowController::kMainWindowView, &owner, [&] { ++rebuilds; });
+    addMachine(kPb, QStringLiteral("SN-B"));
+    EXPECT_EQ(rebuilds, 1);
     window.onClose();
+    addMachine(kPb, QStringLiteral("SN-B"));
+    EXPECT_EQ(rebuilds, 1);
 }
