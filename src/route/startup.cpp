@@ -20,6 +20,7 @@
 #include "foundation/utils/app_utils.h"
 #include "localization/locale_manager.h"
 #include "localization/string_ext.h"
+#include "pages/login_register/login_controller.h"
 #include "platform/hardware_keyboard.h"
 #include "platform/window_manager.h"
 #include "widgets/color_picker/root_key.h"
@@ -67,6 +68,7 @@ StartupSeams StartupSeams::platform() {
                 LoginDialogWidget::open(fillPassword, std::move(signedIn), std::move(abandoned));
             });
         UserInfoManager::instance().hooks.toastError = [](const QString& text) { EasyLoading::showError(text); };
+        LoginController::installAccountHooks();
         // Where the remembered password is kept (the probe is bounded by a short timeout).
         UserInfoManager::instance().setSecretStore(SecretStore::platformDefault());
     };

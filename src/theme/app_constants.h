@@ -1,6 +1,7 @@
 #pragma once
 // Small enumerations shared by screens of several areas. Each value's text form is
-// "<Enumeration>.<value>", for example "LoginStatus.wait" (`enumText`).
+// "<Enumeration>.<value>", for example "LoginStatus.wait" (`enumText`). `UserInfoUpadteType` lives with
+// the account service (foundation/manager/user_info.h), `ShowDialogType` with the request layer.
 #include <QString>
 #include <QStringList>
 
@@ -11,8 +12,6 @@
         return QStringLiteral(#Name ".") + names.value(int(v));                              \
     }
 
-PENWICK_SHARED_ENUM(UserInfoUpadteType, normol, meum, all)
-PENWICK_SHARED_ENUM(ShowDialogType, loginDialog, reLoginDialog)
 PENWICK_SHARED_ENUM(AiWorkkMode, textType, graphType)
 PENWICK_SHARED_ENUM(AiResultMode, normal, wait, reject)
 PENWICK_SHARED_ENUM(TextLabelType, normal, draw, print)

@@ -7,7 +7,8 @@ const std::vector<char16_t>& IconFont::codePoints() {
                                               passwordHidden, passwordShown,   dropArrowClosed, dropArrowOpen,
                                               eyedropper,    lockOn,          lockOff,       help,
                                               library,       mySpace,         productionTask,
-                                              taskDelete,    taskStart,       taskPause,     taskRecovery};
+                                              back,          warning,         refresh,
+                                              taskDelete,    taskStart,       taskPause};
     return all;
 }
 

@@ -28,10 +28,12 @@ enum CodePoint : char16_t {
     library = 0xE64B,  // the library tab, unselected
     mySpace = 0xE64A,  // the my-space tab, unselected
     productionTask = 0xE6D5,
+    back = 0xE651,     // 58961
+    warning = 0xE6C7,  // 59079
+    refresh = 0xE63D,  // 58941; also the task list's resume action
     taskDelete = 0xE674,
     taskStart = 0xE68D,
     taskPause = 0xE68C,
-    taskRecovery = 0xE63D,
 };
 
 // Every code point above.

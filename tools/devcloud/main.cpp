@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
     }
     if (!portFile.empty()) std::ofstream(portFile) << bound << "\n";
     std::cout << "devcloud listening on http://" << host << ":" << bound << "  (demo account "
-              << devcloud::Server::kDemoEmail << " / " << devcloud::Server::kDemoPassword << ")"
+              << devcloud::Server::kDemoEmail << " / " << devcloud::Server::kDemoPassword << ", old account "
+              << devcloud::Server::kOldEmail << " / " << devcloud::Server::kOldPassword << ")"
               << std::endl;
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);

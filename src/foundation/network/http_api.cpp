@@ -68,7 +68,7 @@
 namespace {
 
 struct Table {
-    QString address, addressMaterial, baseUrl, localeAddress, resetPasswordAddress, appUpdateCheck;
+    QString address, addressMaterial, baseUrl, localeAddress, resetPasswordAddress, appUpdateCheck, publicSite;
 #define X(name, base, path) QString name;
     PENWICK_HTTP_API_ENTRIES(X)
 #undef X
@@ -97,8 +97,8 @@ std::unique_ptr<Table> build() {
     t->localeAddress = root(HttpApi::kLocaleRootKey, HttpApi::kDefaultLocaleRoot) + QStringLiteral("/i18n");
     t->resetPasswordAddress =
         root(HttpApi::kAccountRootKey, HttpApi::kDefaultAccountRoot) + QStringLiteral("/SysUserAcc/reset_password");
-    t->appUpdateCheck = root(HttpApi::kPublicSiteRootKey, HttpApi::kDefaultPublicSiteRoot) +
-                        QStringLiteral("/api/software/app/getLatestVersionByType");
+    t->publicSite = root(HttpApi::kPublicSiteRootKey, HttpApi::kDefaultPublicSiteRoot);
+    t->appUpdateCheck = t->publicSite + QStringLiteral("/api/software/app/getLatestVersionByType");
 #define X(name, base, path) t->name = t->base + QStringLiteral(path);
     PENWICK_HTTP_API_ENTRIES(X)
 #undef X
@@ -124,6 +124,7 @@ QString HttpApi::baseUrl() { return table().baseUrl; }
 QString HttpApi::localeAddress() { return table().localeAddress; }
 QString HttpApi::resetPasswordAddress() { return table().resetPasswordAddress; }
 QString HttpApi::appUpdateCheck() { return table().appUpdateCheck; }
+QString HttpApi::publicSiteAddress() { return table().publicSite; }
 
 #define X(name, base, path) \
     QString HttpApi::name() { return table().name; }

@@ -26,6 +26,7 @@ public:
     static QString localeAddress();         // translation storage root + "/i18n"
     static QString resetPasswordAddress();  // account site + "/SysUserAcc/reset_password"
     static QString appUpdateCheck();        // public site + "/api/software/app/getLatestVersionByType"
+    static QString publicSiteAddress();     // the public site (terms and privacy pages live there)
 
     // Entries.
     static QString login_url();

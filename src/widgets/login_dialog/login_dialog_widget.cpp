@@ -25,162 +25,18 @@
 #include "theme/theme_data.h"
 #include "widgets/button/plain_glyph_button.h"
 #include "widgets/easy_loading/easy_loading.h"
+#include "widgets/login_dialog/login_form_parts.h"
 #include "widgets/modal_route/modal_route.h"
 #include "widgets/text_field/line_edit_binding.h"
 
 namespace {
 
-constexpr QRgb kLoginHintColor = 0xFF92979E;
 constexpr QRgb kLoginTextColor = 0xFF131A20;
-constexpr QRgb kLoginErrorText = 0xFFD52515;
-constexpr QRgb kLoginBusyFill = 0xFFBAF6F1;
-constexpr int kLoginFieldWidth = 384;
-constexpr int kLoginFieldHeight = 42;
-
-QFont loginFont(int px, int weight = 400) {
-    QFont f = kLightThemeData().bodyMedium().toFont();
-    f.setPixelSize(px);
-    f.setWeight(QFont::Weight(weight));
-    return f;
-}
-
-// The pill border of the two fields: idle, focused, both red in error.
-QString loginFieldStyle(bool error, int rightPadding) {
-    const QString idle = error ? QStringLiteral("#D32029") : QStringLiteral("rgba(229,230,235,229)");
-    const QString focus = error ? QStringLiteral("#D32029") : QStringLiteral("#1ECAD3");
-    return QStringLiteral(
-               "QLineEdit{background:white;border:1px solid %1;border-radius:21px;padding:0 %3px 0 20px;"
-               "color:#131A20;lineedit-password-character:8226;}"
-               "QLineEdit:focus{border-color:%2;}")
-        .arg(idle, focus)
-        .arg(rightPadding);
-}
+constexpr int kLoginFieldWidth = LoginForm::kFieldWidth;
+constexpr int kLoginFieldHeight = LoginForm::kFieldHeight;
 
 std::optional<QString> loginPreference(const char* key) {
     return GlobalInstance::instance().textPreference(QString::fromLatin1(key));
-}
-
-// The remember row: check glyph, a gap of 3 and the label; a press anywhere flips it.
-class LoginRememberButton : public QAbstractButton {
-public:
-    explicit LoginRememberButton(QWidget* parent) : QAbstractButton(parent) {
-        setCheckable(true);
-        setFocusPolicy(Qt::NoFocus);
-        setCursor(Qt::PointingHandCursor);
-        setText(StringExt::localString(QStringLiteral("REMEMBER_ME_FOR_30_DAYS")));
-        setFont(loginFont(12));
-        setFixedHeight(18);
-    }
-    QSize sizeHint() const override { return {14 + 3 + fontMetrics().horizontalAdvance(text()), 18}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setFont(IconFont::font(14));
-        p.setPen(QColor::fromRgba(isChecked() ? 0xFF1ECAD3 : 0xFFE5E6EB));
-        p.drawText(QRect(0, 0, 14, height()), Qt::AlignCenter,
-                   IconFont::glyph(isChecked() ? IconFont::checkedBox : IconFont::uncheckedBox));
-        p.setFont(font());
-        p.setPen(ThemeDataExtension::primaryTextColor40());
-        p.drawText(QRect(17, 0, width() - 17, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                   fontMetrics().elidedText(text(), Qt::ElideRight, width() - 17));
-    }
-};
-
-class LoginLinkButton : public QAbstractButton {
-public:
-    LoginLinkButton(const QString& text, QWidget* parent) : QAbstractButton(parent) {
-        setText(text);
-        setFocusPolicy(Qt::NoFocus);
-        setCursor(Qt::PointingHandCursor);
-        setFont(loginFont(12));
-    }
-    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(text()) + 1, 18}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setPen(kLightThemeData().primaryColor);
-        p.drawText(rect(), Qt::AlignVCenter | Qt::AlignRight, text());
-    }
-};
-
-// The sign-in button: primary fill, pale while busy with a turning white ring before the label.
-class LoginSignInButton : public QAbstractButton {
-public:
-    explicit LoginSignInButton(QWidget* parent) : QAbstractButton(parent) {
-        setText(StringExt::localString(QStringLiteral("SIGN_IN")));
-        setFocusPolicy(Qt::NoFocus);
-        setCursor(Qt::PointingHandCursor);
-        setFont(loginFont(14));
-        setFixedSize(kLoginFieldWidth, 40);
-        _spin.setInterval(16);
-        QObject::connect(&_spin, &QTimer::timeout, this, [this] {
-            _angle = (_angle + 12) % 360;
-            update();
-        });
-    }
-    void setBusy(bool busy) {
-        if (busy == _busy) return;
-        _busy = busy;
-        busy ? _spin.start() : _spin.stop();
-        update();
-    }
-    bool busy() const { return _busy; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(_busy ? QColor::fromRgba(kLoginBusyFill) : kLightThemeData().primaryColor);
-        p.drawRoundedRect(QRectF(rect()), 20, 20);
-        const int textW = fontMetrics().horizontalAdvance(text());
-        const int ringBox = _busy ? 20 + 5 : 0;
-        int x = (width() - textW - ringBox) / 2;
-        if (_busy) {
-            // A 20 x 20 box with padding 3 and a stroke of 2.
-            const QRectF ring(x + 3 + 1, (height() - 20) / 2.0 + 3 + 1, 12, 12);
-            p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
-            p.setBrush(Qt::NoBrush);
-            p.drawArc(ring, -_angle * 16, 270 * 16);
-            x += ringBox;
-        }
-        p.setPen(Qt::white);
-        p.drawText(QRect(x, 0, textW + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-    }
-
-private:
-    bool _busy = false;
-    int _angle = 0;
-    QTimer _spin;
-};
-
-QLabel* loginErrorLabel(QWidget* parent) {
-    auto* l = new QLabel(parent);
-    l->setFixedWidth(kLoginFieldWidth);
-    l->setFont(loginFont(12));
-    l->setWordWrap(true);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, QColor::fromRgba(kLoginErrorText));
-    l->setPalette(pal);
-    l->setContentsMargins(0, 6, 0, 0);
-    l->hide();
-    return l;
-}
-
-QLineEdit* loginField(const QString& hintKey, QWidget* parent) {
-    auto* e = new QLineEdit(parent);
-    e->setFixedSize(kLoginFieldWidth, kLoginFieldHeight);
-    e->setFont(loginFont(14));
-    e->setPlaceholderText(StringExt::localString(hintKey));
-    QPalette pal = e->palette();
-    pal.setColor(QPalette::PlaceholderText, QColor::fromRgba(kLoginHintColor));
-    pal.setColor(QPalette::Text, QColor::fromRgba(kLoginTextColor));
-    e->setPalette(pal);
-    e->setFrame(false);
-    return e;
 }
 
 }  // namespace
@@ -229,7 +85,7 @@ void LoginDialogWidget::buildUi() {
     col->addLayout(closeRow);
 
     auto* title = new QLabel(StringExt::localString(QStringLiteral("SIGN_IN")), _box);
-    title->setFont(loginFont(20, 600));
+    title->setFont(LoginForm::font(20, 600));
     title->setAlignment(Qt::AlignCenter);
     QPalette tp = title->palette();
     tp.setColor(QPalette::WindowText, QColor::fromRgba(kLoginTextColor));
@@ -237,22 +93,22 @@ void LoginDialogWidget::buildUi() {
     col->addWidget(title);
     col->addSpacing(30);
 
-    _emailEdit = loginField(QStringLiteral("EMAIL"), _box);
+    _emailEdit = LoginForm::field(QStringLiteral("EMAIL"), _box);
     _emailEdit->setReadOnly(true);
     _emailEdit->setMaxLength(80);
     new LineEditBinding(_emailEdit, &_email);
     col->addWidget(_emailEdit, 0, Qt::AlignHCenter);
-    _emailError = loginErrorLabel(_box);
+    _emailError = LoginForm::errorLabel(_box);
     col->addWidget(_emailError, 0, Qt::AlignHCenter);
     col->addSpacing(28);
 
-    _passwordEdit = loginField(QStringLiteral("PASSWORD"), _box);
+    _passwordEdit = LoginForm::field(QStringLiteral("PASSWORD"), _box);
     new LineEditBinding(_passwordEdit, &_password, CustomFilteringTextInputFormatter::passwordFormatters());
     _eyeButton = new PlainGlyphButton(IconFont::passwordHidden, 18, ThemeDataExtension::primaryTextColor40(), {},
                                       _passwordEdit);
     _eyeButton->move(kLoginFieldWidth - 20 - 18, (kLoginFieldHeight - 18) / 2);
     col->addWidget(_passwordEdit, 0, Qt::AlignHCenter);
-    _passwordError = loginErrorLabel(_box);
+    _passwordError = LoginForm::errorLabel(_box);
     col->addWidget(_passwordError, 0, Qt::AlignHCenter);
     col->addSpacing(28);
 
@@ -260,14 +116,14 @@ void LoginDialogWidget::buildUi() {
     rowBox->setFixedWidth(kLoginFieldWidth);
     auto* row = new QHBoxLayout(rowBox);
     row->setContentsMargins(0, 0, 0, 0);
-    _rememberButton = new LoginRememberButton(rowBox);
+    _rememberButton = new LoginCheckButton(StringExt::localString(QStringLiteral("REMEMBER_ME_FOR_30_DAYS")), rowBox);
     _forgotButton = new LoginLinkButton(StringExt::localString(QStringLiteral("FORGOT_PASSWORD")), rowBox);
     row->addWidget(_rememberButton, 1);
     row->addWidget(_forgotButton);
     col->addWidget(rowBox, 0, Qt::AlignHCenter);
     col->addSpacing(40);
 
-    _signInButton = new LoginSignInButton(_box);
+    _signInButton = new LoginBusyButton(StringExt::localString(QStringLiteral("SIGN_IN")), true, _box);
     col->addWidget(_signInButton, 0, Qt::AlignHCenter);
     col->addStretch();
 
@@ -318,8 +174,8 @@ void LoginDialogWidget::prefill(bool restorePassword) {
 void LoginDialogWidget::redraw() {
     const bool emailError = _errorStatus == LoginErrorStatus::emailError;
     const bool passwordError = _errorStatus == LoginErrorStatus::passwordError;
-    _emailEdit->setStyleSheet(loginFieldStyle(emailError, 20));
-    _passwordEdit->setStyleSheet(loginFieldStyle(passwordError, 20 + 18 + 8));
+    _emailEdit->setStyleSheet(LoginForm::fieldStyle(emailError, 20));
+    _passwordEdit->setStyleSheet(LoginForm::fieldStyle(passwordError, 20 + 18 + 8));
     _emailError->setText(_errorMessage);
     _emailError->setVisible(emailError);
     _passwordError->setText(_errorMessage);
@@ -329,7 +185,7 @@ void LoginDialogWidget::redraw() {
         ->setGlyph(_passwordHidden ? IconFont::passwordHidden : IconFont::passwordShown,
                    ThemeDataExtension::primaryTextColor40());
     _rememberButton->setChecked(_remember);
-    static_cast<LoginSignInButton*>(_signInButton)->setBusy(_status == LoginStatus::wait);
+    static_cast<LoginBusyButton*>(_signInButton)->setBusy(_status == LoginStatus::wait);
 }
 
 void LoginDialogWidget::setError(LoginErrorStatus status, const QString& messageKey) {

@@ -8,15 +8,13 @@
 #include <functional>
 
 #include "foundation/extensions/text_editing_controller.h"
+#include "theme/app_constants.h"
 
 class QLabel;
 class QLineEdit;
 class QAbstractButton;
 class QTimer;
 class ModalRoute;
-
-enum class LoginErrorStatus { normal, emailError, passwordError };
-enum class LoginStatus { normal, wait };
 
 class LoginDialogWidget : public QWidget {
     Q_OBJECT

@@ -1,5 +1,7 @@
 #include "devcloud.h"
 
+#include "captcha_picture.h"
+
 #include <httplib.h>
 #include <openssl/evp.h>
 
@@ -88,6 +90,12 @@ Json envelope(const std::string& code, const std::string& msg, Json data = nullp
     return j;
 }
 
+// A text member of a JSON object, "" when absent or not text.
+std::string field(const Json& j, const char* key) {
+    auto it = j.find(key);
+    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 Json ok(Json data = nullptr) { return envelope("200", "success", std::move(data)); }
 
 }  // namespace
@@ -118,6 +126,9 @@ struct Server::Impl {
     std::map<std::string, Account> accounts;
     std::map<std::string, std::string> tokens;  // token -> e-mail
     std::atomic<int> tokenCounter{0};
+    std::map<std::string, std::string> captchas;  // key -> code, until used
+    int captchaCounter = 0;
+    std::mt19937 captchaRng{std::random_device{}()};
     // Scripted delays end early when the server stops, so a long one never holds a test's end.
     std::condition_variable stopping;
     bool stopped = false;
@@ -183,6 +194,12 @@ std::string Server::issueToken(const std::string& email) {
     std::lock_guard lock(_impl->mutex);
     _impl->tokens[token] = email;
     return token;
+}
+
+std::string Server::captchaCode(const std::string& key) const {
+    std::lock_guard lock(_impl->mutex);
+    auto it = _impl->captchas.find(key);
+    return it == _impl->captchas.end() ? std::string() : it->second;
 }
 
 void Server::expireTokens() {
@@ -369,6 +386,13 @@ void Server::seed() {
         {"spaceSize", 1073741824}, {"usedSpaceSize", 0}, {"isTransfer", 1},
         {"unit", "mm"}, {"language", "en"}};
     addAccount(kDemoEmail, kDemoPassword, demo);
+    Json old = demo;
+    old["id"] = "10002";
+    old["nickName"] = "Old";
+    old["userName"] = "old";
+    old["name"] = "Old";
+    old["isFirstLogin"] = 0;
+    addAccount(kOldEmail, kOldPassword, old, true);
 }
 
 void Server::addRoutes() {
@@ -413,6 +437,18 @@ void Server::addRoutes() {
             return;
         }
         {
+            // A captcha serves one attempt, right or wrong.
+            std::lock_guard lock(_impl->mutex);
+            auto it = _impl->captchas.find(field(b, "key"));
+            const bool known = it != _impl->captchas.end();
+            std::string expected = known ? it->second : std::string();
+            if (known) _impl->captchas.erase(it);
+            if (!known || lower(expected) != lower(field(b, "verificationCode"))) {
+                ex.json(envelope("1004", "Incorrect verification code"));
+                return;
+            }
+        }
+        {
             std::lock_guard lock(_impl->mutex);
             if (_impl->accounts.count(email)) {
                 ex.json(envelope("1003", "This email is already registered"));
@@ -442,7 +478,7 @@ void Server::addRoutes() {
         }
         it->second.password = plain;
         it->second.old = false;
-        ex.json(ok());
+        ex.json(envelope("200", "Password updated"));
     });
 
     route("GET", sw + "/user/userinfo", [this](Exchange& ex) {
@@ -478,15 +514,22 @@ void Server::addRoutes() {
                  {"data", {{"code", "US"}, {"cnName", "美国"}, {"name", "United States"}}}});
     });
 
-    route("GET", sw + "/user/captcha", [](Exchange& ex) {
-        // A 1x1 PNG as a data address.
+    route("GET", sw + "/user/captcha", [this](Exchange& ex) {
+        static constexpr char kAlphabet[] = "23456789ABCDEFGHJKMNPQRSTUVWXYZ";
+        std::string key, code;
+        std::uint32_t seed = 0;
+        {
+            std::lock_guard lock(_impl->mutex);
+            key = "captcha-" + std::to_string(++_impl->captchaCounter);
+            for (int i = 0; i < 4; ++i) code.push_back(kAlphabet[_impl->captchaRng() % (sizeof(kAlphabet) - 1)]);
+            seed = _impl->captchaRng();
+            _impl->captchas[key] = code;
+        }
         ex.json({{"code", "200"},
                  {"msg", "success"},
                  {"data",
-                  {{"verificationImg",
-                    "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4"
-                    "nGNgYPj/HwADAgH/AKEWUQAAAABJRU5ErkJggg=="},
-                   {"verificationKey", "captcha-1"}}}});
+                  {{"verificationImg", "data:image/png;base64," + base64Encode(captchaPng(code, seed))},
+                   {"verificationKey", key}}}});
     });
 
     route("GET", kSeedAvatarPath, [](Exchange& ex) {

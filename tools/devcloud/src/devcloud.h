@@ -111,6 +111,13 @@ public:
 
     static constexpr const char* kDemoEmail = "demo@penwick.test";
     static constexpr const char* kDemoPassword = "Demo1234";
+    // An account from before the password rules: its sign-in answers the tag "1" until the
+    // password is updated through /user/pwd/oldUser.
+    static constexpr const char* kOldEmail = "old@penwick.test";
+    static constexpr const char* kOldPassword = "oldpass";
+
+    // The code the captcha of `key` shows, "" when no such captcha is open (each is used once).
+    std::string captchaCode(const std::string& key) const;
 
 private:
     struct Impl;

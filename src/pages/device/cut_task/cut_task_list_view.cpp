@@ -38,7 +38,7 @@ const StatusLook* lookOf(qint64 status) {
     static const StatusLook ready{"READY", 0xFF00B42A, "START", IconFont::taskStart, 0xFF00B42A, 0xFFCCF0D4};
     static const StatusLook processing{"IN_PROGRESS", 0xFF3183FF, "PAUSE", IconFont::taskPause, 0xFFF7BA1E, 0xFFFDF1D2};
     static const StatusLook finish{"DONE", 0xFF00B42A, "START", IconFont::taskStart, 0xFF00B42A, 0xFFCCF0D4};
-    static const StatusLook pause{"PAUSE", 0xFFF7BA1E, "RECOVERY", IconFont::taskRecovery, 0xFF5C636A, 0xFFD0D1D2};
+    static const StatusLook pause{"PAUSE", 0xFFF7BA1E, "RECOVERY", IconFont::refresh, 0xFF5C636A, 0xFFD0D1D2};
     static const StatusLook deleted{"DELETE", 0xFF5C636A, nullptr, 0, 0xFF5C636A, 0xFFF2F3F5};
     static const StatusLook allDeleted{"UNKNOWN", 0xFF5C636A, nullptr, 0, 0xFF5C636A, 0xFFF2F3F5};
     switch (status) {
