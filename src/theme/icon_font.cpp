@@ -8,6 +8,8 @@ const std::vector<char16_t>& IconFont::codePoints() {
                                               eyedropper,    lockOn,          lockOff,       help,
                                               library,       mySpace,         productionTask,
                                               back,          warning,         refresh,
+                                              layersClose,   arrowRight,      folderClosed,  folderOpen,
+                                              printThenCutWarning,
                                               taskDelete,    taskStart,       taskPause};
     return all;
 }

@@ -31,6 +31,11 @@ enum CodePoint : char16_t {
     back = 0xE651,     // 58961
     warning = 0xE6C7,  // 59079
     refresh = 0xE63D,  // 58941; also the task list's resume action
+    layersClose = 0xE645,
+    arrowRight = 0xE662,
+    folderClosed = 0xE66E,
+    folderOpen = 0xE66F,
+    printThenCutWarning = 0xE6C5,
     taskDelete = 0xE674,
     taskStart = 0xE68D,
     taskPause = 0xE68C,

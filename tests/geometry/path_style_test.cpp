@@ -40,7 +40,8 @@ TEST(PathStyleTest, StrokeAttributeText) {
 TEST(PathStyleTest, WholeStyleAttributeText) {
     const FillStyle fill{255, 255, 255, 255, PathFillType::EvenOdd};
     const StrokeStyle stroke{0, 0, 0, 255, 1.0, std::nullopt};
-    EXPECT_FALSE((PathStyle{}.toSvgStyleString().has_value()));
+    // Neither: fill="none" all the same, so a reader does not paint the shape black.
+    EXPECT_EQ((PathStyle{}.toSvgStyleString()), q(R"( fill="none" )"));
     EXPECT_EQ((PathStyle{fill, std::nullopt}.toSvgStyleString()), q(R"( fill-rule="evenodd" fill="#ffffff" fill-opacity="1.0")"));
     // Stroke only: fill none, then two blanks before the stroke.
     EXPECT_EQ((PathStyle{std::nullopt, stroke}.toSvgStyleString()),

@@ -34,9 +34,9 @@ TEST(SvgWriterTest, ShapeFragments) {
     EXPECT_EQ(stroke->toSvgString(),
               q(R"(<path  fill="none"  stroke="#5bd0d8" stroke-opacity="0.5019607843137255" stroke-width="1.5" d="M0.5 0L2.5 0L2.5 1L0.5 1Z"/>)"));
 
-    // Neither fill nor stroke: two blanks between the element name and d.
+    // Neither fill nor stroke: the shape stays unpainted for any reader.
     auto bare = std::make_shared<ShapeLayer>(rectPath(0, 0, 1, 1), PathStyle{});
-    EXPECT_EQ(bare->toSvgString(), q(R"(<path  d="M0 0L1 0L1 1L0 1Z"/>)"));
+    EXPECT_EQ(bare->toSvgString(), q(R"(<path  fill="none"  d="M0 0L1 0L1 1L0 1Z"/>)"));
 
     LayerSvgOptions ignore;
     ignore.ignoreInVisible = true;

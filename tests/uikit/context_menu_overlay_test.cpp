@@ -9,6 +9,8 @@
 
 #include "core/event/layer_operation_event.h"
 #include "pages/canvas_design/widgets/mouse_click_menu/mouse_click_menu_widget.h"
+#include "support/board_test.h"
+#include "support/layer_fixtures.h"
 #include "widgets/context_menu/context_menu_overlay.h"
 
 namespace {
@@ -53,9 +55,11 @@ protected:
     }
 };
 
-class ContextMenuOverlayTest : public ::testing::Test {
+// Over the registered application: the menu's rules read its current board.
+class ContextMenuOverlayTest : public BoardTest {
 protected:
     void SetUp() override {
+        BoardTest::SetUp();
         canvas = new Canvas;
         overlay = new ContextMenuOverlay(canvas, [] { return new MouseClickMenuWidget; }, &window);
         window.setGeometry(50, 50, 800, 600);
@@ -137,6 +141,11 @@ TEST_F(ContextMenuOverlayTest, AResizeClosesTheMenu) {
 }
 
 TEST_F(ContextMenuOverlayTest, AnEntryRunsItsCommandThenHides) {
+    board = app->paintingBoard();
+    firstPaint(*board);
+    auto s = fx::square(0, 0);
+    put({s});
+    select({s});
     openAt(QPoint(100, 100));
     auto* menu = qobject_cast<MouseClickMenuWidget*>(overlay->currentMenu());
     ASSERT_TRUE(menu);

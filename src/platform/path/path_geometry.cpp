@@ -209,8 +209,9 @@ double conicCubicError(const Vec2* p, double w) {
     return err;
 }
 
-void conicCubicsRec(const Vec2* p, double w, double tol, int depth, std::vector<Vec2>& out) {
-    if (depth >= 8 || conicCubicError(p, w) <= tol) {
+// The conic as 2^depth cubics, split at equal parameter steps.
+void conicCubicsFixed(const Vec2* p, double w, int depth, std::vector<Vec2>& out) {
+    if (depth <= 0) {
         Vec2 c[4];
         conicCubic(p, w, c);
         out.push_back(c[1]);
@@ -221,8 +222,8 @@ void conicCubicsRec(const Vec2* p, double w, double tol, int depth, std::vector<
     Vec2 a[3], b[3];
     double w2;
     splitConicHalf(p, w, a, b, &w2);
-    conicCubicsRec(a, w2, tol, depth + 1, out);
-    conicCubicsRec(b, w2, tol, depth + 1, out);
+    conicCubicsFixed(a, w2, depth - 1, out);
+    conicCubicsFixed(b, w2, depth - 1, out);
 }
 }  // namespace
 
@@ -244,7 +245,16 @@ void conicToQuads(const Vec2* p, double w, double tol, std::vector<Vec2>& out) {
 }
 
 void conicToCubics(const Vec2* p, double w, double tol, std::vector<Vec2>& out) {
-    conicCubicsRec(p, w, std::max(tol, 1e-9), 0, out);
+    // Halving a conic cuts the error of its cubic by about 64 (the sixth power of the turn); the
+    // depth is taken from one measurement at a safe 16 per level instead of measuring every piece.
+    tol = std::max(tol, 1e-9);
+    double err = conicCubicError(p, w);
+    int depth = 0;
+    while (!(err <= tol) && depth < 8) {
+        err /= 16.0;
+        ++depth;
+    }
+    conicCubicsFixed(p, w, depth, out);
 }
 
 namespace {
@@ -356,6 +366,77 @@ void appendSegmentPart(Path& dst, const PathSegment& s, double t0, double t1, Pa
         dst.lineTo(end);
         break;
     }
+}
+
+namespace {
+// x dy - y dx at parameter t of a curve given by its point and derivative.
+template <typename Eval>
+double sweptIntegral(Eval&& at, double t0, double t1, const double* nodes, const double* weights, int n) {
+    const double half = 0.5 * (t1 - t0), mid = 0.5 * (t1 + t0);
+    double sum = 0;
+    for (int i = 0; i < n; ++i) {
+        Vec2 q, d;
+        at(mid + half * nodes[i], q, d);
+        sum += weights[i] * (q.x * d.y - q.y * d.x);
+    }
+    return sum * half;
+}
+}  // namespace
+
+double segmentAreaTwice(const PathSegment& s, Vec2 origin) {
+    Vec2 p[4];
+    for (int i = 0; i < s.pointCount(); ++i) p[i] = vp(s.points[i]) - origin;
+    // Three Gauss-Legendre nodes integrate x dy - y dx of a cubic (a degree-5 polynomial) exactly.
+    static const double n3[3] = {-0.7745966692414834, 0.0, 0.7745966692414834};
+    static const double w3[3] = {0.5555555555555556, 0.8888888888888888, 0.5555555555555556};
+    switch (s.verb) {
+    case PathVerb::Line:
+    case PathVerb::Close:
+        return p[0].x * p[1].y - p[1].x * p[0].y;
+    case PathVerb::Quad:
+        return sweptIntegral(
+            [&](double t, Vec2& q, Vec2& d) {
+                q = evalQuad(p, t);
+                d = (lerp(p[1], p[2], t) - lerp(p[0], p[1], t)) * 2.0;
+            },
+            0.0, 1.0, n3, w3, 3);
+    case PathVerb::Cubic:
+        return sweptIntegral(
+            [&](double t, Vec2& q, Vec2& d) {
+                const double mt = 1.0 - t;
+                q = evalCubic(p, t);
+                d = (p[1] - p[0]) * (3 * mt * mt) + (p[2] - p[1]) * (6 * mt * t) + (p[3] - p[2]) * (3 * t * t);
+            },
+            0.0, 1.0, n3, w3, 3);
+    case PathVerb::Conic: {
+        // Rational, so not exact at any order: eight nodes on each of eight pieces is far below
+        // float precision for every weight a path holds.
+        static const double n8[8] = {-0.9602898564975363, -0.7966664774136267, -0.5255324099163290,
+                                     -0.1834346424956498, 0.1834346424956498,  0.5255324099163290,
+                                     0.7966664774136267,  0.9602898564975363};
+        static const double w8[8] = {0.1012285362903763, 0.2223810344533745, 0.3137066458778873,
+                                     0.3626837833783620, 0.3626837833783620, 0.3137066458778873,
+                                     0.2223810344533745, 0.1012285362903763};
+        const double w = s.weight;
+        auto at = [&](double t, Vec2& q, Vec2& d) {
+            const double mt = 1.0 - t;
+            const double b0 = mt * mt, b1 = 2 * w * mt * t, b2 = t * t;
+            const double den = b0 + b1 + b2;
+            const Vec2 num = p[0] * b0 + p[1] * b1 + p[2] * b2;
+            const double db0 = -2 * mt, db1 = 2 * w * (1 - 2 * t), db2 = 2 * t;
+            const double dden = db0 + db1 + db2;
+            const Vec2 dnum = p[0] * db0 + p[1] * db1 + p[2] * db2;
+            q = num * (1.0 / den);
+            d = (dnum * den - num * dden) * (1.0 / (den * den));
+        };
+        double sum = 0;
+        for (int k = 0; k < 8; ++k) sum += sweptIntegral(at, k / 8.0, (k + 1) / 8.0, n8, w8, 8);
+        return sum;
+    }
+    case PathVerb::Move:
+        break;
+    }
+    return 0.0;
 }
 
 double projectOnSegment(const PathSegment& s, Vec2 target, double t, double* dist) {

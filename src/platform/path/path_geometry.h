@@ -48,6 +48,10 @@ Vec2 evalSegment(const PathSegment& s, double t);
 // Appends the part of `s` from t0 to t1 (backwards when t0 > t1) with the segment's own verb, from
 // the current point of `dst` to `end`.
 void appendSegmentPart(Path& dst, const PathSegment& s, double t0, double t1, PathPoint end);
+// Twice the signed area the segment sweeps about `origin` (the integral of x dy - y dx along it):
+// exact up to rounding for lines, quads and cubics, within 1e-12 relative for conics.
+double segmentAreaTwice(const PathSegment& s, Vec2 origin);
+
 // The parameter of the point of `s` nearest to `target`, searched from `t`; `dist` gets the distance.
 double projectOnSegment(const PathSegment& s, Vec2 target, double t, double* dist);
 

@@ -48,17 +48,31 @@ Grid gridFor(const Path& a, const Path& b) {
     return gridForBox(box);
 }
 
+// Relative flattening tolerance of the polygon pass: gaps a thousand times thinner than the
+// operands still come out as gaps. Where the curve engine fails, the polygon result that replaces
+// its result is flattened at the conic tolerance below.
+constexpr double kRelativeTolerance = 1e-4;
+// Conics reach the curve engine as cubics this close to them: its result is then as exact as
+// the figures it is given.
+constexpr double kRelativeConicTolerance = 2e-5;
+// Contours of the two operands that stay this close to each other along their whole length, in
+// parts of the contours' size, are the same contour drawn twice: curve approximations of one circle
+// differ by about 1.4e-4 of its diameter.
+constexpr double kRelativeCoincidence = 2e-4;
+
 Grid gridForBox(const QRectF& box) {
     const double maxAbs = std::max({std::fabs(box.left()), std::fabs(box.right()), std::fabs(box.top()),
                                     std::fabs(box.bottom()), 1e-9});
     Grid g;
-    // Largest power of two that keeps coordinates within Clipper's fast 30-bit range.
+    // A power of two that keeps every grid coordinate below 2^24: each grid point is then exactly a
+    // float, so writing a polygon result to float points moves no vertex and cannot make its
+    // contours cross or touch.
     int e = 0;
     std::frexp(maxAbs, &e);
-    g.scale = std::ldexp(1.0, std::min(30 - e, 60));
+    g.scale = std::ldexp(1.0, std::min(24 - e, 60));
     const double size = std::max(box.width(), box.height());
-    g.tol = std::min(0.05, std::max(size * 1e-4, 4.0 / g.scale));
-    g.conicTol = std::max(g.tol, std::min(0.05, size * 5e-4));
+    g.tol = std::max(size * kRelativeTolerance, 4.0 / g.scale);
+    g.conicTol = std::max(size * kRelativeConicTolerance, 4.0 / g.scale);
     return g;
 }
 
@@ -118,6 +132,8 @@ void addContour(Flat& out, const std::vector<Vec2>& pts, const Grid& g, int cont
         const Vec2 d = pts[i] - pts[(i + 1) % pts.size()];
         out.perimeter += std::sqrt(d.x * d.x + d.y * d.y);
     }
+    // A contour that ends where it started does not repeat its first point.
+    while (poly.size() > 1 && poly.back() == poly.front()) poly.pop_back();
     if (poly.size() >= 3) {
         out.paths.push_back(std::move(poly));
         out.contours.push_back(contour);
@@ -155,18 +171,68 @@ ClipperLib::PolyFillType fillOf(const Path& p) {
     return p.fillType() == PathFillType::EvenOdd ? ClipperLib::pftEvenOdd : ClipperLib::pftNonZero;
 }
 
-// Splits every polygon that passes through one vertex twice into two loops there, so no result
-// contour touches itself.
+using SortedVertices = std::vector<std::pair<std::pair<ClipperLib::cInt, ClipperLib::cInt>, size_t>>;
+
+// The vertices of `p` sorted by x, then y.
+void sortVertices(const ClipperLib::Path& p, SortedVertices& pts) {
+    pts.clear();
+    for (size_t i = 0; i < p.size(); ++i) pts.push_back({{p[i].X, p[i].Y}, i});
+    std::sort(pts.begin(), pts.end());
+}
+
+// Adds to `p` each of its vertices that lies inside one of its own edges as a vertex of that edge
+// too, so that a contour touching itself mid-edge passes through that point twice. `pts` holds
+// the vertices sorted; false when nothing was added.
+bool insertTouchingVertices(ClipperLib::Path& p, const SortedVertices& pts) {
+    const size_t n = p.size();
+    if (n < 4) return false;
+    std::vector<ClipperLib::cInt> xs(n);
+    for (size_t i = 0; i < n; ++i) xs[i] = pts[i].first.first;
+    std::vector<std::pair<size_t, size_t>> inserts;  // (edge start index, vertex index)
+    for (size_t i = 0; i < n; ++i) {
+        const ClipperLib::IntPoint a = p[i], b = p[(i + 1) % n];
+        const ClipperLib::cInt x0 = std::min(a.X, b.X), x1 = std::max(a.X, b.X);
+        const ClipperLib::cInt y0 = std::min(a.Y, b.Y), y1 = std::max(a.Y, b.Y);
+        auto it = pts.begin() + (std::lower_bound(xs.begin(), xs.end(), x0) - xs.begin());
+        for (; it != pts.end() && it->first.first <= x1; ++it) {
+            const ClipperLib::cInt x = it->first.first, y = it->first.second;
+            if (y < y0 || y > y1 || (x == a.X && y == a.Y) || (x == b.X && y == b.Y)) continue;
+            // Exact: grid coordinates stay below 2^25, so the products fit in 64 bits.
+            const ClipperLib::cInt cross = (b.X - a.X) * (y - a.Y) - (b.Y - a.Y) * (x - a.X);
+            if (cross == 0) inserts.push_back({i, it->second});
+        }
+    }
+    if (inserts.empty()) return false;
+    // Along each edge, the inserted points in order from its start.
+    std::sort(inserts.begin(), inserts.end(), [&](const auto& u, const auto& w) {
+        if (u.first != w.first) return u.first < w.first;
+        const ClipperLib::IntPoint a = p[u.first];
+        const auto d = [&](size_t v) { return std::abs(p[v].X - a.X) + std::abs(p[v].Y - a.Y); };
+        return d(u.second) < d(w.second);
+    });
+    ClipperLib::Path out;
+    out.reserve(n + inserts.size());
+    size_t k = 0;
+    for (size_t i = 0; i < n; ++i) {
+        out.push_back(p[i]);
+        for (; k < inserts.size() && inserts[k].first == i; ++k)
+            if (!(out.back() == p[inserts[k].second])) out.push_back(p[inserts[k].second]);
+    }
+    p = std::move(out);
+    return true;
+}
+
+// Splits every polygon that passes through one point twice (at a vertex, or at a vertex lying on
+// one of its edges) into two loops there, so no result contour touches itself.
 void splitTouching(ClipperLib::Paths& ps) {
-    std::vector<std::pair<std::pair<ClipperLib::cInt, ClipperLib::cInt>, size_t>> pts;
+    SortedVertices pts;
     for (size_t k = 0; k < ps.size(); ++k) {
+        sortVertices(ps[k], pts);
+        if (insertTouchingVertices(ps[k], pts)) sortVertices(ps[k], pts);
         bool split = true;
         while (split) {
             split = false;
             ClipperLib::Path& p = ps[k];
-            pts.clear();
-            for (size_t i = 0; i < p.size(); ++i) pts.push_back({{p[i].X, p[i].Y}, i});
-            std::sort(pts.begin(), pts.end());
             for (size_t i = 1; i < pts.size(); ++i) {
                 if (pts[i].first != pts[i - 1].first) continue;
                 const size_t a = pts[i - 1].second, b = pts[i].second;  // a < b
@@ -177,6 +243,7 @@ void splitTouching(ClipperLib::Paths& ps) {
                 if (loop.size() >= 3) ps.push_back(std::move(loop));
                 break;
             }
+            if (split) sortVertices(ps[k], pts);
         }
     }
     ps.erase(std::remove_if(ps.begin(), ps.end(), [](const ClipperLib::Path& p) { return p.size() < 3; }), ps.end());
@@ -214,6 +281,179 @@ double areaOf(const ClipperLib::Paths& ps) {
     double s = 0;
     for (const auto& p : ps) s += ClipperLib::Area(p);
     return s;
+}
+
+// The area the polygons cover under the fill rule, in grid units.
+double resolvedArea(const ClipperLib::Paths& ps, ClipperLib::PolyFillType fill) {
+    ClipperLib::Clipper c;
+    c.AddPaths(ps, ClipperLib::ptSubject, true);
+    ClipperLib::Paths out;
+    c.Execute(ClipperLib::ctUnion, out, fill, fill);
+    return std::fabs(areaOf(out));
+}
+
+enum class Meeting { None, Touch, Cross };
+
+// How the edges of the polygons meet apart from neighbours sharing their end point: some cross
+// properly, or some touch (a point on another edge, or overlapping collinear edges), or none.
+// A sweep over edges sorted by their left end; exact on grid points. Answers Touch, the
+// cautious answer, where the sweep would take too long.
+Meeting meetings(const ClipperLib::Paths& ps) {
+    struct Edge {
+        ClipperLib::IntPoint a, b;
+        ClipperLib::cInt x0, x1, y0, y1;
+        std::uint32_t poly, index, count;
+    };
+    std::vector<Edge> edges;
+    size_t total = 0;
+    for (const ClipperLib::Path& p : ps) total += p.size();
+    edges.reserve(total);
+    for (size_t k = 0; k < ps.size(); ++k) {
+        const ClipperLib::Path& p = ps[k];
+        for (size_t i = 0; i < p.size(); ++i) {
+            const ClipperLib::IntPoint a = p[i], b = p[(i + 1) % p.size()];
+            edges.push_back({a, b, std::min(a.X, b.X), std::max(a.X, b.X), std::min(a.Y, b.Y), std::max(a.Y, b.Y),
+                             std::uint32_t(k), std::uint32_t(i), std::uint32_t(p.size())});
+        }
+    }
+    std::sort(edges.begin(), edges.end(), [](const Edge& u, const Edge& w) { return u.x0 < w.x0; });
+    auto orient = [](const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b, const ClipperLib::IntPoint& c) {
+        // Grid coordinates stay below 2^25: the products fit in 64 bits.
+        const ClipperLib::cInt v = (b.X - a.X) * (c.Y - a.Y) - (b.Y - a.Y) * (c.X - a.X);
+        return v > 0 ? 1 : (v < 0 ? -1 : 0);
+    };
+    size_t budget = 64 * edges.size() + 1024;
+    Meeting result = Meeting::None;
+    for (size_t i = 0; i < edges.size(); ++i) {
+        const Edge& e = edges[i];
+        for (size_t j = i + 1; j < edges.size() && edges[j].x0 <= e.x1; ++j) {
+            if (budget-- == 0) return Meeting::Touch;
+            const Edge& f = edges[j];
+            if (f.y1 < e.y0 || f.y0 > e.y1) continue;
+            if (e.poly == f.poly) {
+                const std::uint32_t d = e.index > f.index ? e.index - f.index : f.index - e.index;
+                if (d == 1 || d + 1 == e.count) {
+                    // Neighbours: they meet only at their shared point unless they fold back.
+                    const bool eFirst = (e.index + 1) % e.count == f.index;
+                    const ClipperLib::IntPoint& o = eFirst ? e.a : f.a;  // start of the first
+                    const ClipperLib::IntPoint& m = eFirst ? e.b : f.b;  // the shared point
+                    const ClipperLib::IntPoint& q = eFirst ? f.b : e.b;  // end of the second
+                    if (orient(o, m, q) == 0 && ((q.X - m.X) * (o.X - m.X) + (q.Y - m.Y) * (o.Y - m.Y)) > 0)
+                        result = Meeting::Touch;
+                    continue;
+                }
+            }
+            const int o1 = orient(e.a, e.b, f.a), o2 = orient(e.a, e.b, f.b);
+            const int o3 = orient(f.a, f.b, e.a), o4 = orient(f.a, f.b, e.b);
+            if (o1 * o2 < 0 && o3 * o4 < 0) return Meeting::Cross;
+            if ((o1 == 0 || o2 == 0 || o3 == 0 || o4 == 0) && o1 * o2 <= 0 && o3 * o4 <= 0) result = Meeting::Touch;
+        }
+    }
+    return result;
+}
+
+// Twice the signed area of each contour from its curves, each contour closed by a line.
+std::vector<double> contourAreasTwice(const Path& p) {
+    std::vector<double> out;
+    const QPointF c = p.controlBounds().center();
+    const Vec2 origin{c.x(), c.y()};
+    PathSegment closing;
+    closing.verb = PathVerb::Line;
+    bool open = false;
+    auto finish = [&] {
+        if (open) out.back() += pathgeom::segmentAreaTwice(closing, origin);
+        open = false;
+    };
+    for (const PathSegment& s : p.iter()) {
+        if (s.verb == PathVerb::Move) {
+            finish();
+            out.push_back(0.0);
+            closing.points[0] = closing.points[1] = s.points[0];
+            open = true;
+            continue;
+        }
+        if (!open) continue;
+        out.back() += pathgeom::segmentAreaTwice(s, origin);
+        closing.points[0] = s.points[s.pointCount() - 1];
+    }
+    finish();
+    return out;
+}
+
+// Beyond this many contours the nesting is not worked out (the cost grows with their square).
+constexpr size_t kNestingLimit = 3000;
+
+// The area of the region of `p` under its fill type, from the exact areas of its contours, when
+// its flattened contours (`f`) neither cross nor overlap: then each contour adds or takes away its
+// whole area according to the winding around it. Absent when the contours cross (found by the
+// sweep, or where they touch by the resolved flattening covering another area than the nesting
+// says) or the nesting is unclear.
+std::optional<double> nestedArea(const Path& p, const Flat& f, const Grid& g) {
+    const size_t n = f.paths.size();
+    if (n == 0) return 0.0;
+    if (n > kNestingLimit) return std::nullopt;
+    const Meeting meet = meetings(f.paths);
+    if (meet == Meeting::Cross) return std::nullopt;
+    const std::vector<double> exact = contourAreasTwice(p);
+    struct Box {
+        ClipperLib::cInt x0, y0, x1, y1;
+    };
+    std::vector<Box> boxes(n);
+    std::vector<int> orient(n);
+    std::vector<double> flatArea(n);
+    for (size_t k = 0; k < n; ++k) {
+        const ClipperLib::Path& poly = f.paths[k];
+        Box b{poly[0].X, poly[0].Y, poly[0].X, poly[0].Y};
+        for (const ClipperLib::IntPoint& q : poly) {
+            b.x0 = std::min(b.x0, q.X);
+            b.x1 = std::max(b.x1, q.X);
+            b.y0 = std::min(b.y0, q.Y);
+            b.y1 = std::max(b.y1, q.Y);
+        }
+        boxes[k] = b;
+        flatArea[k] = ClipperLib::Area(poly);
+        orient[k] = flatArea[k] > 0 ? 1 : (flatArea[k] < 0 ? -1 : 0);
+    }
+    const bool evenOdd = p.fillType() == PathFillType::EvenOdd;
+    auto filled = [evenOdd](int w) { return evenOdd ? (w & 1) != 0 : w != 0; };
+    double sumFlat = 0, sumExact = 0;
+    for (size_t k = 0; k < n; ++k) {
+        if (orient[k] == 0) continue;
+        const double e = 0.5 * exact[size_t(f.contours[k])];
+        if (e * orient[k] <= 0) return std::nullopt;
+        // The winding just outside the contour, at one of its vertices that lies on no other contour.
+        const ClipperLib::Path& poly = f.paths[k];
+        const size_t step = std::max<size_t>(1, poly.size() / 16);
+        bool found = false;
+        int outside = 0;
+        for (size_t v = 0; v < poly.size() && !found; v += step) {
+            const ClipperLib::IntPoint& q = poly[v];
+            int w = 0;
+            bool onEdge = false;
+            for (size_t j = 0; j < n && !onEdge; ++j) {
+                const Box& b = boxes[j];
+                if (j == k || orient[j] == 0 || q.X < b.x0 || q.X > b.x1 || q.Y < b.y0 || q.Y > b.y1) continue;
+                const int r = ClipperLib::PointInPolygon(q, f.paths[j]);
+                if (r < 0) onEdge = true;
+                else if (r > 0) w += orient[j];
+            }
+            if (!onEdge) {
+                outside = w;
+                found = true;
+            }
+        }
+        if (!found) return std::nullopt;
+        const int c = int(filled(outside + orient[k])) - int(filled(outside));
+        sumFlat += c * std::fabs(flatArea[k]);
+        sumExact += c * std::fabs(e);
+    }
+    if (meet == Meeting::Touch) {
+        // Touching contours may still run through each other there: the resolved region decides.
+        const double resolved = resolvedArea(f.paths, p.fillType() == PathFillType::EvenOdd ? ClipperLib::pftEvenOdd
+                                                                                           : ClipperLib::pftNonZero);
+        if (std::fabs(resolved - sumFlat) > 1.0 + 1e-9 * resolved) return std::nullopt;
+    }
+    return std::max(0.0, sumExact);
 }
 
 Path fromClipper(const ClipperLib::Paths& ps, const Grid& g) {
@@ -545,6 +785,16 @@ std::optional<Path> agreeing(const Path& candidate, const ClipperLib::Paths& pol
         }
         if (!h.match) return std::nullopt;
     }
+    // Its contours neither cross nor overlap, and its exact area is the polygon result's area up to
+    // the flattening of the operands (each edge of that result is off by at most the tolerance).
+    const std::optional<double> exact = nestedArea(candidate, flat, g);
+    if (!exact) return std::nullopt;
+    double perimeter = 0;
+    for (const Outline& w : want) perimeter += w.perimeter;
+    const double unit = 1.0 / g.scale;
+    const double wantArea = std::fabs(areaOf(polygons)) * unit * unit;
+    if (std::fabs(*exact - wantArea) > (2.0 * g.tol + 2.0 * unit) * perimeter * unit + 16.0 * unit * unit)
+        return std::nullopt;
     // Keep the matched contours (slivers below the tolerance go), each turned the polygon's way.
     std::vector<int> turn(size_t(candidate.contourCount()), -1);  // -1 drop, 0 keep, 1 reverse
     for (const Outline& h : have) turn[size_t(h.contour)] = h.positive == h.match->positive ? 0 : 1;
@@ -571,6 +821,193 @@ std::optional<Path> agreeing(const Path& candidate, const ClipperLib::Paths& pol
         }
     }
     flush();
+    return out;
+}
+
+// ---- coincident contours ----
+
+struct Contour {
+    std::vector<PathSegment> segs;  // drawing segments (no move, no close)
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    double areaTwice = 0;
+    std::vector<Vec2> pts;  // flattened, when needed
+    double size() const { return std::max(maxX - minX, maxY - minY); }
+};
+
+std::vector<Contour> contoursOf(const Path& p) {
+    std::vector<Contour> out;
+    const std::vector<double> areas = contourAreasTwice(p);
+    for (const PathSegment& s : p.iter()) {
+        if (s.verb == PathVerb::Move) {
+            out.emplace_back();
+            out.back().minX = out.back().maxX = s.points[0].x;
+            out.back().minY = out.back().maxY = s.points[0].y;
+            continue;
+        }
+        if (out.empty() || s.verb == PathVerb::Close || !segmentHasLength(s)) continue;
+        Contour& c = out.back();
+        c.segs.push_back(s);
+        for (int i = 1; i < s.pointCount(); ++i) {
+            c.minX = std::min(c.minX, double(s.points[i].x));
+            c.maxX = std::max(c.maxX, double(s.points[i].x));
+            c.minY = std::min(c.minY, double(s.points[i].y));
+            c.maxY = std::max(c.maxY, double(s.points[i].y));
+        }
+    }
+    for (size_t i = 0; i < out.size() && i < areas.size(); ++i) out[i].areaTwice = areas[i];
+    return out;
+}
+
+void flattenContour(Contour& c, double tol) {
+    if (!c.pts.empty() || c.segs.empty()) return;
+    c.pts.push_back(v(c.segs.front().points[0]));
+    for (const PathSegment& s : c.segs) pathgeom::flattenSegment(s, tol, c.pts);
+}
+
+double segmentDistanceSquared(Vec2 p, Vec2 a, Vec2 b) {
+    const Vec2 ab = b - a, ap = p - a;
+    const double len = ab.x * ab.x + ab.y * ab.y;
+    double t = len > 0 ? (ap.x * ab.x + ap.y * ab.y) / len : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    const Vec2 d = ap - ab * t;
+    return d.x * d.x + d.y * d.y;
+}
+
+// Whether every point of `pts` lies within `tol` of the closed polyline `poly` (edges bucketed in
+// a coarse grid so that long outlines stay linear).
+bool allWithin(const std::vector<Vec2>& pts, const std::vector<Vec2>& poly, double tol) {
+    if (poly.size() < 2) return false;
+    double x0 = poly[0].x, y0 = poly[0].y, x1 = x0, y1 = y0;
+    for (const Vec2& q : poly) {
+        x0 = std::min(x0, q.x);
+        x1 = std::max(x1, q.x);
+        y0 = std::min(y0, q.y);
+        y1 = std::max(y1, q.y);
+    }
+    x0 -= tol;
+    y0 -= tol;
+    const int cells = int(std::clamp(std::sqrt(double(poly.size())) * 2.0, 1.0, 128.0));
+    const double cell = std::max({(x1 - x0 + tol) / cells, (y1 - y0 + tol) / cells, tol, 1e-30});
+    auto cellOf = [&](double x, double y) {
+        const int cx = std::clamp(int((x - x0) / cell), 0, cells - 1), cy = std::clamp(int((y - y0) / cell), 0, cells - 1);
+        return std::pair<int, int>{cx, cy};
+    };
+    std::vector<std::vector<int>> bucket(size_t(cells * cells));
+    const size_t n = poly.size();
+    for (size_t i = 0; i < n; ++i) {
+        const Vec2 a = poly[i], b = poly[(i + 1) % n];
+        const auto [ax, ay] = cellOf(std::min(a.x, b.x) - tol, std::min(a.y, b.y) - tol);
+        const auto [bx, by] = cellOf(std::max(a.x, b.x) + tol, std::max(a.y, b.y) + tol);
+        for (int cy = ay; cy <= by; ++cy)
+            for (int cx = ax; cx <= bx; ++cx) bucket[size_t(cy * cells + cx)].push_back(int(i));
+    }
+    const double tol2 = tol * tol;
+    for (const Vec2& q : pts) {
+        if (q.x < x0 || q.y < y0 || q.x > x1 + tol || q.y > y1 + tol) return false;
+        const auto [cx, cy] = cellOf(q.x, q.y);
+        bool near = false;
+        for (int i : bucket[size_t(cy * cells + cx)]) {
+            if (segmentDistanceSquared(q, poly[size_t(i)], poly[(size_t(i) + 1) % n]) <= tol2) {
+                near = true;
+                break;
+            }
+        }
+        if (!near) return false;
+    }
+    return true;
+}
+
+// Whether two contours run within `tol` of each other along their whole length.
+bool coincident(Contour& a, Contour& b, double tol) {
+    if (std::fabs(a.minX - b.minX) > tol || std::fabs(a.maxX - b.maxX) > tol || std::fabs(a.minY - b.minY) > tol ||
+        std::fabs(a.maxY - b.maxY) > tol)
+        return false;
+    // Same orientation or opposite, the enclosed areas differ by at most the band along the outline.
+    const double band = 16.0 * tol * ((a.maxX - a.minX) + (a.maxY - a.minY));
+    if (std::fabs(std::fabs(a.areaTwice) - std::fabs(b.areaTwice)) > band) return false;
+    flattenContour(a, tol * 0.125);
+    flattenContour(b, tol * 0.125);
+    return allWithin(a.pts, b.pts, tol) && allWithin(b.pts, a.pts, tol);
+}
+
+// Each contour of `b` that runs within the coincidence tolerance of a contour of `a` along its
+// whole length is replaced by that contour of `a`, turned the way it ran: a circle imported from
+// arcs and the same circle drawn with four cubics, a hole redrawn from another start point, a copy
+// rotated by a hair are then one and the same curve in both operands, and the combination comes out
+// exact (an empty xor) instead of as slivers between two approximations. Absent when nothing changed.
+// Control bounds of each contour.
+std::vector<QRectF> contourBoxes(const Path& p) {
+    std::vector<QRectF> out;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    auto flush = [&] {
+        if (!out.empty()) out.back() = QRectF(QPointF(x0, y0), QPointF(x1, y1));
+    };
+    for (const PathSegment& s : p.iter()) {
+        if (s.verb == PathVerb::Move) {
+            flush();
+            out.emplace_back();
+            x0 = x1 = s.points[0].x;
+            y0 = y1 = s.points[0].y;
+            continue;
+        }
+        for (int i = 1; i < s.pointCount(); ++i) {
+            x0 = std::min(x0, double(s.points[i].x));
+            x1 = std::max(x1, double(s.points[i].x));
+            y0 = std::min(y0, double(s.points[i].y));
+            y1 = std::max(y1, double(s.points[i].y));
+        }
+    }
+    flush();
+    return out;
+}
+
+std::optional<Path> adoptCoincidentContours(const Path& a, const Path& b, const Grid& g) {
+    if (a.isEmpty() || b.isEmpty()) return std::nullopt;
+    {
+        // Most pairs of operands have no two contours with nearly the same bounds: stop early.
+        const std::vector<QRectF> ba = contourBoxes(a), bb = contourBoxes(b);
+        bool any = false;
+        for (size_t j = 0; j < bb.size() && !any; ++j)
+            for (size_t i = 0; i < ba.size() && !any; ++i) {
+                const QRectF &x = ba[i], &y = bb[j];
+                const double tol = std::max(kRelativeCoincidence * std::max({x.width(), x.height(), y.width(), y.height()}),
+                                            8.0 / g.scale);
+                any = std::fabs(x.left() - y.left()) <= tol && std::fabs(x.right() - y.right()) <= tol &&
+                      std::fabs(x.top() - y.top()) <= tol && std::fabs(x.bottom() - y.bottom()) <= tol;
+            }
+        if (!any) return std::nullopt;
+    }
+    std::vector<Contour> ca = contoursOf(a), cb = contoursOf(b);
+    bool changed = false;
+    std::vector<int> source(cb.size(), -1);
+    for (size_t j = 0; j < cb.size(); ++j) {
+        if (cb[j].segs.empty()) continue;
+        for (size_t i = 0; i < ca.size(); ++i) {
+            if (ca[i].segs.empty()) continue;
+            if (ca[i].segs == cb[j].segs) break;  // already the same curve
+            const double tol = std::max(kRelativeCoincidence * std::max(ca[i].size(), cb[j].size()), 8.0 / g.scale);
+            if (coincident(ca[i], cb[j], tol)) {
+                source[j] = int(i);
+                changed = true;
+                break;
+            }
+        }
+    }
+    if (!changed) return std::nullopt;
+    Path out;
+    out.setFillType(b.fillType());
+    for (size_t j = 0; j < cb.size(); ++j) {
+        const std::vector<PathSegment>& segs = source[j] >= 0 ? ca[size_t(source[j])].segs : cb[j].segs;
+        if (segs.empty()) continue;
+        const bool turn = source[j] >= 0 && (ca[size_t(source[j])].areaTwice > 0) != (cb[j].areaTwice > 0);
+        if (turn) {
+            appendReversed(out, segs);
+        } else {
+            out.moveTo(segs.front().points[0]);
+            for (const PathSegment& s : segs) out.appendSegment(s);
+            out.close();
+        }
+    }
     return out;
 }
 
@@ -606,10 +1043,12 @@ Path PathOps::combine(const Path& a, const Path& b, PathOp op, Engine engine) {
 }
 
 namespace {
-Path combineChecked(const Path& a, const Path& b, PathOp op, PathOps::Engine engine) {
+Path combineChecked(const Path& a, const Path& b0, PathOp op, PathOps::Engine engine) {
     using Engine = PathOps::Engine;
     using Outcome = PathOps::Outcome;
-    const Grid g = gridFor(a, b);
+    const Grid g = gridFor(a, b0);
+    const std::optional<Path> adopted = adoptCoincidentContours(a, b0, g);
+    const Path& b = adopted ? *adopted : b0;
 
     const bool identical = sameGeometry(a, b);
     if (identical && (op == PathOp::Xor || op == PathOp::Difference || op == PathOp::ReverseDifference)) {
@@ -656,11 +1095,21 @@ Path combineChecked(const Path& a, const Path& b, PathOp op, PathOps::Engine eng
         return fromClipper(polygons, g);
     } else if (a.verbs().size() + b.verbs().size() > kCurveEngineLimit) {
         // The curve engine's cost grows fastest with size; large operands go the polygon way.
-    } else if (auto curves = geomCombine(a, b, op, g)) {
-        if (auto oriented = agreeing(*curves, polygons, g)) {
-            g_lastOutcome = Outcome::Curves;
-            return *oriented;
+    } else {
+        if (auto curves = geomCombine(a, b, op, g)) {
+            if (auto oriented = agreeing(*curves, polygons, g)) {
+                g_lastOutcome = Outcome::Curves;
+                return *oriented;
+            }
         }
+        // The curve engine failed on operands small enough for it: the polygon result in its
+        // place, from a finer flattening so that it is about as exact.
+        Grid fine = g;
+        fine.tol = std::max(g.tol * (kRelativeConicTolerance / kRelativeTolerance), 4.0 / g.scale);
+        CurveSources fineSources;
+        const Flat fa2 = flatten(a, fine, &fineSources), fb2 = flatten(b, fine, &fineSources);
+        g_lastOutcome = Outcome::Polygons;
+        return recoverCurves(clip(fa2.paths, fillOf(a), fb2.paths, fillOf(b), op), fineSources, fine);
     }
     g_lastOutcome = Outcome::Polygons;
     return sources.empty() ? fromClipper(polygons, g) : recoverCurves(polygons, sources, g);
@@ -718,8 +1167,16 @@ bool PathOps::hasAnyContour(const Path& p) {
 
 double PathOps::area(const Path& p) {
     if (!p.isFinite() || p.isEmpty()) return 0;
-    const Grid g = gridFor(p, p);
-    const Flat f = flatten(p, g);
-    const ClipperLib::Paths resolved = clip(f.paths, fillOf(p), {}, fillOf(p), PathOp::Union);
-    return std::fabs(areaOf(resolved)) / (g.scale * g.scale);
+    try {
+        const Grid g = gridFor(p, p);
+        const Flat f = flatten(p, g);
+        if (const std::optional<double> exact = nestedArea(p, f, g)) return *exact;
+        // Crossing contours: the resolved region of a fine flattening.
+        Grid fine = g;
+        fine.tol = std::max(g.tol * 0.02, 2.0 / g.scale);
+        const Flat ff = flatten(p, fine);
+        return resolvedArea(ff.paths, fillOf(p)) / (g.scale * g.scale);
+    } catch (const ClipperLib::clipperException& e) {
+        throw PathOpsError(std::string("path area failed: ") + e.what());
+    }
 }

@@ -1,10 +1,15 @@
 #pragma once
 // Boolean combination of two paths.
 //
+// Contours of the second operand that run within a small part of their size of a contour of the
+// first along their whole length (one circle drawn with arcs and with cubics, a redrawn hole, a copy
+// rotated by a hair) are taken as that contour, so such combinations come out exact.
 // The curve engine (lib2geom) runs first so curves survive; its result is checked against a
-// polygon result (Clipper) of the flattened operands: finite, and contour for contour the same area
-// and bounds within the flattening tolerance. Where the check fails the polygon result is used;
-// runs of its vertices that lie on one operand curve are turned back into (chopped) curves.
+// polygon result (Clipper) of the flattened operands: finite, contours that neither cross nor
+// overlap, contour for contour the same area and bounds within the flattening tolerance, and the
+// same total area from its curves. Tolerances are relative to the operands' size. Where the check
+// fails the polygon result is used; runs of its vertices that lie on one operand curve are turned
+// back into (chopped) curves.
 // Operands with straight edges only, and very large operands, go to the polygon engine directly.
 // Operands are read under their own fill types and every contour is taken as closed. Results have
 // closed contours that neither cross nor touch themselves, holes run opposite to the contours
@@ -48,6 +53,8 @@ public:
     // True when some contour has a segment of non-zero length.
     static bool hasAnyContour(const Path& p);
 
-    // Area of the region `p` covers under its fill type (flattened), for checks and tests.
+    // Area of the region `p` covers under its fill type: from the curves themselves when its
+    // contours neither cross nor overlap (exact for lines, far within 1e-6 of the bounds' area for
+    // curves), else from a fine flattening. Throws PathOpsError.
     static double area(const Path& p);
 };

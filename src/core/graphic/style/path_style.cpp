@@ -87,7 +87,8 @@ PathStyle PathStyle::copyWith() const {
 }
 
 std::optional<QString> PathStyle::toSvgStyleString() const {
-    if (!fill && !stroke) return std::nullopt;
+    // An unpainted shape still says fill="none": every reader, ours included, fills a bare path
+    // black, so writing nothing would paint it after a save and reopen.
     QString s = fill ? fill->toSvgString() : QStringLiteral(" fill=\"none\" ");
     if (stroke) s += stroke->toSvgString();
     return s;

@@ -67,7 +67,8 @@ struct PathStyle {
 
     // Copies of the fill and the stroke through their own copyWith (absent stays absent).
     PathStyle copyWith() const;
-    // The presentation attributes of a path element; nothing when there is neither fill nor stroke.
+    // The presentation attributes of a path element. Always present: a style with neither fill nor
+    // stroke writes fill="none" so that readers keep the shape unpainted.
     std::optional<QString> toSvgStyleString() const;
 
     bool operator==(const PathStyle&) const = default;

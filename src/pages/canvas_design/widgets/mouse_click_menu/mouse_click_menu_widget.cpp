@@ -4,88 +4,179 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/application/application.h"
 #include "core/event/dirty_event.h"
 #include "core/event/event_dispatcher.h"
 #include "core/event/layer_operation_event.h"
+#include "core/graphic/layer/text_layer.h"
+#include "core/graphic/operation/layer_mutator_operation.h"
+#include "core/painting_board/painting_board.h"
 #include "localization/string_ext.h"
+#include "theme/theme_data.h"
 #include "widgets/button/pressable.h"
 #include "widgets/context_menu/context_menu_overlay.h"
 
+// ---- labels and hints, by position in the full list
+
+namespace {
+// Translation keys by position in the full list; separators have none.
+constexpr const char* kKeys[] = {"COPY", "PASTE", "DELETE", "", "PLACE_ON_TOP", "PLACE_ON_THE_NEXT_LEVEL",
+                                 "PLACE_ON_THE_PREVIOUS_LAYER", "PLACED_AT_THE_BOTTOM", "", "GROUP", "UNGROUP", "",
+                                 "LAYERING"};
+
+QString keyAt(int position) {
+    if (position < 0 || position >= int(std::size(kKeys))) return {};
+    return QString::fromLatin1(kKeys[position]);
+}
+}  // namespace
+
+QString MouseClickMenuExt::getName(int position) {
+    const QString key = keyAt(position);
+    return key.isEmpty() ? QString() : StringExt::localString(key);
+}
+
+QStringList MouseClickMenuExt::getModifiers(int position) {
+    const QString ctrl = QStringLiteral("Ctrl");
+    const QString shift = QStringLiteral("Shift + ");
+    switch (position) {
+    case 0: return {ctrl, QStringLiteral(" + C")};
+    case 1: return {ctrl, QStringLiteral(" + V")};
+    case 2: return {QStringLiteral("Del")};
+    case 4: return {shift, ctrl, QStringLiteral(" + ]")};
+    case 5: return {ctrl, QStringLiteral(" + [")};
+    case 6: return {ctrl, QStringLiteral(" + ]")};
+    case 7: return {shift, ctrl, QStringLiteral(" + [")};
+    case 9: return {ctrl, QStringLiteral(" + G")};
+    case 10: return {shift, ctrl, QStringLiteral(" + G")};
+    default: return {};
+    }
+}
+
+// ---- MouseClickMenuWidgetState
+
+const std::vector<MouseClickMenu>& MouseClickMenuWidgetState::allMenus() {
+    using M = MouseClickMenu;
+    static const std::vector<M> list{M::copy,      M::paste,   M::delete_,     M::line,  M::topLevel,
+                                     M::nextLevel, M::upLevel, M::bottomLevel, M::line,  M::group,
+                                     M::ungroup,   M::line,    M::pathToShape};
+    return list;
+}
+
+MouseClickMenuWidgetState::MouseClickMenuWidgetState() : menus(allMenus()) {
+    if (!pathToShape()) return;
+    if (!menus.empty() && menus.back() == MouseClickMenu::pathToShape) menus.pop_back();
+    if (!menus.empty() && menus.back() == MouseClickMenu::line) menus.pop_back();
+}
+
+bool MouseClickMenuWidgetState::pathToShape() {
+    PaintingBoard* board = Application::currentBoard();
+    return !board || board->selectProvider->selectedLayers<TextLayer>().empty();
+}
+
+bool MouseClickMenuWidgetState::getMenuEnable(MouseClickMenu entry) const {
+    PaintingBoard* board = Application::currentBoard();
+    const bool selected = board && board->selectProvider->isSelected();
+    switch (entry) {
+    case MouseClickMenu::copy:
+    case MouseClickMenu::delete_:
+    case MouseClickMenu::pathToShape: return selected;
+    case MouseClickMenu::paste: return board && !board->clipBoardLayerDatas.empty();
+    case MouseClickMenu::topLevel:
+    case MouseClickMenu::upLevel: return LayerMutatorOperation().selectLayersArrangeTop();
+    case MouseClickMenu::nextLevel:
+    case MouseClickMenu::bottomLevel: return LayerMutatorOperation().selectLayersArrangeBottom();
+    case MouseClickMenu::group: return board && board->selectProvider->layerGroupEnable();
+    case MouseClickMenu::ungroup: return board && board->selectProvider->layerUngroupEnable();
+    case MouseClickMenu::line: return false;
+    }
+    return false;
+}
+
+// ---- MouseClickMenuWidget
+
 namespace {
 
-struct Entry {
-    const char* key;
-    const char* hint;
-};
+QWidget* menuSeparator() {
+    auto* line = new QWidget;
+    line->setObjectName(QStringLiteral("menuLine"));
+    line->setFixedHeight(9);
+    line->setStyleSheet(QStringLiteral("#menuLine{border-top:1px solid #E5E6EB;margin-top:4px;}"));
+    return line;
+}
 
-Entry entryOf(MouseClickMenu m) {
-    switch (m) {
-    case MouseClickMenu::copy: return {"COPY", "Ctrl + C"};
-    case MouseClickMenu::paste: return {"PASTE", "Ctrl + V"};
-    case MouseClickMenu::delete_: return {"DELETE", "Del"};
-    case MouseClickMenu::topLevel: return {"PLACE_ON_TOP", "Shift + Ctrl + ]"};
-    case MouseClickMenu::nextLevel: return {"PLACE_ON_THE_NEXT_LEVEL", "Ctrl + ["};
-    case MouseClickMenu::upLevel: return {"PLACE_ON_THE_PREVIOUS_LAYER", "Ctrl + ]"};
-    case MouseClickMenu::bottomLevel: return {"PLACED_AT_THE_BOTTOM", "Shift + Ctrl + ["};
-    case MouseClickMenu::group: return {"GROUP", "Ctrl + G"};
-    case MouseClickMenu::ungroup: return {"UNGROUP", "Shift + Ctrl + G"};
-    case MouseClickMenu::pathToShape: return {"LAYERING", ""};
-    case MouseClickMenu::line: break;
+QPushButton* entryButton(int position, bool enabled) {
+    auto* row = new QPushButton;
+    row->setObjectName(keyAt(position));
+    row->setFlat(true);
+    row->setFixedHeight(32);
+    row->setEnabled(enabled);
+    row->setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    row->setStyleSheet(QStringLiteral("QPushButton{border:none;border-radius:4px;}"
+                                      "QPushButton:hover:enabled{background:#F1F5F6;}"));
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(10, 0, 10, 0);
+    h->setSpacing(0);
+    const QColor color = enabled ? ThemeDataExtension::primaryTextColor() : ThemeDataExtension::primaryTextColor20();
+    const QString style = QStringLiteral("color:%1;").arg(color.name(QColor::HexArgb));
+    auto* label = new QLabel(MouseClickMenuExt::getName(position));
+    label->setObjectName(QStringLiteral("menuLabel"));
+    label->setFont(ButtonPaint::textFont(14));
+    label->setStyleSheet(style);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    h->addWidget(label);
+    h->addStretch(1);
+    for (const QString& piece : MouseClickMenuExt::getModifiers(position)) {
+        auto* hint = new QLabel(piece);
+        hint->setObjectName(QStringLiteral("menuHint"));
+        hint->setFont(ButtonPaint::textFont(14, 400));
+        hint->setStyleSheet(style);
+        hint->setAttribute(Qt::WA_TransparentForMouseEvents);
+        h->addWidget(hint);
     }
-    return {"", ""};
+    return row;
 }
 
 }  // namespace
 
-const std::vector<MouseClickMenu>& MouseClickMenuWidget::menus() {
-    using M = MouseClickMenu;
-    static const std::vector<M> list{M::copy,        M::paste, M::delete_, M::line,    M::topLevel,
-                                     M::nextLevel,   M::upLevel, M::bottomLevel, M::line, M::group,
-                                     M::ungroup,     M::line,  M::pathToShape};
-    return list;
-}
-
 MouseClickMenuWidget::MouseClickMenuWidget(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("MouseClickMenuWidget"));
+    setMinimumWidth(kMinWidth);
     post = [this](const UserInterfaceEvent& e) { EventDispatcher::dispatch(e, this); };
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(6, 6, 6, 6);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(6, 6, 6, 6);
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    auto* column = new QWidget;
+    column->setObjectName(QStringLiteral("menuColumn"));
+    column->setStyleSheet(QStringLiteral("#menuColumn{background:transparent;}"));
+    auto* col = new QVBoxLayout(column);
+    col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    for (MouseClickMenu m : menus()) {
+    const auto& all = MouseClickMenuWidgetState::allMenus();
+    for (size_t i = 0; i < _state.menus.size(); ++i) {
+        const MouseClickMenu m = _state.menus[i];
+        // The list only loses entries at its end, so a position here is a position in the full list.
+        const int position = int(i);
+        Q_ASSERT(all[i] == m);
         if (m == MouseClickMenu::line) {
-            auto* line = new QWidget;
-            line->setFixedHeight(9);
-            line->setObjectName(QStringLiteral("menuLine"));
-            line->setStyleSheet(QStringLiteral("#menuLine{border-top:1px solid #E5E6EB;margin-top:4px;}"));
-            col->addWidget(line);
+            col->addWidget(menuSeparator());
             continue;
         }
-        const Entry e = entryOf(m);
-        auto* row = new QPushButton;
-        row->setObjectName(QString::fromLatin1(e.key));
-        row->setFlat(true);
-        row->setFixedHeight(30);
-        row->setMinimumWidth(200);
-        row->setCursor(Qt::PointingHandCursor);
-        row->setStyleSheet(QStringLiteral("QPushButton{border:none;border-radius:4px;}"
-                                          "QPushButton:hover{background:#F1F5F6;}"));
-        auto* h = new QHBoxLayout(row);
-        h->setContentsMargins(10, 0, 10, 0);
-        auto* label = new QLabel(StringExt::localString(QString::fromLatin1(e.key)));
-        label->setFont(ButtonPaint::textFont(13));
-        label->setStyleSheet(QStringLiteral("color:#131A20;"));
-        auto* hint = new QLabel(QString::fromLatin1(e.hint));
-        hint->setFont(ButtonPaint::textFont(12));
-        hint->setStyleSheet(QStringLiteral("color:#92979E;"));
-        for (QLabel* l : {label, hint}) l->setAttribute(Qt::WA_TransparentForMouseEvents);
-        h->addWidget(label);
-        h->addStretch(1);
-        h->addWidget(hint);
-        connect(row, &QPushButton::clicked, this, [this, m] { onClickMenu(m); });
+        const bool enabled = _state.getMenuEnable(m);
+        QPushButton* row = entryButton(position, enabled);
+        if (enabled) connect(row, &QPushButton::clicked, this, [this, m] { onClickMenu(m); });
         col->addWidget(row);
     }
+    scroll->setWidget(column);
+    // As tall as its content.
+    scroll->setMinimumSize(column->sizeHint());
+    outer->addWidget(scroll);
 }
 
 void MouseClickMenuWidget::onClickMenu(MouseClickMenu entry) {
@@ -103,6 +194,11 @@ void MouseClickMenuWidget::onClickMenu(MouseClickMenu entry) {
     case MouseClickMenu::line: return;
     }
     ContextMenuOverlay::of(this)->hide();
+}
+
+QSize MouseClickMenuWidget::sizeHint() const {
+    const QSize s = QWidget::sizeHint();
+    return QSize(std::max(kMinWidth, s.width()), s.height());
 }
 
 void MouseClickMenuWidget::paintEvent(QPaintEvent*) {

@@ -1,0 +1,464 @@
+#include "pages/canvas_design/layer_tree/layer_tree_controller.h"
+
+#include <QPainter>
+#include <QPicture>
+#include <QSvgRenderer>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+
+#include "core/application/application.h"
+#include "core/event/canvas_event.h"
+#include "core/event/dirty_event.h"
+#include "core/event/event_dispatcher.h"
+#include "core/event/layer_operation_event.h"
+#include "core/event/layer_tool_event.h"
+#include "core/graphic/common/nv_shape.h"
+#include "core/graphic/layer/feature/nv_overlayer.h"
+#include "core/graphic/layer/folder_layer.h"
+#include "core/graphic/layer/image_layer.h"
+#include "core/graphic/layer/nv_text_layer.h"
+#include "core/graphic/layer/shape_layer.h"
+#include "core/graphic/operation/layer_mutator_operation.h"
+#include "core/painting_board/painting_board.h"
+#include "core/provider/layer_provider.h"
+#include "foundation/log/log.h"
+
+namespace {
+const QString kLayerTreeTag = QStringLiteral("LayerTreeController");
+}  // namespace
+
+LayerTreeController::LayerTreeController(QObject* parent) : ScreenController(parent) {
+    post = [](const UserInterfaceEvent& e) { EventDispatcher::dispatch(e); };
+}
+
+LayerTreeController::~LayerTreeController() = default;
+
+void LayerTreeController::onInit() {
+    if (SelectProvider* s = selector()) selectorMode = s->mode;
+    // The board's provider and the text-to-outline step report added layers to whichever panel
+    // is registered at that moment (core cannot name the page's types).
+    LayerProvider::newLayerDataListener() = [](const LayerPtr& layer, std::optional<int> index) {
+        if (auto* c = ControllerRegistry::instance().find<LayerTreeController>()) c->handleNewLayerData(layer, index);
+    };
+    subscription = eventBus().on<DirtyEvent>([this](const std::shared_ptr<const DirtyEvent>& e) {
+        if (typeid(*e) == typeid(LayerTreeDirtyEvent)) _handleLayerTreeDirtyEvent(static_cast<const LayerTreeDirtyEvent&>(*e));
+    });
+}
+
+void LayerTreeController::onClose() {
+    subscription.cancel();
+    layerFocusNode = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// kinds and lookups
+
+bool LayerTreeController::isContainer(const LayerData* layer) { return dynamic_cast<const FolderLayer*>(layer); }
+
+bool LayerTreeController::isShapeKind(const LayerData* layer) { return dynamic_cast<const ShapeLayer*>(layer); }
+
+bool LayerTreeController::allDeleted(const LayerData& layer) {
+    if (layer.isDeleted()) return true;
+    if (!isContainer(&layer)) return false;
+    return std::all_of(layer.children.begin(), layer.children.end(), [](const LayerPtr& c) { return allDeleted(*c); });
+}
+
+PaintingBoard* LayerTreeController::board() const { return Application::currentBoard(); }
+
+LayerProvider* LayerTreeController::provider() const {
+    PaintingBoard* b = board();
+    return b ? b->layerProvider.get() : nullptr;
+}
+
+SelectProvider* LayerTreeController::selector() const {
+    PaintingBoard* b = board();
+    return b ? b->selectProvider.get() : nullptr;
+}
+
+void LayerTreeController::dispatch(const UserInterfaceEvent& event) {
+    if (post) post(event);
+}
+
+void LayerTreeController::fireCanvasDirty() { eventBus().fireNew<CanvasDirtyEvent>(); }
+
+int LayerTreeController::indexOfRow(const QString& layerId) const {
+    for (int i = 0; i < int(entries.size()); ++i) {
+        if (entries[size_t(i)].layerId == layerId) return i;
+    }
+    return -1;
+}
+
+void LayerTreeController::removeRows(const std::function<bool(const LayerTreeEntry&)>& test) {
+    std::erase_if(entries, test);
+}
+
+void LayerTreeController::removeDescendantRows(const LayerData& layer) {
+    for (const LayerPtr& child : layer.children) {
+        removeDescendantRows(*child);
+        const QString id = child->id;
+        removeRows([&](const LayerTreeEntry& e) { return e.layerId == id; });
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// notifications
+
+void LayerTreeController::handleNewLayerData(const LayerPtr& layer, std::optional<int> index) {
+    if (!layer || index || dynamic_cast<const NVOverlayer*>(layer.get())) return;
+    // One row per layer: a layer put back (an undone delete) keeps the row it has.
+    if (hasRow(layer->id)) return;
+    entries.insert(entries.begin(),
+                   LayerTreeEntry{layer->id, layer->id, layer->layerHelper.expanded, layer->ancestorId, layer, 0});
+    rebuild();
+}
+
+void LayerTreeController::_handleLayerTreeDirtyEvent(const LayerTreeDirtyEvent& event) {
+    const LayerList list = event.layerDataList.value_or(LayerList{});
+    switch (event.type) {
+    case LayerTreeOperation::update: rebuild(); break;
+    case LayerTreeOperation::refresh: refreshLayerTreeData(); break;
+    case LayerTreeOperation::clearCaches:
+        if (!list.empty()) clearLayersSvgCaches(list);
+        else if (SelectProvider* s = selector()) clearLayersSvgCaches(s->selectedAllLayers());
+        else rebuild();
+        break;
+    case LayerTreeOperation::clearSingleCache:
+        if (!list.empty()) clearSvgCaches(list.front());
+        break;
+    case LayerTreeOperation::deleteMultiple:
+        if (event.layerDataList) deleteLayers(list);
+        else if (SelectProvider* s = selector()) deleteLayers(s->selectedAllLayers());
+        break;
+    case LayerTreeOperation::deleteSingle:
+        if (!list.empty()) onDeleteLayerData(list.front());
+        break;
+    case LayerTreeOperation::group: onGroupPressed(); break;
+    case LayerTreeOperation::ungroup: onUnGroupPressed(); break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// rows
+
+void LayerTreeController::refreshLayerTreeData() {
+    entries.clear();
+    QSet<QString> listed;
+    if (LayerProvider* p = provider()) {
+        for (const LayerPtr& layer : p->getLayers()) {
+            if (allDeleted(*layer) || listed.contains(layer->id)) continue;
+            listed.insert(layer->id);
+            entries.push_back(LayerTreeEntry{layer->id, layer->id, layer->layerHelper.expanded, layer->ancestorId, layer, 0});
+            if (layer->layerHelper.expanded && !layer->children.empty())
+                _handleGroupLayerData(layer, entries.back().indent, listed);
+        }
+    }
+    rebuild();
+}
+
+void LayerTreeController::_handleGroupLayerData(const LayerPtr& container, double containerIndent, QSet<QString>& listed) {
+    const double indent = containerIndent + kIndentStep;
+    for (auto it = container->children.rbegin(); it != container->children.rend(); ++it) {
+        const LayerPtr& child = *it;
+        if (allDeleted(*child) || listed.contains(child->id)) continue;
+        listed.insert(child->id);
+        entries.push_back(
+            LayerTreeEntry{container->id, child->id, child->layerHelper.expanded, container->ancestorId, child, indent});
+        if (child->layerHelper.expanded && !child->children.empty()) _handleGroupLayerData(child, indent, listed);
+    }
+}
+
+void LayerTreeController::_getLayerTreeEntries() {
+    LayerProvider* p = provider();
+    if (!p) return;
+    for (const LayerPtr& layer : p->getLayers()) {
+        if (hasRow(layer->id)) continue;
+        entries.push_back(LayerTreeEntry{layer->id, layer->id, layer->layerHelper.expanded, layer->ancestorId, layer, 0});
+    }
+}
+
+void LayerTreeController::onCloseOrExpandTreePressed() {
+    treeVisible.set(!treeVisible.value());
+    if (treeVisible.value() && entries.empty()) _getLayerTreeEntries();
+    rebuild();
+}
+
+void LayerTreeController::toggleExpansion(LayerTreeEntry entry, int rowIndex) {
+    if (rowIndex < 0 || rowIndex >= int(entries.size()) || !entry.layerData) return;
+    const LayerPtr layer = entry.layerData;
+    entry.expanded = !entry.expanded;
+    entries[size_t(rowIndex)].expanded = entry.expanded;
+    layer->layerHelper.expanded = entry.expanded;
+    if (entry.expanded) _handleLayerExpand(layer, rowIndex, entries[size_t(rowIndex)]);
+    else _handleLayerFold(entry);
+    rebuild();
+}
+
+void LayerTreeController::_handleLayerExpand(const LayerPtr& container, int rowIndex, const LayerTreeEntry& containerRow) {
+    const QString parentId = container->id;
+    const QString ancestorId = container->ancestorId;
+    const double indent = containerRow.indent + kIndentStep;
+    for (const LayerPtr& child : container->children) {
+        if (allDeleted(*child)) continue;
+        LayerTreeEntry row{parentId, child->id, child->layerHelper.expanded, ancestorId, child, indent};
+        entries.insert(entries.begin() + rowIndex + 1, row);
+        if (child->layerHelper.expanded && !child->children.empty()) _handleLayerExpand(child, rowIndex + 1, row);
+    }
+}
+
+void LayerTreeController::_handleLayerFold(const LayerTreeEntry& entry) {
+    const LayerPtr& layer = entry.layerData;
+    if (isExactly<GroupLayer>(layer)) {
+        removeDescendantRows(*layer);
+        return;
+    }
+    const QString ancestor = entry.ancestorId;
+    removeRows([&](const LayerTreeEntry& e) { return e.ancestorId == ancestor && e.layerId != ancestor; });
+}
+
+// ---------------------------------------------------------------------------------------------
+// selecting
+
+bool LayerTreeController::onChangeSelectMode(bool ctrl) {
+    if (ctrl) {
+        if (selectorMode == SelectorMode::multiple) return false;
+        selectorMode = SelectorMode::multiple;
+    } else {
+        if (selectorMode == SelectorMode::single) return false;
+        selectorMode = SelectorMode::single;
+        if (LayerProvider* p = provider()) {
+            for (const LayerPtr& l : p->getLayers()) l->setSelected(false);
+        }
+    }
+    if (SelectProvider* s = selector()) s->mode = selectorMode;
+    rebuild();
+    return true;
+}
+
+void LayerTreeController::doSelectedHandler(const LayerPtr& layer, std::optional<bool> ctrl) {
+    if (!layer) return;
+    const Application* app = Application::instance();
+    onChangeSelectMode(ctrl.value_or(app && app->isModifierCtrlCmdKey()));
+    nameController.clear();
+    editingLayerId.clear();
+
+    SelectProvider* s = selector();
+    if (s) {
+        s->mode = selectorMode;
+        bool select = !layer->layerHelper.selected;
+        const auto holdsLayer = [&] {
+            return std::any_of(s->selected.begin(), s->selected.end(), [&](const LayerPtr& l) { return l->id == layer->id; });
+        };
+        if (selectorMode == SelectorMode::single) {
+            if (layer->layerHelper.selected && !isTopLevel(*layer)) {
+                if (LayerProvider* p = provider()) {
+                    if (LayerPtr top = p->getLayerDataById(layer->ancestorId)) top->setSelected(false);
+                }
+            }
+            for (const LayerPtr& sel : LayerList(s->selected)) {
+                if (holdsLayer()) break;
+                if (sel->id == layer->id || sel->findLayerById(layer->id)) {
+                    s->removeLayer(sel);
+                    select = true;
+                }
+            }
+        } else {
+            for (const LayerPtr& sel : LayerList(s->selected)) {
+                if (sel->id == layer->id) break;
+                if (sel->findLayerById(layer->id)) {
+                    s->removeLayer(sel);
+                    select = true;
+                } else if (layer->findLayerById(sel->id)) {
+                    s->removeLayer(sel);
+                }
+            }
+        }
+        if (select) {
+            s->addLayer(layer);
+            if (const std::optional<QRectF> bounds = layer->boundingBox()) dispatch(FocusLayerInCanvasEvent(*bounds));
+            else Log::e(kLayerTreeTag, QStringLiteral("聚焦热点图层：target layer bounds is null"));
+        } else {
+            s->removeLayer(layer);
+        }
+    }
+    rebuild();
+    if (PaintingBoard* b = board()) b->redrawOverLayer(b->selectProvider->selected);
+    else fireCanvasDirty();
+}
+
+// ---------------------------------------------------------------------------------------------
+// renaming and visibility
+
+void LayerTreeController::enterChangeNameMode(const LayerPtr& layer) {
+    if (!layer) return;
+    if (!nameController.isEmpty() && !editingLayerId.isEmpty()) {
+        if (LayerProvider* p = provider()) {
+            if (LayerPtr open = p->getLayerDataById(editingLayerId)) open->setLayerName(nameController);
+        }
+    }
+    editingLayerId = layer->id;
+    nameController = layer->layerName.value_or(layer->toString());
+    rebuild();
+    QTimer::singleShot(kRenameFocusDelayMs, this, [this] {
+        if (layerFocusNode) layerFocusNode->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void LayerTreeController::onChangeLayerName(const LayerPtr& layer) {
+    if (layer) layer->setLayerName(nameController);
+    nameController.clear();
+    editingLayerId.clear();
+    rebuild();
+}
+
+void LayerTreeController::doVisibleHandler(const LayerPtr& layer) {
+    if (!layer) return;
+    LayerMutatorOperation().doVisibleWithLayer(layer, !layer->isVisible());
+    fireCanvasDirty();
+    rebuild();
+}
+
+// ---------------------------------------------------------------------------------------------
+// thumbnails
+
+std::shared_ptr<QPicture> LayerTreeController::getSvgString(const LayerPtr& layer) {
+    if (!layer) return nullptr;
+    if (auto it = svgImageCache.constFind(layer->id); it != svgImageCache.constEnd()) return *it;
+    LayerSvgOptions options;
+    options.ignoreInVisible = true;
+    const QString document = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\">") +
+                             layer->toSvgString(options).value_or(QString()) + QStringLiteral("</svg>");
+    ++_thumbnailRenders;
+    auto picture = std::make_shared<QPicture>();
+    QSvgRenderer renderer(document.toUtf8());
+    if (renderer.isValid()) {
+        QPainter painter(picture.get());
+        // Drawn in document units: the view fits the picture's own bounds into its frame.
+        renderer.render(&painter, renderer.viewBoxF());
+    }
+    svgImageCache.insert(layer->id, picture);
+    return picture;
+}
+
+void LayerTreeController::clearSvgCaches(const LayerPtr& layer) {
+    if (!layer || layer->isImageLayer()) return;
+    if (isShapeKind(layer.get())) {
+        svgImageCache.remove(layer->id);
+        return;
+    }
+    for (const LayerPtr& child : layer->children) clearSvgCaches(child);
+}
+
+void LayerTreeController::clearLayersSvgCaches(const LayerList& list) {
+    for (const LayerPtr& l : list) clearSvgCaches(l);
+    rebuild();
+}
+
+// ---------------------------------------------------------------------------------------------
+// group, ungroup, delete, new
+
+void LayerTreeController::onGroupPressed() {
+    Log::d(this, QStringLiteral("点击了编组按钮 "));
+    SelectProvider* s = selector();
+    if (!s) return;
+    for (const LayerPtr& l : s->selectedAllLayers()) {
+        const QString id = l->id;
+        removeRows([&](const LayerTreeEntry& e) { return e.layerId == id; });
+        if (!l->children.empty()) removeDescendantRows(*l);
+    }
+    dispatch(GroupEvent(NVLayerOperation::group));
+    for (const LayerPtr& l : s->selectedAllLayers()) {
+        l->layerHelper.expanded = true;
+        entries.insert(entries.begin(), LayerTreeEntry{l->id, l->id, true, l->ancestorId, l, 0});
+        if (!l->children.empty()) _handleLayerExpand(l, 0, entries.front());
+    }
+    rebuild();
+}
+
+void LayerTreeController::onUnGroupPressed() {
+    Log::d(this, QStringLiteral("点击了解组按钮 "));
+    SelectProvider* s = selector();
+    if (!s || !s->layerUngroupEnable()) return;
+    const auto folders = s->selectedLayers<FolderLayer>();
+    dispatch(GroupEvent(NVLayerOperation::ungroup));
+    for (const std::shared_ptr<FolderLayer>& f : folders) {
+        const int j = indexOfRow(f->id);
+        if (j < 0) continue;
+        const LayerTreeEntry row = entries[size_t(j)];
+        if (!row.expanded) {
+            entries.erase(entries.begin() + j);
+            for (const LayerPtr& c : f->children) {
+                if (allDeleted(*c)) continue;
+                const QString parentId = isTopLevel(*f) ? c->id : row.parentId;
+                entries.insert(entries.begin() + j,
+                               LayerTreeEntry{parentId, c->id, c->layerHelper.expanded, c->ancestorId, c, row.indent});
+            }
+            continue;
+        }
+        if (!f->children.empty()) {
+            if (isTopLevel(*f)) {
+                for (LayerTreeEntry& e : entries) {
+                    if (e.ancestorId == f->id && e.layerId != f->id) e.indent -= kIndentStep;
+                }
+            } else {
+                handleGroupChildLayerPadding(*f);
+            }
+        }
+        const QString id = f->id;
+        removeRows([&](const LayerTreeEntry& e) { return e.layerId == id; });
+    }
+    rebuild();
+}
+
+void LayerTreeController::handleGroupChildLayerPadding(const LayerData& group) {
+    for (const LayerPtr& child : group.children) {
+        const int i = indexOfRow(child->id);
+        if (i >= 0) entries[size_t(i)].indent -= kIndentStep;
+        handleGroupChildLayerPadding(*child);
+    }
+}
+
+void LayerTreeController::onDeletePressed() {
+    Log::d(this, QStringLiteral("点击了删除按钮 "));
+    dispatch(DeleteLayerEvent());
+}
+
+void LayerTreeController::onCreatePressed() {
+    Log::d(this, QStringLiteral("点击了新建按钮 "));
+    auto folder = std::make_shared<FolderLayer>();
+    folder->bitmapPair = false;
+    folder->ancestorId = folder->id;
+    dispatch(CreateLayerEvent(folder));
+}
+
+void LayerTreeController::deleteLayers(const LayerList& list) {
+    for (const LayerPtr& l : list) {
+        const QString id = l->id;
+        if (l->isImageLayer() || isExactly<GroupLayer>(l) || isShapeKind(l.get())) {
+            removeRows([&](const LayerTreeEntry& e) { return e.layerId == id || e.parentId == id; });
+        } else {
+            const QString ancestor = l->ancestorId;
+            removeRows([&](const LayerTreeEntry& e) { return e.layerId == id || e.ancestorId == ancestor; });
+        }
+    }
+    // A container left with nothing live is deleted too, as an undo step of its own; deciding
+    // never marks a layer, so an undo that restores the container is not undone by a refresh.
+    for (const LayerTreeEntry& row : std::vector<LayerTreeEntry>(entries)) {
+        const LayerPtr layer = row.layerData;
+        // Rows gone with an emptied container above them go with its deletion.
+        if (!layer || !hasRow(row.layerId) || !allDeleted(*layer)) continue;
+        const QString id = layer->id;
+        removeRows([&](const LayerTreeEntry& e) { return e.layerId == id || e.parentId == id || e.ancestorId == id; });
+        if (!layer->isDeleted()) LayerMutatorOperation().doDeleteLayer({layer});
+    }
+    rebuild();
+}
+
+void LayerTreeController::onDeleteLayerData(const LayerPtr& layer) {
+    if (!layer) return;
+    const QString id = layer->id;
+    removeRows([&](const LayerTreeEntry& e) {
+        return (e.layerData && e.layerData->id == id) || e.parentId == id || e.ancestorId == id;
+    });
+    rebuild();
+}
