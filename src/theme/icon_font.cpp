@@ -10,6 +10,9 @@ const std::vector<char16_t>& IconFont::codePoints() {
                                               back,          warning,         refresh,
                                               layersClose,   arrowRight,      folderClosed,  folderOpen,
                                               printThenCutWarning,
+                                              toolNew,       toolSave,        toolUndo,      toolRedo,
+                                              toolSelectAll, toolSelectMove,  toolEditPoints, toolFlip,
+                                              toolAlign,     toolArrange,     toolCombine,   dropDown,
                                               taskDelete,    taskStart,       taskPause};
     return all;
 }

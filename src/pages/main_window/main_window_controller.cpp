@@ -59,6 +59,8 @@ void MainWindowController::onInit() {
     node->setObjectName(QStringLiteral("mainWindowFocusNode"));
     node->setFocusPolicy(Qt::ClickFocus);
     focusNode = node;
+    // Other screens reach the focus target through the registry (the canvas gives it the keys back).
+    ControllerRegistry::instance().put<MainWindowController>(this);
     subscription = EventBus::instance().on<CommonToolBarEvent>(
         [this](const std::shared_ptr<const CommonToolBarEvent>& e) { onItemSelected(e->action); });
     _deviceSubscription = EventBus::instance().on<DeviceEvent>([this](const std::shared_ptr<const DeviceEvent>& e) {
