@@ -191,31 +191,54 @@ void sortVertices(const ClipperLib::Path& p, SortedVertices& pts) {
 }
 
 // Adds to `p` each of its vertices that lies inside one of its own edges as a vertex of that edge
-// too, so that a contour touching itself mid-edge passes through that point twice. `pts` holds
-// the vertices sorted; false when nothing was added.
-bool insertTouchingVertices(ClipperLib::Path& p, const SortedVertices& pts) {
+// too, so that a contour touching itself mid-edge passes through that point twice. False when
+// nothing was added.
+bool insertTouchingVertices(ClipperLib::Path& p) {
     const size_t n = p.size();
     if (n < 4) return false;
-    // Where each vertex sits in the sorted order: the vertices whose x lies strictly between an
-    // edge's ends sit between its ends there, so no search is needed; ties in x are walked to.
-    std::vector<std::uint32_t> rank(n);
-    for (size_t r = 0; r < n; ++r) rank[pts[r].index] = std::uint32_t(r);
-    auto xBits = [&](size_t r) { return std::uint32_t(pts[r].key >> 32); };
+    // Vertices bucketed in a grid of about n cells: each edge looks only at the cells its box
+    // covers, so wavy outlines whose vertices share an x or y band stay linear.
+    ClipperLib::cInt minX = p[0].X, maxX = minX, minY = p[0].Y, maxY = minY;
+    for (const ClipperLib::IntPoint& q : p) {
+        minX = std::min(minX, q.X);
+        maxX = std::max(maxX, q.X);
+        minY = std::min(minY, q.Y);
+        maxY = std::max(maxY, q.Y);
+    }
+    const ClipperLib::cInt side = std::clamp<ClipperLib::cInt>(ClipperLib::cInt(std::sqrt(double(n))), 1, 1024);
+    const ClipperLib::cInt cw = (maxX - minX) / side + 1, ch = (maxY - minY) / side + 1;
+    const ClipperLib::cInt nx = (maxX - minX) / cw + 1, ny = (maxY - minY) / ch + 1;
+    auto cellOf = [&](ClipperLib::cInt x, ClipperLib::cInt y) {
+        return size_t(((y - minY) / ch) * nx + (x - minX) / cw);
+    };
+    struct Vertex {
+        ClipperLib::IntPoint q;
+        size_t index;
+    };
+    std::vector<std::uint32_t> start(size_t(nx * ny) + 1, 0);
+    for (const ClipperLib::IntPoint& q : p) ++start[cellOf(q.X, q.Y) + 1];
+    for (size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
+    std::vector<Vertex> cells(n);
+    {
+        std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+        for (size_t i = 0; i < n; ++i) cells[next[cellOf(p[i].X, p[i].Y)]++] = {p[i], i};
+    }
     std::vector<std::pair<size_t, size_t>> inserts;  // (edge start index, vertex index)
     for (size_t i = 0; i < n; ++i) {
-        const size_t j = i + 1 == n ? 0 : i + 1;
-        const ClipperLib::IntPoint a = p[i], b = p[j];
+        const ClipperLib::IntPoint a = p[i], b = p[i + 1 == n ? 0 : i + 1];
+        const ClipperLib::cInt x0 = std::min(a.X, b.X), x1 = std::max(a.X, b.X);
         const ClipperLib::cInt y0 = std::min(a.Y, b.Y), y1 = std::max(a.Y, b.Y);
-        size_t lo = std::min(rank[i], rank[j]), hi = std::max(rank[i], rank[j]);
-        const std::uint32_t x0 = xBits(lo), x1 = xBits(hi);
-        while (lo > 0 && xBits(lo - 1) == x0) --lo;
-        while (hi + 1 < n && xBits(hi + 1) == x1) ++hi;
-        for (size_t r = lo; r <= hi; ++r) {
-            const ClipperLib::IntPoint q = p[pts[r].index];
-            if (q.Y < y0 || q.Y > y1 || q == a || q == b) continue;
-            // Exact: grid coordinates stay below 2^25, so the products fit in 64 bits.
-            const ClipperLib::cInt cross = (b.X - a.X) * (q.Y - a.Y) - (b.Y - a.Y) * (q.X - a.X);
-            if (cross == 0) inserts.push_back({i, pts[r].index});
+        const ClipperLib::cInt cx0 = (x0 - minX) / cw, cx1 = (x1 - minX) / cw;
+        const ClipperLib::cInt cy0 = (y0 - minY) / ch, cy1 = (y1 - minY) / ch;
+        for (ClipperLib::cInt cy = cy0; cy <= cy1; ++cy) {
+            const size_t row = size_t(cy * nx);
+            for (size_t k = start[row + size_t(cx0)], end = start[row + size_t(cx1) + 1]; k < end; ++k) {
+                const ClipperLib::IntPoint q = cells[k].q;
+                if (q.X < x0 || q.X > x1 || q.Y < y0 || q.Y > y1 || q == a || q == b) continue;
+                // Exact: grid coordinates stay below 2^25, so the products fit in 64 bits.
+                const ClipperLib::cInt cross = (b.X - a.X) * (q.Y - a.Y) - (b.Y - a.Y) * (q.X - a.X);
+                if (cross == 0) inserts.push_back({i, cells[k].index});
+            }
         }
     }
     if (inserts.empty()) return false;
@@ -243,8 +266,8 @@ bool insertTouchingVertices(ClipperLib::Path& p, const SortedVertices& pts) {
 void splitTouching(ClipperLib::Paths& ps) {
     SortedVertices pts;
     for (size_t k = 0; k < ps.size(); ++k) {
+        insertTouchingVertices(ps[k]);
         sortVertices(ps[k], pts);
-        if (insertTouchingVertices(ps[k], pts)) sortVertices(ps[k], pts);
         bool split = true;
         while (split) {
             split = false;
