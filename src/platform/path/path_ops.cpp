@@ -205,11 +205,17 @@ bool insertTouchingVertices(ClipperLib::Path& p) {
         minY = std::min(minY, q.Y);
         maxY = std::max(maxY, q.Y);
     }
+    // Cells of a power of two on each side: shifts rather than divisions.
     const ClipperLib::cInt side = std::clamp<ClipperLib::cInt>(ClipperLib::cInt(std::sqrt(double(n))), 1, 1024);
-    const ClipperLib::cInt cw = (maxX - minX) / side + 1, ch = (maxY - minY) / side + 1;
-    const ClipperLib::cInt nx = (maxX - minX) / cw + 1, ny = (maxY - minY) / ch + 1;
+    auto shiftFor = [&](ClipperLib::cInt extent) {
+        int sh = 0;
+        while ((extent >> sh) >= side) ++sh;
+        return sh;
+    };
+    const int sx = shiftFor(maxX - minX), sy = shiftFor(maxY - minY);
+    const ClipperLib::cInt nx = ((maxX - minX) >> sx) + 1, ny = ((maxY - minY) >> sy) + 1;
     auto cellOf = [&](ClipperLib::cInt x, ClipperLib::cInt y) {
-        return size_t(((y - minY) / ch) * nx + (x - minX) / cw);
+        return size_t(((y - minY) >> sy) * nx + ((x - minX) >> sx));
     };
     struct Vertex {
         ClipperLib::IntPoint q;
@@ -228,8 +234,8 @@ bool insertTouchingVertices(ClipperLib::Path& p) {
         const ClipperLib::IntPoint a = p[i], b = p[i + 1 == n ? 0 : i + 1];
         const ClipperLib::cInt x0 = std::min(a.X, b.X), x1 = std::max(a.X, b.X);
         const ClipperLib::cInt y0 = std::min(a.Y, b.Y), y1 = std::max(a.Y, b.Y);
-        const ClipperLib::cInt cx0 = (x0 - minX) / cw, cx1 = (x1 - minX) / cw;
-        const ClipperLib::cInt cy0 = (y0 - minY) / ch, cy1 = (y1 - minY) / ch;
+        const ClipperLib::cInt cx0 = (x0 - minX) >> sx, cx1 = (x1 - minX) >> sx;
+        const ClipperLib::cInt cy0 = (y0 - minY) >> sy, cy1 = (y1 - minY) >> sy;
         for (ClipperLib::cInt cy = cy0; cy <= cy1; ++cy) {
             const size_t row = size_t(cy * nx);
             for (size_t k = start[row + size_t(cx0)], end = start[row + size_t(cx1) + 1]; k < end; ++k) {
