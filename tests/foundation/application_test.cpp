@@ -118,12 +118,16 @@ TEST(UserInterfaceSession, PenValidateAndResets) {
     EXPECT_TRUE(UploadSession().validate({Qt::Key_V}));
 
     pen.penState.toolStatus = DrawToolStatus::move;
-    pen.penState.points = {QPointF(1, 2)};
-    pen.penState.segments = {{QPointF(0, 0), QPointF(1, 1)}};
+    pen.penState.recentPoints = {QPointF(1, 2)};
+    pen.penState.segments = {PathSegment{PathVerb::Line, {PathPoint{0, 0}, PathPoint{1, 1}}}};
+    pen.penState.startPoint = QPointF(0, 0);
+    pen.penState.currentSegment = PathSegment{};
     pen.reset();
     EXPECT_EQ(pen.penState.toolStatus, DrawToolStatus::none);
-    EXPECT_TRUE(pen.penState.points.isEmpty());
-    EXPECT_TRUE(pen.penState.segments.isEmpty());
+    EXPECT_TRUE(pen.penState.recentPoints.empty());
+    EXPECT_TRUE(pen.penState.segments.empty());
+    EXPECT_FALSE(pen.penState.startPoint);
+    EXPECT_FALSE(pen.penState.currentSegment);
     EXPECT_FALSE(pen.pathLayer);
 
     SelectToolSession select(SelectorTarget::path);

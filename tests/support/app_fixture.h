@@ -25,6 +25,7 @@ protected:
     }
     void TearDown() override {
         UserNotice::setPresenter(nullptr);
+        UserNotice::setHintPresenter(nullptr);
         Application::registerInstance(nullptr);
         GlobalInstance::instance().setPreferences(nullptr);
         LayerProvider::newLayerDataListener() = nullptr;

@@ -79,7 +79,7 @@ std::string describe(const UserInterfaceEvent* e) {
             return "Session shape " + ShapeExt::toString(d->shape).toStdString();
         if (auto* p = dynamic_cast<const PenToolSession*>(session)) {
             const bool fresh = p->penState.toolType == DrawToolType::pen && p->penState.toolStatus == DrawToolStatus::none &&
-                               p->penState.segments.isEmpty() && p->penState.points.isEmpty();
+                               p->penState.segments.empty() && p->penState.recentPoints.empty();
             return std::string("Session pen") + (fresh ? " new" : " used");
         }
         return "Session other";

@@ -5,9 +5,7 @@
 void PenToolSession::reset() {
     pathLayer.reset();
     previewLayer.reset();
-    penState.toolStatus = DrawToolStatus::none;
-    penState.segments = {};
-    penState.points = {};
+    penState = DrawToolState();
 }
 
 bool PenToolSession::validate(const QSet<int>& pressedKeys) const {

@@ -47,6 +47,9 @@ class DrawShapeSession : public UserInterfaceSession {
 public:
     explicit DrawShapeSession(NVShape shape) : shape(shape) {}
     NVShape shape;
+    // A template insertion still under way, and a release that arrived before it completed.
+    bool inserting = false;
+    bool releasedEarly = false;
 };
 
 class CanvasDragSession : public UserInterfaceSession {

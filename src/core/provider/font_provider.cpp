@@ -1,9 +1,11 @@
 #include "core/provider/font_provider.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <nlohmann/json.hpp>
 
 #include "foundation/config/global_instance.h"
+#include "foundation/log/log.h"
 #include "foundation/network/http_api.h"
 #include "foundation/network/http_client.h"
 
@@ -18,6 +20,31 @@ bool isNonEmptyFontList(const HttpResult& r) {
     return text == "200" && data != r.data.end() && data->is_array() && !data->empty();
 }
 }  // namespace
+
+FontProvider::FontProvider()
+    : currentFont(std::make_shared<FontData>(FontListData{defaultFontName, defaultFontName, std::nullopt})) {
+    QFile asset(QStringLiteral(":/") + QLatin1String(kDefaultFontAsset));
+    if (asset.open(QIODevice::ReadOnly)) defaultFontBytes = asset.readAll();
+    currentFontBytes = defaultFontBytes;
+}
+
+QFuture<void> FontProvider::downloadFont(std::shared_ptr<const FontData> font) {
+    currentFont = font;
+    if (!font) return QtFuture::makeReadyFuture();
+    const QString name = font->data.fontName.value_or(QString());
+    if (name.isEmpty()) {
+        Log::d(QStringLiteral("FontProvider"), QStringLiteral("font without a name"));
+        return QtFuture::makeReadyFuture();
+    }
+    const QString path = GlobalInstance::instance().ensurePreferences().getString(QStringLiteral("font_") + name).value_or(QString());
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        Log::d(QStringLiteral("FontProvider"), QStringLiteral("online font not available: ") + name);
+        return QtFuture::makeReadyFuture();
+    }
+    currentFontBytes = file.readAll();
+    return QtFuture::makeReadyFuture();
+}
 
 void FontProvider::fetchOnlineFonts(std::function<void()> done) {
     HttpClient::instance().get(HttpApi::getFontList_url(), QCoreApplication::instance(),

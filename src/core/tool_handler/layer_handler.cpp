@@ -7,6 +7,7 @@
 #include "core/event/dirty_event.h"
 #include "core/event/event_translate.h"
 #include "core/graphic/history/anchor_point_history.h"
+#include "core/graphic/history/create_history.h"
 #include "core/graphic/layer/feature/nv_anchor_point_overlayer.h"
 #include "core/graphic/layer/feature/nv_cut_pad_material_layer.h"
 #include "core/graphic/layer/feature/nv_multiple_over_layer.h"
@@ -98,8 +99,6 @@ void transformSelectionAndFrame(PaintingBoard& board, const Matrix4& m) {
     if (LayerPtr frame = frameOf(board); frame && !is<NVMultipleOverLayer>(frame)) targets.push_back(frame);
     LayerTransformOperation().applyTransform(targets, m);
 }
-
-void repaint() { eventBus().fireNew<CanvasDirtyEvent>(); }
 
 }  // namespace
 
@@ -517,4 +516,15 @@ void LayerHandler::panUpdate(Qt::Orientation axis, double offset) {
     g.transform = axis == Qt::Horizontal ? Matrix4::translation(-(offset + r.left()), 0)
                                          : Matrix4::translation(0, -(offset + r.top()));
     LayerTransformOperation().applyScaleChange(QPointF(0, 0));
+}
+
+void LayerHandler::repaint() { eventBus().fireNew<CanvasDirtyEvent>(); }
+
+void LayerHandler::removeCreationRecord(LayerProvider& provider, const LayerPtr& layer) {
+    auto& stack = provider.undoStack;
+    const auto it = std::find_if(stack.rbegin(), stack.rend(), [&](const std::shared_ptr<LayerHistory>& r) {
+        auto create = std::dynamic_pointer_cast<CreateHistory>(r);
+        return create && create->layer == layer;
+    });
+    if (it != stack.rend()) stack.erase(std::next(it).base());
 }

@@ -72,4 +72,10 @@ public:
     void onScaleUpdate(const ScaleUpdateDetails& details);
     // A scroll bar's offset: the board's edge lands at minus the offset.
     void panUpdate(Qt::Orientation axis, double offset);
+
+protected:
+    // Fires the canvas repaint.
+    static void repaint();
+    // Takes the record that created `layer` off the undo stack; other records stay.
+    static void removeCreationRecord(LayerProvider& provider, const LayerPtr& layer);
 };

@@ -15,4 +15,10 @@ public:
 
     static void show(Kind kind, const QString& text);
     static void showError(const QString& text) { show(Kind::error, text); }
+
+    // A hint (an info notice) shown for `durationMs` instead of the usual time; without a hint
+    // presenter it goes to the presenter as an info notice.
+    using HintPresenter = std::function<void(const QString& text, int durationMs)>;
+    static void setHintPresenter(HintPresenter presenter);
+    static void showHint(const QString& text, int durationMs);
 };

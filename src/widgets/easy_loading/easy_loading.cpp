@@ -427,6 +427,7 @@ void EasyLoading::presentUserNotices() {
         case UserNotice::Kind::error: return showError(text);
         }
     });
+    UserNotice::setHintPresenter([](const QString& text, int durationMs) { showToast(text, durationMs); });
 }
 
 EasyLoadingRoot::EasyLoadingRoot(QWidget* child, QWidget* parent) : QWidget(parent), _child(child) {

@@ -110,7 +110,7 @@ void contourOffset(Application& app, const PathContourOffsetEvent& event, QWidge
 // Commands handled with or without a board.
 
 void color(const ColorEvent& e, DispatchCall&) {
-    LayerStyleOperation().updatePathStyleColor(e.color, e.shouldFillColor);
+    LayerStyleOperation::updatePathStyleColor(e.color, e.shouldFillColor);
     repaint();
     eventBus().fireNew<LayerPropertyDirtyEvent>();
     eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeOperation::clearCaches);

@@ -1,22 +1,116 @@
 #include "core/graphic/operation/layer_text_operation.h"
 
 #include <QFuture>
+#include <QCoreApplication>
+#include <algorithm>
 
 #include "core/application/application.h"
 #include "core/event/canvas_event.h"
+#include "core/graphic/layer/nv_text_layer.h"
 #include "core/graphic/layer/text_layer.h"
+#include "core/metadata/fontlist_model.h"
+#include "core/provider/font_provider.h"
+#include "core/utils/user_notice.h"
+#include "foundation/log/log.h"
+#include "graphic_plugin_ffi/graphic.h"
+#include "localization/string_ext.h"
+#include "theme/theme_data.h"
 
-TextDefaultData LayerTextOperation::textDefaultData(QWidget*, const QPointF& position) {
-    return TextDefaultData{QColor(0xFF131A20), position};
+namespace {
+// How long the "no font" hint stays.
+constexpr int kNoFontToastMs = 1000;
+
+// The selected TextLayers, then the selected NVTextLayers.
+LayerList selectedTextTargets(const SelectProvider& selector) {
+    LayerList out;
+    for (const LayerPtr& l : selector.selected)
+        if (isExactly<TextLayer>(l)) out.push_back(l);
+    for (const LayerPtr& l : selector.selected)
+        if (isExactly<NVTextLayer>(l)) out.push_back(l);
+    return out;
+}
+}  // namespace
+
+DrawTextData LayerTextOperation::textDefaultData(QWidget*, const QPointF& position) {
+    DrawTextData data;
+    data.position = position;
+    data.textStyle.color = ThemeDataExtension::primaryTextColor();
+    return data;
 }
 
-std::shared_ptr<TextLayer> LayerTextOperation::drawText(const TextDefaultData&) { return nullptr; }
-
-QFuture<void> LayerTextOperation::updateFontManager(std::shared_ptr<const FontData>) {
-    return QtFuture::makeReadyFuture();
+std::shared_ptr<TextLayer> LayerTextOperation::drawText(const DrawTextData& data) {
+    Application* app = Application::instance();
+    PaintingBoard* board = Application::currentBoard();
+    FontProvider* fonts = app ? app->fontProvider() : nullptr;
+    if (!fonts || fonts->currentFontBytes.isEmpty() || fonts->defaultFontBytes.isEmpty()) {
+        UserNotice::showHint(StringExt::localString(QStringLiteral("FONT_MANAGER_NOT_INITIALIZED")), kNoFontToastMs);
+        return nullptr;
+    }
+    if (!board) return nullptr;
+    const QColor c = data.textStyle.color;
+    FillStyle fill = FillStyle::fromColor(c);
+    fill.a = c.alpha();
+    fill.fillType = PathFillType::EvenOdd;
+    const QString text = QStringLiteral("Text");
+    Path outline = Graphic::parseFontPath(fonts->defaultFontBytes, text, kDefaultFontSize, 0, 0, 0, TextLayoutAlign::Left);
+    TextLayer::Options options;
+    options.fontStyle = QString();
+    options.wordSpace = 0;
+    options.lineSpace = 1;
+    auto layer = std::make_shared<TextLayer>(std::move(outline), PathStyle{fill, std::nullopt}, fonts->defaultFontBytes,
+                                             fonts->defaultFontName, kDefaultFontSize, text, options);
+    layer->align = LayerTextAlign::Left;
+    layer->layerHelper.needsPlacement = true;
+    if (!layer->originBounds) layer->originBounds = layer->boundingBox();
+    board->layerProvider->addLayer(layer, true);
+    if (data.position != QPointF(0, 0))
+        layer->transform(Matrix4::translation(data.position.x(), data.position.y()));
+    return layer;
 }
 
-void LayerTextOperation::updateSystemFontManager(const SystemFontMap&) {}
+void LayerTextOperation::updateFontLayer(const QByteArray& bytes, const LayerList& layers, const QString& family,
+                                         const QString& name) {
+    PaintingBoard* board = Application::currentBoard();
+    if (!board || bytes.isEmpty()) return;
+    for (const LayerPtr& l : layers) {
+        if (isExactly<TextLayer>(l)) static_cast<TextLayer&>(*l).setFont(bytes, name, family);
+        else if (isExactly<NVTextLayer>(l)) static_cast<NVTextLayer&>(*l).setFont(bytes, name, family);
+    }
+    board->redrawOverLayer(board->selectProvider->selected);
+}
+
+QFuture<void> LayerTextOperation::updateFontManager(std::shared_ptr<const FontData> font) {
+    Application* app = Application::instance();
+    PaintingBoard* board = Application::currentBoard();
+    if (!app || !board || !app->fontProvider()) return QtFuture::makeReadyFuture();
+    // The selection is read once the font has loaded, from the board noted now, if it still exists.
+    auto apply = [board] {
+        Application* app = Application::instance();
+        if (!app || !app->fontProvider()) return;
+        const auto& boards = app->getBoards();
+        if (std::none_of(boards.begin(), boards.end(), [&](const auto& b) { return b.get() == board; })) return;
+        FontProvider& fonts = *app->fontProvider();
+        const FontListData record = fonts.currentFont ? fonts.currentFont->data : FontListData{};
+        LayerTextOperation().updateFontLayer(fonts.currentFontBytes, selectedTextTargets(*board->selectProvider),
+                                             record.family.value_or(QString()), record.fontName.value_or(QString()));
+    };
+    QFuture<void> download = app->fontProvider()->downloadFont(std::move(font));
+    if (download.isFinished()) {
+        apply();
+        return QtFuture::makeReadyFuture();
+    }
+    return download.then(QCoreApplication::instance(), apply);
+}
+
+void LayerTextOperation::updateSystemFontManager(const SystemFontMap& map) {
+    PaintingBoard* board = Application::currentBoard();
+    if (!board) return;
+    if (map.fontBytes.isEmpty()) {
+        Log::e(QStringLiteral("LayerTextOperation"), QStringLiteral("system font without font bytes: ") + map.fontName);
+        return;
+    }
+    updateFontLayer(map.fontBytes, selectedTextTargets(*board->selectProvider), map.family, map.fontName);
+}
 
 void LayerTextOperation::updateFontSize(double size, const LayerList& layers) {
     PaintingBoard* board = Application::currentBoard();

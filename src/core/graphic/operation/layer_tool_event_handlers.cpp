@@ -25,7 +25,7 @@ void uploadFile(const UploadFileEvent&, DispatchCall&) {
 
 void shapeTemplate(const ShapeTemplateEvent& e, DispatchCall& call) {
     if (!call.app.isSelectSession()) return;
-    LayerShapeOperation().insertBasicShapeLayer(e.shape).then(asyncContext(), [] { repaint(); });
+    LayerShapeOperation().insertBasicShapeLayer(e.shape).then(asyncContext(), [](bool) { repaint(); });
 }
 
 // The top tool bar's action goes on the bus for the screens.

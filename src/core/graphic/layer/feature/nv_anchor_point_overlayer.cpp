@@ -1,5 +1,10 @@
 #include "core/graphic/layer/feature/nv_anchor_point_overlayer.h"
 
+#include <QImage>
+#include <QLineF>
+#include <QPainter>
+#include <cmath>
+
 #include <algorithm>
 
 #include "core/graphic/history/anchor_point_history.h"
@@ -204,8 +209,89 @@ void NVAnchorPointOverlayer::_build(const std::vector<PathSegment>& segments) {
     }
 }
 
+namespace {
+
+// The handles of one kind, drawn with one pen and brush.
+struct HandleBatch {
+    std::vector<QRectF> circles;
+    std::vector<QLineF> lines;
+    std::optional<PathStyle> style;
+};
+
+// Draws the circles with the painter's pen and brush. Circles of one size are stamped from one
+// picture of the circle: far cheaper than rasterising thousands of small antialiased rings.
+void drawCircles(QPainter& canvas, const std::vector<QRectF>& circles) {
+    if (circles.empty()) return;
+    const QTransform& t = canvas.transform();
+    if (t.type() > QTransform::TxTranslate || !canvas.device()) {
+        for (const QRectF& c : circles) canvas.drawEllipse(c);
+        return;
+    }
+    const double dpr = canvas.device()->devicePixelRatioF();
+    const double margin = canvas.pen().style() == Qt::NoPen ? 1 : canvas.pen().widthF() / 2 + 1;
+    QSizeF stampedSize;
+    QImage stamp;
+    for (const QRectF& c : circles) {
+        if (c.size() != stampedSize) {
+            stampedSize = c.size();
+            const QSizeF box(c.width() + 2 * margin, c.height() + 2 * margin);
+            stamp = QImage((box * dpr).toSize() + QSize(1, 1), QImage::Format_ARGB32_Premultiplied);
+            stamp.setDevicePixelRatio(dpr);
+            stamp.fill(Qt::transparent);
+            QPainter p(&stamp);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.setPen(canvas.pen());
+            p.setBrush(canvas.brush());
+            p.drawEllipse(QRectF(QPointF(margin, margin), c.size()));
+        }
+        canvas.drawImage(QPointF(std::round((c.left() - margin) * dpr) / dpr, std::round((c.top() - margin) * dpr) / dpr),
+                         stamp);
+    }
+}
+
+}  // namespace
+
 void NVAnchorPointOverlayer::paint(QPainter& canvas, const QSizeF& size, const std::optional<LayerOutlineStyle>& style) {
-    paintChildren(canvas, size, style);
+    if (style && style->mode == PaintMode::outline) return paintChildren(canvas, size, style);
+    // A long path has thousands of handles: circles and lines drawn with one pen set up once cost a
+    // fraction of painting each handle's path. A handle that does not fit its kind is painted alone.
+    HandleBatch lines, rings, dots;
+    forEachChild([&](const LayerPtr& child) {
+        auto* handle = dynamic_cast<ShapeLayer*>(child.get());
+        if (!handle || !handle->isVisible() || handle->isDeleted()) return child->paint(canvas, size, style);
+        HandleBatch* batch = nullptr;
+        if (dynamic_cast<const ControlLineShapeLayer*>(handle)) batch = &lines;
+        else if (dynamic_cast<const AnchorShapeLayer*>(handle)) batch = &rings;
+        else if (dynamic_cast<const ControlPointShapeLayer*>(handle)) batch = &dots;
+        const std::vector<PathPoint>& points = handle->path.points();
+        if (!batch || handle->layerHelper.selectedStroke || (batch->style && *batch->style != handle->pathStyle) ||
+            (batch == &lines && points.size() < 2))
+            return child->paint(canvas, size, style);
+        batch->style = handle->pathStyle;
+        handle->paintIndex = ++paintCounter;
+        // Rings and dots are circles: their control square is the circle's box.
+        if (batch == &lines) batch->lines.emplace_back(points[0].x, points[0].y, points[1].x, points[1].y);
+        else batch->circles.push_back(handle->path.controlBounds());
+    });
+    canvas.save();
+    canvas.setRenderHint(QPainter::Antialiasing, true);
+    for (HandleBatch* batch : {&lines, &rings, &dots}) {
+        if (!batch->style) continue;
+        const PathStyle& ps = *batch->style;
+        canvas.setBrush(ps.fill ? QBrush(ps.fill->toUiColor()) : QBrush(Qt::NoBrush));
+        if (ps.stroke) {
+            QPen pen(ps.stroke->toUiColor(), ps.stroke->width);
+            pen.setCapStyle(Qt::FlatCap);
+            pen.setJoinStyle(ps.stroke->join.value_or(Qt::MiterJoin));
+            pen.setMiterLimit(4.0);
+            canvas.setPen(pen);
+        } else {
+            canvas.setPen(Qt::NoPen);
+        }
+        if (!batch->lines.empty()) canvas.drawLines(batch->lines.data(), int(batch->lines.size()));
+        drawCircles(canvas, batch->circles);
+    }
+    canvas.restore();
 }
 
 void NVAnchorPointOverlayer::transform(const std::optional<Matrix4>& m, const std::optional<QPointF>& pivot) {
@@ -238,6 +324,7 @@ void NVAnchorPointOverlayer::updatePathSegments() {
     Path rebuilt;
     rebuilt.setFillType(shape->path.fillType());
     for (const std::unique_ptr<PathVerbData>& data : verbDataList) {
+        const PathSegment previous = data->pathSegment;
         PathSegment s = data->refactorPathSegment();
         // A line or curve starts where the previous segment now ends, so its control line follows
         // a moved anchor.
@@ -254,7 +341,8 @@ void NVAnchorPointOverlayer::updatePathSegments() {
         case PathVerb::Cubic: rebuilt.cubicTo(s.points[1], s.points[2], s.points[3]); break;
         case PathVerb::Close: rebuilt.close(); break;
         }
-        data->updateLayerPath();
+        // Handles of an unchanged segment already stand on its points (a long path has thousands).
+        if (!(data->pathSegment == previous)) data->updateLayerPath();
     }
     shape->path = rebuilt;
     if (pendingHistory) pendingHistory->newPaths = {{shape->id, rebuilt}};

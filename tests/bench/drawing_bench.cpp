@@ -1,0 +1,162 @@
+// Dragging one node of a 1,000-segment path with the node-editing tool at 1920 x 1080: each frame
+// is one move step (the nodes moved, the path rebuilt from them) plus the board's repaint. Prints
+// the median and the worst frame of a 60-step drag (a few drags, after one to warm up).
+// Run build/tests/bench/bench_drawing by hand.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+#include "core/application/application.h"
+#include "core/event/canvas_event.h"
+#include "core/event/event_dispatcher.h"
+#include "core/graphic/layer/feature/nv_anchor_point_overlayer.h"
+#include "core/graphic/layer/shape_layer.h"
+#include "core/painting_board/design_board.h"
+#include "core/tool_handler/layer_handler.h"
+#include "foundation/config/global_instance.h"
+#include "foundation/log/logger_manager.h"
+#include "platform/hardware_keyboard.h"
+#include "platform/pointer_event.h"
+
+namespace {
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// 1,000 segments after the move: lines and cubics zigzagging across the view in ten rows.
+Path thousandSegments() {
+    Path p;
+    p.moveTo(200, 150);
+    for (int i = 0; i < 1000; ++i) {
+        const int row = i / 100, col = i % 100;
+        const float x = 200 + col * 15.0f + (row % 2 ? 7.5f : 0), y = 150 + row * 80.0f + (col % 2 ? 30 : 0);
+        if (i % 2) p.cubicTo(x - 10, y - 25, x - 5, y + 25, x, y);
+        else p.lineTo(x, y);
+    }
+    return p;
+}
+
+PointerEvent pointer(PointerPhase phase, QPointF at, QPointF delta = {}) {
+    PointerEvent e;
+    e.phase = phase;
+    e.buttons = phase == PointerPhase::down || phase == PointerPhase::move ? PointerEvent::kPrimaryButton : 0;
+    e.localPosition = at;
+    e.delta = delta;
+    return e;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qapp(argc, argv);
+    QTemporaryDir dir;
+    LoggerManager::instance().setConsoleEnabled(false);
+    GlobalInstance::instance().setPreferences(std::make_unique<Preferences>(dir.filePath("prefs.json")));
+    QWidget context;
+    HardwareKeyboard keys;
+    auto owned = std::make_unique<Application>(&context, &keys);
+    Application* app = owned.get();
+    Application::registerInstance(std::move(owned));
+    app->onInit();
+
+    PaintingBoard* board = app->paintingBoard();
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    const auto frame = [&] {
+        image.fill(Qt::white);
+        QPainter p(&image);
+        board->paint(p, QSizeF(1920, 1080));
+    };
+    board->dispatchCommand = [](const UserInterfaceEvent&) {};
+    frame();
+    board->dispatchCommand = nullptr;
+
+    auto shape = std::make_shared<ShapeLayer>(thousandSegments(), LayerMixin::blackStrokeStyle());
+    board->layerProvider->addLayer(shape, false);
+    frame();
+    board->selectProvider->replaceAllLayers({shape});
+    board->redrawOverLayer(board->selectProvider->selected);
+    EventDispatcher::dispatch(UserSessionEvent(std::make_shared<LayerAnchorPointSession>()));
+    frame();
+    auto anchors = std::dynamic_pointer_cast<NVAnchorPointOverlayer>(board->selectProvider->overlay);
+    if (!anchors) {
+        std::printf("node editing did not start\n");
+        return 1;
+    }
+    std::printf("path of %zu segments, %zu node shapes\n", shape->path.verbs().size() - 1, anchors->children.size());
+
+    {
+        // Where a frame's time goes: the node overlay and the path alone.
+        std::vector<double> overlayMs, shapeMs;
+        for (int i = 0; i < 20; ++i) {
+            QPainter p(&image);
+            const double c0 = threadCpuMs();
+            anchors->paint(p, QSizeF(1920, 1080));
+            const double c1 = threadCpuMs();
+            shape->paint(p, QSizeF(1920, 1080));
+            shapeMs.push_back(threadCpuMs() - c1);
+            overlayMs.push_back(c1 - c0);
+        }
+        std::printf("painting the node overlay: CPU median %.2f ms; the path alone %.2f ms\n", median(overlayMs),
+                    median(shapeMs));
+    }
+
+    LayerHandler& handler = app->getLayerHandler();
+    // An anchor in the middle of the path, where a line meets a cubic.
+    const std::vector<PathSegment> segments = shape->path.segments();
+    const PathPoint mid = segments[500].points[segments[500].pointCount() - 1];
+    const QPointF start(mid.x, mid.y);
+    const int kDrags = 6;
+    std::vector<double> all, allCpu;
+    for (int drag = 0; drag < kDrags; ++drag) {
+        const QPointF step = drag % 2 ? QPointF(-1, -0.5) : QPointF(1, 0.5);
+        QPointF at = drag % 2 ? start + step * -60 : start;
+        handler.onPointerHover(pointer(PointerPhase::hover, at));
+        handler.onPointerDown(pointer(PointerPhase::down, at));
+        if (board->selectProvider->selectedNodes.empty()) {
+            std::printf("no node under the press at drag %d\n", drag);
+            return 1;
+        }
+        std::vector<double> ms, cpu, moves;
+        for (int i = 0; i < 60; ++i) {
+            QElapsedTimer t;
+            t.start();
+            const double c0 = threadCpuMs();
+            at += step;
+            handler.onPointerMove(pointer(PointerPhase::move, at, step));
+            moves.push_back(t.nsecsElapsed() / 1e6);
+            frame();
+            ms.push_back(t.nsecsElapsed() / 1e6);
+            cpu.push_back(threadCpuMs() - c0);
+        }
+        handler.onPointerUp(pointer(PointerPhase::up, at));
+        frame();
+        if (drag == 0) continue;  // warm-up
+        all.insert(all.end(), ms.begin(), ms.end());
+        allCpu.insert(allCpu.end(), cpu.begin(), cpu.end());
+        std::printf("drag %d: median %.2f ms, worst %.2f ms (CPU median %.2f, worst %.2f; the move step alone %.2f)\n",
+                    drag, median(ms), *std::max_element(ms.begin(), ms.end()), median(cpu),
+                    *std::max_element(cpu.begin(), cpu.end()), median(moves));
+    }
+    std::printf("1,000-segment path, one node dragged, 1920 x 1080, %zu frames: median %.2f ms, worst %.2f ms; "
+                "CPU median %.2f ms, worst %.2f ms; %zu undo records\n",
+                all.size(), median(all), *std::max_element(all.begin(), all.end()), median(allCpu),
+                *std::max_element(allCpu.begin(), allCpu.end()), board->layerProvider->undoStack.size());
+    Application::registerInstance(nullptr);
+    GlobalInstance::instance().setPreferences(nullptr);
+    return 0;
+}
