@@ -353,21 +353,27 @@ Meeting meetings(const ClipperLib::Paths& ps) {
         std::int32_t x0, x1, y0, y1;
         std::uint32_t poly, index, count;
     };
-    std::vector<Edge> edges;
+    std::vector<Edge> unsorted;
     size_t total = 0;
     for (const ClipperLib::Path& p : ps) total += p.size();
-    edges.reserve(total);
+    unsorted.reserve(total);
     for (size_t k = 0; k < ps.size(); ++k) {
         const ClipperLib::Path& p = ps[k];
         for (size_t i = 0; i < p.size(); ++i) {
             const ClipperLib::IntPoint& u = p[i];
             const ClipperLib::IntPoint& w = p[i + 1 == p.size() ? 0 : i + 1];
             const Pt a{std::int32_t(u.X), std::int32_t(u.Y)}, b{std::int32_t(w.X), std::int32_t(w.Y)};
-            edges.push_back({a, b, std::min(a.X, b.X), std::max(a.X, b.X), std::min(a.Y, b.Y), std::max(a.Y, b.Y),
-                             std::uint32_t(k), std::uint32_t(i), std::uint32_t(p.size())});
+            unsorted.push_back({a, b, std::min(a.X, b.X), std::max(a.X, b.X), std::min(a.Y, b.Y), std::max(a.Y, b.Y),
+                                std::uint32_t(k), std::uint32_t(i), std::uint32_t(p.size())});
         }
     }
-    std::sort(edges.begin(), edges.end(), [](const Edge& u, const Edge& w) { return u.x0 < w.x0; });
+    // Sorted by left end through packed 8-byte keys, cheaper to move than the edges.
+    std::vector<std::uint64_t> order(unsorted.size());
+    for (size_t i = 0; i < unsorted.size(); ++i)
+        order[i] = (std::uint64_t(std::uint32_t(unsorted[i].x0) ^ 0x80000000u) << 32) | std::uint32_t(i);
+    std::sort(order.begin(), order.end());
+    std::vector<Edge> edges(unsorted.size());
+    for (size_t i = 0; i < order.size(); ++i) edges[i] = unsorted[std::uint32_t(order[i])];
     auto orient = [](const Pt& a, const Pt& b, const Pt& c) {
         const std::int64_t v = std::int64_t(b.X - a.X) * (c.Y - a.Y) - std::int64_t(b.Y - a.Y) * (c.X - a.X);
         return v > 0 ? 1 : (v < 0 ? -1 : 0);
