@@ -30,12 +30,29 @@ enum CodePoint : char16_t {
     productionTask = 0xE6D5,
     back = 0xE651,     // 58961
     warning = 0xE6C7,  // 59079
-    refresh = 0xE63D,  // 58941
+    refresh = 0xE63D,  // 58941; also the task list's resume action
     layersClose = 0xE645,
     arrowRight = 0xE662,
     folderClosed = 0xE66E,
     folderOpen = 0xE66F,
     printThenCutWarning = 0xE6C5,
+    // The top tool bar.
+    toolNew = 0xE658,         // 58968
+    toolSave = 0xE65C,        // 58972
+    toolUndo = 0xE65B,        // 58971
+    toolRedo = 0xE656,        // 58966
+    toolSelectAll = 0xE659,   // 58969
+    toolSelectMove = 0xE65A,  // 58970
+    toolEditPoints = 0xE65D,  // 58973
+    toolFlip = 0xE663,        // 58979
+    toolAlign = 0xE669,       // 58985
+    toolArrange = 0xE64C,     // 58956
+    toolCombine = 0xE638,     // 58936
+    dropDown = 0xE68A,        // 59018
+    // The task list.
+    taskDelete = 0xE674,
+    taskStart = 0xE68D,
+    taskPause = 0xE68C,
 };
 
 // Every code point above.

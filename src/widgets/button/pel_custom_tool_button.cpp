@@ -30,6 +30,19 @@ PelCustomToolButton::PelCustomToolButton(Params params, QWidget* parent)
     });
 }
 
+void PelCustomToolButton::setParams(Params params) {
+    const bool relabel = params.label != _params.label;
+    const bool same = !relabel && params.icon == _params.icon && params.enabled == _params.enabled &&
+                      params.selected == _params.selected && params.backgroundColor == _params.backgroundColor &&
+                      params.svgAssetPath == _params.svgAssetPath;
+    _params = std::move(params);
+    if (same) return;
+    setText(_params.label);
+    setEnabled(_params.enabled);
+    if (relabel) updateGeometry();
+    update();
+}
+
 QColor PelCustomToolButton::foregroundColor() const {
     if (!_params.enabled) return QColor(0xFFC9CDD4);
     return _params.selected ? ThemeDataExtension::primaryTextColor() : ThemeDataExtension::primaryTextColor40();

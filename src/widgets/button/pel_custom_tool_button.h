@@ -27,6 +27,8 @@ public:
     explicit PelCustomToolButton(Params params, QWidget* parent = nullptr);
 
     const Params& params() const { return _params; }
+    // New look and action in place (a bar that refreshes often keeps its buttons).
+    void setParams(Params params);
     // 0xFFC9CDD4 when disabled, else the primary text colour when selected and its 40 % tone when not.
     QColor foregroundColor() const;
     // Transparent with hover style unless selected, else the given background.

@@ -1,5 +1,6 @@
 #include "widgets/tool_input_button/check_view_model_widget.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -34,8 +35,8 @@ CheckViewModelWidget::CheckViewModelWidget(std::function<void(const ToolInputBut
     text->setObjectName(QStringLiteral("viewModeText"));
     text->setFont(ButtonPaint::textFont(12));
     text->setStyleSheet(QStringLiteral("color:%1;").arg(grey));
-    auto* drop = new QLabel(IconFont::glyph(IconFont::dropArrowClosed));
-    drop->setFont(IconFont::font(10));
+    auto* drop = new QLabel(IconFont::glyph(IconFont::dropDown));
+    drop->setFont(IconFont::font(6));
     drop->setStyleSheet(QStringLiteral("color:%1;").arg(grey));
     row->addWidget(text, 1);
     row->addWidget(drop);
@@ -46,7 +47,7 @@ CheckViewModelWidget::CheckViewModelWidget(std::function<void(const ToolInputBut
         for (ViewModeType mode : {ViewModeType::fill, ViewModeType::outline}) {
             auto* entry = new QPushButton(StringExt::localString(modeKey(mode)));
             entry->setFlat(true);
-            entry->setFixedHeight(int(PopoverButtons::kRowHeight));
+            entry->setFixedHeight(kRowHeight);
             entry->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding-left:12px;border:none;color:#131A20;}"
                                                 "QPushButton:hover{background:#F1F5F6;border-radius:4px;}"));
             QObject::connect(entry, &QPushButton::clicked, entry, [self, entry, mode] {
@@ -64,7 +65,15 @@ CheckViewModelWidget::CheckViewModelWidget(std::function<void(const ToolInputBut
     o.enabled = enabled;
     o.flatButton = enabled;
     o.listPadding = 10;
-    o.popoverConstraints = BoxConstraints{120, 160, 0, BoxConstraints::kInfinity};
+    // As wide as the wider label with the list's and the row's padding (at least 90), two rows high.
+    const QFontMetrics metrics(ButtonPaint::textFont(12));
+    double width = 90;
+    for (ViewModeType mode : {ViewModeType::fill, ViewModeType::outline}) {
+        const int label = metrics.horizontalAdvance(StringExt::localString(modeKey(mode)));
+        width = std::max(width, double(label + 2 * o.listPadding + 2 * 12));
+    }
+    o.popoverConstraints = BoxConstraints{width, width, 0, kMaxPopoverHeight};
+    o.popoverHeight = PopoverButtons::listHeight(2);
     _button = new PopoverButton(entries, box, o, this);
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -13,6 +13,8 @@ class CheckViewModelWidget : public QWidget {
 public:
     static constexpr int kWidth = 82;
     static constexpr int kHeight = 20;
+    static constexpr int kRowHeight = 34;
+    static constexpr double kMaxPopoverHeight = 148;
 
     CheckViewModelWidget(std::function<void(const ToolInputButtonEntity&)> onChanged, const QString& label,
                          bool enabled, const ToolInputButtonEntity& current, QWidget* parent = nullptr);

@@ -8,7 +8,7 @@ class LayerSubToolBarController : public ScreenController {
 public:
     using ScreenController::ScreenController;
 
-    void onTextFontSizeTap();
-    void onTextFontSpaceTap();
-    void onTextFontLineSpaceTap();
+    virtual void onTextFontSizeTap();
+    virtual void onTextFontSpaceTap();
+    virtual void onTextFontLineSpaceTap();
 };

@@ -1,0 +1,198 @@
+#include "pages/canvas_design/main_canvas/main_canvas_controller.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <cmath>
+#include <typeinfo>
+
+#include "core/application/application.h"
+#include "core/event/dirty_event.h"
+#include "core/event/event_translate.h"
+#include "core/painting_board/design_board.h"
+#include "core/provider/gesture_provider.h"
+#include "core/provider/select_provider.h"
+#include "core/tool_handler/layer_handler.h"
+#include "pages/canvas_design/layer_sub_tool_bar/layer_sub_tool_bar_controller.h"
+#include "pages/canvas_design/layer_tool_bar/layer_tool_bar_controller.h"
+#include "platform/pointer_event.h"
+#include "widgets/context_menu/context_menu_overlay.h"
+
+namespace {
+
+// Sets and clears the dragging flag around a press on a scroll bar.
+class ScrollBarPressWatcher : public QObject {
+public:
+    ScrollBarPressWatcher(MainCanvasController* controller, QObject* parent)
+        : QObject(parent), _controller(controller) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (!_controller) return false;
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            _controller->setScrollbarDragging(true);
+        else if (event->type() == QEvent::MouseButtonRelease)
+            _controller->setScrollbarDragging(false);
+        return false;
+    }
+
+private:
+    QPointer<MainCanvasController> _controller;
+};
+
+}  // namespace
+
+MainCanvasController::MainCanvasController(QObject* parent) : ScreenController(parent) {
+    layerHandler = []() -> LayerHandler* {
+        Application* app = Application::instance();
+        return app ? &app->getLayerHandler() : nullptr;
+    };
+}
+
+void MainCanvasController::onReady() {
+    subscription = eventBus().on<DirtyEvent>(
+        [this](const std::shared_ptr<const DirtyEvent>& e) { onDirty(e); });
+}
+
+void MainCanvasController::onClose() { subscription.cancel(); }
+
+DesignBoard* MainCanvasController::designBoard() {
+    Application* app = Application::instance();
+    return app ? app->getTypeBoard<DesignBoard>() : nullptr;
+}
+
+double MainCanvasController::getAxisSpace() const {
+    const DesignBoard* board = designBoard();
+    const std::optional<QRectF> bounds = board ? board->boardLayerBounds() : std::nullopt;
+    return bounds ? bounds->width() : kDefaultAxisSpace;
+}
+
+QRectF MainCanvasController::getBoundsBySelectedLayers() const {
+    const DesignBoard* board = designBoard();
+    if (!board || !board->selectProvider) return {};
+    return LayerMixin::computeBounds(board->selectProvider->selectedAllLayers());
+}
+
+void MainCanvasController::paint(QPainter& canvas, const QSizeF& size) const {
+    DesignBoard* board = designBoard();
+    if (!board) return;
+    std::optional<LayerOutlineStyle> style;
+    if (auto* bar = ControllerRegistry::instance().find<LayerToolBarController>()) style = bar->viewStyle();
+    board->paint(canvas, size, style);
+}
+
+std::optional<QCursor> MainCanvasController::getMouseHoverCursor() const {
+    Application* app = Application::instance();
+    return app ? app->getMouseHoverCursor() : std::nullopt;
+}
+
+// ---- routing
+
+void MainCanvasController::onCanvasPointerDown(const PointerEvent& event) {
+    Application* app = Application::instance();
+    if (app && !app->currentSessionType<PenToolSession>() && event.buttons == PointerEvent::kSecondaryButton &&
+        contextMenuKey) {
+        contextMenuKey->show();
+    }
+    onPointerDown(event);
+}
+
+void MainCanvasController::onPointerDown(const PointerEvent& event) {
+    auto& registry = ControllerRegistry::instance();
+    if (auto* bar = registry.find<LayerToolBarController>()) {
+        bar->onLayerXYTapOutside();
+        bar->onLayerWHTapOutside();
+        bar->onLayerAngleTapOutside();
+    }
+    DesignBoard* board = designBoard();
+    if (board && board->selectProvider && board->selectProvider->isSelectedTextLayer()) {
+        if (auto* sub = registry.find<LayerSubToolBarController>()) {
+            sub->onTextFontSizeTap();
+            sub->onTextFontSpaceTap();
+            sub->onTextFontLineSpaceTap();
+        }
+    }
+    if (board && board->gestureProvider) board->gestureProvider->mousePos = event.localPosition;
+    if (LayerHandler* h = layerHandler()) h->onPointerDown(event);
+}
+
+void MainCanvasController::onPointerMove(const PointerEvent& event) {
+    if (LayerHandler* h = layerHandler()) h->onPointerMove(event);
+}
+
+void MainCanvasController::onPointerUp(const PointerEvent& event) {
+    if (LayerHandler* h = layerHandler()) h->onPointerUp(event);
+}
+
+void MainCanvasController::onPointerHover(const PointerEvent& event) {
+    if (LayerHandler* h = layerHandler()) h->onPointerHover(event);
+}
+
+void MainCanvasController::onPointerPanZoomStart(const PointerPanZoomStartEvent& event) {
+    if (LayerHandler* h = layerHandler()) h->onPointerPanZoomStart(event);
+}
+
+void MainCanvasController::onPointerPanZoomUpdate(const PointerPanZoomUpdateEvent& event) {
+    if (LayerHandler* h = layerHandler()) h->onPointerPanZoomUpdate(event);
+}
+
+void MainCanvasController::onPointerSignal(const PointerEvent& event) { EventTranslate::translate(event); }
+
+void MainCanvasController::onScaleStart(const ScaleStartDetails& details) {
+    if (LayerHandler* h = layerHandler()) h->onScaleStart(details);
+}
+
+void MainCanvasController::onScaleUpdate(const ScaleUpdateDetails& details) {
+    if (LayerHandler* h = layerHandler()) h->onScaleUpdate(details);
+}
+
+void MainCanvasController::onDoubleTapDown() {
+    if (LayerHandler* h = layerHandler()) h->onDoubleTapDown();
+}
+
+// ---- notifications
+
+void MainCanvasController::onDirty(const EventBus::Event& event) {
+    const std::type_info& type = typeid(*event);
+    if (type == typeid(DesignEditDirtyEvent) || type == typeid(CanvasDirtyEvent)) {
+        update({kMainPainter, kAxisX, kAxisY});
+    } else if (type == typeid(InitCanvaseSpaceDirtyEvent)) {
+        update({kAxisX, kAxisY});
+    } else if (type == typeid(CanvasPanZoomDirtyEvent)) {
+        _updateScrollController();
+        update({kAxisHorizontal, kAxisVertical});
+    }
+}
+
+// ---- scroll bars
+
+void MainCanvasController::attachScrollBars(QScrollBar* horizontal, QScrollBar* vertical) {
+    horizontalScrollController = horizontal;
+    verticalScrollController = vertical;
+    for (QScrollBar* bar : {horizontal, vertical}) {
+        bar->installEventFilter(new ScrollBarPressWatcher(this, bar));
+        const Qt::Orientation axis = bar->orientation();
+        connect(bar, &QScrollBar::valueChanged, this, [this, axis](int value) { onScrolled(axis, value); });
+    }
+}
+
+void MainCanvasController::onScrolled(Qt::Orientation axis, int offset) {
+    if (!isScrollbarDragging) return;
+    if (LayerHandler* h = layerHandler()) h->panUpdate(axis, offset);
+}
+
+void MainCanvasController::_updateScrollController() {
+    if (isScrollbarDragging) return;
+    const DesignBoard* board = designBoard();
+    const std::optional<QRectF> bounds = board ? board->boardLayerBounds() : std::nullopt;
+    if (!bounds) return;
+    const double space = getAxisSpace();
+    auto jump = [space](QScrollBar* bar, double position) {
+        if (!bar) return;
+        const int view = bar->pageStep();
+        bar->setRange(0, qMax(0, int(std::lround(space)) - view));
+        bar->setValue(int(std::lround(position)));
+    };
+    jump(verticalScrollController, -bounds->top());
+    jump(horizontalScrollController, -bounds->left());
+}

@@ -1,0 +1,94 @@
+#pragma once
+// The canvas view's controller: paints the current design board, hands every pointer and gesture
+// event to the current session's tool handler (after committing what was typed into the tool
+// bars), and keeps the scroll bars and the board's pan in step in both directions.
+#include <QCursor>
+#include <QPointer>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "platform/event_bus.h"
+#include "platform/screen_controller.h"
+
+class ContextMenuOverlayState;
+class DesignBoard;
+class LayerHandler;
+class QPainter;
+class QScrollBar;
+struct PointerEvent;
+struct PointerPanZoomStartEvent;
+struct PointerPanZoomUpdateEvent;
+struct ScaleStartDetails;
+struct ScaleUpdateDetails;
+
+class MainCanvasController : public ScreenController {
+    Q_OBJECT
+public:
+    static inline const QString kMainCanvasController = QStringLiteral("MainCanvasController");
+    static inline const QString kMainPainter = QStringLiteral("MainPainter");
+    static inline const QString kAxisX = QStringLiteral("AxisX");
+    static inline const QString kAxisY = QStringLiteral("AxisY");
+    static inline const QString kAxisHorizontal = QStringLiteral("AxisHorizontal");
+    static inline const QString kAxisVertical = QStringLiteral("AxisVertical");
+    // The board-layer width without a board layer: 10808 units at zoom 1.
+    static constexpr double kDefaultAxisSpace = 10808;
+
+    explicit MainCanvasController(QObject* parent = nullptr);
+
+    void onReady() override;
+    void onClose() override;
+
+    // The board the canvas shows: the current design board, or nullptr.
+    static DesignBoard* designBoard();
+    // Length of the scroll bars' content: the board-layer width.
+    double getAxisSpace() const;
+    // Union of the selected layers' bounds; the empty rectangle when nothing is selected.
+    QRectF getBoundsBySelectedLayers() const;
+    // The board with the top tool bar's view style; nothing without a design board.
+    void paint(QPainter& canvas, const QSizeF& size) const;
+    std::optional<QCursor> getMouseHoverCursor() const;
+
+    // ---- routing; the handler is looked up for every event ----
+    // A press on the canvas: the right-click menu first (secondary button alone, not while drawing
+    // with the pen), then onPointerDown.
+    void onCanvasPointerDown(const PointerEvent& event);
+    // Commits the tool bars' typed values, stores the press position, then calls the handler.
+    void onPointerDown(const PointerEvent& event);
+    void onPointerMove(const PointerEvent& event);
+    void onPointerUp(const PointerEvent& event);
+    void onPointerHover(const PointerEvent& event);
+    void onPointerPanZoomStart(const PointerPanZoomStartEvent& event);
+    void onPointerPanZoomUpdate(const PointerPanZoomUpdateEvent& event);
+    // A wheel signal goes through the shortcut table.
+    void onPointerSignal(const PointerEvent& event);
+    void onScaleStart(const ScaleStartDetails& details);
+    void onScaleUpdate(const ScaleUpdateDetails& details);
+    void onDoubleTapDown();
+
+    // ---- scroll bars ----
+    // The view's two bars: their moves pan the board while one is pressed.
+    void attachScrollBars(QScrollBar* horizontal, QScrollBar* vertical);
+    // A press on either bar sets it, the release clears it.
+    void setScrollbarDragging(bool dragging) { isScrollbarDragging = dragging; }
+    // Board to bars: each bar's position becomes minus the board's left or top edge (not while a
+    // bar is pressed).
+    void _updateScrollController();
+
+    bool isScrollbarDragging = false;
+    QPointer<QScrollBar> horizontalScrollController;
+    QPointer<QScrollBar> verticalScrollController;
+    // The right-click menu's overlay, once the view has built it.
+    QPointer<ContextMenuOverlayState> contextMenuKey;
+
+    // Seam: the tool handler for an event (default: the application's, for the current session).
+    std::function<LayerHandler*()> layerHandler;
+
+private:
+    void onDirty(const EventBus::Event& event);
+    void onScrolled(Qt::Orientation axis, int offset);
+
+    EventSubscription subscription;
+};

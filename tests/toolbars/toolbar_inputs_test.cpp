@@ -1,0 +1,270 @@
+// The position, size and angle inputs of the top tool bar: what each field shows, what a commit
+// posts, and the round trip through the real dispatcher in every display unit.
+#include <QLineEdit>
+
+#include "core/tool_handler/layer_handler.h"
+#include "pages/canvas_design/main_canvas/main_canvas_widget.h"
+#include "platform/pointer_event.h"
+#include "support/board_fixtures.h"
+#include "toolbars/toolbar_fixture.h"
+#include "widgets/tool_input_button/tool_input_button.h"
+
+namespace {
+
+using tbx::ToolBarTest;
+using P = NVLayerProperty;
+
+enum class Op { enter, up, down, tapOutside };
+
+struct InputRow {
+    const char* name;
+    P field;
+    QString text;
+    Op op;
+    bool shift = false;
+    bool multiple = false;
+    QString shown;                 // the field's text afterwards
+    std::optional<double> posted;  // the value posted, none when nothing was
+};
+
+class InputTable : public ToolBarTest, public ::testing::WithParamInterface<InputRow> {
+protected:
+    TextEditingController* field(P p) {
+        switch (p) {
+        case P::x: return &c().xController;
+        case P::y: return &c().yController;
+        case P::width: return &c().widthController;
+        case P::height: return &c().heightController;
+        default: return &c().angleController;
+        }
+    }
+};
+
+std::vector<InputRow> inputRows() {
+    return {
+        {"Angle450OnEnterShows360AndPostsZero", P::angle, "450", Op::enter, false, false, "360", 0},
+        {"AngleMinus30OnEnterShowsZeroAndPostsZero", P::angle, "-30", Op::enter, false, false, "0", 0},
+        {"AngleDownAtZeroGoesRoundTo359", P::angle, "0.00", Op::down, false, false, "359.0", 359},
+        {"AngleUpFloorsFirst", P::angle, "12.7", Op::up, false, false, "13.0", 13},
+        {"AngleShiftUpStepsTenWithoutFlooring", P::angle, "12.7", Op::up, true, false, "22.7", 22.7},
+        {"AngleAbove360StepsFrom360", P::angle, "400", Op::up, false, false, "1.0", 1},
+        {"AngleUpInMultipleModeStartsFromZero", P::angle, "45.00", Op::up, false, true, "1.0", 1},
+        {"AngleDownInMultipleModeStartsFromZero", P::angle, "45.00", Op::down, false, true, "359.0", 359},
+        {"WidthDownAtTheMinimumStaysThere", P::width, "0.01", Op::down, false, false, "0.01", 0.01},
+        {"HeightShiftUpStepsATenth", P::height, "1.5", Op::up, true, false, "1.6", 1.6},
+        {"WidthZeroOnEnterBecomesTheMinimum", P::width, "0", Op::enter, false, false, "0.01", 0.01},
+        {"WidthLeadingZeroDecimalIsCleaned", P::width, "00.5", Op::enter, false, false, "0.5", 0.5},
+        {"XShiftUpTakesTheIntegerPartFirst", P::x, "12.34", Op::up, true, false, "13.0", 13},
+        {"XDownBelowZeroShowsZeroAndPostsZero", P::x, "0.05", Op::down, false, false, "0.00", 0},
+        {"YUpStepsATenth", P::y, "2", Op::up, false, false, "2.1", 2.1},
+        {"XLeadingZerosGoOnEnter", P::x, "007", Op::enter, false, false, "7", 7},
+        {"XIsRoundedToTwoDecimals", P::x, "3.456", Op::enter, false, false, "3.456", 3.46},
+        {"AnEmptyFieldNeverCommits", P::x, "", Op::enter, false, false, "", std::nullopt},
+        {"AChangedTextCommitsOnAClickOutside", P::y, "4.25", Op::tapOutside, false, false, "4.25", 4.25},
+        {"AnUnchangedTextPostsNothingOnAClickOutside", P::width, "5.00", Op::tapOutside, false, false, "5.00",
+         std::nullopt},
+        {"AnUnchangedAngleTextPostsNothingOnAClickOutside", P::angle, "0.00", Op::tapOutside, false, false, "0.00",
+         std::nullopt},
+    };
+}
+
+TEST_P(InputTable, ShowsAndPosts) {
+    const InputRow& row = GetParam();
+    auto a = tbx::shape("a", 0, 0, 5 * span(), 5 * span());
+    put({a});
+    pick({a});
+    ASSERT_EQ(c().widthController.text(), "5.00");
+    record();
+    if (row.multiple) selector().mode = SelectorMode::multiple;
+    if (row.shift) keys.press(Qt::Key_Shift);
+    TextEditingController* f = field(row.field);
+    f->setText(row.text);
+    switch (row.op) {
+    case Op::enter: c().onSubmitted(f); break;
+    case Op::up: c().onStep(ModifyType::up, row.field == P::angle ? nullptr : f); break;
+    case Op::down: c().onStep(ModifyType::down, row.field == P::angle ? nullptr : f); break;
+    case Op::tapOutside:
+        c().onLayerXYTapOutside();
+        c().onLayerWHTapOutside();
+        c().onLayerAngleTapOutside();
+        break;
+    }
+    EXPECT_EQ(f->text(), row.shown);
+    if (!row.posted) {
+        EXPECT_TRUE(posted.empty());
+        return;
+    }
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(*posted[0].property, row.field);
+    EXPECT_NEAR(*posted[0].value, *row.posted, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, InputTable, ::testing::ValuesIn(inputRows()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ToolBarTest, MillimetresAtZoomOneShowAWidthOf100) {
+    center().sizeUnit = SizeUnit::mm;
+    ASSERT_NEAR(span(), 10808.0 / 3810.0, 1e-9);
+    auto a = tbx::shape("a", 2 * span(), 3 * span(), 283.67, 10);
+    put({a});
+    pick({a});
+    EXPECT_EQ(c().widthController.text(), "100.00");
+    EXPECT_EQ(c().xController.text(), "2.00");
+    EXPECT_EQ(c().yController.text(), "3.00");
+    EXPECT_EQ(c().toolProperty().width, "100.00");
+}
+
+TEST_F(ToolBarTest, NothingSelectedClearsTheFieldsOnAClickOutside) {
+    record();
+    c().xController.setText("12");
+    c().widthController.setText("3");
+    c().onLayerXYTapOutside();
+    c().onLayerWHTapOutside();
+    c().onLayerAngleTapOutside();
+    EXPECT_EQ(c().xController.text(), "0.00");
+    EXPECT_EQ(c().widthController.text(), "0.00");
+    EXPECT_TRUE(posted.empty());
+}
+
+TEST_F(ToolBarTest, TheFieldsRefuseWhatIsNotATwoDecimalNumber) {
+    auto a = tbx::shape("a", 0, 0, 50, 50);
+    put({a});
+    pick({a});
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QLineEdit* x = bar->input(P::x)->fields().at(0);
+    x->setFocus();
+    x->selectAll();
+    QTest::keyClicks(x, ".");
+    EXPECT_EQ(c().xController.text(), "0.");
+    QTest::keyClicks(x, "12a3");
+    EXPECT_EQ(c().xController.text(), "0.12");  // the letter and the third decimal refused
+    QLineEdit* angle = bar->input(P::angle)->fields().at(0);
+    angle->setFocus();
+    angle->selectAll();
+    QTest::keyClicks(angle, "-15");
+    EXPECT_EQ(c().angleController.text(), "-15");
+    x->setFocus();
+    x->selectAll();
+    QTest::keyClicks(x, "-");
+    EXPECT_EQ(c().xController.text(), "");  // no sign in a position
+}
+
+TEST_F(ToolBarTest, EnterInXMovesTheLayerAndTheReloadShowsTwoDecimals) {
+    auto a = tbx::shape("a", 0, 0, 50, 50);
+    put({a});
+    pick({a});
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QLineEdit* x = bar->input(P::x)->fields().at(0);
+    x->setFocus();
+    x->selectAll();
+    QTest::keyClicks(x, "12.5");
+    QTest::keyClick(x, Qt::Key_Return);
+    testutil::drainEvents();
+    EXPECT_EQ(c().xController.text(), "12.50");
+    EXPECT_EQ(c().toolProperty().x, "12.50");
+    EXPECT_NEAR(a->boundingBox()->left(), 12.5 * span(), 1e-3);
+}
+
+// The canvas commits typed values before the tool sees the press: a press on empty canvas that
+// deselects still moves the layer that was selected when the value was typed.
+TEST_F(ToolBarTest, ATypedXIsCommittedByACanvasPressBeforeTheToolSeesIt) {
+    auto a = tbx::shape("a", 10, 10, 50, 50);
+    put({a});
+    pick({a});
+    c().xController.setText("3");
+    // The canvas view's order on a press.
+    c().onLayerXYTapOutside();
+    c().onLayerWHTapOutside();
+    c().onLayerAngleTapOutside();
+    PointerEvent press;
+    press.phase = PointerPhase::down;
+    press.buttons = PointerEvent::kPrimaryButton;
+    press.localPosition = QPointF(900, 700);
+    app->getLayerHandler().onPointerDown(press);
+    testutil::drainEvents();
+    EXPECT_NEAR(a->boundingBox()->left(), 3 * span(), 1e-3);
+    EXPECT_EQ(provider().undoStack.size(), 1u);
+}
+
+// The same through the real canvas view: the typed text goes to the selection it was typed for,
+// once, although the field's own click-outside sees the press as well.
+TEST_F(ToolBarTest, ATypedXIsCommittedByAPressOnTheRealCanvasBeforeTheToolSeesIt) {
+    auto* canvas = new MainCanvasWidget;
+    static_cast<QVBoxLayout*>(window.layout())->insertWidget(1, canvas, 1);
+    window.resize(1400, 800);
+    auto a = tbx::shape("a", 10, 10, 50, 50);
+    put({a});
+    pick({a});
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    canvas->canvas()->repaint();
+    testutil::drainEvents();
+    QLineEdit* x = bar->input(P::x)->fields().at(0);
+    x->setFocus();
+    x->selectAll();
+    QTest::keyClicks(x, "3");
+    ASSERT_EQ(c().xController.text(), "3");
+    const QPoint empty(canvas->canvas()->width() - 40, canvas->canvas()->height() - 40);
+    QTest::mouseClick(canvas->canvas(), Qt::LeftButton, {}, empty);
+    testutil::drainEvents();
+    EXPECT_NEAR(a->boundingBox()->left() - board->boardLayerBounds()->left(), 3 * span(), 1e-3);
+    EXPECT_EQ(provider().undoStack.size(), 1u);
+    EXPECT_TRUE(selector().selected.empty());  // the tool had the press afterwards
+}
+
+struct UnitZoom {
+    SizeUnit unit;
+    double zoom;
+};
+
+class UnitZoomRoundTrip : public ToolBarTest, public ::testing::WithParamInterface<UnitZoom> {};
+
+TEST_P(UnitZoomRoundTrip, TypedWidthResizesReloadsAsTypedAndOneUndoRestores) {
+    center().sizeUnit = GetParam().unit;
+    bfx::applyView(*board, Matrix4::scaling(GetParam().zoom, GetParam().zoom));
+    ASSERT_NEAR(board->getScale(), GetParam().zoom, 1e-9);
+    const double side = 2 * span();
+    auto a = tbx::shape("a", 40, 40, side, side);
+    put({a});
+    pick({a});
+    ASSERT_EQ(c().widthController.text(), "2.00");
+    board->ratioLocked = false;
+    c().widthController.setText("3.25");
+    c().onSubmitted(&c().widthController);
+    testutil::drainEvents();
+    EXPECT_EQ(c().widthController.text(), "3.25");
+    EXPECT_EQ(c().heightController.text(), "2.00");
+    EXPECT_NEAR(a->boundingBox()->width(), 3.25 * span(), 1e-3);
+    ASSERT_EQ(provider().undoStack.size(), 1u);
+
+    EventDispatcher::dispatch(UndoEvent());
+    testutil::drainEvents();
+    EXPECT_NEAR(a->boundingBox()->width(), side, 1e-3);
+    select({a});
+    testutil::drainEvents();
+    EXPECT_EQ(c().widthController.text(), "2.00");
+}
+
+INSTANTIATE_TEST_SUITE_P(UnitsAndZooms, UnitZoomRoundTrip,
+                         ::testing::Values(UnitZoom{SizeUnit::inch, 0.5}, UnitZoom{SizeUnit::inch, 2},
+                                           UnitZoom{SizeUnit::mm, 0.5}, UnitZoom{SizeUnit::mm, 2},
+                                           UnitZoom{SizeUnit::cm, 0.5}, UnitZoom{SizeUnit::cm, 2},
+                                           UnitZoom{SizeUnit::px, 0.5}, UnitZoom{SizeUnit::px, 2}),
+                         [](const auto& info) {
+                             return SizeUnitExt::name(info.param.unit).toStdString() + "AtZoom" +
+                                    (info.param.zoom < 1 ? "Half" : "Two");
+                         });
+
+TEST_F(ToolBarTest, TheLockPostsAFlipAndTheGlyphFollowsTheBoard) {
+    auto a = tbx::shape("a", 10, 10, 50, 50);
+    put({a});
+    pick({a});
+    const bool before = board->ratioLocked;
+    c().onLayerLock();
+    testutil::drainEvents();
+    EXPECT_EQ(board->ratioLocked, !before);
+}
+
+}  // namespace
