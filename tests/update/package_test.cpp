@@ -41,7 +41,12 @@ protected:
         open();
         UpdateCheckController* c = controller();
         EXPECT_TRUE(c);
-        if (c) QObject::connect(&c->downloadProgress, &RxBase::changed, c, [this, c] { seen.push_back(c->downloadProgress()); });
+        if (c) {
+            QObject::connect(&c->downloadProgress, &RxBase::changed, c, [this, c] {
+                seen.push_back(c->downloadProgress());
+                if (c->downloadProgress() == 1.0) events.push_back("progress full");
+            });
+        }
         waitLaunched();
         return seen;
     }
@@ -60,6 +65,8 @@ TEST_F(DownloadTest, WithALengthTheProgressFollowsReceivedOverTotal) {
     // Every report is a share of the announced length.
     for (double v : seen) EXPECT_DOUBLE_EQ(std::round(v * pkg.size()), v * pkg.size()) << v;
     EXPECT_TRUE(logText().contains(QStringLiteral("progress:")));
+    // The bar is full before the installer is handed over and the process ends.
+    EXPECT_EQ(events, (std::vector<std::string>{"progress full", "launch", "exit 0"}));
     EXPECT_TRUE(logText().contains(QStringLiteral("_downloadFile() statusCode:200 data:%1").arg(pkg.size())));
 }
 

@@ -326,19 +326,22 @@ void UpdateCheckController::startExternalApp(const QString& installer, std::func
     watcher->setFuture(_seams.mainBundlePath());
 }
 
-bool UpdateCheckController::_enableAll() const {
-    const Preferences* prefs = GlobalInstance::instance().preferences();
-    if (!prefs) return false;
+QString UpdateCheckController::nextRoute(const Preferences* prefs, qint64 nowMs) {
+    if (!prefs) return PageRoutes::login;  // the store is not open yet: not signed in
     try {
         const auto token = prefs->getString(QStringLiteral("user_token"));
         const auto loginTime = prefs->getString(QStringLiteral("login-time"));
-        if (!token || !loginTime) return false;
+        if (!token || !loginTime) return PageRoutes::login;
         bool ok = false;
         const qint64 until = loginTime->toLongLong(&ok);  // anything but decimal text: not signed in
-        return ok && until > _seams.nowMs();
+        return ok && until > nowMs ? PageRoutes::mainWindow : PageRoutes::login;
     } catch (const std::exception&) {
-        return false;  // a key of another kind is no valid sign-in
+        return PageRoutes::login;  // a key of another kind is no valid sign-in
     }
+}
+
+bool UpdateCheckController::_enableAll() const {
+    return nextRoute(GlobalInstance::instance().preferences(), _seams.nowMs()) == PageRoutes::mainWindow;
 }
 
 QString UpdateCheckController::getNextRoute() const {

@@ -58,6 +58,9 @@ public:
     void startExternalApp(const QString& installer, std::function<void(bool)> done);
     QString getNextRoute() const;
     bool _enableAll() const;
+    // "/pages/main-window" when "user_token" and "login-time" are stored and `nowMs` (ms since the
+    // epoch) is below "login-time" (decimal text), else "/pages/login-register/login".
+    static QString nextRoute(const Preferences* prefs, qint64 nowMs);
 
     // The marquee: one frame moves the strip 3 px left, wrapping back to 500.
     void marqueeFrame();
