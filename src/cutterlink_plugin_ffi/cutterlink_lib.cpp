@@ -20,6 +20,7 @@ struct State {
     std::unique_ptr<CutterlinkBindings> bindings;  // the main thread's; set while the service is started
     NodeServicePointer* handle = nullptr;
     Cutterlink::MessageHandler handler;
+    Cutterlink::Sender sender;
     QObject* receiver = nullptr;  // main-thread context of the worker's deliveries; never deleted
     std::thread* worker = nullptr;
     std::future<void> workerDone;
@@ -126,6 +127,13 @@ void Cutterlink::startCutterlink(const QString& resourcePath, const QString& out
 bool Cutterlink::isStarted() { return state().bindings != nullptr; }
 
 int Cutterlink::sendDriverMessage(const QString& text) {
+    if (state().sender) return state().sender(text);
+    return sendToService(text);
+}
+
+void Cutterlink::setSender(Sender sender) { state().sender = std::move(sender); }
+
+int Cutterlink::sendToService(const QString& text) {
     State& s = state();
     if (!s.bindings) return 0;
     // The app owns and frees its own copy; the service copies what it keeps.

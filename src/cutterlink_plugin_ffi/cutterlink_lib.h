@@ -23,6 +23,13 @@ public:
     // A reply the service gives at once reaches the handler before this returns.
     static int sendDriverMessage(const QString& text);
 
+    // A sender that takes every text sendDriverMessage is given instead of the service (tests
+    // capture the sent texts; a sender may pass a text on with sendToService). Empty: the service.
+    using Sender = std::function<int(const QString& text)>;
+    static void setSender(Sender sender);
+    // Hands the text to the service itself, whatever sender is set.
+    static int sendToService(const QString& text);
+
     // Every incoming text goes here, on the main thread, in arrival order.
     static void setMessageHandler(MessageHandler handler);
 

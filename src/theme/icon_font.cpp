@@ -12,7 +12,8 @@ const std::vector<char16_t>& IconFont::codePoints() {
                                               printThenCutWarning,
                                               toolNew,       toolSave,        toolUndo,      toolRedo,
                                               toolSelectAll, toolSelectMove,  toolEditPoints, toolFlip,
-                                              toolAlign,     toolArrange,     toolCombine,   dropDown};
+                                              toolAlign,     toolArrange,     toolCombine,   dropDown,
+                                              taskDelete,    taskStart,       taskPause};
     return all;
 }
 

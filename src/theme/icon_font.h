@@ -30,7 +30,7 @@ enum CodePoint : char16_t {
     productionTask = 0xE6D5,
     back = 0xE651,     // 58961
     warning = 0xE6C7,  // 59079
-    refresh = 0xE63D,  // 58941
+    refresh = 0xE63D,  // 58941; also the task list's resume action
     layersClose = 0xE645,
     arrowRight = 0xE662,
     folderClosed = 0xE66E,
@@ -49,6 +49,10 @@ enum CodePoint : char16_t {
     toolArrange = 0xE64C,     // 58956
     toolCombine = 0xE638,     // 58936
     dropDown = 0xE68A,        // 59018
+    // The task list.
+    taskDelete = 0xE674,
+    taskStart = 0xE68D,
+    taskPause = 0xE68C,
 };
 
 // Every code point above.

@@ -346,7 +346,7 @@ TEST_F(RegisterTest, AFailedRequestOnlyFreesTheButton) {
     ASSERT_NE(v, nullptr);
     fill(v, Entries{});
     click(v->registerButton());
-    ASSERT_TRUE(testutil::waitUntil([&] { return v->controller()->registerStatus() == RegisterStatus::normal; }, 8000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return v->controller()->registerStatus() == RegisterStatus::normal; }));
     EXPECT_FALSE(page()->banner()->isVisible());
     EXPECT_FALSE(static_cast<LoginBusyButton*>(v->registerButton())->busy());
 }

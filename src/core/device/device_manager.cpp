@@ -2,18 +2,30 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/application/application.h"
 #include "core/device/device_event.h"
 #include "core/device/device_message.h"
 #include "core/device/model/device_json.h"
 #include "cutterlink_plugin_ffi/cutterlink_lib.h"
 #include "foundation/log/log.h"
 #include "foundation/log/logger_manager.h"
+#include "core/provider/cut_task_provider.h"
+#include "core/provider/output_provider.h"
 
 using Json = nlohmann::ordered_json;
 
 namespace {
 DeviceManager* g_instance = nullptr;
 const QString kDeviceManagerTag = QStringLiteral("DeviceManager");
+std::function<void()>& mainWindowRefresh() {
+    static std::function<void()> refresh;
+    return refresh;
+}
+// "button_paper" of a stored status: true, false or absent.
+std::optional<bool> paperFlag(const std::optional<DeviceStatusModel>& s) {
+    if (!s || !s->content || !s->content->status) return std::nullopt;
+    return s->content->status->buttonPaper;
+}
 }  // namespace
 
 DeviceManager& DeviceManager::instance() {
@@ -52,6 +64,12 @@ void DeviceManager::syncCommonMsgData(const QString& text, const Json& json) {
         if (const auto& id = status.content->deviceId) {
             for (auto& d : devices) {
                 if (d.deviceId && *d.deviceId == *id) {
+                    // A change of the material flag changes what the task list page offers.
+                    if (paperFlag(d.status) != paperFlag(status)) {
+                        Application* app = Application::instance();
+                        CutTaskProvider* queue = app ? app->cutTaskProvider() : nullptr;
+                        if (queue && queue->refreshCallback) queue->refreshCallback();
+                    }
                     d.status = status;
                     break;
                 }
@@ -95,6 +113,9 @@ void DeviceManager::subDeviceConnectStatus(const QString& text, const Json& json
                 found.removeIf([&](const ActiveDevice& a) { return isMsgDevice(a.deviceId); });
             }
         }
+        if (Application* app = Application::instance(); app && app->outputProvider()) {
+            app->outputProvider()->handleDeviceDisconnect();
+        }
         eventBus().fireNew<DeviceDisConnectEvent>(text, removed);
     } else if (msg.connectStatus == QStringLiteral("Connection")) {
         if (!msg.connectInfo) return;
@@ -108,6 +129,58 @@ void DeviceManager::subDeviceConnectStatus(const QString& text, const Json& json
         eventBus().fireNew<DeviceConnectEvent>(text, msg.connectInfo);
     }
 }
+
+void DeviceManager::disCoverDevice() { Cutterlink::sendDriverMessage(DeviceMessage::devDispDisCoverString()); }
+void DeviceManager::scanDevDispDiscoverAllComm() { Cutterlink::sendDriverMessage(DeviceMessage::devAllComm()); }
+void DeviceManager::findNearbyDevice() { Cutterlink::sendDriverMessage(DeviceMessage::devBleScanString()); }
+
+void DeviceManager::connectDevice(const std::optional<QString>& idOrName, bool isBleDevice) {
+    Cutterlink::sendDriverMessage(isBleDevice ? DeviceMessage::devConnectBleDeviceString(idOrName)
+                                              : DeviceMessage::devConnectByUsb(idOrName, QStringLiteral("USB")));
+}
+
+void DeviceManager::cancelConnectedDevice(const std::optional<QString>& idOrName) {
+    for (const auto& d : devices) {
+        if ((d.deviceId && d.deviceId == idOrName) || (d.bleName && d.bleName == idOrName)) {
+            Cutterlink::sendDriverMessage(DeviceMessage::devDisConnectString(d.deviceId));
+            return;
+        }
+    }
+}
+
+void DeviceManager::deviceBoundary(const std::optional<QString>& deviceId) {
+    Cutterlink::sendDriverMessage(DeviceMessage::devSeekMarkString(deviceId));
+}
+
+void DeviceManager::deviceCalibration(const std::optional<QString>& gcommand, const std::optional<QString>& deviceId) {
+    Cutterlink::sendDriverMessage(DeviceMessage::deviceGCommandString(gcommand, deviceId));
+}
+
+void DeviceManager::pressureCutting(const std::optional<QString>& deviceId, const std::optional<QString>& pressure,
+                                    const std::optional<QString>& speed) {
+    Cutterlink::sendDriverMessage(DeviceMessage::devPressureCuttingString(deviceId, pressure, speed));
+}
+
+void DeviceManager::firmwareUpdate(const std::optional<QString>& binPath, const std::optional<QString>& version,
+                                   const std::optional<QString>& classify, const std::optional<QString>& ports) {
+    Cutterlink::sendDriverMessage(DeviceMessage::devFirmwareUpdate(binPath, version, classify, ports));
+}
+
+void DeviceManager::cutDeviceListUpdate(const std::optional<DeviceInfoModel>& device) {
+    if (device) {
+        // Disconnect each replaced entry while it is still listed, so the message finds it.
+        for (const auto& d : QList<DeviceInfoModel>(devices)) {
+            if (d.deviceSn == device->deviceSn && d.deviceId != device->deviceId) {
+                cancelConnectedDevice(d.deviceId.value_or(QString()));
+            }
+        }
+        devices.removeIf([&](const DeviceInfoModel& d) { return d.deviceSn == device->deviceSn; });
+        devices.prepend(*device);
+    }
+    if (mainWindowRefresh()) mainWindowRefresh()();
+}
+
+void DeviceManager::setMainWindowRefresh(std::function<void()> refresh) { mainWindowRefresh() = std::move(refresh); }
 
 void DeviceManager::disconnectedDevices() {
     for (const auto& d : devices) Cutterlink::sendDriverMessage(DeviceMessage::devDisConnectString(d.deviceId));

@@ -24,9 +24,9 @@
 #include "foundation/network/http_client.h"
 #include "foundation/utils/public_util.h"
 #include "localization/string_ext.h"
-#include "pages/cut_task/cut_task_list_view.h"
 #include "pages/device/calibration/calibration_view.h"
 #include "pages/device/connect/device_connect_widget.h"
+#include "pages/device/cut_task/cut_task_list_view.h"
 #include "pages/device/firmware/firmware_update_widget.h"
 #include "pages/device/reset/reset_parameters.h"
 #include "pages/device/testing/device_testing_view.h"
@@ -70,7 +70,11 @@ void MainWindowController::onInit() {
     });
     qApp->installEventFilter(this);
     _filterInstalled = true;
+    ControllerRegistry::instance().put<MainWindowController>(this);
     QPointer<MainWindowController> self(this);
+    DeviceManager::setMainWindowRefresh([self] {
+        if (self) self->update({kMainWindowView});
+    });
     UserInfoManager::instance().hooks.refreshMainWindow = [self](std::function<void()> done) {
         if (self) self->getUserInfo(std::move(done));
         else if (done) done();
@@ -101,6 +105,7 @@ void MainWindowController::onClose() {
     }
     _sessionListenerId = 0;
     UserInfoManager::instance().hooks.refreshMainWindow = nullptr;
+    DeviceManager::setMainWindowRefresh(nullptr);
 }
 
 // --- menus -------------------------------------------------------------------------------------
@@ -140,13 +145,8 @@ void MainWindowController::openDialog(QWidget* body, QWidget* ctx) {
 void MainWindowController::closeWindow() { WindowManager::instance().close(); }
 
 void MainWindowController::_onMakingTaskPress(QWidget* ctx) {
-    auto* body = new CutTaskListView();
-    isTaskListOpen = true;
-    QPointer<MainWindowController> self(this);
-    QObject::connect(body, &QObject::destroyed, this, [self] {
-        if (self) self->isTaskListOpen = false;
-    });
-    openDialog(body, ctx);
+    // No machine given: the dialog picks one (its controller marks the task list open).
+    openDialog(new CutTaskListView(), ctx);
 }
 
 bool MainWindowController::isDesignSession() const {

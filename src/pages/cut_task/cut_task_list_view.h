@@ -1,9 +1,0 @@
-#pragma once
-// The cut-task list dialog (its own work fills it in): for now the common dialog frame with its title.
-#include "widgets/dialog_content/dialog_common_content_widget.h"
-
-class CutTaskListView : public DialogCommonContentWidget {
-    Q_OBJECT
-public:
-    explicit CutTaskListView(QWidget* parent = nullptr);
-};
