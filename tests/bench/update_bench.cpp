@@ -1,6 +1,7 @@
 // The update package end to end: a 200 MB archive of 2,000 entries served over https by devcloud,
 // downloaded, hashed and unpacked by the launch controller, while a 5 ms timer measures the
-// longest stall of the event loop. Run QT_QPA_PLATFORM=offscreen build/tests/bench/bench_update.
+// longest stall of the event loop. Run QT_QPA_PLATFORM=offscreen build/tests/bench/bench_update
+// [entries [KiB per entry]] (default 2000 x 100 KiB; it needs about three times that on disk).
 #include <zip.h>
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -66,13 +68,15 @@ struct StallMeter {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    const int entries = argc > 1 ? std::atoi(argv[1]) : 2000;
+    const size_t entryBytes = (argc > 2 ? std::atoi(argv[2]) : 100) * size_t(1024);
     QTemporaryDir dir;
     if (!testutil::throwawayTls().ok) return std::fprintf(stderr, "no certificate\n"), 1;
     auto& g = GlobalInstance::instance();
     g.paths = AppPaths::under(dir.path());
     g.setPreferences(std::make_unique<Preferences>(dir.filePath(QStringLiteral("prefs.json"))));
     const QString source = dir.filePath(QStringLiteral("source.zip"));
-    if (!writePackage(source, 2000, 100 * 1024)) return std::fprintf(stderr, "cannot write the package\n"), 1;
+    if (!writePackage(source, entries, entryBytes)) return std::fprintf(stderr, "cannot write the package\n"), 1;
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) return 1;
     devcloud::Server::UpdatePackage pkg;
@@ -116,7 +120,7 @@ int main(int argc, char** argv) {
     });
     app.exec();
     host.stop();
-    std::printf("package %zu bytes, 2000 entries\n", pkg.bytes.size());
+    std::printf("package %zu bytes, %d entries\n", pkg.bytes.size(), entries);
     std::printf("download: %s in %lld ms, longest event-loop gap %lld ms\n", downloaded ? "ok" : "FAILED",
                 static_cast<long long>(downloadMs), static_cast<long long>(downloadStall));
     std::printf("hash + unpack: %s in %lld ms, longest event-loop gap %lld ms\n", unpacked ? "ok" : "FAILED",

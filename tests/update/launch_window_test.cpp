@@ -86,6 +86,7 @@ TEST_F(LaunchPageTest, ProgressDisplayFillsTheShareOfTheBar) {
     EXPECT_EQ(page->statusLabel()->text(), StringExt::localString(QStringLiteral("UPDATING")) + QStringLiteral("\uFF1A37%"));
     const QRect b = barRect();
     const QImage img = shot();
+    if (const QByteArray out = qgetenv("PENWICK_TEST_OUTPUT"); !out.isEmpty()) img.save(QString::fromLocal8Bit(out) + QStringLiteral("/launch_progress.png"));
     const int y = b.center().y();
     EXPECT_TRUE(isBlue(img.pixel(b.left() + 10, y)));
     EXPECT_TRUE(isBlue(img.pixel(b.left() + 184, y)));

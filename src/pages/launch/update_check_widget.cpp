@@ -391,7 +391,7 @@ UpdateCheckWidget::UpdateCheckWidget(UpdateCheckController* controller, QWidget*
     _status = new QLabel(this);
     _status->setAlignment(Qt::AlignCenter);
     _status->setStyleSheet(QStringLiteral("color: #4E5969; font-size: 14px;"));
-    column->addWidget(_status, 0, Qt::AlignHCenter);
+    column->addWidget(_status);  // full width: the text changes length as the share grows
     column->addSpacing(10);
     _bar = new QWidget(this);
     _bar->setFixedSize(kLaunchBarWidth, kLaunchBarHeight);
