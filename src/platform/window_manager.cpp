@@ -68,6 +68,13 @@ void WindowManager::setNormalTitleBar() {
     _window->setWindowFlag(Qt::FramelessWindowHint, false);
 }
 
+void WindowManager::setHiddenTitleBar() {
+    if (!_window || (_window->windowFlags() & Qt::FramelessWindowHint)) return;
+    const bool shown = _window->isVisible();
+    _window->setWindowFlag(Qt::FramelessWindowHint, true);
+    if (shown) _window->show();  // changing the flags hides a shown window
+}
+
 void WindowManager::close() {
     if (_window) _window->close();
 }

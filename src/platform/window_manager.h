@@ -34,6 +34,8 @@ public:
     void setResizable(bool on);
     // The operating system's own title bar (undoes a frameless start).
     void setNormalTitleBar();
+    // No title bar and no frame (the launch window).
+    void setHiddenTitleBar();
 
     // Asks the window to close, as its close button does (the File menu's EXIT and Ctrl+Q).
     void close();

@@ -1,11 +1,13 @@
 // devcloud: the local stand-in of the cloud API for offline runs.
-//   devcloud [--host 127.0.0.1] [--port 0] [--port-file FILE] [--aes-key KEY]
+//   devcloud [--host 127.0.0.1] [--port 0] [--port-file FILE] [--aes-key KEY] [--update-package ZIP]
+// --update-package: the version query offers that file as the update package.
 // Port 0 takes a free port; the chosen port is printed and written to --port-file.
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -19,6 +21,7 @@ void onSignal(int) { g_stop = 1; }
 int main(int argc, char** argv) {
     std::string host = "127.0.0.1", portFile;
     int port = 0;
+    std::string packageFile;
     devcloud::Server::Options options;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -27,8 +30,9 @@ int main(int argc, char** argv) {
         else if (a == "--port") port = std::atoi(next().c_str());
         else if (a == "--port-file") portFile = next();
         else if (a == "--aes-key") options.aesKey = next();
+        else if (a == "--update-package") packageFile = next();
         else {
-            std::cerr << "usage: devcloud [--host H] [--port N] [--port-file F] [--aes-key K]\n";
+            std::cerr << "usage: devcloud [--host H] [--port N] [--port-file F] [--aes-key K] [--update-package ZIP]\n";
             return 2;
         }
     }
@@ -37,6 +41,17 @@ int main(int argc, char** argv) {
         return 2;
     }
     devcloud::Server server(options);
+    if (!packageFile.empty()) {
+        std::ifstream in(packageFile, std::ios::binary);
+        if (!in) {
+            std::cerr << "devcloud: cannot read " << packageFile << "\n";
+            return 2;
+        }
+        devcloud::Server::UpdatePackage p;
+        p.bytes.assign(std::istreambuf_iterator<char>(in), {});
+        p.name = packageFile.substr(packageFile.find_last_of('/') + 1);
+        server.setUpdatePackage(std::move(p));
+    }
     int bound = server.start(host, port);
     if (bound < 0) {
         std::cerr << "devcloud: cannot listen on " << host << ":" << port << "\n";

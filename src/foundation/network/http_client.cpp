@@ -2,6 +2,7 @@
 
 #include <QHttpMultiPart>
 #include <QCoreApplication>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -214,7 +215,7 @@ void HttpClient::sendNetwork(std::shared_ptr<Call> c, HttpRequestOptions o) {
     }
 
     // Timeouts: connecting (until the response head arrives) and receiving (between data).
-    enum class Abort { none, connectTimeout, receiveTimeout, cancelled };
+    enum class Abort { none, connectTimeout, receiveTimeout, cancelled, tooLarge, writeFailed };
     auto abort = std::make_shared<Abort>(Abort::none);
     auto* timer = new QTimer(reply);
     timer->setSingleShot(true);
@@ -241,8 +242,55 @@ void HttpClient::sendNetwork(std::shared_ptr<Call> c, HttpRequestOptions o) {
         });
     }
 
-    connect(reply, &QNetworkReply::finished, this, [this, c, o, reply, abort, connectMs, receiveMs] {
+    std::shared_ptr<QFile> file;
+    auto written = std::make_shared<qint64>(0);
+    if (!o.savePath.isEmpty()) {
+        file = std::make_shared<QFile>(o.savePath);
+        if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) *abort = Abort::writeFailed;
+        const qint64 limit = o.maxDownloadBytes;
+        auto fail = [reply, abort](Abort why) {
+            if (*abort == Abort::none) *abort = why;
+            reply->abort();
+        };
+        if (*abort != Abort::none) QMetaObject::invokeMethod(reply, [reply] { reply->abort(); }, Qt::QueuedConnection);
+        connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, limit, fail] {
+            bool ok = false;
+            const qint64 length = reply->rawHeader("content-length").toLongLong(&ok);
+            if (limit >= 0 && ok && length > limit) fail(Abort::tooLarge);
+        });
+        connect(reply, &QNetworkReply::readyRead, reply, [reply, file, written, limit, fail] {
+            // Only a successful answer goes to the file; an error body stays for the error.
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if (status < 200 || status >= 300 || !file->isOpen()) return;
+            const QByteArray chunk = reply->readAll();
+            *written += chunk.size();
+            if (limit >= 0 && *written > limit) return fail(Abort::tooLarge);
+            if (file->write(chunk) != chunk.size()) fail(Abort::writeFailed);
+        });
+        if (o.onReceiveProgress) {
+            connect(reply, &QNetworkReply::downloadProgress, reply, [cb = o.onReceiveProgress](qint64 r, qint64 t) {
+                cb(r, t > 0 ? t : -1);
+            });
+        }
+    }
+
+    connect(reply, &QNetworkReply::finished, this, [this, c, o, reply, abort, connectMs, receiveMs, file, written] {
         reply->deleteLater();
+        if (file) {
+            // Whatever remains belongs in the file only when the transfer as a whole succeeded.
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            const bool good = *abort == Abort::none && reply->error() == QNetworkReply::NoError &&
+                              status >= 200 && status < 300 && file->isOpen();
+            if (good) {
+                const QByteArray rest = reply->readAll();
+                *written += rest.size();
+                if (o.maxDownloadBytes >= 0 && *written > o.maxDownloadBytes) *abort = Abort::tooLarge;
+                else if (file->write(rest) != rest.size()) *abort = Abort::writeFailed;
+            }
+            const bool flushed = file->isOpen() && file->flush();
+            file->close();
+            if (!good || *abort != Abort::none || !flushed) file->remove();
+        }
         const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
         HttpError err{o, std::nullopt, HttpErrorType::unknown, QString()};
@@ -262,10 +310,19 @@ void HttpClient::sendNetwork(std::shared_ptr<Call> c, HttpRequestOptions o) {
             err.message = QStringLiteral("The request was cancelled.");
             runError(c, 0, std::move(err));
             return;
+        case Abort::tooLarge:
+            err.message = QStringLiteral("The download is larger than %1 bytes.").arg(o.maxDownloadBytes);
+            runError(c, 0, std::move(err));
+            return;
+        case Abort::writeFailed:
+            err.message = QStringLiteral("Cannot write ") + o.savePath;
+            runError(c, 0, std::move(err));
+            return;
         case Abort::none:
             break;
         }
-        if (!statusAttr.isValid()) {
+        // A download that broke after its head arrived still has a status: it failed all the same.
+        if (!statusAttr.isValid() || (file && reply->error() != QNetworkReply::NoError)) {
             err.type = mapNetworkError(reply->error());
             err.message = reply->errorString();
             runError(c, 0, std::move(err));
@@ -284,7 +341,9 @@ void HttpClient::sendNetwork(std::shared_ptr<Call> c, HttpRequestOptions o) {
             runError(c, 0, std::move(err));
             return;
         }
-        if (!body.trimmed().isEmpty() && !nlohmann::ordered_json::accept(body.constData(), body.constData() + body.size())) {
+        if (file) {
+            res.body = QByteArray::number(*written);
+        } else if (!body.trimmed().isEmpty() && !nlohmann::ordered_json::accept(body.constData(), body.constData() + body.size())) {
             err.type = HttpErrorType::unknown;
             err.message = QStringLiteral("FormatException: the answer is not JSON");
             runError(c, 0, std::move(err));
@@ -336,4 +395,30 @@ void HttpClient::post(const QString& url, nlohmann::ordered_json body, const QOb
     o.url = url;
     o.data = std::move(body);
     request(std::move(o), context, std::move(callback));
+}
+
+void HttpClient::download(const QString& url, const QString& savePath, const QObject* context,
+                          std::function<void(qint64, qint64)> onProgress, std::function<void(HttpResult)> callback,
+                          qint64 maxBytes) {
+    HttpRequestOptions o;
+    o.method = QStringLiteral("GET");
+    o.url = url;
+    o.savePath = savePath;
+    o.maxDownloadBytes = maxBytes;
+    QPointer<const QObject> ctx(context);
+    if (onProgress) {
+        o.onReceiveProgress = [ctx, onProgress = std::move(onProgress)](qint64 r, qint64 t) {
+            if (ctx) onProgress(r, t);
+        };
+    }
+    fetch(std::move(o), [ctx, savePath, callback = std::move(callback)](auto r, auto e) {
+        if (!r) QFile::remove(savePath);  // also when no request was sent at all
+        if (!ctx || !callback) return;
+        if (!r) return callback(HttpResult::failure(e ? e->message : QString(), e ? e->statusOrMinusOne() : -1));
+        HttpResult out;
+        out.ok = true;
+        out.code = r->statusCode;
+        out.data = r->body.toLongLong();
+        callback(out);
+    });
 }

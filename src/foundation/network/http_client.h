@@ -44,6 +44,13 @@ public:
     void post(const QString& url, nlohmann::ordered_json body, const QObject* context,
               std::function<void(HttpResult)> callback);
 
+    // Streams `url` into `savePath` (through the interceptors, as every request); the partial file
+    // is deleted on failure. Progress gets (received, total or -1). The result's code is the status;
+    // its data the byte count written.
+    void download(const QString& url, const QString& savePath, const QObject* context,
+                  std::function<void(qint64 received, qint64 total)> onProgress,
+                  std::function<void(HttpResult)> callback, qint64 maxBytes = -1);
+
     static HttpResult toResult(const std::optional<HttpResponse>& r, const std::optional<HttpError>& e);
 
 private:

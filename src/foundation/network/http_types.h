@@ -57,6 +57,10 @@ struct HttpRequestOptions {
     QPointer<HttpCancelToken> cancelToken;
     bool isRetry = false;  // set on the single re-send after a sign-in recovery
     bool sameOriginRedirectsOnly = false;  // set when the request carries the sign-in token
+    // Downloads: the body is streamed into this file instead of being kept (and is not JSON).
+    QString savePath;
+    qint64 maxDownloadBytes = -1;  // a larger "content-length", or more bytes, aborts; -1: no limit
+    std::function<void(qint64 received, qint64 total)> onReceiveProgress;  // total -1: unknown
 
     QString methodOrGet() const { return method.isEmpty() ? QStringLiteral("GET") : method.toUpper(); }
     std::optional<QString> header(const QString& name) const { return httpHeader(headers, name); }

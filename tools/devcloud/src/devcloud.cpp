@@ -4,10 +4,12 @@
 
 #include <httplib.h>
 #include <openssl/evp.h>
+#include <openssl/sha.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -108,6 +110,7 @@ Fault Fault::fromJson(const Json& j) {
     f.body = j.value("body", "");
     f.delayMs = j.value("delayMs", 0);
     f.times = j.value("times", 1);
+    f.cutAfterBytes = j.value("cutAfterBytes", -1L);
     return f;
 }
 
@@ -126,6 +129,8 @@ struct Server::Impl {
     std::map<std::string, Account> accounts;
     std::map<std::string, std::string> tokens;  // token -> e-mail
     std::atomic<int> tokenCounter{0};
+    std::optional<UpdatePackage> offered;
+    std::map<std::string, UpdatePackage> served;  // name -> package
     std::map<std::string, std::string> captchas;  // key -> code, until used
     int captchaCounter = 0;
     std::mt19937 captchaRng{std::random_device{}()};
@@ -139,6 +144,7 @@ Server::Server() : Server(Options{}) {}
 Server::Server(Options options) : _options(std::move(options)), _impl(std::make_unique<Impl>()) {
     seed();
     addRoutes();
+    addUpdateRoutes();
 }
 
 Server::~Server() { stop(); }
@@ -236,6 +242,7 @@ int Server::start(const std::string& host, int port) {
         Request r;
         r.method = hreq.method;
         r.path = hreq.path;
+        r.target = hreq.target;
         for (auto& [k, v] : hreq.params) r.query[k] = v;
         for (auto& [k, v] : hreq.headers) r.headers[lower(k)] = v;
         r.body = hreq.body;
@@ -276,6 +283,24 @@ int Server::start(const std::string& host, int port) {
             } else if (r.path == "/__devcloud/faults" && r.method == "DELETE") {
                 clearFaults();
                 ex.json(ok());
+            } else if (r.path == "/__devcloud/update-package" && r.method == "DELETE") {
+                setUpdatePackage(std::nullopt);
+                ex.json(ok());
+            } else if (r.path == "/__devcloud/update-package" && r.method == "POST") {
+                auto j = Json::parse(r.body, nullptr, false);
+                std::ifstream in(j.is_object() ? j.value("path", "") : std::string(), std::ios::binary);
+                if (!in) {
+                    ex.json(envelope("400", "no such package file"), 400);
+                } else {
+                    UpdatePackage p;
+                    p.bytes.assign(std::istreambuf_iterator<char>(in), {});
+                    std::string path = j.value("path", "");
+                    p.name = path.substr(path.find_last_of('/') + 1);
+                    p.baseUrl = j.value("baseUrl", "");
+                    p.chunked = j.value("chunked", false);
+                    setUpdatePackage(std::move(p));
+                    ex.json(ok());
+                }
             } else if (r.path == "/__devcloud/expire-tokens" && r.method == "POST") {
                 expireTokens();
                 ex.json(ok());
@@ -301,6 +326,18 @@ int Server::start(const std::string& host, int port) {
             }
             auto rt = _impl->routes.find(r.method + " " + r.path);
             if (rt != _impl->routes.end()) handler = rt->second;
+            if (!handler && r.method == "GET" && r.path.rfind(kPackagePrefix, 0) == 0) {
+                auto pk = _impl->served.find(r.path.substr(std::string(kPackagePrefix).size()));
+                if (pk != _impl->served.end()) {
+                    handler = [p = pk->second](Exchange& e) {
+                        e.status = 200;
+                        e.body = p.bytes;
+                        e.chunked = p.chunked;
+                        e.paceMs = p.paceMs;
+                        e.headers["content-type"] = "application/zip";
+                    };
+                }
+            }
         }
         if (fault && fault->delayMs > 0) {
             std::unique_lock lock(_impl->mutex);
@@ -328,7 +365,37 @@ int Server::start(const std::string& host, int port) {
             if (lower(k) == "content-type") contentType = v;
             else hres.set_header(k, v);
         }
-        hres.set_content(ex.body, contentType);
+        const long cut = fault ? fault->cutAfterBytes : -1;
+        if (cut >= 0) {
+            auto body = std::make_shared<std::string>(std::move(ex.body));
+            hres.set_content_provider(body->size(), contentType,
+                                      [body, cut](size_t offset, size_t, httplib::DataSink& sink) {
+                                          if (offset >= static_cast<size_t>(cut)) return false;
+                                          sink.write(body->data() + offset, static_cast<size_t>(cut) - offset);
+                                          return true;
+                                      });
+        } else if (ex.chunked || ex.paceMs > 0) {
+            auto body = std::make_shared<std::string>(std::move(ex.body));
+            auto piece = [body, pace = ex.paceMs](size_t offset, httplib::DataSink& sink) {
+                if (pace > 0 && offset > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pace));
+                sink.write(body->data() + offset, std::min<size_t>(64 * 1024, body->size() - offset));
+                return true;
+            };
+            if (ex.chunked) {
+                hres.set_chunked_content_provider(contentType, [body, piece](size_t offset, httplib::DataSink& sink) {
+                    if (offset >= body->size()) {
+                        sink.done();
+                        return true;
+                    }
+                    return piece(offset, sink);
+                });
+            } else {
+                hres.set_content_provider(body->size(), contentType,
+                                          [piece](size_t offset, size_t, httplib::DataSink& sink) { return piece(offset, sink); });
+            }
+        } else {
+            hres.set_content(ex.body, contentType);
+        }
     };
     if (!_options.certFile.empty()) {
         _impl->http = std::make_unique<httplib::SSLServer>(_options.certFile.c_str(), _options.keyFile.c_str());
@@ -574,6 +641,65 @@ void Server::addRoutes() {
     });
     route("GET", sw + "/materials/device/relationship", [](Exchange& ex) {
         ex.json(ok(Json::array()));
+    });
+}
+
+}  // namespace devcloud
+
+namespace devcloud {
+
+std::string Server::sha256Hex(const std::string& bytes) {
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (unsigned char b : digest) {
+        out += hex[b >> 4];
+        out += hex[b & 15];
+    }
+    return out;
+}
+
+void Server::servePackage(const UpdatePackage& p) {
+    std::lock_guard lock(_impl->mutex);
+    _impl->served[p.name] = p;
+}
+
+void Server::setUpdatePackage(std::optional<UpdatePackage> p) {
+    if (p && p->sha256.empty()) p->sha256 = sha256Hex(p->bytes);
+    if (p && p->baseUrl.empty()) servePackage(*p);
+    std::lock_guard lock(_impl->mutex);
+    _impl->offered = std::move(p);
+}
+
+void Server::addUpdateRoutes() {
+    // The maker's web site answers the version query with its own envelope (code as a number).
+    route("GET", kVersionPath, [this](Exchange& ex) {
+        std::optional<UpdatePackage> p;
+        {
+            std::lock_guard lock(_impl->mutex);
+            p = _impl->offered;
+        }
+        Json data;
+        data["softwareType"] = "Windows";
+        data["downloadUrl"] = "";
+        data["versionList"] = Json::array();
+        data["versionDesc"] = "";
+        data["englishVersionDesc"] = "";
+        data["createTime"] = "";
+        data["downloadName"] = "";
+        if (p) {
+            const std::string base = p->baseUrl.empty() ? baseUrl() : p->baseUrl;
+            data["incPkgDownloadUrl"] = base + kPackagePrefix + p->name;
+            data["incPkgDownloadName"] = p->name;
+            data["incPkgSha256"] = p->sha256;
+        }
+        Json answer;
+        answer["code"] = 200;
+        answer["success"] = true;
+        answer["data"] = std::move(data);
+        answer["msg"] = "success";
+        ex.json(answer);
     });
 }
 

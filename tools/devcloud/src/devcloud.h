@@ -7,10 +7,13 @@
 //   GET/DELETE /__devcloud/requests     the request log (JSON list) / clear it
 //   POST/DELETE /__devcloud/faults      add one fault (JSON, fields as DevCloudFault) / clear all
 //   POST /__devcloud/expire-tokens      every issued token answers 401 from now on
+//   POST/DELETE /__devcloud/update-package   offer a package (JSON {"path": FILE, "chunked": bool,
+//                                       "baseUrl": where it is served, "" for here}) / offer none
 #include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,7 @@ struct Request {
     std::string method;
     std::string path;                            // without the query
     std::map<std::string, std::string> query;    // decoded
+    std::string target;                          // the path with the raw query, as sent
     std::map<std::string, std::string> headers;  // names in lower case
     std::string body;
     int status = 0;                              // what was answered
@@ -41,6 +45,7 @@ struct Fault {
     std::string body;      // when not empty, answered instead of the endpoint's own body
     int delayMs = 0;       // wait before answering
     int times = 1;
+    long cutAfterBytes = -1;  // >= 0: announce the whole length, send this many bytes, drop the connection
 
     static Fault fromJson(const Json& j);
 };
@@ -51,6 +56,8 @@ struct Exchange {
     int status = 200;
     std::string body;
     std::map<std::string, std::string> headers;  // extra response headers
+    bool chunked = false;                        // send without "content-length"
+    int paceMs = 0;                              // > 0: send the body in 64 KiB pieces this far apart
 
     void json(const Json& j, int st = 200) {
         status = st;
@@ -116,6 +123,24 @@ public:
     static constexpr const char* kOldEmail = "old@penwick.test";
     static constexpr const char* kOldPassword = "oldpass";
 
+    // The update the version query offers: the package's bytes, served at
+    // kPackagePrefix + name, on `baseUrl` ("" for this server; another devcloud serves it there
+    // with `servePackage`). `sha256` "" computes it. Without one the query offers no update.
+    struct UpdatePackage {
+        std::string name;
+        std::string bytes;
+        std::string baseUrl;
+        std::string sha256;
+        bool chunked = false;
+        int paceMs = 0;  // a slow link: 64 KiB pieces this far apart
+    };
+    void setUpdatePackage(std::optional<UpdatePackage> p);
+    // Serves `p` at kPackagePrefix + name without offering it.
+    void servePackage(const UpdatePackage& p);
+    static constexpr const char* kPackagePrefix = "/packages/";
+    static constexpr const char* kVersionPath = "/api/software/app/getLatestVersionByType";
+    static std::string sha256Hex(const std::string& bytes);
+
     // The code the captcha of `key` shows, "" when no such captcha is open (each is used once).
     std::string captchaCode(const std::string& key) const;
 
@@ -123,6 +148,7 @@ private:
     struct Impl;
     void seed();
     void addRoutes();
+    void addUpdateRoutes();
     Options _options;
     std::unique_ptr<Impl> _impl;
     int _port = -1;
