@@ -31,18 +31,9 @@
 #include "pages/canvas_design/main_canvas/main_canvas_widget.h"
 #include "platform/hardware_keyboard.h"
 
+#include "bench_util.h"
+
 namespace {
-
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 LayerPtr shapeAt(QRandomGenerator& rng, int i) {
     const double x = rng.bounded(1900.0), y = rng.bounded(1040.0), s = 8 + rng.bounded(40.0);

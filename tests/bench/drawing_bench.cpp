@@ -24,18 +24,9 @@
 #include "platform/hardware_keyboard.h"
 #include "platform/pointer_event.h"
 
+#include "bench_util.h"
+
 namespace {
-
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // 1,000 segments after the move: lines and cubics zigzagging across the view in ten rows.
 Path thousandSegments() {
@@ -48,15 +39,6 @@ Path thousandSegments() {
         else p.lineTo(x, y);
     }
     return p;
-}
-
-PointerEvent pointer(PointerPhase phase, QPointF at, QPointF delta = {}) {
-    PointerEvent e;
-    e.phase = phase;
-    e.buttons = phase == PointerPhase::down || phase == PointerPhase::move ? PointerEvent::kPrimaryButton : 0;
-    e.localPosition = at;
-    e.delta = delta;
-    return e;
 }
 
 }  // namespace

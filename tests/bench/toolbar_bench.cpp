@@ -26,18 +26,9 @@
 #include "platform/hardware_keyboard.h"
 #include "platform/pointer_event.h"
 
+#include "bench_util.h"
+
 namespace {
-
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 LayerPtr shapeAt(QRandomGenerator& rng, int i) {
     const double x = 300 + rng.bounded(1300.0), y = 200 + rng.bounded(700.0), s = 8 + rng.bounded(40.0);
@@ -45,15 +36,6 @@ LayerPtr shapeAt(QRandomGenerator& rng, int i) {
     if (i % 2) p.addOval(QRectF(x, y, s, s));
     else p.addRect(QRectF(x, y, s, s * 0.7));
     return std::make_shared<ShapeLayer>(p, PathStyle{FillStyle::fromColor(QColor::fromHsv(i % 360, 200, 220)), {}});
-}
-
-PointerEvent pointer(PointerPhase phase, QPointF at, QPointF delta = {}) {
-    PointerEvent e;
-    e.phase = phase;
-    e.buttons = phase == PointerPhase::up ? 0 : PointerEvent::kPrimaryButton;
-    e.localPosition = at;
-    e.delta = delta;
-    return e;
 }
 
 void deliver() { QCoreApplication::sendPostedEvents(); }

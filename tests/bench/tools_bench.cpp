@@ -23,19 +23,9 @@
 #include "platform/hardware_keyboard.h"
 #include "platform/pointer_event.h"
 
+#include "bench_util.h"
+
 namespace {
-
-// CPU time of this thread: on a loaded machine closer to what an idle one would take than the wall clock.
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 LayerPtr shapeAt(QRandomGenerator& rng, int i) {
     const double x = 300 + rng.bounded(1300.0), y = 200 + rng.bounded(700.0), s = 8 + rng.bounded(40.0);
@@ -45,15 +35,6 @@ LayerPtr shapeAt(QRandomGenerator& rng, int i) {
     PathStyle style{FillStyle::fromColor(QColor::fromHsv(i % 360, 200, 220)), std::nullopt};
     if (i % 4 == 0) style.stroke = StrokeStyle::fromColor(Qt::black, 1);
     return std::make_shared<ShapeLayer>(p, style);
-}
-
-PointerEvent pointer(PointerPhase phase, QPointF at, QPointF delta = {}) {
-    PointerEvent e;
-    e.phase = phase;
-    e.buttons = phase == PointerPhase::up ? 0 : PointerEvent::kPrimaryButton;
-    e.localPosition = at;
-    e.delta = delta;
-    return e;
 }
 
 }  // namespace
