@@ -123,6 +123,7 @@ private:
     struct Impl;
     void seed();
     void addRoutes();
+    void addMaterialRoutes(const std::string& sw);
     Options _options;
     std::unique_ptr<Impl> _impl;
     int _port = -1;
