@@ -4,6 +4,7 @@
 // it has its mat, and a callback for every OutputType that records its key in firing order.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -98,6 +99,12 @@ protected:
         board->paint(p, QSizeF(w, h));
         p.end();
         return img;
+    }
+
+    // Saves the picture as output_<name>.png in $PENWICK_TEST_OUTPUT, when set, for a look.
+    static void keep(const QImage& image, const char* name) {
+        if (const QByteArray d = qgetenv("PENWICK_TEST_OUTPUT"); !d.isEmpty())
+            image.save(QDir(QString::fromUtf8(d)).filePath(QStringLiteral("output_%1.png").arg(QLatin1String(name))));
     }
 
     // Requests to a material path, and waiting for the n-th of them to be answered and heard.
