@@ -310,3 +310,38 @@ TEST_F(OutputStateTest, drawingChoosesThePenModeBrandAndFirstMaterial) {
     const int cutLayers = fired.indexOf(QStringLiteral("cutLayers"));
     EXPECT_EQ(fired.indexOf(QStringLiteral("cutParameter"), cutLayers), cutLayers + 1);
 }
+
+TEST_F(OutputStateTest, updatesFireTheirKeysInOrder) {
+    openPage();
+    makeBoard();
+    hub().cutPadSizeList = {kCutPadSize()};
+    auto wide = std::make_shared<MaterialSizeModel>(*kCutPadSize());
+    wide->inch = QStringLiteral("12*24");
+    struct Row {
+        const char* name;
+        std::function<void()> run;
+        QStringList fired;
+    };
+    const std::vector<Row> rows = {
+        {"work mode", [&] { hub().updateCutWorkMode(); },
+         {"cutPrint", "cutPad", "cutParameter", "cutLayers", "cutAllParameter", "cutMode"}},
+        {"mat", [&] { hub().updateCutPad(kCutPad()); }, {"cutPad", "cutPad"}},
+        {"mat size", [&] { hub().updateCutPadSize(wide); }, {"cutPad"}},
+        {"material type", [&] { hub().updateCutMaterialType(kNrvHvnCutMaterialType()); }, {"cutLayers", "cutParameter"}},
+        {"material size", [&] { hub().updateCutMaterialSize(kCutMaterialSize()); },
+         {"updateSelectLayerMaterialSize", "cutParameter"}},
+        {"mirror", [&] { hub().updateCutLayerMirror(true); }, {"cutParameter", "updateSelectLayerMirror"}},
+        {"parameter type without refresh", [&] { hub().updateCutParameterType(CutParameterType::custom, false); }, {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        fired.clear();
+        r.run();
+        EXPECT_EQ(fired, r.fired);
+    }
+    // The board follows the last sizes chosen (the work mode's pattern reply comes later).
+    EXPECT_EQ(board->cutPadSize, QSizeF(12, 24));
+    EXPECT_EQ(board->materialSize, QSizeF(12, 12));
+    EXPECT_EQ(*hub().cutArgs->pressure, QStringLiteral("400"));
+    EXPECT_TRUE(hub().cutLayerMirror);
+}
