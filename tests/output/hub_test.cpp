@@ -83,15 +83,14 @@ TEST_F(OutputStateTest, relationshipQueriesGoOutInOrder) {
     std::vector<std::string> queries;
     for (const auto& r : server->requests()) {
         if (r.path != std::string(devcloud::kSoftware) + "/materials/device/relationship") continue;
-        std::string q;
-        for (const char* k : {"consumableType", "deviceModel", "modeId", "brandId"})
-            if (r.query.count(k)) q += std::string(k) + "=" + r.query.at(k) + ";";
-        queries.push_back(q);
+        queries.push_back(r.queryText);
     }
+    // The two requests run side by side, so they may arrive in either order; each query keeps its own.
     const std::string mode = "1714532454435000322";
-    ASSERT_GE(queries.size(), 2u);
-    EXPECT_EQ(queries[queries.size() - 2], "consumableType=0;deviceModel=K310;modeId=" + mode + ";");
-    EXPECT_EQ(queries.back(), "consumableType=1;deviceModel=K310;modeId=" + mode + ";brandId=1710840261396553729;");
+    std::sort(queries.begin(), queries.end());
+    EXPECT_EQ(queries, (std::vector<std::string>{
+                           "consumableType=0&deviceModel=K310&modeId=" + mode,
+                           "consumableType=1&deviceModel=K310&modeId=" + mode + "&brandId=1710840261396553729"}));
 }
 
 TEST_F(OutputStateTest, materialTypesFallBackToDefaults) {

@@ -345,6 +345,7 @@ int Server::start(const std::string& host, int port) {
         r.method = hreq.method;
         r.path = hreq.path;
         for (auto& [k, v] : hreq.params) r.query[k] = v;
+        if (auto q = hreq.target.find('?'); q != std::string::npos) r.queryText = hreq.target.substr(q + 1);
         for (auto& [k, v] : hreq.headers) r.headers[lower(k)] = v;
         r.body = hreq.body;
         if (r.body.empty() && !hreq.files.empty()) {

@@ -22,6 +22,7 @@ struct Request {
     std::string method;
     std::string path;                            // without the query
     std::map<std::string, std::string> query;    // decoded
+    std::string queryText;                       // as sent, keys in their order
     std::map<std::string, std::string> headers;  // names in lower case
     std::string body;
     int status = 0;                              // what was answered
