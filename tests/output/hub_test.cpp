@@ -344,3 +344,10 @@ TEST_F(OutputStateTest, updatesFireTheirKeysInOrder) {
     EXPECT_EQ(*hub().cutArgs->pressure, QStringLiteral("400"));
     EXPECT_TRUE(hub().cutLayerMirror);
 }
+
+TEST_F(OutputStateTest, modesAreNotAskedWithoutThePage) {
+    hub().getMaterialPattern();
+    testutil::drainEvents();
+    EXPECT_TRUE(asked("/materials/pattern").empty());
+    EXPECT_EQ(logLines().filter(QStringLiteral("cant read the work mode")).size(), 1);
+}

@@ -221,7 +221,13 @@ void OutputProvider::handleMaterialBrandsData() {
 }
 
 void OutputProvider::getMaterialPattern() {
-    const bool cutting = pageWorkMode() == OutputWorkMode::cutting;
+    OutputPageController* page = controller();
+    if (!page) {
+        // The work mode lives with the page: nothing to ask for without it.
+        Log::e(kOutputTag, QStringLiteral("OutputConfigController not init, cant read the work mode"));
+        return;
+    }
+    const bool cutting = page->workMode == OutputWorkMode::cutting;
     const QString type = cutting ? QStringLiteral("0") : QStringLiteral("1");
     const QString modeType = TypeStringEx::cutModeType(type);
     if (std::any_of(cutModeList.begin(), cutModeList.end(), [&](const PatternPtr& m) { return m->type == modeType; })) {
