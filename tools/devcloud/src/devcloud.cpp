@@ -100,7 +100,115 @@ std::string field(const Json& j, const char* key) {
 
 Json ok(Json data = nullptr) { return envelope("200", "success", std::move(data)); }
 
+
+// ---- the material service: sizes, brands, cut modes and material relationships ----
+
+const char* const kStandardModeId = "1714532454435000322";
+const char* const kPrintModeId = "1714532454435000323";
+const char* const kPaintModeId = "1714532454435000324";
+const char* const kNorvelId = "1710840261396553729";
+const char* const kHalvernId = "1714522990516514817";
+const char* const kOtherBrandId = "1710840261396553730";
+
+std::string queryValue(const Request& r, const char* key) {
+    auto it = r.query.find(key);
+    return it == r.query.end() ? std::string() : it->second;
+}
+
+Json materialSize(const char* id, const char* name, const char* inch, const char* cm, const char* mm, const char* type) {
+    return {{"id", id}, {"scantlingName", name}, {"inch", inch}, {"centimeter", cm}, {"millimeter", mm},
+            {"materialType", type}};
+}
+
+Json cutMode(const char* id, const char* name, const char* code, const char* type) {
+    return {{"id", id}, {"createTime", "2024-01-17 14:28:09"}, {"name", name}, {"code", code},
+            {"type", type}, {"status", "1"}, {"remark", name}};
+}
+
+Json material(const std::string& id, const char* name, const char* typeName, const char* remark,
+              std::initializer_list<std::pair<const char*, const char*>> entries, bool withEntries = true) {
+    Json m = {{"id", id}, {"materialName", name}, {"typeName", typeName}, {"remark", remark}};
+    if (withEntries) {
+        Json list = Json::array();
+        for (const auto& [k, v] : entries) list.push_back({{"materialKey", k}, {"value", v}, {"materialId", id}});
+        m["materialCutVO"] = std::move(list);
+    }
+    return m;
+}
+
+// Mats offered for a cut mode (consumableType "0").
+Json matsFor(const std::string& modeId) {
+    Json mats = Json::array({material("1778301917856501762", "CUTTING_MAT", "CutMat", "", {})});
+    if (modeId == kStandardModeId)
+        mats.push_back(material("1778301917856501763", "STRONG_GRIP_MAT", "CutMat", "", {}));
+    return mats;
+}
+
+// Material types of a named brand for a cut mode (consumableType "1"); none for other brands.
+Json materialTypesFor(const std::string& brandId, const std::string& modeId) {
+    if (brandId != kNorvelId && brandId != kHalvernId) return Json::array();
+    const std::string prefix = brandId == kNorvelId ? "17145325541713551" : "17145325541713552";
+    if (modeId == kPaintModeId) {
+        return Json::array({material(prefix + "40", "PEN_ON_CARDSTOCK", "CuttingSupplies", "PEN_ON_CARDSTOCK_REMARK",
+                                     {{"pressDefault", "450"}, {"pressMin", "300"}, {"pressMax", "600"},
+                                      {"speedDefault", "5"}, {"speedMin", "1"}, {"speedMax", "9"},
+                                      {"cuttingNumber", "1"}})});
+    }
+    if (modeId == kPrintModeId) {
+        return Json::array({material(prefix + "30", "PRINTABLE_VINYL_STICKER_PAPER", "CuttingSupplies",
+                                     "PRINTABLE_VINYL_STICKER_PAPER_REMARK",
+                                     {{"pressDefault", "320"}, {"pressMin", "310"}, {"pressMax", "530"},
+                                      {"speedDefault", "5"}, {"speedMin", "1"}, {"speedMax", "10"},
+                                      {"cuttingNumber", "1"}})});
+    }
+    if (modeId != kStandardModeId) return Json::array();
+    return Json::array({
+        material(prefix + "37", "HEAT_TRANSFER_VINYL", "CuttingSupplies", "HEAT_TRANSFER_VINYL_REMARK",
+                 {{"pressDefault", "400"}, {"pressMin", "280"}, {"pressMax", "700"}, {"speedDefault", "5"},
+                  {"speedMin", "1"}, {"speedMax", "10"}, {"cuttingNumber", "2"}}),
+        // Without a pass count: the app keeps its default.
+        material(prefix + "38", "ADHESIVE_VINYL", "CuttingSupplies", "ADHESIVE_VINYL_REMARK",
+                 {{"pressDefault", "350"}, {"pressMin", "200"}, {"pressMax", "600"}, {"speedDefault", "6"},
+                  {"speedMin", "2"}, {"speedMax", "8"}}),
+        // Without parameters at all.
+        material(prefix + "39", "CARDSTOCK", "CuttingSupplies", "CARDSTOCK_REMARK", {}, false),
+    });
+}
+
 }  // namespace
+
+void Server::addMaterialRoutes(const std::string& sw) {
+    route("GET", sw + "/materials/size", [](Exchange& ex) {
+        if (queryValue(ex.request, "type") == "0") {
+            ex.json(ok(Json::array({materialSize("1778309293846224898", "12*12", "12*12", "30.49*30.49", "304.80*304.80", "CutMat"),
+                                    materialSize("1778309293846224899", "12*24", "12*24", "30.48*60.96", "304.80*609.60", "CutMat")})));
+            return;
+        }
+        ex.json(ok(Json::array({materialSize("1778309293846224900", "12*12 Inch", "12*12", "30.48*30.48", "304.80*304.80", "CuttingSupplies"),
+                                materialSize("1778309293846224901", "8.5*11 Inch", "8.5*11", "21.59*27.94", "215.90*279.40", "CuttingSupplies")})));
+    });
+    route("GET", sw + "/materials/brands", [](Exchange& ex) {
+        ex.json(ok(Json::array({{{"id", kNorvelId}, {"brandName", "Norvel"}, {"status", "1"}, {"isDeleted", "0"}},
+                                {{"id", kHalvernId}, {"brandName", "Halvern"}, {"status", "1"}, {"isDeleted", "0"}},
+                                {{"id", kOtherBrandId}, {"brandName", "OTHER"}, {"status", "1"}, {"isDeleted", "0"}}})));
+    });
+    route("GET", sw + "/materials/pattern", [](Exchange& ex) {
+        if (queryValue(ex.request, "type") == "1") {
+            ex.json(ok(Json::array({cutMode(kPaintModeId, "PEN_DRAWING", "PAINTING", "PAINTING")})));
+            return;
+        }
+        ex.json(ok(Json::array({cutMode(kStandardModeId, "STANDARD_CUT", "ORDINARY_CUTTING", "CUTTING"),
+                                cutMode(kPrintModeId, "PRINT_THEN_CUT", "PRINTABLE", "CUTTING")})));
+    });
+    route("GET", sw + "/materials/device/relationship", [](Exchange& ex) {
+        const std::string mode = queryValue(ex.request, "modeId");
+        if (queryValue(ex.request, "consumableType") == "1") {
+            ex.json(ok(materialTypesFor(queryValue(ex.request, "brandId"), mode)));
+        } else {
+            ex.json(ok(matsFor(mode)));
+        }
+    });
+}
 
 Fault Fault::fromJson(const Json& j) {
     Fault f;
@@ -244,6 +352,7 @@ int Server::start(const std::string& host, int port) {
         r.path = hreq.path;
         r.target = hreq.target;
         for (auto& [k, v] : hreq.params) r.query[k] = v;
+        if (auto q = hreq.target.find('?'); q != std::string::npos) r.queryText = hreq.target.substr(q + 1);
         for (auto& [k, v] : hreq.headers) r.headers[lower(k)] = v;
         r.body = hreq.body;
         if (r.body.empty() && !hreq.files.empty()) {
@@ -629,19 +738,7 @@ void Server::addRoutes() {
         ex.json(ok(Json::array({{{"id", 1}, {"fontName", "Aclonica"}, {"language", "en"}},
                                 {{"id", 2}, {"fontName", "Open Sans"}, {"language", "en"}}})));
     });
-    route("GET", sw + "/materials/size", [](Exchange& ex) {
-        ex.json(ok(Json::array({{{"id", "1"}, {"scantlingName", "12*12"}, {"type", 1}},
-                                {{"id", "2"}, {"scantlingName", "12*24"}, {"type", 1}}})));
-    });
-    route("GET", sw + "/materials/brands", [](Exchange& ex) {
-        ex.json(ok(Json::array({{{"id", "b1"}, {"name", "Penwick"}}})));
-    });
-    route("GET", sw + "/materials/pattern", [](Exchange& ex) {
-        ex.json(ok(Json::array({{{"code", "ORDINARY_CUTTING"}, {"name", "Ordinary"}}})));
-    });
-    route("GET", sw + "/materials/device/relationship", [](Exchange& ex) {
-        ex.json(ok(Json::array()));
-    });
+    addMaterialRoutes(sw);
 }
 
 }  // namespace devcloud

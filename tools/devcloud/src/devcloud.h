@@ -26,6 +26,7 @@ struct Request {
     std::string path;                            // without the query
     std::map<std::string, std::string> query;    // decoded
     std::string target;                          // the path with the raw query, as sent
+    std::string queryText;                       // as sent, keys in their order
     std::map<std::string, std::string> headers;  // names in lower case
     std::string body;
     int status = 0;                              // what was answered
@@ -149,6 +150,7 @@ private:
     void seed();
     void addRoutes();
     void addUpdateRoutes();
+    void addMaterialRoutes(const std::string& sw);
     Options _options;
     std::unique_ptr<Impl> _impl;
     int _port = -1;

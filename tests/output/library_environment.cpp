@@ -1,0 +1,7 @@
+// The mark sheet is parsed with the stand-in SVG library of the build tree.
+#include "support/graphic_library_environment.h"
+
+namespace {
+const ::testing::Environment* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new BuiltGraphicLibrary(QStringLiteral(GRAPHIC_LIBRARY_PATH)));
+}  // namespace
