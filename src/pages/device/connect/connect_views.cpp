@@ -1,5 +1,6 @@
 #include "pages/device/connect/connect_views.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -70,13 +71,17 @@ void StepBtnView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QColor fill = kLightThemeData().primaryColor;
-    if (_disabled) fill = primaryColor40();
+    if (_disabled) fill.setAlphaF(0.4);
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
     p.setPen(Qt::white);
-    p.setFont(ButtonPaint::textFont(14, 500));
-    p.drawText(rect(), Qt::AlignCenter, _title);
+    // Long titles shrink to fit the fixed pill, then elide.
+    const QRect room = rect().adjusted(10, 0, -10, 0);
+    QFont f = ButtonPaint::textFont(14, 500);
+    for (int px = 14; px > 10 && QFontMetrics(f).horizontalAdvance(_title) > room.width(); --px) f.setPixelSize(px - 1);
+    p.setFont(f);
+    p.drawText(room, Qt::AlignCenter, QFontMetrics(f).elidedText(_title, Qt::ElideRight, room.width()));
 }
 
 void StepBtnView::mouseReleaseEvent(QMouseEvent* e) {
@@ -202,7 +207,10 @@ ConnectContentWidget::ConnectContentWidget(QList<DeviceConnectModel> deviceList,
         rows->addWidget(w);
     }
     rows->addStretch();
+    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(list);
+    list->setAutoFillBackground(false);  // setWidget turns it on
     col->addWidget(scroll, 1);
 
     if (!hideGuide) {
@@ -215,7 +223,7 @@ QWidget* ConnectContentWidget::deviceItem(const DeviceConnectModel& row) {
     auto* box = new QFrame(this);
     box->setObjectName(QStringLiteral("deviceItem"));
     box->setFrameShape(QFrame::StyledPanel);
-    box->setStyleSheet(QStringLiteral("#deviceItem{border:1px solid %1;border-radius:6px;}").arg(primaryBorderColor().name()));
+    box->setStyleSheet(QStringLiteral("#deviceItem{border:1px solid %1;border-radius:6px;background:white;}").arg(primaryBorderColor().name()));
     box->setFixedHeight(56);
     auto* l = new QHBoxLayout(box);
     l->addWidget(glyphLabel(ConnectGlyph::machine, 30, primaryTextColor(), box));

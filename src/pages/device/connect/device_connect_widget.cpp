@@ -106,7 +106,10 @@ AlreadyConnectDeviceWidget::AlreadyConnectDeviceWidget(DeviceConnectController* 
         l->addWidget(line, 0, Qt::AlignHCenter);
     }
     l->addStretch();
+    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(list);
+    list->setAutoFillBackground(false);  // setWidget turns it on
     col->addWidget(scroll);
 }
 

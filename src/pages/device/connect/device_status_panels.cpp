@@ -200,7 +200,7 @@ QWidget* connectDeviceItem(const DeviceConnectModel& row, std::function<void(con
     auto* box = new QFrame(parent);
     box->setObjectName(QStringLiteral("connectDeviceItem"));
     box->setFixedSize(480, 56);
-    box->setStyleSheet(QStringLiteral("#connectDeviceItem{border:1px solid %1;border-radius:6px;}")
+    box->setStyleSheet(QStringLiteral("#connectDeviceItem{border:1px solid %1;border-radius:6px;background:white;}")
                            .arg(primaryBorderColor().name()));
     auto* l = new QHBoxLayout(box);
     auto* m = new QLabel(IconFont::glyph(ConnectGlyph::machine), box);
