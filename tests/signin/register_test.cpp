@@ -23,7 +23,7 @@ protected:
         EXPECT_NE(v, nullptr);
         if (!v) return nullptr;
         EXPECT_TRUE(testutil::waitUntil(
-            [&] { return v->controller()->captcha().has_value() && !v->controller()->countryList().isEmpty(); }, 8000));
+            [&] { return v->controller()->captcha().has_value() && !v->controller()->countryList().isEmpty(); }));
         return v;
     }
     struct Entries {
@@ -199,7 +199,7 @@ TEST_P(RegisterCountryTest, NoCountryIsReportedInTheBanner) {
     v->controller()->changeCountryList(v->controller()->countryList().at(1));
     EXPECT_EQ(v->countryField()->text(), QStringLiteral("Germany"));
     click(v->registerButton());
-    ASSERT_TRUE(testutil::waitUntil([&] { return !server->requestsTo(kRegisterPath).empty(); }, 8000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !server->requestsTo(kRegisterPath).empty(); }));
     EXPECT_EQ(server->requestsTo(kRegisterPath)[0].json()["country"], "DE");
 }
 
@@ -225,7 +225,7 @@ TEST_F(RegisterTest, TheCaptchaRefreshTurnsAndAPressWhileTurningDoesNothing) {
     testutil::drainEvents();
     EXPECT_EQ(captchaRequests(), before);
     advance(1);
-    ASSERT_TRUE(testutil::waitUntil([&] { return !v->controller()->captchaLoading(); }, 8000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !v->controller()->captchaLoading(); }));
     EXPECT_EQ(captchaRequests(), before + 1);
     EXPECT_NE(v->controller()->captcha()->verificationKey.value_or(QString()), oldKey);
     EXPECT_EQ(v->refreshAngle(), 0.0);
@@ -275,7 +275,7 @@ TEST_F(RegisterTest, SuccessSendsTheBodyInOrderAndFillsTheSignInForm) {
     click(v->subscribeButton());
     click(v->registerButton());
     EXPECT_EQ(v->controller()->registerStatus(), RegisterStatus::wait);
-    ASSERT_TRUE(testutil::waitUntil([&] { return controller()->loginType() == LoginType::loginsignin; }, 8000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return controller()->loginType() == LoginType::loginsignin; }));
     const auto sent = server->requestsTo(kRegisterPath);
     ASSERT_EQ(sent.size(), 1u);
     const devcloud::Json body = sent[0].json();
@@ -299,7 +299,7 @@ TEST_F(RegisterTest, SuccessSendsTheBodyInOrderAndFillsTheSignInForm) {
 
     // The new account signs in.
     click(p->signInButton());
-    ASSERT_TRUE(testutil::waitUntil([&] { return nav->routeNames() == QStringList{AppPages::mainWindow}; }, 8000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return nav->routeNames() == QStringList{AppPages::mainWindow}; }));
 }
 
 struct RefusalRow {
@@ -323,9 +323,9 @@ TEST_P(RegisterRefusalTest, ARefusalShowsTheMessageAndRequestsANewCaptcha) {
     typeText(v->codeField(), row.wrongCode ? QStringLiteral("0000") : codeOf(v));
     const size_t before = captchaRequests();
     click(v->registerButton());
-    ASSERT_TRUE(testutil::waitUntil([&] { return v->controller()->registerStatus() == RegisterStatus::normal; }, 8000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return v->controller()->registerStatus() == RegisterStatus::normal; }));
     EXPECT_TRUE(bannerShows(QString::fromLatin1(row.message), false));
-    ASSERT_TRUE(testutil::waitUntil([&] { return captchaRequests() == before + 1; }, 8000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return captchaRequests() == before + 1; }));
     EXPECT_EQ(page()->registerView(), v);
     EXPECT_EQ(v->emailField()->text(), QString::fromLatin1(row.email));
     EXPECT_EQ(controller()->loginType(), LoginType::loginsignout);
@@ -397,7 +397,7 @@ TEST_F(RegisterTest, AnAnswerAfterThePaneHasGoneChangesNothing) {
     fill(v, Entries{});
     click(v->registerButton());
     click(page()->signInTab());
-    ASSERT_TRUE(testutil::waitUntil([&] { return spy->answered; }, 8000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return spy->answered; }));
     testutil::drainEvents();
     EXPECT_FALSE(page()->banner()->isVisible());
     EXPECT_TRUE(page()->emailField()->text().isEmpty());

@@ -136,14 +136,14 @@ TEST_P(SignInTriggerTest, TheDemoAccountLandsOnTheMainWindow) {
     case Trigger::enterInPassword: QTest::keyClick(p->passwordField(), Qt::Key_Enter); break;
     }
     EXPECT_EQ(controller()->loginStatus(), LoginStatus::wait);
-    ASSERT_TRUE(testutil::waitUntil([&] { return nav->routeNames() == QStringList{AppPages::mainWindow}; }, 8000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return nav->routeNames() == QStringList{AppPages::mainWindow}; }));
     EXPECT_FALSE(prefs().getString(QStringLiteral("user_token")).value_or(QString()).isEmpty());
     EXPECT_EQ(prefs().getString(QStringLiteral("is-remember")), QStringLiteral("1"));
     EXPECT_FALSE(window->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->minimumSize(), QSize(0, 0));
     EXPECT_EQ(window->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
-    ASSERT_TRUE(testutil::waitUntil([&] { return !server->requestsTo(kUserInfoPath).empty(); }, 8000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !server->requestsTo(kUserInfoPath).empty(); }));
     const auto sent = server->requestsTo(kLoginPath);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].json()["name"], kDemoEmail.toStdString());
@@ -172,7 +172,7 @@ TEST_P(SignInBoardsTest, AnotherAccountThanTheLastOneClearsTheBoards) {
     use<MaterialLibraySession>();
     open();
     signInWith(kDemoEmail, kDemoPassword);
-    ASSERT_TRUE(testutil::waitUntil([&] { return nav->routeNames() == QStringList{AppPages::mainWindow}; }, 8000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return nav->routeNames() == QStringList{AppPages::mainWindow}; }));
     const bool cleared = dynamic_cast<SelectToolSession*>(&app->sessionCategory()) != nullptr;
     EXPECT_EQ(cleared, !sameAccount);
 }
@@ -185,7 +185,7 @@ TEST_F(SignInPageTest, TheSignedInProfilesUnitReachesTheBoards) {
     ASSERT_NE(app->boardCenter().sizeUnit, SizeUnit::cm);
     open();
     signInWith(kDemoEmail, kDemoPassword);
-    ASSERT_TRUE(testutil::waitUntil([&] { return app->boardCenter().sizeUnit == SizeUnit::cm; }, 8000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return app->boardCenter().sizeUnit == SizeUnit::cm; }));
     EXPECT_EQ(prefs().getString(QStringLiteral("local_selected_sizeUnit_key")), QStringLiteral("cm"));
 }
 

@@ -111,7 +111,7 @@ protected:
     LoginWidget* open() {
         nav->toNamed(AppPages::login);
         // The controller gets ready after the first frame: it shapes the window then.
-        EXPECT_TRUE(testutil::waitUntil([&] { return window->maximumSize() == QSize(900, 590); }, 8000));
+        EXPECT_TRUE(testutil::waitUntil([&] { return window->maximumSize() == QSize(900, 590); }));
         return page();
     }
     LoginWidget* page() const { return qobject_cast<LoginWidget*>(nav->currentWidget()); }
@@ -122,7 +122,7 @@ protected:
     }
     bool waitSignInIdle() {
         return testutil::waitUntil(
-            [&] { return !controller() || controller()->loginStatus() == LoginStatus::normal; }, 8000);
+            [&] { return !controller() || controller()->loginStatus() == LoginStatus::normal; });
     }
     // Signs in through the form's button with the texts typed into the fields.
     void signInWith(const QString& email, const QString& password) {

@@ -104,7 +104,7 @@ TEST_F(UpdatePasswordTest, SuccessFillsTheSignInFormWhichThenReachesTheMainWindo
     fill(v, next, next);
     click(v->confirmButton());
     EXPECT_EQ(v->controller()->resetStatus(), ResetStatus::wait);
-    ASSERT_TRUE(testutil::waitUntil([&] { return controller()->loginType() == LoginType::loginsignin; }, 8000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return controller()->loginType() == LoginType::loginsignin; }));
     const auto sent = server->requestsTo(kOldUserPath);
     ASSERT_EQ(sent.size(), 1u);
     const devcloud::Json body = sent[0].json();
@@ -124,7 +124,7 @@ TEST_F(UpdatePasswordTest, SuccessFillsTheSignInFormWhichThenReachesTheMainWindo
     EXPECT_FALSE(p->banner()->isVisible());
 
     click(p->signInButton());
-    ASSERT_TRUE(testutil::waitUntil([&] { return nav->routeNames() == QStringList{AppPages::mainWindow}; }, 8000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return nav->routeNames() == QStringList{AppPages::mainWindow}; }));
     EXPECT_FALSE(prefs().getString(QStringLiteral("user_token")).value_or(QString()).isEmpty());
     const QString log = logText();
     for (const QString& secret : {kOldPassword, next, AesCipher::encryptAES(next)})
@@ -141,7 +141,7 @@ TEST_F(UpdatePasswordTest, ARefusalKeepsTheEntriesUnderARedBanner) {
     ASSERT_NE(v, nullptr);
     fill(v, QStringLiteral("NewPass12"), QStringLiteral("NewPass12"));
     click(v->confirmButton());
-    ASSERT_TRUE(testutil::waitUntil([&] { return v->controller()->resetStatus() == ResetStatus::normal; }, 8000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return v->controller()->resetStatus() == ResetStatus::normal; }));
     EXPECT_TRUE(bannerShows(QStringLiteral("Password was used before"), false));
     EXPECT_EQ(page()->updatePasswordView(), v);
     EXPECT_EQ(v->newPasswordField()->text(), QStringLiteral("NewPass12"));

@@ -70,3 +70,13 @@ TEST(TranslationFiles, EveryKeyTheCodeLooksUpIsInEnglish) {
     const QSet<QString> used = keysLookedUpInSources();
     for (const QString& k : used) EXPECT_TRUE(english.contains(k)) << "no English text for " << k.toStdString();
 }
+
+// Keys with blanks are written as they are looked up: the files interpret no escapes, so an
+// escaped blank would leave the key unmatched and the user would read the raw key.
+TEST(TranslationFiles, KeysWithBlanksAreFoundInEveryLocale) {
+    const QString key = QStringLiteral("THE_SELECTED_IMAGE_HAS_NO_VECTOR_OUTLINE, UNABLE_TO_MAKE_ IT!");
+    for (const QString& path : LocaleManager::assetPaths()) {
+        auto p = Properties::fromString(LocaleManager::loadAssetString(path));
+        EXPECT_TRUE(p->get(key).has_value()) << path.toStdString();
+    }
+}

@@ -104,7 +104,7 @@ protected:
         return dialog;
     }
     bool waitIdle() {
-        return testutil::waitUntil([&] { return !dialog || dialog->status() == LoginStatus::normal; }, 8000);
+        return testutil::waitUntil([&] { return !dialog || dialog->status() == LoginStatus::normal; });
     }
     static void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
     static bool red(QLineEdit* e) { return e->styleSheet().contains(QStringLiteral("#D32029")); }
@@ -263,7 +263,7 @@ TEST_F(SignInDialogTest, SuccessClosesTheDialogAndClearsTheProfileBeforeTheCallb
     click(dialog->signInButton());
     click(dialog->signInButton());  // a second press while busy sends nothing
     EXPECT_EQ(dialog->status(), LoginStatus::wait);
-    ASSERT_TRUE(testutil::waitUntil([&] { return successCalls == 1; }, 8000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return successCalls == 1; }));
     EXPECT_FALSE(routeOpenAtSuccess);
     EXPECT_FALSE(profileAtSuccess);
     const auto requests = server->requestsTo(kLoginPath);
@@ -381,13 +381,13 @@ TEST_F(SignInDialogTest, ClosingTheDialogCompletesTheHeldRequest) {
     o.method = QStringLiteral("GET");
     o.url = HttpApi::userspace_capacity();
     HttpClient::instance().request(o, nullptr, [&](HttpResult r) { result = std::move(r); });
-    ASSERT_TRUE(testutil::waitUntil([&] { return !ModalRoute::openRoutes().isEmpty(); }, 8000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !ModalRoute::openRoutes().isEmpty(); }));
     auto* shown = qobject_cast<LoginDialogWidget*>(ModalRoute::openRoutes().last()->page());
     ASSERT_NE(shown, nullptr);
     settle();
     EXPECT_FALSE(result.has_value());
     click(shown->closeButton());
-    ASSERT_TRUE(testutil::waitUntil([&] { return result.has_value(); }, 8000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return result.has_value(); }));
     EXPECT_FALSE(result->ok);
     EXPECT_EQ(result->code, 401);
 }

@@ -15,7 +15,7 @@
 #include "localization/string_ext.h"
 #include "pages/main_window/main_window_controller.h"
 #include "pages/material/material_new_widget.h"
-#include "pages/page_placeholder.h"
+#include "pages/canvas_design/design_shell/design_shell_widget.h"
 #include "pages/space/space_new_widget.h"
 #include "pages/user/user_info_view.h"
 #include "theme/icon_font.h"
@@ -302,7 +302,9 @@ double MainWindowWidget::menuHeight(int items, double maxHeight) {
 QWidget* MainWindowWidget::buildDesignPage(QWidget* parent) {
     auto* page = new QWidget(parent);
     page->setObjectName(QStringLiteral("designPage"));
-    buildPagePlaceholder(page, QStringLiteral("CANVAS"));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new DesignShellWidget(page));
     return page;
 }
 

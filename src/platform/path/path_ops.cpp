@@ -171,35 +171,80 @@ ClipperLib::PolyFillType fillOf(const Path& p) {
     return p.fillType() == PathFillType::EvenOdd ? ClipperLib::pftEvenOdd : ClipperLib::pftNonZero;
 }
 
-using SortedVertices = std::vector<std::pair<std::pair<ClipperLib::cInt, ClipperLib::cInt>, size_t>>;
+// A vertex of a polygon by its grid point, ordered by x, then y, then index. Grid coordinates
+// stay below 2^25, so each fits 32 bits; the offset keeps the unsigned order that of the signed.
+struct SortedVertex {
+    std::uint64_t key;
+    std::uint32_t index;
+    bool operator<(const SortedVertex& o) const { return key != o.key ? key < o.key : index < o.index; }
+};
+using SortedVertices = std::vector<SortedVertex>;
+
+std::uint32_t orderBits(ClipperLib::cInt c) { return std::uint32_t(std::int32_t(c)) ^ 0x80000000u; }
 
 // The vertices of `p` sorted by x, then y.
 void sortVertices(const ClipperLib::Path& p, SortedVertices& pts) {
-    pts.clear();
-    for (size_t i = 0; i < p.size(); ++i) pts.push_back({{p[i].X, p[i].Y}, i});
+    pts.resize(p.size());
+    for (size_t i = 0; i < p.size(); ++i)
+        pts[i] = {(std::uint64_t(orderBits(p[i].X)) << 32) | orderBits(p[i].Y), std::uint32_t(i)};
     std::sort(pts.begin(), pts.end());
 }
 
 // Adds to `p` each of its vertices that lies inside one of its own edges as a vertex of that edge
-// too, so that a contour touching itself mid-edge passes through that point twice. `pts` holds
-// the vertices sorted; false when nothing was added.
-bool insertTouchingVertices(ClipperLib::Path& p, const SortedVertices& pts) {
+// too, so that a contour touching itself mid-edge passes through that point twice. False when
+// nothing was added.
+bool insertTouchingVertices(ClipperLib::Path& p) {
     const size_t n = p.size();
     if (n < 4) return false;
-    std::vector<ClipperLib::cInt> xs(n);
-    for (size_t i = 0; i < n; ++i) xs[i] = pts[i].first.first;
+    // Vertices bucketed in a grid of about n cells: each edge looks only at the cells its box
+    // covers, so wavy outlines whose vertices share an x or y band stay linear.
+    ClipperLib::cInt minX = p[0].X, maxX = minX, minY = p[0].Y, maxY = minY;
+    for (const ClipperLib::IntPoint& q : p) {
+        minX = std::min(minX, q.X);
+        maxX = std::max(maxX, q.X);
+        minY = std::min(minY, q.Y);
+        maxY = std::max(maxY, q.Y);
+    }
+    // Cells of a power of two on each side: shifts rather than divisions.
+    const ClipperLib::cInt side = std::clamp<ClipperLib::cInt>(ClipperLib::cInt(std::sqrt(double(n))), 1, 1024);
+    auto shiftFor = [&](ClipperLib::cInt extent) {
+        int sh = 0;
+        while ((extent >> sh) >= side) ++sh;
+        return sh;
+    };
+    const int sx = shiftFor(maxX - minX), sy = shiftFor(maxY - minY);
+    const ClipperLib::cInt nx = ((maxX - minX) >> sx) + 1, ny = ((maxY - minY) >> sy) + 1;
+    auto cellOf = [&](ClipperLib::cInt x, ClipperLib::cInt y) {
+        return size_t(((y - minY) >> sy) * nx + ((x - minX) >> sx));
+    };
+    struct Vertex {
+        ClipperLib::IntPoint q;
+        size_t index;
+    };
+    std::vector<std::uint32_t> start(size_t(nx * ny) + 1, 0);
+    for (const ClipperLib::IntPoint& q : p) ++start[cellOf(q.X, q.Y) + 1];
+    for (size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
+    std::vector<Vertex> cells(n);
+    {
+        std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+        for (size_t i = 0; i < n; ++i) cells[next[cellOf(p[i].X, p[i].Y)]++] = {p[i], i};
+    }
     std::vector<std::pair<size_t, size_t>> inserts;  // (edge start index, vertex index)
     for (size_t i = 0; i < n; ++i) {
-        const ClipperLib::IntPoint a = p[i], b = p[(i + 1) % n];
+        const ClipperLib::IntPoint a = p[i], b = p[i + 1 == n ? 0 : i + 1];
         const ClipperLib::cInt x0 = std::min(a.X, b.X), x1 = std::max(a.X, b.X);
         const ClipperLib::cInt y0 = std::min(a.Y, b.Y), y1 = std::max(a.Y, b.Y);
-        auto it = pts.begin() + (std::lower_bound(xs.begin(), xs.end(), x0) - xs.begin());
-        for (; it != pts.end() && it->first.first <= x1; ++it) {
-            const ClipperLib::cInt x = it->first.first, y = it->first.second;
-            if (y < y0 || y > y1 || (x == a.X && y == a.Y) || (x == b.X && y == b.Y)) continue;
-            // Exact: grid coordinates stay below 2^25, so the products fit in 64 bits.
-            const ClipperLib::cInt cross = (b.X - a.X) * (y - a.Y) - (b.Y - a.Y) * (x - a.X);
-            if (cross == 0) inserts.push_back({i, it->second});
+        const ClipperLib::cInt cx0 = (x0 - minX) >> sx, cx1 = (x1 - minX) >> sx;
+        const ClipperLib::cInt cy0 = (y0 - minY) >> sy, cy1 = (y1 - minY) >> sy;
+        for (ClipperLib::cInt cy = cy0; cy <= cy1; ++cy) {
+            const size_t row = size_t(cy * nx);
+            for (size_t k = start[row + size_t(cx0)], end = start[row + size_t(cx1) + 1]; k < end; ++k) {
+                const ClipperLib::IntPoint q = cells[k].q;
+                if (q.X < x0 || q.X > x1 || q.Y < y0 || q.Y > y1 || q == a || q == b) continue;
+                // Exact: grid coordinates stay below 2^25, so the products fit in 64 bits.
+                const ClipperLib::cInt cross = (b.X - a.X) * (q.Y - a.Y) - (b.Y - a.Y) * (q.X - a.X);
+                if (cross == 0) inserts.push_back({i, cells[k].index});
+            }
         }
     }
     if (inserts.empty()) return false;
@@ -227,15 +272,15 @@ bool insertTouchingVertices(ClipperLib::Path& p, const SortedVertices& pts) {
 void splitTouching(ClipperLib::Paths& ps) {
     SortedVertices pts;
     for (size_t k = 0; k < ps.size(); ++k) {
+        insertTouchingVertices(ps[k]);
         sortVertices(ps[k], pts);
-        if (insertTouchingVertices(ps[k], pts)) sortVertices(ps[k], pts);
         bool split = true;
         while (split) {
             split = false;
             ClipperLib::Path& p = ps[k];
             for (size_t i = 1; i < pts.size(); ++i) {
-                if (pts[i].first != pts[i - 1].first) continue;
-                const size_t a = pts[i - 1].second, b = pts[i].second;  // a < b
+                if (pts[i].key != pts[i - 1].key) continue;
+                const size_t a = pts[i - 1].index, b = pts[i].index;  // a < b
                 ClipperLib::Path loop(p.begin() + std::ptrdiff_t(a), p.begin() + std::ptrdiff_t(b));
                 p.erase(p.begin() + std::ptrdiff_t(a), p.begin() + std::ptrdiff_t(b));
                 split = p.size() >= 3;
@@ -299,27 +344,38 @@ enum class Meeting { None, Touch, Cross };
 // A sweep over edges sorted by their left end; exact on grid points. Answers Touch, the
 // cautious answer, where the sweep would take too long.
 Meeting meetings(const ClipperLib::Paths& ps) {
+    // Grid coordinates stay below 2^25: 32 bits hold them, which keeps the sort and the sweep small.
+    struct Pt {
+        std::int32_t X, Y;
+    };
     struct Edge {
-        ClipperLib::IntPoint a, b;
-        ClipperLib::cInt x0, x1, y0, y1;
+        Pt a, b;
+        std::int32_t x0, x1, y0, y1;
         std::uint32_t poly, index, count;
     };
-    std::vector<Edge> edges;
+    std::vector<Edge> unsorted;
     size_t total = 0;
     for (const ClipperLib::Path& p : ps) total += p.size();
-    edges.reserve(total);
+    unsorted.reserve(total);
     for (size_t k = 0; k < ps.size(); ++k) {
         const ClipperLib::Path& p = ps[k];
         for (size_t i = 0; i < p.size(); ++i) {
-            const ClipperLib::IntPoint a = p[i], b = p[(i + 1) % p.size()];
-            edges.push_back({a, b, std::min(a.X, b.X), std::max(a.X, b.X), std::min(a.Y, b.Y), std::max(a.Y, b.Y),
-                             std::uint32_t(k), std::uint32_t(i), std::uint32_t(p.size())});
+            const ClipperLib::IntPoint& u = p[i];
+            const ClipperLib::IntPoint& w = p[i + 1 == p.size() ? 0 : i + 1];
+            const Pt a{std::int32_t(u.X), std::int32_t(u.Y)}, b{std::int32_t(w.X), std::int32_t(w.Y)};
+            unsorted.push_back({a, b, std::min(a.X, b.X), std::max(a.X, b.X), std::min(a.Y, b.Y), std::max(a.Y, b.Y),
+                                std::uint32_t(k), std::uint32_t(i), std::uint32_t(p.size())});
         }
     }
-    std::sort(edges.begin(), edges.end(), [](const Edge& u, const Edge& w) { return u.x0 < w.x0; });
-    auto orient = [](const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b, const ClipperLib::IntPoint& c) {
-        // Grid coordinates stay below 2^25: the products fit in 64 bits.
-        const ClipperLib::cInt v = (b.X - a.X) * (c.Y - a.Y) - (b.Y - a.Y) * (c.X - a.X);
+    // Sorted by left end through packed 8-byte keys, cheaper to move than the edges.
+    std::vector<std::uint64_t> order(unsorted.size());
+    for (size_t i = 0; i < unsorted.size(); ++i)
+        order[i] = (std::uint64_t(std::uint32_t(unsorted[i].x0) ^ 0x80000000u) << 32) | std::uint32_t(i);
+    std::sort(order.begin(), order.end());
+    std::vector<Edge> edges(unsorted.size());
+    for (size_t i = 0; i < order.size(); ++i) edges[i] = unsorted[std::uint32_t(order[i])];
+    auto orient = [](const Pt& a, const Pt& b, const Pt& c) {
+        const std::int64_t v = std::int64_t(b.X - a.X) * (c.Y - a.Y) - std::int64_t(b.Y - a.Y) * (c.X - a.X);
         return v > 0 ? 1 : (v < 0 ? -1 : 0);
     };
     size_t budget = 64 * edges.size() + 1024;
@@ -335,10 +391,11 @@ Meeting meetings(const ClipperLib::Paths& ps) {
                 if (d == 1 || d + 1 == e.count) {
                     // Neighbours: they meet only at their shared point unless they fold back.
                     const bool eFirst = (e.index + 1) % e.count == f.index;
-                    const ClipperLib::IntPoint& o = eFirst ? e.a : f.a;  // start of the first
-                    const ClipperLib::IntPoint& m = eFirst ? e.b : f.b;  // the shared point
-                    const ClipperLib::IntPoint& q = eFirst ? f.b : e.b;  // end of the second
-                    if (orient(o, m, q) == 0 && ((q.X - m.X) * (o.X - m.X) + (q.Y - m.Y) * (o.Y - m.Y)) > 0)
+                    const Pt& o = eFirst ? e.a : f.a;  // start of the first
+                    const Pt& m = eFirst ? e.b : f.b;  // the shared point
+                    const Pt& q = eFirst ? f.b : e.b;  // end of the second
+                    if (orient(o, m, q) == 0 &&
+                        (std::int64_t(q.X - m.X) * (o.X - m.X) + std::int64_t(q.Y - m.Y) * (o.Y - m.Y)) > 0)
                         result = Meeting::Touch;
                     continue;
                 }
