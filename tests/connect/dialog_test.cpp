@@ -85,9 +85,9 @@ TEST_F(DialogTest, OpenedWithNothingConnectedStartsAtThePicker) {
 
 TEST_F(DialogTest, WithoutTypesAtReadyNoTutorialIsFetchedAndTheStepsGoOn) {
     // The picker's types arrive only after the dialog became ready.
-    server.addFault({"GET", "/software_v2/device/info", 0, "", 300});
+    server.addFault({"GET", "/software_v2/device/info", 0, "", 2000});
     auto w = open();
-    ASSERT_TRUE(DeviceManager::instance().deviceTypes.isEmpty());
+    ASSERT_TRUE(w->controller()->deviceTypeList.isEmpty());
     auto* c = w->controller();
     auto* picker = qobject_cast<MachineChooseView*>(w->stepContent());
     ASSERT_TRUE(testutil::waitUntil([&] { return picker->tiles().size() == 3; }));
