@@ -174,23 +174,33 @@ TEST_F(SearchTest, RecordsOfAConnection) {
     connected(bleB);
     ASSERT_TRUE(testutil::waitUntil([&] { return server.requestsTo("/software_v2/record/device/recording").size() == 2 &&
                                                   server.requestsTo("/software_v2/device/initial/init").size() == 2; }));
+    // Posts may reach the server in either order: pick them by machine.
+    auto bySn = [](std::vector<Json> bodies, const char* key, const char* sn) {
+        for (auto& b : bodies)
+            if (b.value(key, std::string()) == sn) return b;
+        return Json();
+    };
     const auto usage = bodiesTo("/software_v2/record/device/recording");
-    EXPECT_EQ(usage[0]["behaviorCode"], "USB_CONNECTION_DEVICE");
-    EXPECT_EQ(usage[0]["executionDuration"], 0);
-    EXPECT_EQ(usage[0]["deviceSn"], "SNC0003333");
-    EXPECT_EQ(usage[1]["behaviorCode"], "BLUETOOTH_CONNECTION_DEVICE");
-    EXPECT_EQ(usage[1]["executionDuration"], 3);
-    EXPECT_EQ(usage[1]["status"], 1);
-    EXPECT_EQ(usage[1]["behaviorType"], 0);
+    const Json usb = bySn(usage, "deviceSn", "SNC0003333"), ble = bySn(usage, "deviceSn", "SNB0002222");
+    EXPECT_EQ(usb["behaviorCode"], "USB_CONNECTION_DEVICE");
+    EXPECT_EQ(usb["executionDuration"], 0);
+    EXPECT_EQ(ble["behaviorCode"], "BLUETOOTH_CONNECTION_DEVICE");
+    EXPECT_EQ(ble["executionDuration"], 3);
+    EXPECT_EQ(ble["status"], 1);
+    EXPECT_EQ(ble["behaviorType"], 0);
     const auto records = bodiesTo("/software_v2/device/initial/init");
+    const Json usbRecord = bySn(records, "productSerialNumber", "SNC0003333");
+    const Json bleRecord = bySn(records, "productSerialNumber", "SNB0002222");
     std::vector<std::string> keys;
-    for (auto it = records[0].begin(); it != records[0].end(); ++it) keys.push_back(it.key());
+    for (auto it = usbRecord.begin(); it != usbRecord.end(); ++it) keys.push_back(it.key());
+    ASSERT_GE(keys.size(), 5u);
     EXPECT_EQ(std::vector<std::string>(keys.begin(), keys.begin() + 5),
               (std::vector<std::string>{"instanceStatus", "type", "productModel", "productName", "productSerialNumber"}));
-    EXPECT_EQ(records[0]["type"], 0);  // empty Bluetooth name
-    EXPECT_EQ(records[1]["type"], 1);
-    EXPECT_EQ(records[1]["productModel"], "V2");
-    EXPECT_EQ(records[1]["productSerialNumber"], "SNB0002222");
+    EXPECT_EQ(usbRecord["instanceStatus"], 1);
+    EXPECT_EQ(usbRecord["type"], 0);  // empty Bluetooth name
+    EXPECT_EQ(bleRecord["type"], 1);
+    EXPECT_EQ(bleRecord["productModel"], "V2");
+    EXPECT_EQ(bleRecord["productName"], "SimCutter");
 }
 
 TEST_F(SearchTest, ResubscribingDoesNotDoubleTheHandlers) {
