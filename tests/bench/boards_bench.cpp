@@ -1,6 +1,6 @@
 // Frames of a design board holding 5,000 shapes, painted at 1920 x 1080 after the first paint and
 // its 75 % zoom: unchanged frames (the design from the board's picture cache), frames after a pan
-// (the kept picture moved, the uncovered strips painted), zoom steps (everything painted again), and Qt's own fill of the same paths for comparison.
+// (the kept picture moved, the uncovered strips painted), zoom steps (everything painted again, in bands on several threads), and Qt's own fill of the same paths for comparison.
 // Also the writing of a 1,098-layer design as one SVG document.
 // Run build/tests/bench/bench_boards by hand.
 #include <QElapsedTimer>

@@ -169,6 +169,86 @@ TEST_F(BoardPanPaintTest, OutlineViewPansLikeTheFullView) {
     }
 }
 
+// What a frame leaves besides pixels: every design layer's paint number and box, the folders'
+// snapshot boxes, the counter. (The feature layers keep pictures of their own, with their own
+// bookkeeping.)
+struct Bookkeeping {
+    std::vector<std::int64_t> numbers;
+    std::vector<std::optional<double>> boxes;
+    std::int64_t counter = 0;
+    bool operator==(const Bookkeeping&) const = default;
+};
+
+Bookkeeping bookkeepingOf(const LayerList& layers) {
+    Bookkeeping b;
+    std::function<void(const LayerData&)> visit = [&](const LayerData& l) {
+        b.numbers.push_back(l.paintIndex);
+        for (const auto& v : {l.x, l.y, l.width, l.height, l.snapshot.x, l.snapshot.y, l.snapshot.width, l.snapshot.height})
+            b.boxes.push_back(v);
+        for (const LayerPtr& c : l.children) visit(*c);
+    };
+    for (const LayerPtr& l : layers) {
+        if (!dynamic_cast<const FeatureLayer*>(l.get())) visit(*l);
+    }
+    b.counter = LayerData::paintCounter;
+    return b;
+}
+
+TEST_F(BoardPanPaintTest, ZoomsAndFractionalPansPaintOnThreadsAndLeaveWhatADirectPaintLeaves) {
+    shapes[3]->layerHelper.selectedStroke = QPen(QColor(0, 120, 255), 3);
+    shapes[8]->layerHelper.visible = false;
+    folders[1]->layerHelper.visible = false;
+    LayerOutlineStyle outline;
+    outline.mode = PaintMode::outline;
+    outline.width = 2;
+    struct Case {
+        const char* name;
+        std::function<void()> move;
+    };
+    const std::vector<Case> cases = {
+        {"zoom in", [&] { LayerTransformOperation().canvasTransform(Matrix4::scaling(1.25, 1.25), QPointF(100, 80)); }},
+        {"fractional pan", [&] { pan(QPointF(-2.5, 0.75)); }},
+        {"zoom out", [&] { LayerTransformOperation().canvasTransform(Matrix4::scaling(0.8, 0.8), QPointF(160, 120)); }},
+        {"pan larger than the view", [&] { pan(QPointF(-400, 10)); }},
+    };
+    for (const std::optional<LayerOutlineStyle>& style : {std::optional<LayerOutlineStyle>(), std::optional(outline)}) {
+        const char* view = style ? "outline" : "full";
+        paint(style);  // a changed style paints everything once, on this thread
+        EXPECT_FALSE(board->lastPaintThreaded()) << view;
+        for (const Case& c : cases) {
+            c.move();
+            const QImage img = paint(style);
+            EXPECT_TRUE(board->lastPaintThreaded()) << view << ", " << c.name;
+            const Bookkeeping threaded = bookkeepingOf(board->layerProvider->layers);
+            LayerData::paintCounter = 0;  // as the board's paint starts
+            const QImage straight = direct(style);
+            EXPECT_LE(testutil::maxChannelDifference(img, straight), 2) << view << ", " << c.name;
+            EXPECT_TRUE(threaded == bookkeepingOf(board->layerProvider->layers)) << view << ", " << c.name;
+        }
+    }
+}
+
+TEST_F(BoardPanPaintTest, DragFramesOfShapesPaintOnThreadsAndLeaveWhatADirectPaintLeaves) {
+    std::vector<std::shared_ptr<ShapeLayer>> dragged;
+    for (std::size_t i = 0; i < shapes.size(); i += 7) dragged.push_back(shapes[i]);
+    for (const auto& s : dragged) board->selectProvider->addLayer(s);
+    board->setFakePaint(true);
+    for (int frame = 0; frame < 4; ++frame) {
+        for (const auto& s : dragged) s->transform(Matrix4::translation(3.5, -1.25));
+        const QImage img = paint();
+        EXPECT_TRUE(board->lastPaintThreaded()) << frame;
+        EXPECT_FALSE(board->lastPaintFromCache()) << frame;
+        const Bookkeeping threaded = bookkeepingOf(board->layerProvider->layers);
+        LayerData::paintCounter = 0;
+        EXPECT_LE(testutil::maxChannelDifference(img, direct()), 2) << frame;
+        EXPECT_TRUE(threaded == bookkeepingOf(board->layerProvider->layers)) << frame;
+    }
+    board->setFakePaint(false);
+    const QImage dropped = paint();
+    EXPECT_FALSE(board->lastPaintThreaded());
+    EXPECT_LE(testutil::maxChannelDifference(dropped, direct()), 2);
+}
+
 // A folder the pan frames did not paint must still show its drag snapshot where its shapes are.
 TEST_F(BoardPanPaintTest, FolderSnapshotsFollowThePan) {
     // A compact folder in the middle of the view, which no uncovered strip reaches.

@@ -5,11 +5,14 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
+#include <QThread>
 #include <QtMath>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <typeinfo>
 
 #include "core/graphic/layer/folder_layer.h"
@@ -56,6 +59,14 @@ struct Walk {
     // Bounds of the current top-level layer's points, and how far its pens reach past them.
     double minX = 0, minY = 0, maxX = 0, maxY = 0, pen = 0;
     bool any = false, unbounded = false;
+    // Every shape leaf in paint order with how far its paint reaches; `threadable` stays true while
+    // the run holds only shapes, folders and groups (what painting on several threads knows).
+    std::vector<std::pair<const ShapeLayer*, QRectF>> leafReach;
+    bool threadable = true;
+    double stylePen = 0;
+    // A dragged shape paints as any other, but the picture is not kept while a drag runs.
+    bool dragged = false;
+    bool complete = false;  // every layer of the run walked
 
     void point(double x, double y) {
         pts.push_back(x);
@@ -123,13 +134,17 @@ bool walkLayer(Walk& w, const LayerData& layer) {
     Hasher& h = w.h;
     const std::type_info& t = typeid(layer);
     const LayerHelper& helper = layer.layerHelper;
-    if (layer.fakePaint.value_or(false)) return false;
+    if (layer.fakePaint.value_or(false)) {
+        if (!isShapeKind(t)) return false;
+        w.dragged = true;
+    }
     h.ptr(&layer);
     h.word(std::uint64_t(helper.visible) | std::uint64_t(helper.deleted) << 1);
     if (!helper.visible || helper.deleted) return isShapeKind(t) || isContainerKind(t) || t == typeid(ImageLayer);
     if (isShapeKind(t)) {
         const auto& s = static_cast<const ShapeLayer&>(layer);
         ++w.leaves;
+        const std::size_t firstPt = w.pts.size();
         walkPath(w, s.path);
         if (s.pathStyle.fill) {
             const FillStyle& f = *s.pathStyle.fill;
@@ -146,11 +161,31 @@ bool walkLayer(Walk& w, const LayerData& layer) {
             h.word(0);
         }
         hashPen(w, helper.selectedStroke);
+        double pen = w.stylePen;
+        if (s.pathStyle.stroke) pen = std::max(pen, std::isfinite(s.pathStyle.stroke->width) ? std::abs(s.pathStyle.stroke->width) : 1e9);
+        if (helper.selectedStroke) {
+            const double sw = helper.selectedStroke->widthF();
+            pen = std::max(pen, std::isfinite(sw) ? std::abs(sw) * std::max(1.0, helper.selectedStroke->miterLimit() / 4) : 1e9);
+        }
+        if (w.pts.size() > firstPt) {
+            double x0 = w.pts[firstPt], x1 = x0, y0 = w.pts[firstPt + 1], y1 = y0;
+            for (std::size_t i = firstPt; i + 1 < w.pts.size(); i += 2) {
+                x0 = std::min(x0, w.pts[i]);
+                x1 = std::max(x1, w.pts[i]);
+                y0 = std::min(y0, w.pts[i + 1]);
+                y1 = std::max(y1, w.pts[i + 1]);
+            }
+            // As for a whole layer: miter joins end 4 pen widths past a corner, plus anti-aliasing.
+            const double m = 4 * pen + 2;
+            if (std::isfinite(x0 + x1 + y0 + y1)) w.leafReach.emplace_back(&s, QRectF(QPointF(x0 - m, y0 - m), QPointF(x1 + m, y1 + m)));
+            else w.leafReach.emplace_back(&s, QRectF(-1e12, -1e12, 2e12, 2e12));
+        }
         return true;
     }
     if (t == typeid(ImageLayer)) {
         const auto& img = static_cast<const ImageLayer&>(layer);
         ++w.leaves;
+        w.threadable = false;
         h.word(std::uint64_t(img.image.cacheKey()));
         const auto& m = layer.matrix.data();
         for (int i = 0; i < 16; ++i) {
@@ -162,6 +197,7 @@ bool walkLayer(Walk& w, const LayerData& layer) {
         return true;
     }
     if (isContainerKind(t)) {
+        if (t == typeid(NVTextLayer)) w.threadable = false;
         h.word(layer.children.size());
         for (const LayerPtr& c : layer.children) {
             if (!c || !walkLayer(w, *c)) return false;
@@ -227,17 +263,21 @@ void BoardPaintCache::paintRun(QPainter& canvas, const QSizeF& size, const Layer
                                std::size_t last, const std::optional<LayerOutlineStyle>& style) {
     _lastHit = false;
     _lastShifted = false;
+    _lastThreaded = false;
     const double dpr = canvas.device() ? canvas.device()->devicePixelRatioF() : 1.0;
     // The layers keep the paint numbers of the frame that painted them: same first number, same key.
     const std::int64_t start = LayerData::paintCounter;
     // What the run paints now; false when it cannot be cached.
     auto walkRun = [&](Walk& w) {
         w.h.word(std::uint64_t(start));
+        if (style) w.stylePen = std::max(1.0, style->width.value_or(0));
         for (std::size_t i = first; i < last; ++i) {
             w.beginTop();
             if (!walkLayer(w, *layers[i])) return false;
             w.endTop();
         }
+        w.complete = true;
+        if (w.dragged) return false;
         w.h.real(size.width());
         w.h.real(size.height());
         w.h.real(dpr);
@@ -250,12 +290,25 @@ void BoardPaintCache::paintRun(QPainter& canvas, const QSizeF& size, const Layer
         return true;
     };
     Walk now;
-    const bool cacheable = canvas.worldTransform().isIdentity() && !canvas.hasClipping() &&
-                           canvas.compositionMode() == QPainter::CompositionMode_SourceOver && walkRun(now);
+    const bool plainCanvas = canvas.worldTransform().isIdentity() && !canvas.hasClipping() &&
+                             canvas.compositionMode() == QPainter::CompositionMode_SourceOver;
+    const bool cacheable = plainCanvas && walkRun(now);
+    const QSize pixels(qMax(1, qCeil(size.width() * dpr)), qMax(1, qCeil(size.height() * dpr)));
     if (!cacheable || now.leaves < kMinLeaves) {
         _valid = false;
-        _image = QImage();
         _pts.clear();
+        // A drag of shapes moves them every frame: nothing to keep, but the bands still share out.
+        if (plainCanvas && now.complete && now.dragged && now.threadable && now.leaves >= kMinLeaves && dpr == 1) {
+            if (_image.size() != pixels || _image.devicePixelRatio() != 1) {
+                _image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+                _image.setDevicePixelRatio(1);
+            }
+            _paintOnThreads(size, canvas.renderHints(), layers, first, last, style, now.leafReach);
+            canvas.drawImage(QPointF(0, 0), _image);
+            _lastThreaded = true;
+            return;
+        }
+        _image = QImage();
         paintDirect(canvas, size, layers, first, last, style);
         return;
     }
@@ -275,7 +328,17 @@ void BoardPaintCache::paintRun(QPainter& canvas, const QSizeF& size, const Layer
         _lastShifted = true;
         return;
     }
-    const QSize pixels(qMax(1, qCeil(size.width() * dpr)), qMax(1, qCeil(size.height() * dpr)));
+    // Same layers as the picture, moved otherwise: every pixel changes, so paint them again, in
+    // bands on several threads.
+    if (_valid && now.h.h == _structure && now.threadable && dpr == 1 && _image.size() == pixels &&
+        _image.devicePixelRatio() == 1 && _hints == canvas.renderHints() && _starts.size() == last - first) {
+        _paintOnThreads(size, _hints, layers, first, last, style, now.leafReach);
+        _pts = std::move(now.pts);
+        _key = key;
+        canvas.drawImage(QPointF(0, 0), _image);
+        _lastThreaded = true;
+        return;
+    }
     if (_image.size() != pixels || _image.devicePixelRatio() != dpr) {
         _image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         _image.setDevicePixelRatio(dpr);
@@ -369,6 +432,78 @@ bool BoardPaintCache::_shiftAndPaintExposed(const QSizeF& size, double dpr, cons
     LayerData::paintCounter = start + _consumed;
     for (const auto& [l, index] : numbers) l->paintIndex = index;
     return true;
+}
+
+namespace {
+
+// What a shape, folder or group's paint leaves besides pixels, in the order its paint leaves it:
+// paint numbers, box properties, folder snapshots. Fill rules are settled before (the bands read
+// the paths).
+void settleFillRules(LayerData& layer, const std::optional<LayerOutlineStyle>& style) {
+    if (!layer.layerHelper.visible || layer.layerHelper.deleted) return;
+    if (isShapeKind(typeid(layer))) {
+        auto& s = static_cast<ShapeLayer&>(layer);
+        if (!(style && style->mode == PaintMode::outline) && s.pathStyle.fill) s.path.setFillType(s.pathStyle.fill->fillType);
+        return;
+    }
+    for (const LayerPtr& c : layer.children) settleFillRules(*c, style);
+}
+
+void paintWithoutPixels(LayerData& layer, const QSizeF& size, const std::optional<LayerOutlineStyle>& style) {
+    if (!layer.layerHelper.visible || layer.layerHelper.deleted) return;
+    const std::type_info& t = typeid(layer);
+    layer.paintIndex = ++LayerData::paintCounter;
+    if (isShapeKind(t)) {
+        if (!(style && style->mode == PaintMode::outline)) layer.updateProperties();
+        return;
+    }
+    for (const LayerPtr& c : LayerList(layer.children)) paintWithoutPixels(*c, size, style);
+    if (t == typeid(FolderLayer)) {
+        layer.createSnapshot(size, style);
+        layer.initProperties();
+    }
+}
+
+}  // namespace
+
+void BoardPaintCache::_paintOnThreads(const QSizeF& size, QPainter::RenderHints hints, const LayerList& layers,
+                                      std::size_t first, std::size_t last,
+                                      const std::optional<LayerOutlineStyle>& style,
+                                      const std::vector<std::pair<const ShapeLayer*, QRectF>>& leaves) {
+    for (std::size_t i = first; i < last; ++i) settleFillRules(*layers[i], style);
+    _image.fill(Qt::transparent);
+    uchar* bits = _image.bits();
+    const int w = _image.width(), h = _image.height();
+    const qsizetype stride = _image.bytesPerLine();
+    const QImage::Format format = _image.format();
+    const int threads = std::clamp(QThread::idealThreadCount(), 2, 8);
+    // More bands than threads: whoever is free takes the next, so a slow thread (or this one, busy
+    // with the bookkeeping first) holds nobody up.
+    const int bands = 2 * threads;
+    std::atomic<int> next{0};
+    // Each band has an image of its own over the same pixels, clipped to its rows: the bands write
+    // disjoint pixels, and a clip changes no pixel inside it.
+    auto paintBands = [&, bits] {
+        for (int k = next++; k < bands; k = next++) {
+            const int y0 = h * k / bands, y1 = h * (k + 1) / bands;
+            QImage view(bits, w, h, stride, format);
+            QPainter p(&view);
+            p.setRenderHints(hints);
+            p.setClipRect(QRect(0, y0, w, y1 - y0));
+            const QRectF band(0, y0, w, y1 - y0);
+            for (const auto& [leaf, reach] : leaves) {
+                if (reach.intersects(band)) leaf->paintPixels(p, style);
+            }
+        }
+    };
+    std::vector<std::thread> workers;
+    workers.reserve(std::size_t(threads - 1));
+    for (int k = 1; k < threads; ++k) workers.emplace_back(paintBands);
+    // The bookkeeping touches no state the bands read (paint numbers, colours, box properties,
+    // folder snapshots).
+    for (std::size_t i = first; i < last; ++i) paintWithoutPixels(*layers[i], size, style);
+    paintBands();
+    for (std::thread& t : workers) t.join();
 }
 
 void BoardPaintCache::paintList(QPainter& canvas, const QSizeF& size, const LayerList& list,

@@ -4,7 +4,10 @@
 // instead of thousands of path fills. Whether anything changed is decided every frame from what
 // the layers paint (kind, flags, paths, styles, matrices, images), not from notifications, so a
 // change that nobody announced still shows. A frame in which every layer only moved by one whole
-// pixel translation (a pan) moves the picture and paints just the uncovered strips.
+// pixel translation (a pan) moves the picture and paints just the uncovered strips; any other move
+// of the same layers (a zoom step, a fractional pan), and a drag of shapes, paints the shapes in
+// bands on several threads, while this thread hands out the paint numbers and snapshots in paint
+// order as a single-threaded paint would.
 #include <QImage>
 #include <QPainter>
 #include <QRectF>
@@ -14,6 +17,8 @@
 #include <optional>
 
 #include "core/graphic/layer/layer_data.h"
+
+class ShapeLayer;
 
 
 class BoardPaintCache {
@@ -34,11 +39,17 @@ public:
     bool lastFrameFromCache() const { return _lastHit; }
     // The last frame moved the kept picture and painted only the strips the move uncovered.
     bool lastFrameShifted() const { return _lastShifted; }
+    // The last frame painted the whole run in bands on several threads: a zoom step or fractional
+    // pan (same layers as the kept picture, moved otherwise than by whole pixels), or a drag of shapes.
+    bool lastFrameThreaded() const { return _lastThreaded; }
 
 private:
     bool _shiftAndPaintExposed(const QSizeF& size, double dpr, const LayerList& layers, std::size_t first,
                                std::size_t last, const std::optional<LayerOutlineStyle>& style,
                                const std::vector<double>& pts, const std::vector<QRectF>& reach, std::int64_t start);
+    void _paintOnThreads(const QSizeF& size, QPainter::RenderHints hints, const LayerList& layers, std::size_t first,
+                         std::size_t last, const std::optional<LayerOutlineStyle>& style,
+                         const std::vector<std::pair<const ShapeLayer*, QRectF>>& leaves);
 
     QImage _image;
     std::uint64_t _key = 0;
@@ -49,6 +60,7 @@ private:
     std::vector<std::int64_t> _starts;
     QPainter::RenderHints _hints;
     bool _lastShifted = false;
+    bool _lastThreaded = false;
     bool _valid = false;
     bool _lastHit = false;
     // Paint numbers the run took when it was painted, handed out again on a cached frame.

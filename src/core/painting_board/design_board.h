@@ -27,6 +27,7 @@ public:
     // Whether the last paint took the design layers from the kept picture.
     bool lastPaintFromCache() const { return _paintCache.lastFrameFromCache(); }
     bool lastPaintShifted() const { return _paintCache.lastFrameShifted(); }
+    bool lastPaintThreaded() const { return _paintCache.lastFrameThreaded(); }
 
     // The bounding box of the board layer.
     QRectF workAreaBounds() const;

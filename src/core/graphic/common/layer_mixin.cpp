@@ -8,6 +8,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "core/graphic/common/size_unit.h"
 #include "core/utils/mouse_cursor_config.h"
@@ -149,11 +150,19 @@ std::map<NVMatrixType, Matrix4> LayerMixin::computeTransformMatrix(const QRectF&
 double LayerMixin::computeAngleProperties(const std::optional<Matrix4>& m, double angle) {
     if (!m) return angle;
     const double theta = std::atan2((*m)[4], (*m)[0]);
+    // A pan or zoom moves thousands of layers of the same angle by the same matrix; the decimal
+    // rounding below is dear, so the last answer is kept (same inputs, same answer).
+    thread_local double lastTheta = std::nan(""), lastAngle = std::nan(""), lastResult = 0;
+    if (theta == lastTheta && angle == lastAngle) return lastResult;
     double v = angle + (6.283185307179586 - theta) * 180 / 3.141592653589793;
     v = DoubleExt::toFixed(v, 2);
     // The remainder of a two-decimal number can carry binary noise (372.34 gives
     // 12.339999999999975); rounding once more keeps the angle at exactly two decimals.
-    return DoubleExt::toFixed(std::fmod(v, 360.0), 2);
+    const double result = DoubleExt::toFixed(std::fmod(v, 360.0), 2);
+    lastTheta = theta;
+    lastAngle = angle;
+    lastResult = result;
+    return result;
 }
 
 bool LayerMixin::isNanMatrix4(const Matrix4& m) {

@@ -36,6 +36,13 @@ void ShapeLayer::transform(const std::optional<Matrix4>& m, const std::optional<
 void ShapeLayer::paint(QPainter& canvas, const QSizeF&, const std::optional<LayerOutlineStyle>& style) {
     if (!layerHelper.visible || layerHelper.deleted) return;
     numberPaint();
+    const bool outline = style && style->mode == PaintMode::outline;
+    if (!outline && pathStyle.fill) path.setFillType(pathStyle.fill->fillType);
+    paintPixels(canvas, style);
+    if (!outline) updateProperties();
+}
+
+void ShapeLayer::paintPixels(QPainter& canvas, const std::optional<LayerOutlineStyle>& style) const {
     // Anti-aliased like every paint of the layers, without changing the caller's painter for good.
     const bool wasAntialiased = canvas.testRenderHint(QPainter::Antialiasing);
     canvas.setRenderHint(QPainter::Antialiasing, true);
@@ -53,7 +60,6 @@ void ShapeLayer::paint(QPainter& canvas, const QSizeF&, const std::optional<Laye
             canvas.strokePath(qp, strokePen(color, style->width.value_or(0)));
         return;
     }
-    if (pathStyle.fill) path.setFillType(pathStyle.fill->fillType);
     const QPainterPath qp = path.toPainterPath();
     if (pathStyle.fill) canvas.fillPath(qp, pathStyle.fill->toUiColor());
     if (pathStyle.stroke) {
@@ -61,7 +67,6 @@ void ShapeLayer::paint(QPainter& canvas, const QSizeF&, const std::optional<Laye
         canvas.strokePath(qp, strokePen(s.toUiColor(), s.width, s.join.value_or(Qt::MiterJoin)));
     }
     if (layerHelper.selectedStroke) canvas.strokePath(qp, *layerHelper.selectedStroke);
-    updateProperties();
 }
 
 std::optional<QRectF> ShapeLayer::boundingBox(bool ignoreVisible) const {

@@ -16,6 +16,9 @@ public:
     void transform(const std::optional<Matrix4>& matrix, const std::optional<QPointF>& pivot = std::nullopt) override;
     void paint(QPainter& canvas, const QSizeF& size,
                const std::optional<LayerOutlineStyle>& style = std::nullopt) override;
+    // Only the pixels of a paint: no paint number, no settled fill rule, no property update. Safe to
+    // call from several threads at once on painters of their own.
+    void paintPixels(QPainter& canvas, const std::optional<LayerOutlineStyle>& style = std::nullopt) const;
     std::optional<QRectF> boundingBox(bool ignoreVisible = true) const override;
     bool hitTest(const QPointF& point) const override;
     bool intersect(const std::optional<Path>& path) const override;
