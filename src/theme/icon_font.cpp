@@ -13,7 +13,9 @@ const std::vector<char16_t>& IconFont::codePoints() {
                                               toolNew,       toolSave,        toolUndo,      toolRedo,
                                               toolSelectAll, toolSelectMove,  toolEditPoints, toolFlip,
                                               toolAlign,     toolArrange,     toolCombine,   dropDown,
-                                              taskDelete,    taskStart,       taskPause};
+                                              taskDelete,    taskStart,       taskPause,
+                                              machine,       connectedCheck,  searchDevice,  stepBack,
+                                              usb,           bluetooth};
     return all;
 }
 

@@ -53,6 +53,13 @@ enum CodePoint : char16_t {
     taskDelete = 0xE674,
     taskStart = 0xE68D,
     taskPause = 0xE68C,
+    // The device connection screens.
+    machine = 0xE6AB,       // 59051
+    connectedCheck = 0xE649,  // 58953
+    searchDevice = 0xE6AE,  // 59054
+    stepBack = 0xE660,      // 58976
+    usb = 0xE648,
+    bluetooth = 0xE6AD,
 };
 
 // Every code point above.

@@ -189,7 +189,7 @@ TEST_F(MainWindowTest, MachineTypesAreReplacedOnlyBySuccessfulReplies) {
         ASSERT_TRUE(testutil::waitUntil([&] { return done; }));
         const auto& types = DeviceManager::instance().deviceTypes;
         if (row.replaced) {
-            ASSERT_EQ(types.size(), 2);
+            ASSERT_EQ(types.size(), 3);
             EXPECT_EQ(types[0].deviceName, QStringLiteral("Penwick Cut One"));
             EXPECT_EQ(types[1].type, QStringLiteral("2"));
         } else {

@@ -728,11 +728,59 @@ void Server::addRoutes() {
     for (auto p : {"/record/sys/recording", "/record/device/recording", "/device/initial/init"})
         route("POST", sw + p, [](Exchange& ex) { ex.json(ok()); });
 
-    route("GET", sw + "/device/info", [](Exchange& ex) {
-        ex.json(ok(Json::array({{{"id", "1"}, {"deviceName", "Penwick Cut One"}, {"logo", ""}, {"type", "1"},
-                                 {"remark", "Desktop cutting machine, 12 inch"}},
-                                {{"id", "2"}, {"deviceName", "Penwick Cut Mini"}, {"logo", ""}, {"type", "2"},
-                                 {"remark", "Compact cutting machine, 8 inch"}}})));
+    // Small served pictures: machine logos and tutorial pages. The third machine's logo address
+    // is never served, so the app's fallback picture shows.
+    static const unsigned char kPictureA[] = {
+        137, 80, 78, 71, 13, 10, 26, 10, 0, 0, 0, 13, 73, 72, 68, 82, 0, 0, 0, 42, 0, 0, 0, 13, 8, 2, 0, 0, 0, 80,
+        8, 107, 130, 0, 0, 0, 29, 73, 68, 65, 84, 120, 218, 99, 144, 59, 117, 121, 0, 17, 195, 168, 245, 163, 214,
+        143, 90, 63, 106, 253, 168, 245, 35, 198, 122, 0, 240, 229, 177, 4, 170, 67, 127, 195, 0, 0, 0, 0, 73, 69,
+        78, 68, 174, 66, 96, 130};
+    static const unsigned char kPictureB[] = {
+        137, 80, 78, 71, 13, 10, 26, 10, 0, 0, 0, 13, 73, 72, 68, 82, 0, 0, 0, 42, 0, 0, 0, 13, 8, 2, 0, 0, 0, 80,
+        8, 107, 130, 0, 0, 0, 29, 73, 68, 65, 84, 120, 218, 99, 48, 108, 254, 63, 128, 136, 97, 212, 250, 81, 235,
+        71, 173, 31, 181, 126, 212, 250, 17, 99, 61, 0, 179, 66, 159, 244, 250, 91, 149, 236, 0, 0, 0, 0, 73, 69,
+        78, 68, 174, 66, 96, 130};
+    auto picture = [](const unsigned char* bytes, size_t n) {
+        return [bytes, n](Exchange& ex) {
+            ex.body.assign(reinterpret_cast<const char*>(bytes), n);
+            ex.headers["Content-Type"] = "image/png";
+        };
+    };
+    route("GET", "/files/device/logo-one.png", picture(kPictureA, sizeof kPictureA));
+    route("GET", "/files/device/logo-mini.png", picture(kPictureB, sizeof kPictureB));
+    route("GET", "/files/device/tutorial-a.png", picture(kPictureA, sizeof kPictureA));
+    route("GET", "/files/device/tutorial-b.png", picture(kPictureB, sizeof kPictureB));
+
+    route("GET", sw + "/device/info", [this](Exchange& ex) {
+        const std::string files = baseUrl() + "/files/device/";
+        ex.json(ok(Json::array({{{"id", "1"}, {"deviceName", "Penwick Cut One"}, {"logo", files + "logo-one.png"},
+                                 {"type", "1"}, {"remark", "Desktop cutting machine, 12 inch"}},
+                                {{"id", "2"}, {"deviceName", "Penwick Cut Mini"}, {"logo", files + "logo-mini.png"},
+                                 {"type", "2"}, {"remark", "Compact cutting machine, 8 inch"}},
+                                {{"id", "3"}, {"deviceName", "Penwick Cut Studio"}, {"logo", files + "logo-studio.png"},
+                                 {"type", "3"}, {"remark", "Studio cutting machine, 24 inch"}}})));
+    });
+    // Preparation tutorials by machine type and medium ("0" USB, "1" Bluetooth); the third type has none.
+    route("GET", sw + "/help-center/device/tutorials", [this](Exchange& ex) {
+        const std::string files = baseUrl() + "/files/device/";
+        auto step = [&](const char* pic, const char* text) { return Json{{"picPath", files + pic}, {"describe", text}}; };
+        const Json all = Json::array({
+            {{"deviceInfoId", "1"}, {"type", "0"},
+             {"stepInfo", Json::array({step("tutorial-a.png", "Plug the USB cable into the machine"),
+                                       step("tutorial-b.png", "Switch the machine on")})}},
+            {{"deviceInfoId", "1"}, {"type", "1"},
+             {"stepInfo", Json::array({step("tutorial-b.png", "Switch the machine on; its light blinks blue")})}},
+            {{"deviceInfoId", "2"}, {"type", "0"},
+             {"stepInfo", Json::array({step("tutorial-a.png", "Plug the USB cable into the machine")})}},
+            {{"deviceInfoId", "2"}, {"type", "1"},
+             {"stepInfo", Json::array({step("tutorial-a.png", "Switch the machine on"),
+                                       step("tutorial-b.png", "Hold the Bluetooth key for two seconds")})}},
+        });
+        const auto it = ex.request.query.find("deviceId");
+        Json data = Json::array();
+        for (const Json& e : all)
+            if (it != ex.request.query.end() && e["deviceInfoId"] == it->second) data.push_back(e);
+        ex.json(ok(data));
     });
     route("GET", sw + "/device/fonts", [](Exchange& ex) {
         ex.json(ok(Json::array({{{"id", 1}, {"fontName", "Aclonica"}, {"language", "en"}},

@@ -1,0 +1,256 @@
+// The connect dialog's steps, its event handlers and its tutorial carousel.
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QTest>
+
+#include "connect_fixture.h"
+#include "localization/string_ext.h"
+#include "pages/device/connect/connect_views.h"
+#include "pages/device/connect/device_connect_controller.h"
+#include "pages/device/connect/device_connect_widget.h"
+#include "pages/device/connect/machine_choose_view.h"
+#include "support/manual_ticker.h"
+
+namespace {
+
+class DialogTest : public ConnectFixture {
+protected:
+    std::unique_ptr<DeviceConnectWidget> open() {
+        auto w = std::make_unique<DeviceConnectWidget>();
+        w->resize(1000, 700);
+        w->show();
+        testutil::drainEvents();
+        return w;
+    }
+    void knowTypes() {
+        for (const char* id : {"1", "2", "3"}) {
+            DeviceTypeInfoModel t;
+            t.id = QString::fromLatin1(id);
+            t.deviceName = QStringLiteral("Type ") + QString::fromLatin1(id);
+            DeviceManager::instance().deviceTypes.append(t);
+        }
+    }
+    size_t tutorialRequests() { return server.requestsTo("/software_v2/help-center/device/tutorials").size(); }
+    static QString title(DeviceConnectWidget& w) {
+        return w.stepHead() ? w.stepHead()->findChild<QLabel*>(QStringLiteral("title"))->text() : QString();
+    }
+    static StepBtnView* bottom(DeviceConnectWidget& w) { return static_cast<StepBtnView*>(w.bottomButton()); }
+    // From the picker to the search step over the medium.
+    void toReady(DeviceConnectWidget& w, ConnectMode mode) {
+        auto* c = w.controller();
+        c->updateDeviceType(0);
+        c->selectConnectMode(mode);
+        c->bottomButtonOnPressed();
+        ASSERT_EQ(c->connectType, ConnectType::ready);
+    }
+    const Json bleA = machine("dev-a", "SNA0001111", "Cut-A", true);
+    const Json bleB = machine("dev-b", "SNB0002222", "Cut-B", true);
+    const Json usbC = machine("dev-c", "SNC0003333", "", false);
+    const Json usbD = machine("dev-d", "SND0004444", "", false);
+};
+
+}  // namespace
+
+TEST_F(DialogTest, OpenedWithAMachineConnectedShowsTheConnectedList) {
+    listMachine(usbC);
+    auto w = open();
+    EXPECT_EQ(ControllerRegistry::instance().find<DeviceConnectController>(), w->controller());
+    EXPECT_EQ(w->controller()->connectType, ConnectType::alreadyConnectDevice);
+    EXPECT_EQ(title(*w), StringExt::localString(QStringLiteral("YOUR_DEVICE_ONE")));
+    EXPECT_FALSE(static_cast<StepHeadView*>(w->stepHead())->backButton());
+    ASSERT_NE(w->doneButton(), nullptr);
+    EXPECT_EQ(w->stepContent()->findChildren<QWidget*>(QStringLiteral("connectedLine")).size(), 1);
+    EXPECT_EQ(w->stepContent()->findChild<QLabel*>(QStringLiteral("medium"))->text(), QString(QChar(0xE648)));
+    // DISCONNECT sends the machine's disconnect; the service's report removes it.
+    sent.clear();
+    w->stepContent()->findChild<QPushButton*>(QStringLiteral("DISCONNECT"))->click();
+    testutil::drainEvents();
+    EXPECT_EQ(subjects(), std::vector<std::string>{"Disp.Dev.Disconn"});
+    disconnected(usbC);
+    EXPECT_TRUE(DeviceManager::instance().devices.isEmpty());
+    EXPECT_EQ(title(*w), QString());
+    EXPECT_NE(w->stepContent()->findChild<QLabel*>(QStringLiteral("noMachine")), nullptr);
+    w.reset();
+    EXPECT_EQ(ControllerRegistry::instance().find<DeviceConnectController>(), nullptr);
+}
+
+TEST_F(DialogTest, OpenedWithNothingConnectedStartsAtThePicker) {
+    auto w = open();
+    EXPECT_EQ(w->controller()->connectType, ConnectType::selectDeviceType);
+    EXPECT_EQ(w->stepHead(), nullptr);
+    EXPECT_EQ(w->bottomButton(), nullptr);
+    EXPECT_NE(qobject_cast<MachineChooseView*>(w->stepContent()), nullptr);
+}
+
+TEST_F(DialogTest, WithoutTypesAtReadyNoTutorialIsFetchedAndTheStepsGoOn) {
+    // The picker's types arrive only after the dialog became ready.
+    server.addFault({"GET", "/software_v2/device/info", 0, "", 2000});
+    auto w = open();
+    ASSERT_TRUE(w->controller()->deviceTypeList.isEmpty());
+    auto* c = w->controller();
+    auto* picker = qobject_cast<MachineChooseView*>(w->stepContent());
+    ASSERT_TRUE(testutil::waitUntil([&] { return picker->tiles().size() == 3; }));
+    QTest::mouseClick(static_cast<StepBtnView*>(picker->nextButton()), Qt::LeftButton);
+    ASSERT_TRUE(testutil::waitUntil([&] { return c->connectType == ConnectType::selectConnectType; }));
+    c->bottomButtonOnPressed();
+    EXPECT_EQ(c->connectType, ConnectType::ready);
+    ASSERT_NE(w->carousel(), nullptr);
+    EXPECT_EQ(w->carousel()->pageCount(), 0);
+    EXPECT_EQ(tutorialRequests(), 0u);
+    c->bottomButtonOnPressed();
+    EXPECT_EQ(c->connectType, ConnectType::scanDevice);
+}
+
+TEST_F(DialogTest, TutorialPagesFollowTypeAndMediumAndTheArrowsFollowThePage) {
+    knowTypes();
+    auto w = open();
+    auto* c = w->controller();
+    ASSERT_TRUE(testutil::waitUntil([&] { return c->tutorialList.size() == 2; }));
+    ASSERT_EQ(server.requestsTo("/software_v2/help-center/device/tutorials").at(0).query.at("deviceId"), "1");
+    toReady(*w, ConnectMode::usb);
+    EXPECT_EQ(tutorialRequests(), 1u);  // the first type's tutorial is already there
+    ASSERT_EQ(w->carousel()->pageCount(), 2);
+    EXPECT_TRUE(w->carousel()->loops());
+    EXPECT_TRUE(w->leftArrow()->isHidden());
+    EXPECT_FALSE(w->rightArrow()->isHidden());
+    w->rightArrow()->click();
+    EXPECT_EQ(c->currentIndex(), 1);
+    EXPECT_EQ(w->carousel()->page(), 1);
+    EXPECT_EQ(w->carousel()->animation()->duration(), 300);
+    EXPECT_FALSE(w->leftArrow()->isHidden());
+    EXPECT_TRUE(w->rightArrow()->isHidden());
+    c->swipeRight();  // at the last page: no turn
+    EXPECT_EQ(c->currentIndex(), 1);
+
+    // Back to the medium, Bluetooth, NEXT: the carousel starts again at page 0 with one page.
+    c->onBackConnectType();
+    ASSERT_EQ(c->connectType, ConnectType::selectConnectType);
+    QTest::mouseClick(w->mediumTiles()[1], Qt::LeftButton);
+    ASSERT_TRUE(testutil::waitUntil([&] { return c->connectMode == ConnectMode::bluetooth; }));
+    EXPECT_TRUE(w->mediumTiles()[1]->property("selected").toBool());
+    c->bottomButtonOnPressed();
+    EXPECT_EQ(c->currentIndex(), 0);
+    ASSERT_EQ(w->carousel()->pageCount(), 1);
+    EXPECT_FALSE(w->carousel()->loops());
+    EXPECT_TRUE(w->leftArrow()->isHidden());
+    EXPECT_TRUE(w->rightArrow()->isHidden());
+
+    // Another type fetches its own tutorial once; a type without entries has an empty carousel.
+    c->connectType = ConnectType::selectDeviceType;
+    c->updateDeviceType(2);
+    ASSERT_TRUE(testutil::waitUntil([&] { return tutorialRequests() == 2u; }));
+    EXPECT_EQ(server.requestsTo("/software_v2/help-center/device/tutorials").at(1).query.at("deviceId"), "3");
+    c->bottomButtonOnPressed();
+    EXPECT_EQ(w->carousel()->pageCount(), 0);
+}
+
+TEST_F(DialogTest, SearchingSendsOnceAndContinueWaitsForAConnection) {
+    auto w = open();
+    auto* c = w->controller();
+    toReady(*w, ConnectMode::usb);
+    QTest::mouseClick(bottom(*w), Qt::LeftButton);
+    ASSERT_TRUE(testutil::waitUntil([&] { return c->connectType == ConnectType::scanDevice; }));
+    EXPECT_NE(w->bottomButton()->findChild<QWidget*>(QStringLiteral("spinner")), nullptr);
+    QTest::mouseClick(bottom(*w), Qt::LeftButton);
+    testutil::drainEvents();
+    EXPECT_EQ(subjects(), std::vector<std::string>{"Disp.Dev.Discover"});
+    discoverReply(Json::array({usbC, usbD}));
+    ASSERT_EQ(c->connectType, ConnectType::scanSuccess);
+    EXPECT_EQ(title(*w), StringExt::localString(QStringLiteral("CONNECTING")) + QStringLiteral("(USB)"));
+    EXPECT_TRUE(bottom(*w)->isInert());
+
+    sent.clear();
+    c->deviceOperation(DeviceConnect::connect, c->deviceList[1]);
+    EXPECT_EQ(subjects(), std::vector<std::string>{"Disp.Dev.Conn"});  // a USB connect disconnects nothing
+    EXPECT_EQ(c->deviceList[1].connectStatus, ConnectStatus::pending);
+    connected(usbD);
+    EXPECT_EQ(c->deviceList[1].connectStatus, ConnectStatus::success);
+    EXPECT_FALSE(bottom(*w)->isInert());
+    ASSERT_TRUE(testutil::waitUntil([&] { return server.requestsTo("/software_v2/device/initial/init").size() == 1; }));
+    QTest::mouseClick(bottom(*w), Qt::LeftButton);
+    ASSERT_TRUE(testutil::waitUntil([&] { return c->connectType == ConnectType::alreadyConnectDevice; }));
+}
+
+TEST_F(DialogTest, AMachineConnectedBeforeOpeningEnablesContinue) {
+    listMachine(bleA);
+    auto w = open();
+    auto* c = w->controller();
+    c->connectType = ConnectType::selectDeviceType;
+    toReady(*w, ConnectMode::bluetooth);
+    c->bottomButtonOnPressed();
+    scanReply({"Cut-A", "Cut-B"});
+    ASSERT_EQ(c->connectType, ConnectType::scanSuccess);
+    EXPECT_EQ(c->deviceList[0].connectStatus, ConnectStatus::success);
+    EXPECT_FALSE(bottom(*w)->isInert());
+    // A second Bluetooth machine: the first one's disconnect goes before the connect.
+    sent.clear();
+    c->deviceOperation(DeviceConnect::connect, c->deviceList[1]);
+    EXPECT_EQ(subjects(), (std::vector<std::string>{"Disp.Dev.Disconn", "Disp.Dev.ConnectBleDevice"}));
+    EXPECT_EQ(c->deviceList[0].connectStatus, ConnectStatus::normal);
+}
+
+TEST_F(DialogTest, RefusedConnectsFailBothRowsAndTheBannerGoesAfterThreeSeconds) {
+    ManualTickerScope clock;
+    auto w = open();
+    auto* c = w->controller();
+    toReady(*w, ConnectMode::bluetooth);
+    c->bottomButtonOnPressed();
+    scanReply({"Cut-A", "Cut-B"});
+    c->deviceOperation(DeviceConnect::connect, c->deviceList[0]);
+    c->deviceOperation(DeviceConnect::reconnect, c->deviceList[1]);
+    ASSERT_EQ(c->deviceList[0].connectStatus, ConnectStatus::pending);
+    ASSERT_EQ(c->deviceList[1].connectStatus, ConnectStatus::pending);
+    inject({{"mid", "f"}, {"reply_mid", "q"}, {"reply_subject", "Dev.ConnectBleDevice"},
+            {"content", {{"code", 1}, {"data", Json::object()}}}});
+    EXPECT_EQ(c->deviceList[0].connectStatus, ConnectStatus::failure);
+    EXPECT_EQ(c->deviceList[1].connectStatus, ConnectStatus::failure);
+    ASSERT_NE(w->banner(), nullptr);
+    EXPECT_EQ(static_cast<QLabel*>(w->banner())->text(), StringExt::localString(QStringLiteral("DEVICE_CONNECTION_FAILURE")));
+    clock.ticker->advance(2999);
+    testutil::drainEvents();
+    EXPECT_TRUE(c->isShowMessage);
+    clock.ticker->advance(1);
+    testutil::drainEvents();
+    EXPECT_FALSE(c->isShowMessage);
+    EXPECT_EQ(w->banner(), nullptr);
+    // The failed row's retry reconnects.
+    sent.clear();
+    w->stepContent()->findChildren<QPushButton*>(QStringLiteral("retry")).at(0)->click();
+    EXPECT_EQ(subjects(), std::vector<std::string>{"Disp.Dev.ConnectBleDevice"});
+}
+
+TEST_F(DialogTest, ClosingWithTheBannerPendingIsSafe) {
+    ManualTickerScope clock;
+    auto w = open();
+    w->controller()->openMessage(QStringLiteral("x"));
+    w.reset();
+    clock.ticker->advance(3000);
+    testutil::drainEvents();
+    SUCCEED();
+}
+
+TEST_F(DialogTest, AResearchFindingNothingShowsTheFailedPanelAndResearchRecovers) {
+    auto w = open();
+    auto* c = w->controller();
+    toReady(*w, ConnectMode::usb);
+    c->bottomButtonOnPressed();
+    discoverReply(Json::array());
+    ASSERT_EQ(c->connectType, ConnectType::scanFail);
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("notice"))->text(), StringExt::localString(QStringLiteral("NO_DEVICE_FOUND")));
+    c->bottomButtonOnPressed();
+    discoverReply(Json::array({usbC}));
+    ASSERT_EQ(c->connectType, ConnectType::scanSuccess);
+    w->stepContent()->findChild<QPushButton*>(QStringLiteral("searchMore"))->click();
+    EXPECT_TRUE(c->isResearch);
+    discoverReply(Json::array());
+    ASSERT_EQ(c->connectType, ConnectType::scanSuccessFailed);
+    EXPECT_FALSE(c->isResearch);
+    EXPECT_EQ(w->stepHead(), nullptr);
+    EXPECT_EQ(w->bottomButton(), nullptr);
+    sent.clear();
+    w->stepContent()->findChild<QPushButton*>(QStringLiteral("RESEARCH"))->click();
+    EXPECT_EQ(subjects(), std::vector<std::string>{"Disp.Dev.Discover"});
+    discoverReply(Json::array({usbC}));
+    EXPECT_EQ(c->connectType, ConnectType::scanSuccess);
+}
