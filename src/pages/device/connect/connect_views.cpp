@@ -1,5 +1,7 @@
 #include "pages/device/connect/connect_views.h"
 
+#include "core/device/device_manager.h"
+
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,6 +22,21 @@
 
 using namespace ThemeDataExtension;
 #include "widgets/button/pressable.h"
+
+void dropBluetoothMachines(QList<DeviceConnectModel>& rows) {
+    auto& dm = DeviceManager::instance();
+    for (qsizetype i = 0; i < dm.devices.size();) {
+        const auto& d = dm.devices[i];
+        if (d.connectInfo && d.connectInfo->isBle()) {
+            // The disconnect finds the machine in the list: send it before removing it.
+            dm.cancelConnectedDevice(d.bleName.value_or(QString()));
+            dm.devices.removeAt(i);
+        } else {
+            ++i;
+        }
+    }
+    for (auto& r : rows) r.connectStatus = ConnectStatus::normal;
+}
 
 QString DeviceConnectModel::label() const {
     if (connectMode == ConnectMode::bluetooth) return name.value_or(QString());

@@ -200,19 +200,7 @@ void DeviceConnectController::deviceOperation(DeviceConnect action, const Device
              QStringLiteral(" ;  deviceConnectModel: ") + row.sn.value_or(QString()));
     auto& dm = DeviceManager::instance();
     const bool ble = connectMode == ConnectMode::bluetooth;
-    if (action == DeviceConnect::connect && ble) {
-        for (qsizetype i = 0; i < dm.devices.size();) {
-            const auto& d = dm.devices[i];
-            if (d.connectInfo && d.connectInfo->isBle()) {
-                // The disconnect finds the machine in the list: send it before removing it.
-                dm.cancelConnectedDevice(d.bleName.value_or(QString()));
-                dm.devices.removeAt(i);
-            } else {
-                ++i;
-            }
-        }
-        for (auto& r : deviceList) r.connectStatus = ConnectStatus::normal;
-    }
+    if (action == DeviceConnect::connect && ble) dropBluetoothMachines(deviceList);
     const QString key = (row.connectMode == ConnectMode::bluetooth ? row.name : row.id).value_or(QString());
     if (action == DeviceConnect::disconnect) dm.cancelConnectedDevice(key);
     else dm.connectDevice(key, ble);

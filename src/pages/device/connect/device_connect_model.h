@@ -1,6 +1,7 @@
 #pragma once
 // One machine row of the connection screens, with its medium, its state and what may be asked of it.
 // The search and the connect dialog own the rows and change their states; the views only read them.
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -23,3 +24,7 @@ struct DeviceConnectModel {
     // The row's label: the Bluetooth name, or the USB machine's product and serial tail.
     QString label() const;
 };
+
+// One machine at a time over Bluetooth: disconnects every connected Bluetooth machine, drops it from
+// the device list, and shows every row as not connected.
+void dropBluetoothMachines(QList<DeviceConnectModel>& rows);

@@ -190,20 +190,7 @@ void DeviceSearchController::deviceOperation(DeviceConnect action, const DeviceC
                      .arg(row.sn.value_or(QString())));
     auto& dm = DeviceManager::instance();
     const bool ble = connectMode == ConnectMode::bluetooth;
-    if (action == DeviceConnect::connect && ble) {
-        // One machine at a time over Bluetooth.
-        for (qsizetype i = 0; i < dm.devices.size();) {
-            const auto& d = dm.devices[i];
-            if (d.connectInfo && d.connectInfo->isBle()) {
-                // The disconnect finds the machine in the list: send it before removing it.
-                dm.cancelConnectedDevice(d.bleName.value_or(QString()));
-                dm.devices.removeAt(i);
-            } else {
-                ++i;
-            }
-        }
-        for (auto& r : deviceList) r.connectStatus = ConnectStatus::normal;
-    }
+    if (action == DeviceConnect::connect && ble) dropBluetoothMachines(deviceList);
     const QString key = (row.connectMode == ConnectMode::bluetooth ? row.name : row.id).value_or(QString());
     switch (action) {
         case DeviceConnect::connect:
