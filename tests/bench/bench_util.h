@@ -5,6 +5,14 @@
 #include <ctime>
 #include <vector>
 
+#include <QTemporaryDir>
+#include <QWidget>
+#include <memory>
+
+#include "core/application/application.h"
+#include "foundation/config/global_instance.h"
+#include "foundation/log/logger_manager.h"
+#include "platform/hardware_keyboard.h"
 #include "platform/pointer_event.h"
 
 // CPU time of this thread: on a loaded machine closer to what an idle one would take than the wall clock.
@@ -27,4 +35,15 @@ inline PointerEvent pointer(PointerPhase phase, QPointF at, QPointF delta = {}) 
     e.localPosition = at;
     e.delta = delta;
     return e;
+}
+
+// A registered, initialised Application for a benchmark: preferences in `dir`, no log on the console.
+inline Application* startBenchApplication(const QTemporaryDir& dir, QWidget* context, HardwareKeyboard* keys) {
+    LoggerManager::instance().setConsoleEnabled(false);
+    GlobalInstance::instance().setPreferences(std::make_unique<Preferences>(dir.filePath("prefs.json")));
+    auto owned = std::make_unique<Application>(context, keys);
+    Application* app = owned.get();
+    Application::registerInstance(std::move(owned));
+    app->onInit();
+    return app;
 }

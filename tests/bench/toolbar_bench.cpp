@@ -46,14 +46,9 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
     QTemporaryDir dir;
-    LoggerManager::instance().setConsoleEnabled(false);
-    GlobalInstance::instance().setPreferences(std::make_unique<Preferences>(dir.filePath("prefs.json")));
     QWidget context;
     HardwareKeyboard keys;
-    auto owned = std::make_unique<Application>(&context, &keys);
-    Application* app = owned.get();
-    Application::registerInstance(std::move(owned));
-    app->onInit();
+    Application* app = startBenchApplication(dir, &context, &keys);
 
     PaintingBoard* board = app->paintingBoard();
     QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
