@@ -60,6 +60,8 @@ enum CodePoint : char16_t {
     stepBack = 0xE660,      // 58976
     usb = 0xE648,
     bluetooth = 0xE6AD,
+    // The user menu.
+    edit = 0xE646,
 };
 
 // Every code point above.

@@ -109,6 +109,11 @@ void LayerCommonOperation::setRasterFileHandler(RasterFileHandler handler) { ras
 
 bool LayerCommonOperation::isPicking() { return s_picking; }
 
+QFuture<std::optional<QString>> LayerCommonOperation::pickFile(const QStringList& extensions) {
+    const FilePicker& picker = filePicker();
+    return picker ? picker(extensions) : systemFilePicker(extensions);
+}
+
 void LayerCommonOperation::createLayer(const LayerPtr& layer) {
     PaintingBoard* board = Application::currentBoard();
     if (!board || !layer) return;

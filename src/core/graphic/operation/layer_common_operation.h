@@ -45,6 +45,8 @@ public:
     static void setRasterFileHandler(RasterFileHandler handler);
     // True while the file picker is open.
     static bool isPicking();
+    // Asks the file picker (the seam, else the system dialog) for one file of these extensions.
+    static QFuture<std::optional<QString>> pickFile(const QStringList& extensions);
 
     LayerCommonOperation() = default;
 
