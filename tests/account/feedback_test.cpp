@@ -1,11 +1,14 @@
 // The feedback dialog: the two lists, the e-mail rule, the description limit and the submission.
 #include "account_fixture.h"
 
+#include <QAbstractButton>
+
 #include <QLineEdit>
 
 #include "pages/user/feedback/feedback_controller.h"
 #include "pages/user/feedback/feedback_view.h"
 #include "support/manual_ticker.h"
+#include "widgets/button/round_fill_button.h"
 #include "widgets/easy_loading/easy_loading.h"
 
 namespace account {

@@ -1,6 +1,8 @@
 // The profile dialog: loading, the picture limits, the save with its allowance check, the banner.
 #include "account_fixture.h"
 
+#include <QAbstractButton>
+
 #include <QDateTime>
 #include <QDir>
 #include <QLineEdit>
@@ -12,6 +14,7 @@
 #include "pages/user/user_info_edit/user_info_edit_view.h"
 #include "pages/user/user_info_view.h"
 #include "support/manual_ticker.h"
+#include "widgets/button/round_fill_button.h"
 
 namespace account {
 namespace {

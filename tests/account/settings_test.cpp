@@ -3,11 +3,13 @@
 
 #include "localization/i18n_event.h"
 #include "localization/locale_manager.h"
+#include "localization/properties.h"
 #include "pages/main_window/main_window_controller.h"
 #include "pages/main_window/main_window_widget.h"
 #include "pages/setting/set/set_controller.h"
 #include "pages/setting/set/set_view.h"
 #include "platform/event_bus.h"
+#include "widgets/button/round_fill_button.h"
 #include "support/manual_ticker.h"
 #include "widgets/easy_loading/easy_loading.h"
 #include "widgets/popover/popover_button.h"

@@ -42,6 +42,8 @@ UserInfoView::~UserInfoView() {
         ControllerRegistry::instance().remove<UserInfoController>();
 }
 
+UserPopupMenuItem* UserInfoView::popup() const { return _popup.data(); }
+
 void UserInfoView::refresh() {
     // A new address only: setting it again would fetch the picture again.
     if (_avatar->property("shownUrl").toString() != _controller->avatarUrl || !_avatar->property("shownUrl").isValid()) {

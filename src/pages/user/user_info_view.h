@@ -33,7 +33,7 @@ public:
     UserAvatar* avatar() const { return _avatar; }
     QLabel* arrow() const { return _arrow; }
     // The popup's content while it is open, else nullptr.
-    UserPopupMenuItem* popup() const { return _popup; }
+    UserPopupMenuItem* popup() const;
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
