@@ -118,7 +118,7 @@ TEST_F(SettingsTest, TheLanguagePickerOffersElevenLanguagesFiveRowsHigh) {
     ASSERT_TRUE(testutil::waitUntil([&] { return view->languagePicker()->isOpen(); }));
     QWidget* panel = view->languagePicker()->lastPopover().route()->page();
     EXPECT_EQ(panel->findChildren<QWidget*>(QStringLiteral("setChoice")).size(), 11);
-    auto* item = panel->findChild<PopoverItem*>();
+    auto* item = qobject_cast<PopoverItem*>(panel);
     ASSERT_TRUE(item);
     EXPECT_DOUBLE_EQ(item->constraints().maxHeight, 5 * 38 + 20);
 }
@@ -164,6 +164,13 @@ TEST_F(SettingsTest, GermanIsAnnouncedOnceAndTheMainWindowSpeaksIt) {
             ++announced;
             EXPECT_EQ(e->locale.languageCode, QStringLiteral("de"));
         });
+    // The window's own profile fetch lands first (an answer from before the save would bring the
+    // old language back).
+    ASSERT_TRUE(testutil::waitUntil([] {
+        auto& m = UserInfoManager::instance();
+        if (!m.userInfo && m.canFetchUserInfo) m.getUserInfo();
+        return m.userInfo.has_value();
+    }));
     SetView* view = openSet();
     view->controller()->changedLanguage(LanguageUtils::getLanguage(QStringLiteral("de")));
     save(view);
