@@ -316,13 +316,22 @@ void LayerCommonOperation::updateGridLayer(const std::optional<QSizeF>& size) {
     provider.addPreLayer(grid, styleIndex + 1);
 }
 
+LayerCommonOperation::PageSetupHooks& LayerCommonOperation::pageSetupHooks() {
+    static PageSetupHooks hooks;
+    return hooks;
+}
+
 void LayerCommonOperation::createLayerUpdateGridLayer() {
     PaintingBoard* board = Application::currentBoard();
     if (!board) return;
+    const PageSetupHooks& hooks = pageSetupHooks();
+    const int preset = hooks.preset ? hooks.preset() : 0;
     const double z = board->getScale();
+    // The wide preset steps one quarter down from the usual zoom, the others go to it.
+    const double delta = preset == kWidePreset ? kWidePresetZoomStep : std::abs(kPageSetupZoom - z);
     const ZoomAction action = z >= kPageSetupZoom ? ZoomAction::zoomIn : ZoomAction::zoomOut;
-    board->post(*EventUtils::zoomByAction(action, std::abs(kPageSetupZoom - z)));
-    updateGridLayer(std::nullopt);
+    board->post(*EventUtils::zoomByAction(action, delta));
+    updateGridLayer(hooks.designArea ? hooks.designArea() : std::nullopt);
 }
 
 QFuture<void> LayerCommonOperation::createPrePrintLayer(const std::optional<QSizeF>& size, bool shown) {
