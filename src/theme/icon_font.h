@@ -60,6 +60,7 @@ enum CodePoint : char16_t {
     stepBack = 0xE660,      // 58976
     usb = 0xE648,
     bluetooth = 0xE6AD,
+    newFolder = 0xE6B9,  // 59065
 };
 
 // Every code point above.

@@ -30,6 +30,11 @@ struct Request {
     std::map<std::string, std::string> headers;  // names in lower case
     std::string body;
     int status = 0;                              // what was answered
+    // Multipart bodies: each part by its field name.
+    struct FilePart {
+        std::string filename, contentType, content;
+    };
+    std::map<std::string, FilePart> files;
 
     std::string header(const std::string& lowerName) const {
         auto it = headers.find(lowerName);
@@ -145,12 +150,29 @@ public:
     // The code the captcha of `key` shows, "" when no such captcha is open (each is used once).
     std::string captchaCode(const std::string& key) const;
 
+    // ---- the cloud space (devcloud_cloudspace.cpp): folders and files per account ----
+    // A new folder of that kind (0 designs, 1 AI images) listed first; answers its id.
+    std::string addSpaceFolder(const std::string& email, int spaceType, const std::string& name);
+    // A saved file in the folder with its document and cover bytes (served at unguessable
+    // addresses); answers its record.
+    Json addSpaceFile(const std::string& email, const std::string& folderId, int fileType, const std::string& name,
+                      const std::string& content, const std::string& cover);
+    // The folders of a kind, listed order, root first; the files of a folder, newest first.
+    std::vector<Json> spaceFolders(const std::string& email, int spaceType) const;
+    std::vector<Json> spaceFiles(const std::string& email, const std::string& folderId) const;
+    // Bytes stored at a served address (full URL or path); nullopt when none.
+    std::optional<std::string> storedFile(const std::string& url) const;
+    // Every folder and file of the account gone (the root folders stay).
+    void clearSpace(const std::string& email);
+
 private:
     struct Impl;
     void seed();
     void addRoutes();
     void addUpdateRoutes();
     void addMaterialRoutes(const std::string& sw);
+    void addCloudSpaceRoutes();
+    std::shared_ptr<struct CloudSpace> _space;
     Options _options;
     std::unique_ptr<Impl> _impl;
     int _port = -1;
