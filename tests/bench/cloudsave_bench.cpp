@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 5000; ++i) {
         Path p;
         const double x = 20 + (i % 100) * 9.5, y = 20 + (i / 100) * 9.5;
-        if (i % 2) p.addEllipse(QRectF(x, y, 7, 7));
+        if (i % 2) p.addOval(QRectF(x, y, 7, 7));
         else p.addRect(QRectF(x, y, 7, 7));
         auto s = std::make_shared<ShapeLayer>(p, PathStyle{FillStyle::fromColor(QColor::fromHsv(i % 360, 200, 220)), std::nullopt});
         board->layerProvider->addLayer(s, false);

@@ -35,7 +35,7 @@ protected:
         auto* w = SaveProductionWidget::open(&window, fileType, mode, std::move(info));
         w->controller()->toast = [this](const QString& t) { toasts << t; };
         clock.ticker->advance(400);
-        EXPECT_TRUE(testutil::waitUntil([&] { return w->controller()->current > 1 || w->controller()->folders.isEmpty(); }));
+        EXPECT_TRUE(testutil::waitUntil([&] { return w->controller()->current > 1; }));
         testutil::waitUntil([&] { return false; }, 50);
         return w;
     }
@@ -102,10 +102,11 @@ TEST_F(SaveDialogTest, ANamelessFolderRowCanBeSelectedAndAnEmptyFolderShowsNoDat
     EXPECT_FALSE(w->emptyLabel()->isVisible());  // the first folder, "Full", has its card
     QPushButton* nameless = w->folderRows()[1];
     EXPECT_TRUE(nameless->text().isEmpty());
-    QTest::mouseClick(nameless, Qt::LeftButton);
+    const QString id = nameless->property("folderId").toString();
+    QTest::mouseClick(nameless, Qt::LeftButton);  // the rows are rebuilt with the new selection
     ASSERT_TRUE(testutil::waitUntil([&] { return w->controller()->current > 1; }));
     testutil::drainEvents();
-    EXPECT_EQ(w->controller()->spaceId, nameless->property("folderId").toString());
+    EXPECT_EQ(w->controller()->spaceId, id);
     EXPECT_TRUE(w->emptyLabel()->isVisible());
     EXPECT_EQ(w->emptyLabel()->text(), StringExt::localString(QStringLiteral("NO_DATA")));
 }

@@ -18,11 +18,6 @@ using sfx::SpaceTest;
 
 QString keyOf(const char* key) { return StringExt::localString(QString::fromLatin1(key)); }
 
-std::vector<Json> usage(const std::vector<devcloud::Request>& log) {
-    std::vector<Json> out;
-    for (const auto& r : log) out.push_back(r.json());
-    return out;
-}
 
 TEST_F(SpaceTest, ASavedDesignTravelsAsDocumentAndCoverThenRecordThenUsage) {
     drawTwoShapes();

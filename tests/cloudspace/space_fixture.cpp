@@ -38,6 +38,7 @@ std::unique_ptr<SaveProductionController> SpaceTest::make(int fileType, std::opt
     c->toast = [this](const QString& t) { toasts << t; };
     c->popDialog = [this] { ++closed; };
     c->attachFileScroll(&gridBar);
+    rebuilds = 0;
     c->registerRefresh(QString::fromLatin1(SaveProductionController::kRefreshId), &refreshOwner, [this] { ++rebuilds; });
     if (init) {
         c->onInit();

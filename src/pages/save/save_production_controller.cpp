@@ -128,7 +128,7 @@ SaveProductionController::SaveProductionController(std::optional<QList<ImageFile
 
 SaveProductionController::~SaveProductionController() = default;
 
-QString SaveProductionController::tr(const char* key) { return StringExt::localString(QString::fromLatin1(key)); }
+QString SaveProductionController::keyText(const char* key) { return StringExt::localString(QString::fromLatin1(key)); }
 
 void SaveProductionController::showToast(const QString& text) const {
     if (toast) toast(text);
@@ -333,7 +333,7 @@ void SaveProductionController::requestPage(const QString& folderId, int page) {
         }
         if (!isOk(r.data)) {
             isLoadingMore = false;
-            showToast(tr("NO_DATA"));
+            showToast(keyText("NO_DATA"));
             return;
         }
         handleMaterialList(dataOf(r.data));
@@ -368,12 +368,12 @@ void SaveProductionController::_handleScroll() {
 
 void SaveProductionController::handleSaveMaterial() {
     if (folders.isEmpty()) {
-        showToast(tr("PLEASE_CREATE_A_FOLDER_FIRST"));
+        showToast(keyText("PLEASE_CREATE_A_FOLDER_FIRST"));
         return;
     }
     if (isBlank(fileNameController.text()) && mode != 2) {
         fileNameFocus.requestFocus();
-        showToast(tr("THE_FILE_NAME_CANNOT_BE_EMPTY"));
+        showToast(keyText("THE_FILE_NAME_CANNOT_BE_EMPTY"));
         return;
     }
     if (isSaving) return;
@@ -396,13 +396,13 @@ void SaveProductionController::saveSvgToFolderSpace() {
     PaintingBoard* board = Application::currentBoard();
     std::optional<DesignCover::Design> design = board ? DesignCover::fromBoard(*board) : std::nullopt;
     if (!design) {
-        showToast(tr("LAYER_CONVERSION_EXCEPTION"));
+        showToast(keyText("LAYER_CONVERSION_EXCEPTION"));
         endSave();
         return;
     }
     // The size is known before any picture is made: a document that cannot go is refused at once.
     if (design->document.toUtf8().size() > kMaxDocumentBytes) {
-        showToast(tr("FILE_MAX_RESTRICTIONS"));
+        showToast(keyText("FILE_MAX_RESTRICTIONS"));
         endSave();
         return;
     }
@@ -413,7 +413,7 @@ void SaveProductionController::saveSvgToFolderSpace() {
         const QByteArray cover = watcher->result();
         if (cover.isEmpty()) {
             Log::e(this, QStringLiteral("the cover could not be made: ") + coverPath());
-            showToast(tr("LAYER_CONVERSION_EXCEPTION"));
+            showToast(keyText("LAYER_CONVERSION_EXCEPTION"));
             endSave();
             return;
         }
@@ -437,7 +437,7 @@ void SaveProductionController::uploadDesign(const QString& document, const QByte
     _times.uploadSentMs = monotonicMs();
     HttpClient::instance().request(o, this, [this](HttpResult r) {
         if (!r.ok) {
-            showToast(tr("NETWORK_ERROR_PLEASE_TRY_IT_LATER"));
+            showToast(keyText("NETWORK_ERROR_PLEASE_TRY_IT_LATER"));
             endSave();
             Log::e(this, QStringLiteral("upload failed: ") + r.message);
             return;
@@ -502,7 +502,7 @@ void SaveProductionController::saveImgToFolderSpace() {
     HttpClient::instance().request(o, this, [this](HttpResult r) {
         isSaving = false;
         if (!r.ok) {
-            showToast(tr("SAVE_FAILED"));
+            showToast(keyText("SAVE_FAILED"));
             record("AI_IMAGE_SAVING", false);
             Log::e(this, QStringLiteral("AI image save failed: ") + r.message);
             rebuild();

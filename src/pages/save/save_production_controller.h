@@ -15,7 +15,7 @@
 #include "platform/screen_controller.h"
 
 class PaintingBoard;
-class QScrollBar;
+#include <QScrollBar>
 class UserInterfaceEvent;
 struct HttpResult;
 
@@ -155,7 +155,7 @@ private:
     void endSave();
     void showToast(const QString& text) const;
     void record(const char* code, bool success) const;
-    static QString tr(const char* key);
+    static QString keyText(const char* key);
 
     QPointer<QScrollBar> _fileScroll;
     QMetaObject::Connection _scrollConnection;
