@@ -20,7 +20,8 @@ const std::vector<char16_t>& IconFont::codePoints() {
                                               combineRemoveCrossover, combineSplit, arrangeTop, arrangeDown,
                                               arrangeBottom, flipVertical,    alignRight,    alignTop,
                                               alignBottom,   alignCenterHorizontal, alignCenterVertical,
-                                              textLeft,      textCenter,      textRight,     edit};
+                                              textLeft,      textCenter,      textRight,     edit,
+                                              newFolder};
     return all;
 }
 

@@ -81,6 +81,7 @@ enum CodePoint : char16_t {
     bluetooth = 0xE6AD,
     // The user menu.
     edit = 0xE646,
+    newFolder = 0xE6B9,  // 59065
 };
 
 // Every code point above.

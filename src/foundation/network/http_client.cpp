@@ -26,6 +26,14 @@ void removeHttpHeader(HttpHeaders& h, const QString& name) {
     });
 }
 
+QString quotedFormValue(const QString& value) {
+    QString out = value;
+    out.replace(QLatin1Char('"'), QLatin1String("%22"));
+    out.replace(QLatin1Char('\r'), QLatin1String("%0D"));
+    out.replace(QLatin1Char('\n'), QLatin1String("%0A"));
+    return out;
+}
+
 QByteArray HttpRequestOptions::bodyBytes() const {
     if (form || !data) return {};
     return QByteArray::fromStdString(data->dump());
@@ -198,8 +206,8 @@ void HttpClient::sendNetwork(std::shared_ptr<Call> c, HttpRequestOptions o) {
         auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
         for (const auto& p : *o.form) {
             QHttpPart part;
-            QString disp = QStringLiteral("form-data; name=\"%1\"").arg(p.name);
-            if (!p.fileName.isEmpty()) disp += QStringLiteral("; filename=\"%1\"").arg(p.fileName);
+            QString disp = QStringLiteral("form-data; name=\"%1\"").arg(quotedFormValue(p.name));
+            if (!p.fileName.isEmpty()) disp += QStringLiteral("; filename=\"%1\"").arg(quotedFormValue(p.fileName));
             part.setRawHeader("Content-Disposition", disp.toUtf8());
             QString ct = p.contentType;
             if (ct.isEmpty() && !p.fileName.isEmpty()) ct = QStringLiteral("application/octet-stream");

@@ -35,6 +35,10 @@ private:
     bool _cancelled = false;
 };
 
+// A name or file name as it goes between the quotes of a part header: '"', CR and LF written as
+// %22, %0D and %0A, as browsers send them, so a typed name cannot break the header.
+QString quotedFormValue(const QString& value);
+
 // One part of a multipart body.
 struct HttpFormPart {
     QString name;

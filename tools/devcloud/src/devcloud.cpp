@@ -369,6 +369,7 @@ int Server::start(const std::string& host, int port) {
         if (auto q = hreq.target.find('?'); q != std::string::npos) r.queryText = hreq.target.substr(q + 1);
         for (auto& [k, v] : hreq.headers) r.headers[lower(k)] = v;
         r.body = hreq.body;
+        for (auto& [name, file] : hreq.files) r.files[name] = {file.filename, file.content_type, file.content};
         if (r.body.empty() && !hreq.files.empty()) {
             // Multipart bodies: keep the field names and texts for assertions.
             Json parts = Json::object();
@@ -804,6 +805,7 @@ void Server::addRoutes() {
     });
     addMaterialRoutes(sw);
     addAccountRoutes();
+    addCloudSpaceRoutes();
 }
 
 }  // namespace devcloud

@@ -36,6 +36,11 @@ struct Request {
         std::string content;
     };
     std::map<std::string, FormPart> parts;
+    // Multipart bodies: each part by its field name.
+    struct FilePart {
+        std::string filename, contentType, content;
+    };
+    std::map<std::string, FilePart> files;
 
     std::string header(const std::string& lowerName) const {
         auto it = headers.find(lowerName);
@@ -161,6 +166,20 @@ public:
     static constexpr int kAvatarUploadsPerDay = 5;
     static constexpr const char* kReleasePicturePath = "/prod-us/software/desktop/release/new_features.png";
     static constexpr const char* kUploadedAvatarPrefix = "/static/avatar/upload-";
+    // ---- the cloud space (devcloud_cloudspace.cpp): folders and files per account ----
+    // A new folder of that kind (0 designs, 1 AI images) listed first; answers its id.
+    std::string addSpaceFolder(const std::string& email, int spaceType, const std::string& name);
+    // A saved file in the folder with its document and cover bytes (served at unguessable
+    // addresses); answers its record.
+    Json addSpaceFile(const std::string& email, const std::string& folderId, int fileType, const std::string& name,
+                      const std::string& content, const std::string& cover);
+    // The folders of a kind, listed order, root first; the files of a folder, newest first.
+    std::vector<Json> spaceFolders(const std::string& email, int spaceType) const;
+    std::vector<Json> spaceFiles(const std::string& email, const std::string& folderId) const;
+    // Bytes stored at a served address (full URL or path); nullopt when none.
+    std::optional<std::string> storedFile(const std::string& url) const;
+    // Every folder and file of the account gone (the root folders stay).
+    void clearSpace(const std::string& email);
 
 private:
     struct Impl;
@@ -169,6 +188,8 @@ private:
     void addUpdateRoutes();
     void addMaterialRoutes(const std::string& sw);
     void addAccountRoutes();
+    void addCloudSpaceRoutes();
+    std::shared_ptr<struct CloudSpace> _space;
     Options _options;
     std::unique_ptr<Impl> _impl;
     int _port = -1;

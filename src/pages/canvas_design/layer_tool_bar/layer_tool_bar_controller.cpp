@@ -1,4 +1,5 @@
 #include "pages/canvas_design/layer_tool_bar/layer_tool_bar_controller.h"
+#include "pages/save/save_production_widget.h"
 
 #include <QSet>
 #include <QPalette>
@@ -336,7 +337,7 @@ void LayerToolBarController::onToolAction(LayerToolBarAction action, const ToolA
 }
 
 LayerToolBarController::SaveDialogOpener& LayerToolBarController::saveProductionOpener() {
-    static SaveDialogOpener opener;
+    static SaveDialogOpener opener = [](QWidget* context) { SaveProductionWidget::openForDesign(context); };
     return opener;
 }
 

@@ -159,7 +159,7 @@ public:
     static LayerOutlineStyle contourStyle();
 
     // ---- save ----
-    // Opens the save dialog for the current design; set by the cloud save screen when it exists.
+    // Opens the save dialog for the current design (the cloud save dialog unless a test says otherwise).
     using SaveDialogOpener = std::function<void(QWidget* context)>;
     static SaveDialogOpener& saveProductionOpener();
 

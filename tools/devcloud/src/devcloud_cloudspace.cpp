@@ -1,0 +1,553 @@
+// The cloud space of devcloud: folders of designs and AI images per account, the files in them,
+// the upload of a design with its cover, and the stored files served at unguessable addresses.
+#include "devcloud.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <mutex>
+#include <random>
+
+namespace devcloud {
+
+struct CloudSpace {
+    struct Folder {
+        std::string id, name, owner, createTime;
+        int type = 0;
+        bool root = false;
+    };
+    struct Upload {
+        std::string fileLink, coverLink, fileName;
+        size_t size = 0;
+    };
+    mutable std::mutex mutex;
+    std::map<std::string, std::vector<Folder>> folders;  // e-mail -> listed order (roots first)
+    std::map<std::string, std::vector<Json>> files;      // e-mail -> records, newest first
+    std::map<std::string, Upload> uploads;               // fileLink -> upload, until recorded
+    std::map<std::string, std::string> stored;           // served path -> bytes
+    long counter = 0;
+    std::mt19937_64 rng{std::random_device{}()};
+};
+
+namespace {
+
+const char* const kSpaceFiles = "/files/space/";
+
+std::string now() {
+    std::time_t t = std::time(nullptr);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", std::gmtime(&t));
+    return buf;
+}
+
+Json spaceAnswer(int code, const std::string& msg, Json data = nullptr) {
+    Json j;
+    j["code"] = code;
+    j["success"] = code == 200;
+    j["msg"] = msg;
+    j["message"] = msg;
+    j["data"] = std::move(data);
+    return j;
+}
+
+Json folderJson(const CloudSpace::Folder& f) {
+    return {{"id", f.id},          {"userId", f.owner},           {"parentId", f.root ? "0" : "root"},
+            {"spaceName", f.name}, {"fileFolderName", f.name},    {"spaceType", std::to_string(f.type)},
+            {"isRoot", f.root ? 1 : 0}, {"createTime", f.createTime}, {"updateTime", f.createTime}};
+}
+
+// ---- a small PNG writer (stored deflate blocks) for the seeded covers ----
+
+uint32_t crc32(const std::string& bytes, uint32_t crc = 0) {
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    crc = ~crc;
+    for (unsigned char b : bytes) crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+void put32(std::string& out, uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<char>((v >> s) & 0xFF));
+}
+
+void chunk(std::string& out, const char* type, const std::string& data) {
+    put32(out, static_cast<uint32_t>(data.size()));
+    std::string body = std::string(type, 4) + data;
+    out += body;
+    put32(out, crc32(body));
+}
+
+// RGBA rows, top first.
+std::string encodePng(int w, int h, const std::vector<uint32_t>& rgba) {
+    std::string raw;
+    for (int y = 0; y < h; ++y) {
+        raw.push_back(0);
+        for (int x = 0; x < w; ++x) {
+            uint32_t p = rgba[size_t(y) * w + x];
+            raw.push_back(char(p >> 24));
+            raw.push_back(char(p >> 16));
+            raw.push_back(char(p >> 8));
+            raw.push_back(char(p));
+        }
+    }
+    std::string z = "\x78\x01";
+    for (size_t i = 0; i < raw.size(); i += 65535) {
+        const size_t n = std::min<size_t>(65535, raw.size() - i);
+        z.push_back(i + n == raw.size() ? 1 : 0);
+        z.push_back(char(n & 0xFF));
+        z.push_back(char(n >> 8));
+        z.push_back(char(~n & 0xFF));
+        z.push_back(char((~n >> 8) & 0xFF));
+        z.append(raw, i, n);
+    }
+    uint32_t a = 1, b = 0;
+    for (unsigned char c : raw) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
+    }
+    put32(z, (b << 16) | a);
+    std::string png = "\x89PNG\r\n\x1a\n";
+    std::string ihdr;
+    put32(ihdr, uint32_t(w));
+    put32(ihdr, uint32_t(h));
+    ihdr += std::string("\x08\x06\x00\x00\x00", 5);
+    chunk(png, "IHDR", ihdr);
+    chunk(png, "IDAT", z);
+    chunk(png, "IEND", "");
+    return png;
+}
+
+// A seeded design: coloured circles and squares, as an SVG document and a cover of it.
+struct SeedShape {
+    bool circle;
+    double x, y, size;  // in the 864 view box
+    uint32_t rgb;
+};
+
+std::string seedSvg(const std::vector<SeedShape>& shapes) {
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" x=\"0px\" "
+                      "y=\"0px\" viewBox=\"0 0 864.00 864.00\">";
+    for (const SeedShape& s : shapes) {
+        char colour[8];
+        std::snprintf(colour, sizeof colour, "#%06X", s.rgb);
+        char buf[256];
+        if (s.circle) {
+            std::snprintf(buf, sizeof buf, "<circle cx=\"%g\" cy=\"%g\" r=\"%g\" fill=\"%s\"/>", s.x + s.size / 2,
+                          s.y + s.size / 2, s.size / 2, colour);
+        } else {
+            std::snprintf(buf, sizeof buf, "<rect x=\"%g\" y=\"%g\" width=\"%g\" height=\"%g\" fill=\"%s\"/>", s.x, s.y,
+                          s.size, s.size, colour);
+        }
+        svg += buf;
+    }
+    return svg + "</svg>\n      ";
+}
+
+std::string seedCover(const std::vector<SeedShape>& shapes, int side) {
+    std::vector<uint32_t> px(size_t(side) * side, 0);
+    double right = 0, bottom = 0;
+    for (const SeedShape& s : shapes) {
+        right = std::max(right, s.x + s.size);
+        bottom = std::max(bottom, s.y + s.size);
+    }
+    const double k = side / std::max(right, bottom);
+    for (const SeedShape& s : shapes) {
+        for (int y = int(s.y * k); y < int((s.y + s.size) * k) && y < side; ++y) {
+            for (int x = int(s.x * k); x < int((s.x + s.size) * k) && x < side; ++x) {
+                if (s.circle) {
+                    const double r = s.size * k / 2, dx = x + 0.5 - (s.x * k + r), dy = y + 0.5 - (s.y * k + r);
+                    if (dx * dx + dy * dy > r * r) continue;
+                }
+                px[size_t(y) * side + x] = (s.rgb << 8) | 0xFF;
+            }
+        }
+    }
+    return encodePng(side, side, px);
+}
+
+// A generated picture of the AI folder: a soft two-colour gradient with a disc.
+std::string seedAiPicture(uint32_t from, uint32_t to, int side) {
+    std::vector<uint32_t> px(size_t(side) * side);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const double t = double(x + y) / (2.0 * side);
+            auto mix = [&](int shift) {
+                return uint32_t(std::lround(((from >> shift) & 0xFF) * (1 - t) + ((to >> shift) & 0xFF) * t));
+            };
+            uint32_t rgb = (mix(16) << 16) | (mix(8) << 8) | mix(0);
+            const double dx = x - side * 0.6, dy = y - side * 0.4;
+            if (dx * dx + dy * dy < side * side / 25.0) rgb = 0xFFF4D6;
+            px[size_t(y) * side + x] = (rgb << 8) | 0xFF;
+        }
+    }
+    return encodePng(side, side, px);
+}
+
+// Keeps the bytes at a fresh unguessable path, served without sign-in; answers the path.
+std::string storeBytes(Server& server, CloudSpace& space, const std::string& bytes, const std::string& suffix,
+                       const std::string& type) {
+    std::string path;
+    {
+        std::lock_guard lock(space.mutex);
+        char token[40];
+        std::snprintf(token, sizeof token, "%016llx%016llx", (unsigned long long)space.rng(), (unsigned long long)space.rng());
+        path = std::string(kSpaceFiles) + token + suffix;
+        space.stored[path] = bytes;
+    }
+    server.route("GET", path, [bytes, type](Exchange& ex) {
+        ex.status = 200;
+        ex.body = bytes;
+        ex.headers["Content-Type"] = type;
+    });
+    return path;
+}
+
+// The suffix of a client's file name when it is a plain one; the name itself never reaches an address.
+std::string plainSuffix(const std::string& name) {
+    const auto dot = name.find_last_of('.');
+    std::string suffix = dot == std::string::npos ? "" : name.substr(dot);
+    if (suffix.size() > 8 || suffix.find_first_not_of(".abcdefghijklmnopqrstuvwxyz0123456789") != std::string::npos)
+        return {};
+    return suffix;
+}
+
+}  // namespace
+
+void Server::addCloudSpaceRoutes() {
+    _space = std::make_shared<CloudSpace>();
+    const std::string sw = kSoftware;
+
+    auto store = [this](const std::string& name, const std::string& bytes, const std::string& type) {
+        return baseUrl() + storeBytes(*this, *_space, bytes, plainSuffix(name), type);
+    };
+
+    auto signedIn = [this](Exchange& ex) {
+        const std::string email = userOf(ex.request);
+        if (email.empty()) ex.json(spaceAnswer(401, "Not signed in"), 401);
+        return email;
+    };
+
+    route("GET", sw + "/userspace/folders", [this, signedIn](Exchange& ex) {
+        const std::string email = signedIn(ex);
+        if (email.empty()) return;
+        auto it = ex.request.query.find("spaceType");
+        const int type = it != ex.request.query.end() && it->second == "1" ? 1 : 0;
+        Json list = Json::array();
+        for (Json& f : spaceFolders(email, type)) list.push_back(std::move(f));
+        ex.json(spaceAnswer(200, "success", std::move(list)));
+    });
+
+    route("POST", sw + "/userspace/folders", [this, signedIn](Exchange& ex) {
+        const std::string email = signedIn(ex);
+        if (email.empty()) return;
+        const Json body = ex.request.json();
+        const Json type = body.is_object() && body.contains("spaceType") ? body["spaceType"] : Json();
+        const int kind = type == 1 || type == "1" ? 1 : 0;
+        if (!(type == 0 || type == 1 || type == "0" || type == "1")) {
+            ex.json(spaceAnswer(400, "spaceType must be 0 or 1"));
+            return;
+        }
+        // The server names the folder: the first free "New Folder", "New Folder (2)", ...
+        std::string name = "New Folder";
+        {
+            std::lock_guard lock(_space->mutex);
+            const auto& list = _space->folders[email];
+            for (int n = 2;; ++n) {
+                if (std::none_of(list.begin(), list.end(), [&](const CloudSpace::Folder& f) {
+                        return !f.root && f.type == kind && f.name == name;
+                    }))
+                    break;
+                name = "New Folder (" + std::to_string(n) + ")";
+            }
+        }
+        const std::string id = addSpaceFolder(email, kind, name);
+        ex.json(spaceAnswer(200, "success", Json{{"id", id}}));
+    });
+
+    route("PUT", sw + "/userspace/folders", [this, signedIn](Exchange& ex) {
+        const std::string email = signedIn(ex);
+        if (email.empty()) return;
+        const Json body = ex.request.json();
+        const std::string id = body.is_object() && body.value("id", Json()).is_string() ? body["id"].get<std::string>() : "";
+        const std::string name =
+            body.is_object() && body.value("spaceName", Json()).is_string() ? body["spaceName"].get<std::string>() : "";
+        std::lock_guard lock(_space->mutex);
+        auto& list = _space->folders[email];
+        auto it = std::find_if(list.begin(), list.end(), [&](const CloudSpace::Folder& f) { return f.id == id && !f.root; });
+        if (it == list.end()) {
+            ex.json(spaceAnswer(1201, "The folder does not exist"));
+            return;
+        }
+        if (name.find_first_not_of(" \t\r\n") == std::string::npos) {
+            ex.json(spaceAnswer(1202, "The folder name cannot be empty"));
+            return;
+        }
+        const bool taken = std::any_of(list.begin(), list.end(), [&](const CloudSpace::Folder& f) {
+            return f.id != id && !f.root && f.type == it->type && f.name == name;
+        });
+        if (taken) {
+            ex.json(spaceAnswer(1203, "A folder named \"" + name + "\" already exists"));
+            return;
+        }
+        it->name = name;
+        ex.json(spaceAnswer(200, "success"));
+    });
+
+    route("GET", sw + "/userspace/files", [this, signedIn](Exchange& ex) {
+        const std::string email = signedIn(ex);
+        if (email.empty()) return;
+        auto q = [&](const char* key) {
+            auto it = ex.request.query.find(key);
+            return it == ex.request.query.end() ? std::string() : it->second;
+        };
+        const long current = std::max(1L, std::atol(q("current").c_str()));
+        long size = std::atol(q("size").c_str());
+        if (size <= 0) size = 10;
+        const std::string type = q("fileType"), spaceId = q("spaceId");
+        std::vector<Json> all;
+        {
+            std::lock_guard lock(_space->mutex);
+            for (const Json& f : _space->files[email]) {
+                if (!type.empty() && std::to_string(f["fileType"].get<int>()) != type) continue;
+                if (!spaceId.empty() && f["spaceId"] != spaceId) continue;
+                all.push_back(f);
+                // Seeded addresses are paths until the port is known.
+                for (const char* key : {"filePath", "coverPicPath"}) {
+                    Json& v = all.back()[key];
+                    if (v.is_string() && v.get<std::string>().rfind("/", 0) == 0) v = baseUrl() + v.get<std::string>();
+                }
+            }
+        }
+        Json records = Json::array();
+        for (size_t i = size_t((current - 1) * size); i < all.size() && i < size_t(current * size); ++i)
+            records.push_back(all[i]);
+        Json data;
+        data["records"] = std::move(records);
+        data["total"] = all.size();
+        data["size"] = size;
+        data["current"] = current;
+        data["pages"] = (long(all.size()) + size - 1) / size;
+        ex.json(spaceAnswer(200, "success", std::move(data)));
+    });
+
+    route("POST", sw + "/userspace/files/upload", [this, signedIn, store](Exchange& ex) {
+        const std::string email = signedIn(ex);
+        if (email.empty()) return;
+        auto file = ex.request.files.find("file");
+        auto cover = ex.request.files.find("coverFile");
+        if (file == ex.request.files.end() || cover == ex.request.files.end()) {
+            ex.json(spaceAnswer(1301, "file and coverFile are required"));
+            return;
+        }
+        CloudSpace::Upload up;
+        up.fileName = file->second.filename;
+        up.size = file->second.content.size();
+        up.fileLink = store(file->second.filename, file->second.content, "image/svg+xml");
+        up.coverLink = store(cover->second.filename, cover->second.content, "image/png");
+        {
+            std::lock_guard lock(_space->mutex);
+            _space->uploads[up.fileLink] = up;
+        }
+        ex.json(spaceAnswer(200, "success", Json{{"fileLink", up.fileLink}, {"coverLink", up.coverLink}}));
+    });
+
+    route("POST", sw + "/userspace/files", [this, signedIn](Exchange& ex) {
+        const std::string email = signedIn(ex);
+        if (email.empty()) return;
+        const Json body = ex.request.json();
+        auto text = [&](const char* key) {
+            return body.is_object() && body.value(key, Json()).is_string() ? body[key].get<std::string>() : std::string();
+        };
+        const std::string spaceId = text("spaceId"), link = text("filePath"), name = text("fileNameSave");
+        CloudSpace::Upload up;
+        bool known = false, folder = false;
+        {
+            std::lock_guard lock(_space->mutex);
+            auto it = _space->uploads.find(link);
+            known = it != _space->uploads.end();
+            if (known) up = it->second;
+            for (const auto& f : _space->folders[email]) folder = folder || (f.id == spaceId && f.type == 0 && !f.root);
+        }
+        if (!known || !folder) {
+            ex.json(spaceAnswer(1302, !known ? "Unknown file" : "The folder does not exist"));
+            return;
+        }
+        Json record = addSpaceFile(email, spaceId, 0, name, "", "");
+        {
+            std::lock_guard lock(_space->mutex);
+            for (Json& f : _space->files[email]) {
+                if (f["id"] != record["id"]) continue;
+                f["filePath"] = up.fileLink;
+                f["coverPicPath"] = up.coverLink;
+                f["fileSize"] = up.size;
+                record = f;
+            }
+            _space->uploads.erase(link);
+        }
+        ex.json(spaceAnswer(200, "success", record));
+    });
+
+    route("POST", sw + "/userspace/files/aiImage", [this, signedIn](Exchange& ex) {
+        const std::string email = signedIn(ex);
+        if (email.empty()) return;
+        const Json body = ex.request.json();
+        const std::string spaceId = body.is_object() && body.value("spaceId", Json()).is_string() ? body["spaceId"].get<std::string>() : "";
+        const std::string name = body.is_object() && body.value("fileNameSave", Json()).is_string()
+                                     ? body["fileNameSave"].get<std::string>() : "";
+        const Json info = body.is_object() ? body.value("fileInfo", Json()) : Json();
+        bool folder = false;
+        {
+            std::lock_guard lock(_space->mutex);
+            for (const auto& f : _space->folders[email]) folder = folder || (f.id == spaceId && f.type == 1 && !f.root);
+        }
+        if (!folder || !info.is_array() || info.empty()) {
+            ex.json(spaceAnswer(1303, !folder ? "The folder does not exist" : "No image to save"));
+            return;
+        }
+        int n = 0;
+        for (const Json& img : info) {
+            const std::string path = img.is_object() && img.value("filePath", Json()).is_string() ? img["filePath"].get<std::string>() : "";
+            ++n;
+            std::string shown = name.empty() ? "AI image " + std::to_string(n) : info.size() > 1 ? name + " " + std::to_string(n) : name;
+            Json rec = addSpaceFile(email, spaceId, 1, shown, "", "");
+            std::lock_guard lock(_space->mutex);
+            for (Json& f : _space->files[email]) {
+                if (f["id"] != rec["id"]) continue;
+                f["filePath"] = path;
+                f["coverPicPath"] = path;
+                f["fileSize"] = img.is_object() && img.value("fileSize", Json()).is_number_integer() ? img["fileSize"] : Json(0);
+            }
+        }
+        ex.json(spaceAnswer(200, "success"));
+    });
+
+    // The demo account's space: two folders of designs and one of generated pictures.
+    const std::string demo = kDemoEmail;
+    const std::string cards = addSpaceFolder(demo, 0, "Birthday cards");
+    const std::string stickers = addSpaceFolder(demo, 0, "Stickers");
+    std::swap(_space->folders[demo][2], _space->folders[demo][3]);  // cards first, then stickers
+    const std::string ai = addSpaceFolder(demo, 1, "Generated");
+    const std::vector<std::pair<std::string, std::vector<SeedShape>>> designs = {
+        {"Balloons", {{true, 100, 80, 200, 0xE0457B}, {true, 330, 60, 220, 0x1ECAD3}, {true, 560, 110, 180, 0xF7BA1E}}},
+        {"Cake", {{false, 200, 400, 460, 0xB57EDC}, {false, 300, 300, 260, 0xF7BA1E}, {true, 390, 140, 80, 0xE0457B}}},
+        {"Happy stars", {{false, 120, 120, 300, 0x3183FF}, {true, 440, 440, 300, 0x00B42A}}},
+        {"Cat face", {{true, 150, 150, 560, 0x5C636A}, {true, 280, 320, 90, 0xFFFFFF}, {true, 500, 320, 90, 0xFFFFFF}}},
+        {"Leaves", {{true, 120, 300, 260, 0x00B42A}, {true, 480, 300, 260, 0x7BC67E}}},
+    };
+    for (size_t i = 0; i < designs.size(); ++i) {
+        const auto& [name, shapes] = designs[i];
+        addSpaceFile(demo, i < 3 ? cards : stickers, 0, name, seedSvg(shapes), seedCover(shapes, 160));
+    }
+    const std::vector<std::pair<uint32_t, uint32_t>> skies = {{0x1ECAD3, 0x3183FF}, {0xF7BA1E, 0xE0457B}, {0xB57EDC, 0x1ECAD3}};
+    for (size_t i = 0; i < skies.size(); ++i) {
+        const std::string png = seedAiPicture(skies[i].first, skies[i].second, 192);
+        addSpaceFile(demo, ai, 1, "Sunset " + std::to_string(i + 1), png, png);
+    }
+}
+
+std::string Server::addSpaceFolder(const std::string& email, int spaceType, const std::string& name) {
+    std::lock_guard lock(_space->mutex);
+    auto& list = _space->folders[email];
+    if (list.empty()) {
+        // Every account has one root per kind; they are never listed as folders by the app.
+        for (int t = 0; t < 2; ++t)
+            list.push_back({"root-" + std::to_string(t) + "-" + std::to_string(++_space->counter), "", email, now(), t, true});
+    }
+    CloudSpace::Folder f{"fld-" + std::to_string(1700000000000L + ++_space->counter), name, email, now(), spaceType, false};
+    // Newest first, after the roots.
+    list.insert(list.begin() + 2, f);
+    return f.id;
+}
+
+Json Server::addSpaceFile(const std::string& email, const std::string& folderId, int fileType, const std::string& name,
+                          const std::string& content, const std::string& cover) {
+    std::string fileLink, coverLink;
+    auto keep = [this](const std::string& bytes, const char* suffix, const char* type) {
+        return storeBytes(*this, *_space, bytes, suffix, type);
+    };
+    // Seeds keep relative addresses until the port is known: they are completed when answered.
+    if (!content.empty()) fileLink = keep(content, fileType == 0 ? ".svg" : ".png", fileType == 0 ? "image/svg+xml" : "image/png");
+    if (!cover.empty()) coverLink = keep(cover, ".png", "image/png");
+    std::lock_guard lock(_space->mutex);
+    const std::string id = "file-" + std::to_string(1800000000000L + ++_space->counter);
+    Json r;
+    r["id"] = id;
+    r["createUser"] = 10001;
+    r["createDept"] = 0;
+    r["createTime"] = now();
+    r["updateUser"] = 10001;
+    r["updateTime"] = now();
+    r["status"] = 1;
+    r["isDeleted"] = 0;
+    r["userId"] = email;
+    r["spaceId"] = folderId;
+    r["fileType"] = fileType;
+    r["ossCode"] = "devcloud";
+    r["fileName"] = id + (fileType == 0 ? ".svg" : ".png");
+    r["fileNameSave"] = name;
+    r["filePath"] = fileLink;
+    r["coverPicPath"] = coverLink;
+    r["fileSize"] = content.size();
+    r["fileStatus"] = 1;
+    r["trashOperateTime"] = nullptr;
+    r["fileSuffix"] = fileType == 0 ? "svg" : "png";
+    r["trashRoot"] = 0;
+    auto& list = _space->files[email];
+    list.insert(list.begin(), r);
+    return r;
+}
+
+std::vector<Json> Server::spaceFolders(const std::string& email, int spaceType) const {
+    std::vector<Json> out;
+    std::lock_guard lock(_space->mutex);
+    auto it = _space->folders.find(email);
+    if (it == _space->folders.end()) {
+        // An account that never touched its space still has its root.
+        CloudSpace::Folder root{"root-" + std::to_string(spaceType), "", email, now(), spaceType, true};
+        out.push_back(folderJson(root));
+        return out;
+    }
+    for (const auto& f : it->second)
+        if (f.type == spaceType) out.push_back(folderJson(f));
+    return out;
+}
+
+std::vector<Json> Server::spaceFiles(const std::string& email, const std::string& folderId) const {
+    std::vector<Json> out;
+    std::lock_guard lock(_space->mutex);
+    auto it = _space->files.find(email);
+    if (it == _space->files.end()) return out;
+    for (const Json& f : it->second)
+        if (f["spaceId"] == folderId) out.push_back(f);
+    return out;
+}
+
+std::optional<std::string> Server::storedFile(const std::string& url) const {
+    std::string path = url;
+    if (auto scheme = path.find("://"); scheme != std::string::npos) {
+        const auto slash = path.find('/', scheme + 3);
+        path = slash == std::string::npos ? "/" : path.substr(slash);
+    }
+    std::lock_guard lock(_space->mutex);
+    auto it = _space->stored.find(path);
+    if (it == _space->stored.end()) return std::nullopt;
+    return it->second;
+}
+
+void Server::clearSpace(const std::string& email) {
+    std::lock_guard lock(_space->mutex);
+    auto& list = _space->folders[email];
+    std::erase_if(list, [](const CloudSpace::Folder& f) { return !f.root; });
+    _space->files[email].clear();
+}
+
+}  // namespace devcloud
