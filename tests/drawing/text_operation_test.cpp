@@ -194,6 +194,7 @@ TEST_F(TextOperationTest, AnOnlineFontIsAppliedToTheTextsSelectedOnceItHasLoaded
     out.write(fontAsset(QStringLiteral("Abel-Regular.ttf")));
     out.close();
     GlobalInstance::instance().ensurePreferences().setString(QStringLiteral("font_Abel"), file);
+    GlobalInstance::instance().ensurePreferences().setStringList(QStringLiteral("font_list"), {QStringLiteral("Abel")});
 
     auto font = std::make_shared<FontData>(FontListData{QStringLiteral("Abel"), QStringLiteral("Abel-Regular"), std::nullopt});
     ASSERT_TRUE(testutil::finish(LayerTextOperation().updateFontManager(font)));

@@ -150,6 +150,7 @@ private:
     void seed();
     void addRoutes();
     void addUpdateRoutes();
+    void addFontRoutes();
     void addMaterialRoutes(const std::string& sw);
     Options _options;
     std::unique_ptr<Impl> _impl;
