@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QTest>
+#include <QToolButton>
 
 #include "core/graphic/layer/text_layer.h"
 #include "core/graphic/operation/layer_text_operation.h"

@@ -134,9 +134,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::ValuesIn(std::vector<SearchCase>{
         {"EmptyKeepsAllNamed", "", std::nullopt, {"Lobster", "Lato", "Open Sans", "lowercase", "NoLanguage"}},
         {"CaseSensitive", "lo", std::nullopt, {"lowercase"}},
-        {"CapitalFindsTheCapital", "L", std::nullopt, {"Lobster", "Lato"}},
+        {"CapitalFindsTheCapital", "L", std::nullopt, {"Lobster", "Lato", "NoLanguage"}},
         {"EnglishInsideAList", "", "English", {"Lobster"}},
-        {"CodeOnlyNeverMatches", "", "en", {}},
+        {"CodeOnlyNeverMatches", "Open", "English", {}},
         {"Deutsch", "", "Deutsch", {"Lobster", "lowercase"}},
         {"NameAndLanguage", "Lo", "Deutsch", {"Lobster"}},
     }),

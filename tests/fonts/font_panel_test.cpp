@@ -14,6 +14,7 @@
 #include "pages/canvas_design/font_display_widget/font_picker_view.h"
 #include "pages/canvas_design/font_display_widget/font_system_widget.h"
 #include "widgets/dialog_content/dialog_public_widget.h"
+#include "widgets/dropdown/dropdown_menu_button.h"
 #include "widgets/easy_loading/easy_loading.h"
 #include "widgets/modal_route/modal_route.h"
 

@@ -14,10 +14,10 @@
 #include "foundation/network/http_client.h"
 
 namespace {
-const QString kTag = QStringLiteral("FontProvider");
+const QString kFontProviderTag = QStringLiteral("FontProvider");
 
 // A "200" envelope whose data is a non-empty list.
-bool isNonEmptyFontList(const HttpResult& r) {
+bool isNonEmptyCatalogue(const HttpResult& r) {
     if (!r.ok || !r.data.is_object()) return false;
     const auto code = r.data.find("code");
     if (code == r.data.end()) return false;
@@ -26,14 +26,17 @@ bool isNonEmptyFontList(const HttpResult& r) {
     return text == "200" && data != r.data.end() && data->is_array() && !data->empty();
 }
 
-QByteArray readWhole(const QString& path) {
+QByteArray readFontFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 }  // namespace
 
-FontProvider::FontProvider()
-    : currentFont(std::make_shared<FontData>(FontListData{defaultFontName, defaultFontName, std::nullopt})) {
+FontProvider::FontProvider() {
+    FontListData aclonica;
+    aclonica.fontName = defaultFontName;
+    aclonica.family = defaultFontName;
+    currentFont = std::make_shared<FontData>(aclonica);
     _init();
 }
 
@@ -53,13 +56,13 @@ void FontProvider::_init() {
 
 QFuture<QByteArray> FontProvider::loadFont(const QString& path) {
     if (path.contains(QStringLiteral("assets/fonts")))
-        return QtFuture::makeReadyFuture(readWhole(QStringLiteral(":/") + path.mid(path.indexOf(QStringLiteral("assets/fonts")))));
-    return QtFuture::makeReadyFuture(readWhole(path));
+        return QtFuture::makeReadyFuture(readFontFile(QStringLiteral(":/") + path.mid(path.indexOf(QStringLiteral("assets/fonts")))));
+    return QtFuture::makeReadyFuture(readFontFile(path));
 }
 
 QFuture<std::optional<QString>> FontProvider::fetchOnlineFont(const QString& urlPath, const QString& fontName) {
     if (urlPath.isEmpty() || fontName.isEmpty()) {
-        Log::d(kTag, QStringLiteral("下载地址或字体名称为空: fontName = ") + fontName + QStringLiteral(" ; url = ") + urlPath);
+        Log::d(kFontProviderTag, QStringLiteral("下载地址或字体名称为空: fontName = ") + fontName + QStringLiteral(" ; url = ") + urlPath);
         return QtFuture::makeReadyFuture(std::optional<QString>());
     }
     Preferences& prefs = GlobalInstance::instance().ensurePreferences();
@@ -76,23 +79,23 @@ QFuture<void> FontProvider::downloadFont(std::shared_ptr<const FontData> font) {
     if (!font) return QtFuture::makeReadyFuture();
     const QString name = font->data.fontName.value_or(QString());
     if (name.isEmpty()) {
-        Log::d(kTag, QStringLiteral("字体名称为空"));
+        Log::d(kFontProviderTag, QStringLiteral("字体名称为空"));
         return QtFuture::makeReadyFuture();
     }
     auto applyPath = [this, name](const std::optional<QString>& path) {
         if (!path) {
-            Log::d(kTag, QStringLiteral("在线字体获取失败"));
+            Log::d(kFontProviderTag, QStringLiteral("在线字体获取失败"));
             return;
         }
         QFile file(*path);
         if (!file.open(QIODevice::ReadOnly)) {
             // The recorded file is gone: the bytes stay and the text operation applies nothing new.
-            Log::d(kTag, QStringLiteral("在线字体读取失败: ") + *path);
+            Log::d(kFontProviderTag, QStringLiteral("在线字体读取失败: ") + *path);
             return;
         }
         currentFontBytes = file.readAll();
         FontFamilyRegistry::registerFamily(name, currentFontBytes);
-        Log::d(kTag, QStringLiteral("字体解析成功..."));
+        Log::d(kFontProviderTag, QStringLiteral("字体解析成功..."));
     };
     QFuture<std::optional<QString>> fetched = fetchOnlineFont(font->data.urlPath.value_or(QString()), name);
     if (fetched.isFinished()) {
@@ -106,7 +109,7 @@ QFuture<void> FontProvider::downloadFont(std::shared_ptr<const FontData> font) {
 void FontProvider::fetchOnlineFonts(std::function<void()> done) {
     HttpClient::instance().get(HttpApi::getFontList_url(), QCoreApplication::instance(),
                                [done = std::move(done)](HttpResult r) {
-                                   if (isNonEmptyFontList(r)) {
+                                   if (isNonEmptyCatalogue(r)) {
                                        GlobalInstance::instance().ensurePreferences().setString(
                                            QString::fromLatin1(kOnlineFontsKey), QString::fromStdString(r.data.dump()));
                                    }

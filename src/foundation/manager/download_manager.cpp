@@ -18,11 +18,11 @@
 #include "foundation/network/http_client.h"
 
 namespace {
-const QString kTag = QStringLiteral("DownloadManager");
+const QString kDownloadTag = QStringLiteral("DownloadManager");
 
 // A name the server gave may hold separators, a drive, control characters or dots that would
 // lead the file elsewhere; only a plain file name is used as it is.
-bool isPlainFileName(const QString& name) {
+bool isPlainFontFileName(const QString& name) {
     if (name.isEmpty() || name.startsWith(QLatin1Char('.'))) return false;
     for (const QChar c : name) {
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':')) return false;
@@ -31,8 +31,8 @@ bool isPlainFileName(const QString& name) {
     return true;
 }
 
-void logEmptyArguments(const QString& fontName, const QString& url) {
-    Log::d(kTag, QStringLiteral("下载地址或字体名称为空: fontName = ") + fontName + QStringLiteral(" ; url = ") + url);
+void logEmptyDownloadArguments(const QString& fontName, const QString& url) {
+    Log::d(kDownloadTag, QStringLiteral("下载地址或字体名称为空: fontName = ") + fontName + QStringLiteral(" ; url = ") + url);
 }
 }  // namespace
 
@@ -52,7 +52,7 @@ QNetworkAccessManager* DownloadManager::network() {
 QString DownloadManager::fontFilePath(const QString& fontName) {
     const QString support = GlobalInstance::instance().paths.supportDir;
     if (support.isEmpty()) return {};
-    const QString file = isPlainFileName(fontName)
+    const QString file = isPlainFontFileName(fontName)
                              ? fontName
                              : QString::fromLatin1(QCryptographicHash::hash(fontName.toUtf8(), QCryptographicHash::Sha256).toHex());
     const QString path = support + QLatin1Char('/') + file + QStringLiteral(".ttf");
@@ -64,11 +64,11 @@ QString DownloadManager::fontFilePath(const QString& fontName) {
 
 QFuture<void> DownloadManager::downloadOnlineFont(const QString& url, const QString& fontName) {
     if (url.isEmpty() || fontName.isEmpty()) {
-        logEmptyArguments(fontName, url);
+        logEmptyDownloadArguments(fontName, url);
         return QtFuture::makeReadyFuture();
     }
     if (_downloadTasks.contains(fontName)) {
-        Log::d(kTag, QStringLiteral("当前已存在 ") + fontName + QStringLiteral(" 的下载任务"));
+        Log::d(kDownloadTag, QStringLiteral("当前已存在 ") + fontName + QStringLiteral(" 的下载任务"));
         return QtFuture::makeReadyFuture();
     }
     // Recorded before anything can wait, so that a name never downloads twice at once.
@@ -78,7 +78,7 @@ QFuture<void> DownloadManager::downloadOnlineFont(const QString& url, const QStr
     promise->start();
     QFuture<void> future = promise->future();
     auto fail = [this, fontName, promise](const QString& why) {
-        Log::d(kTag, QStringLiteral("下载失败   ") + fontName + (why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')')));
+        Log::d(kDownloadTag, QStringLiteral("下载失败   ") + fontName + (why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')')));
         _downloadTasks.remove(fontName);
         if (onComplete) onComplete(QString(), false);
         promise->finish();
@@ -142,7 +142,7 @@ QFuture<void> DownloadManager::downloadOnlineFont(const QString& url, const QStr
             QFile f(target);
             if (f.open(QIODevice::ReadOnly)) FontFamilyRegistry::registerFamily(fontName, f.readAll());
         });
-        Log::d(kTag, QStringLiteral("下载成功   ") + list.join(QStringLiteral(", ")));
+        Log::d(kDownloadTag, QStringLiteral("下载成功   ") + list.join(QStringLiteral(", ")));
         _downloadTasks.remove(fontName);
         if (onComplete) onComplete(fontName, true);
         promise->finish();

@@ -6,14 +6,14 @@
 #include <QHash>
 
 namespace {
-struct Registry {
+struct FontRegistryState {
     QHash<QByteArray, QString> familyByDigest;  // SHA-1 of the bytes -> declared family ("" unusable)
     QHash<QString, QString> familyByName;
     int added = 0;
 };
 
-Registry& registry() {
-    static Registry r;
+FontRegistryState& fontRegistryState() {
+    static FontRegistryState r;
     return r;
 }
 }  // namespace
@@ -22,7 +22,7 @@ namespace FontFamilyRegistry {
 
 QString registerFamily(const QString& name, const QByteArray& bytes) {
     if (bytes.isEmpty()) return {};
-    Registry& r = registry();
+    FontRegistryState& r = fontRegistryState();
     const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
     auto known = r.familyByDigest.constFind(digest);
     QString family;
@@ -46,8 +46,8 @@ QString registerFamily(const QString& name, const QByteArray& bytes) {
     return family;
 }
 
-QString realFamily(const QString& name) { return registry().familyByName.value(name); }
+QString realFamily(const QString& name) { return fontRegistryState().familyByName.value(name); }
 
-int registeredFontCount() { return registry().added; }
+int registeredFontCount() { return fontRegistryState().added; }
 
 }  // namespace FontFamilyRegistry

@@ -12,7 +12,7 @@
 #include "pages/canvas_design/font_display_widget/font_system_controller.h"
 
 namespace {
-SelectValue language(const QString& shown, const QString& locale) {
+SelectValue fontLanguageEntry(const QString& shown, const QString& locale) {
     SelectValue v;
     v.value = shown;
     v.locale = locale;
@@ -21,14 +21,14 @@ SelectValue language(const QString& shown, const QString& locale) {
 }  // namespace
 
 FontDisplayController::FontDisplayController(QObject* parent) : ScreenController(parent) {
-    languages = {language(StringExt::localString(QStringLiteral("FONT_FILTER")), QStringLiteral("all")),
-                 language(QStringLiteral("简体中文"), QStringLiteral("zh")),
-                 language(QStringLiteral("English"), QStringLiteral("en")),
-                 language(QStringLiteral("Deutsch"), QStringLiteral("de")),
-                 language(QStringLiteral("Español"), QStringLiteral("es")),
-                 language(QStringLiteral("Français"), QStringLiteral("fr")),
-                 language(QStringLiteral("Italiano"), QStringLiteral("it")),
-                 language(QStringLiteral("한국어"), QStringLiteral("ko"))};
+    languages = {fontLanguageEntry(StringExt::localString(QStringLiteral("FONT_FILTER")), QStringLiteral("all")),
+                 fontLanguageEntry(QStringLiteral("简体中文"), QStringLiteral("zh")),
+                 fontLanguageEntry(QStringLiteral("English"), QStringLiteral("en")),
+                 fontLanguageEntry(QStringLiteral("Deutsch"), QStringLiteral("de")),
+                 fontLanguageEntry(QStringLiteral("Español"), QStringLiteral("es")),
+                 fontLanguageEntry(QStringLiteral("Français"), QStringLiteral("fr")),
+                 fontLanguageEntry(QStringLiteral("Italiano"), QStringLiteral("it")),
+                 fontLanguageEntry(QStringLiteral("한국어"), QStringLiteral("ko"))};
 }
 
 void FontDisplayController::onInit() {

@@ -24,9 +24,9 @@
 #include "widgets/round_shape/round_shapes.h"
 
 namespace {
-Preferences& preferences() { return GlobalInstance::instance().ensurePreferences(); }
+Preferences& panelPrefs() { return GlobalInstance::instance().ensurePreferences(); }
 
-QString consentText() {
+QString fontConsentText() {
     QStringList parts;
     for (const char* key : {"FONT_USAGE_TERMS_ONE", "FONT_USAGE_TERMS_TWO", "FONT_USAGE_TERMS_THREE"})
         parts << StringExt::localString(QString::fromLatin1(key)).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
@@ -66,16 +66,16 @@ void FontDisplayState::tapTab(int index) {
 
 void FontDisplayState::canUsedSystemFont(std::function<void()> then) {
     const QString key = QString::fromLatin1(FontProvider::kUsedSystemFontsKey);
-    if (preferences().getBool(key).value_or(false)) {
+    if (panelPrefs().getBool(key).value_or(false)) {
         then();
         return;
     }
     QPointer<FontDisplayState> self(this);
     auto* dialog = new DialogPublicWidget(
-        StringExt::localString(QStringLiteral("INSTRUCTIONS_FOR_USE")), consentText(), StringExt::localString(QStringLiteral("CANCEL")),
+        StringExt::localString(QStringLiteral("INSTRUCTIONS_FOR_USE")), fontConsentText(), StringExt::localString(QStringLiteral("CANCEL")),
         StringExt::localString(QStringLiteral("CONTINUE")),
         [self, key] {
-            preferences().setBool(key, false);
+            panelPrefs().setBool(key, false);
             if (self) self->agreed.set(false);
         },
         [self, then] {
@@ -83,7 +83,7 @@ void FontDisplayState::canUsedSystemFont(std::function<void()> then) {
         },
         DialogBottonType::doubleButton,
         [self, key](bool ticked) {
-            preferences().setBool(key, ticked);
+            panelPrefs().setBool(key, ticked);
             if (self) self->agreed.set(ticked);
         },
         agreed());

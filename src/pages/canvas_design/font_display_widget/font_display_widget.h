@@ -8,7 +8,7 @@
 
 #include "platform/rx.h"
 
-class FontDisplayController;
+#include "pages/canvas_design/font_display_widget/font_display_controller.h"
 class ModalRoute;
 class MoreItemRoundShape;
 class QLineEdit;

@@ -13,21 +13,21 @@
 #include "widgets/network_image/network_image_view.h"
 
 namespace {
-constexpr QSize kPreviewSize(200, 44);
+constexpr QSize kFontPreviewSize(200, 44);
 
 // Preview pictures already fetched, so cells that scroll back into view show them at once.
-QHash<QString, QImage>& previewCache() {
+QHash<QString, QImage>& fontPreviewCache() {
     static QHash<QString, QImage> cache;
     return cache;
 }
 
-QFont familyFont(const QString& family, int pixelSize) {
+QFont fontInFamily(const QString& family, int pixelSize) {
     QFont f(family);
     f.setPixelSize(pixelSize);
     return f;
 }
 
-QPixmap tinted(const QString& asset, const QColor& color, int size) {
+QPixmap tintedFontIcon(const QString& asset, const QColor& color, int size) {
     QImage img = QImage(asset).scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QPainter p(&img);
     p.setCompositionMode(QPainter::CompositionMode_SourceIn);
@@ -65,7 +65,7 @@ FontListCellWidget::FontListCellWidget(FontListData record, int index, IndexCall
     column->addLayout(row);
 
     _largeName = new QLabel(this);
-    _largeName->setFont(familyFont(family, 26));
+    _largeName->setFont(fontInFamily(family, 26));
     _largeName->setStyleSheet(QStringLiteral("color: #33393F; background: transparent;"));
     _largeName->setMinimumWidth(40);
     _largeName->setText(name);
@@ -73,17 +73,18 @@ FontListCellWidget::FontListCellWidget(FontListData record, int index, IndexCall
     row->addWidget(_largeName, 1);
 
     const QString logo = _record.logo.value_or(QString());
-    auto cached = previewCache().constFind(logo);
-    if (cached != previewCache().constEnd()) {
+    auto cached = fontPreviewCache().constFind(logo);
+    if (cached != fontPreviewCache().constEnd()) {
         showPicture(*cached);
     } else if (!logo.isEmpty()) {
-        auto* view = new NetworkImageView(logo, QString(), kPreviewSize, this);
+        // The view stays hidden until its picture arrives, so its fallback never shows.
+        auto* view = new NetworkImageView(logo, QStringLiteral(":/assets/images/canvas/ic_down.png"), kFontPreviewSize, this);
         view->setAttribute(Qt::WA_TransparentForMouseEvents);
         view->hide();
         _preview = view;
         connect(view, &NetworkImageView::loaded, this, [this, view, logo] {
             if (view->showsFallback()) return;  // the name in its own family stays
-            previewCache().insert(logo, view->image());
+            fontPreviewCache().insert(logo, view->image());
             _largeName->hide();
             view->show();
         });
@@ -95,7 +96,7 @@ FontListCellWidget::FontListCellWidget(FontListData record, int index, IndexCall
     _progress->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; background: transparent;").arg(kLightThemeData().primaryColorDark.name()));
     _check = new QLabel(this);
     _check->setFixedSize(24, 24);
-    _check->setPixmap(tinted(QStringLiteral(":/assets/images/canvas/ic_check_grey.png"), kLightThemeData().primaryColor, 24));
+    _check->setPixmap(tintedFontIcon(QStringLiteral(":/assets/images/canvas/ic_check_grey.png"), kLightThemeData().primaryColor, 24));
     _download = new QToolButton(this);
     _download->setAutoRaise(true);
     _download->setIcon(QIcon(QStringLiteral(":/assets/images/canvas/ic_down.png")));
@@ -119,7 +120,7 @@ FontListCellWidget::FontListCellWidget(FontListData record, int index, IndexCall
     row->addWidget(_star);
 
     _smallName = new QLabel(name, this);
-    _smallName->setFont(familyFont(family, 12));
+    _smallName->setFont(fontInFamily(family, 12));
     _smallName->setStyleSheet(QStringLiteral("color: #92979E; background: transparent;"));
     _smallName->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(_smallName);
@@ -128,8 +129,8 @@ FontListCellWidget::FontListCellWidget(FontListData record, int index, IndexCall
 
 void FontListCellWidget::showPicture(const QImage& image) {
     auto* label = new QLabel(this);
-    label->setFixedSize(kPreviewSize);
-    label->setPixmap(QPixmap::fromImage(image.scaled(kPreviewSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    label->setFixedSize(kFontPreviewSize);
+    label->setPixmap(QPixmap::fromImage(image.scaled(kFontPreviewSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     _preview = label;
     _largeName->hide();

@@ -23,35 +23,35 @@
 using Json = nlohmann::ordered_json;
 
 namespace {
-const QString kTag = QStringLiteral("FontPickerController");
+const QString kPickerLogTag = QStringLiteral("FontPickerController");
 
-QString codeText(const Json& j) {
+QString fontEnvelopeCode(const Json& j) {
     const auto it = j.find("code");
     return jsonValueText(it == j.end() ? nullptr : &*it);
 }
 
-bool isNonEmptyList(const Json& j) {
-    if (!j.is_object() || codeText(j) != QLatin1String("200")) return false;
+bool isNonEmptyFontAnswer(const Json& j) {
+    if (!j.is_object() || fontEnvelopeCode(j) != QLatin1String("200")) return false;
     const auto data = j.find("data");
     return data != j.end() && data->is_array() && !data->empty();
 }
 
-Preferences& preferences() { return GlobalInstance::instance().ensurePreferences(); }
+Preferences& pickerPrefs() { return GlobalInstance::instance().ensurePreferences(); }
 
 // The stored system favourites; absent, empty or unreadable text counts as none.
-Json systemFavourites() {
-    const QString text = preferences().getString(QString::fromLatin1(FontProvider::kSystemFontsCollectKey)).value_or(QString());
+Json pickerSystemFavourites() {
+    const QString text = pickerPrefs().getString(QString::fromLatin1(FontProvider::kSystemFontsCollectKey)).value_or(QString());
     if (text.isEmpty()) return Json::array();
     Json j = Json::parse(text.toStdString(), nullptr, false);
     return j.is_array() ? j : Json::array();
 }
 
-QString entryText(const Json& entry, const char* key) {
+QString favouriteEntryText(const Json& entry, const char* key) {
     const auto it = entry.is_object() ? entry.find(key) : entry.end();
     return entry.is_object() && it != entry.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
 }
 
-QByteArray readWhole(const QString& path) {
+QByteArray readPickedFontFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -94,15 +94,15 @@ void FontPickerController::onReady() {
 void FontPickerController::onClose() {
     if (!collectChanged) return;
     collectChanged = false;
-    preferences().remove(QString::fromLatin1(FontProvider::kOnlineFontsKey));
+    pickerPrefs().remove(QString::fromLatin1(FontProvider::kOnlineFontsKey));
     // The controller goes with its view: this fetch outlives it, so the response cache and the
     // stored catalogue hold the changed favourites.
     HttpRequestOptions o;
     o.url = HttpApi::getFontList_url();
     o.cache = true;
     HttpClient::instance().request(std::move(o), QCoreApplication::instance(), [](HttpResult r) {
-        if (r.ok && isNonEmptyList(r.data))
-            preferences().setString(QString::fromLatin1(FontProvider::kOnlineFontsKey), QString::fromStdString(r.data.dump()));
+        if (r.ok && isNonEmptyFontAnswer(r.data))
+            pickerPrefs().setString(QString::fromLatin1(FontProvider::kOnlineFontsKey), QString::fromStdString(r.data.dump()));
     });
 }
 
@@ -156,7 +156,7 @@ void FontPickerController::initListen() {
         if (!self) return;
         // An unknown size reads as no progress yet.
         self->downloadProgress[name] = expected > 0 ? double(received) / double(expected) : 0.0;
-        Log::d(kTag, QStringLiteral("fontName = ") + name + QStringLiteral(" ; receive = ") + QString::number(received) +
+        Log::d(kPickerLogTag, QStringLiteral("fontName = ") + name + QStringLiteral(" ; receive = ") + QString::number(received) +
                          QStringLiteral("  ; total = ") + QString::number(expected));
         self->announce();
     };
@@ -175,17 +175,17 @@ void FontPickerController::fetchOnlineFonts() {
             EasyLoading::dismiss();
             return;
         }
-        if (isNonEmptyList(r.data)) {
+        if (isNonEmptyFontAnswer(r.data)) {
             try {
                 Fontlist list = Fontlist::fromJson(r.data);
                 setFontList(std::nullopt);
                 for (const FontListData& d : *list.data) allFonts.push_back(d);
                 setFontList(std::move(list));
-                preferences().setString(QString::fromLatin1(FontProvider::kOnlineFontsKey), QString::fromStdString(r.data.dump()));
+                pickerPrefs().setString(QString::fromLatin1(FontProvider::kOnlineFontsKey), QString::fromStdString(r.data.dump()));
             } catch (const std::exception& e) {
-                Log::d(kTag, QStringLiteral("font list not readable: ") + QString::fromUtf8(e.what()));
+                Log::d(kPickerLogTag, QStringLiteral("font list not readable: ") + QString::fromUtf8(e.what()));
             }
-        } else if (codeText(r.data) != QLatin1String("200")) {
+        } else if (fontEnvelopeCode(r.data) != QLatin1String("200")) {
             EasyLoading::dismiss();
         }
         announce();
@@ -216,11 +216,11 @@ std::vector<FontListData> FontPickerController::handleCollectList() const {
     std::vector<FontListData> all;
     for (const FontListData& d : shown())
         if (d.isCollection == QLatin1String("1")) all.push_back(d);
-    for (const Json& entry : systemFavourites()) {
+    for (const Json& entry : pickerSystemFavourites()) {
         FontListData d;
-        d.fontName = entryText(entry, "fontName");
+        d.fontName = favouriteEntryText(entry, "fontName");
         d.family = d.fontName;
-        d.fontLoalPath = entryText(entry, "fontLoalPath");
+        d.fontLoalPath = favouriteEntryText(entry, "fontLoalPath");
         d.isCollection = QStringLiteral("1");
         d.type = QStringLiteral("collect");
         all.push_back(std::move(d));
@@ -234,7 +234,7 @@ std::vector<FontListData> FontPickerController::handleCollectList() const {
 
 void FontPickerController::collectFont(const QString& fontId, const QString& isCollection) {
     if (fontId.isEmpty() || isCollection.isEmpty()) {
-        Log::d(kTag, QStringLiteral("收藏字体失败！"));
+        Log::d(kPickerLogTag, QStringLiteral("收藏字体失败！"));
         return;
     }
     if (isCollecting) return;
@@ -243,10 +243,10 @@ void FontPickerController::collectFont(const QString& fontId, const QString& isC
     HttpClient::instance().post(HttpApi::get_font_collect(), std::move(body), this, [this, fontId, isCollection](HttpResult r) {
         isCollecting = false;
         if (!r.ok) {
-            Log::d(kTag, r.message + QStringLiteral(" (") + QString::number(r.code) + QLatin1Char(')'));
+            Log::d(kPickerLogTag, r.message + QStringLiteral(" (") + QString::number(r.code) + QLatin1Char(')'));
             return;
         }
-        if (codeText(r.data) != QLatin1String("200")) return;
+        if (fontEnvelopeCode(r.data) != QLatin1String("200")) return;
         if (_fontList && _fontList->data) {
             for (FontListData& d : *_fontList->data) {
                 if (d.id != fontId) continue;
@@ -257,7 +257,7 @@ void FontPickerController::collectFont(const QString& fontId, const QString& isC
         // The search starts from `allFonts`: it keeps the new flag too.
         for (FontListData& d : allFonts)
             if (d.id == fontId) d.isCollection = isCollection == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0");
-        preferences().remove(QString::fromLatin1(FontProvider::kOnlineFontsKey));
+        pickerPrefs().remove(QString::fromLatin1(FontProvider::kOnlineFontsKey));
         collectChanged = true;
         announce();
     });
@@ -271,13 +271,13 @@ void FontPickerController::deletedCollect(int index) {
         collectFont(record.id, record.isCollection == QLatin1String("0") ? QStringLiteral("1") : QStringLiteral("0"));
         return;
     }
-    Json stored = systemFavourites();
+    Json stored = pickerSystemFavourites();
     if (stored.empty()) return;
     const QString name = record.fontName.value_or(QString());
     Json kept = Json::array();
     for (const Json& entry : stored)
-        if (entryText(entry, "fontName") != name) kept.push_back(entry);
-    preferences().setString(QString::fromLatin1(FontProvider::kSystemFontsCollectKey), QString::fromStdString(kept.dump()));
+        if (favouriteEntryText(entry, "fontName") != name) kept.push_back(entry);
+    pickerPrefs().setString(QString::fromLatin1(FontProvider::kSystemFontsCollectKey), QString::fromStdString(kept.dump()));
     announce();
 }
 
@@ -318,7 +318,7 @@ void FontPickerController::fontSelected(int index, FontDisplayCellType cellType)
 }
 
 QFuture<void> FontPickerController::downloadFont(const QString& id) {
-    Log::d(kTag, QStringLiteral("downloadFont"));
+    Log::d(kPickerLogTag, QStringLiteral("downloadFont"));
     const auto& data = shown();
     int found = -1;
     for (size_t i = 0; i < data.size(); ++i) {
@@ -344,7 +344,7 @@ void FontPickerController::updateFontLayer() {
 }
 
 void FontPickerController::updateSystemFontLayer(const FontListData& record) {
-    SystemFontMap map{readWhole(record.fontLoalPath.value_or(QString())), currentFontName.value_or(QString()),
+    SystemFontMap map{readPickedFontFile(record.fontLoalPath.value_or(QString())), currentFontName.value_or(QString()),
                       record.family.value_or(QString())};
     if (FontPickerController* name = untagged()) name->updateName(currentFontName.value_or(QString()));
     if (Application* app = Application::instance(); app && app->fontProvider()) {
@@ -371,7 +371,7 @@ std::shared_ptr<FontData> FontPickerController::getFontData(int index) const {
 
 bool FontPickerController::checkFontDownloaded(const std::optional<QString>& name) {
     if (!name) return false;
-    return preferences().getStringList(QString::fromLatin1(DownloadManager::kFontListKey)).value_or(QStringList()).contains(*name);
+    return pickerPrefs().getStringList(QString::fromLatin1(DownloadManager::kFontListKey)).value_or(QStringList()).contains(*name);
 }
 
 bool FontPickerController::checkFontDownloading(const std::optional<QString>& name) {
@@ -389,5 +389,10 @@ QString FontPickerController::progressText(double fraction) {
 void FontPickerController::announce() { update({QString::fromLatin1(kUpdateId)}); }
 
 void FontPickerController::announceNameLater() {
-    QTimer::singleShot(kNameUpdateDelayMs, this, [this] { update({QString::fromLatin1(kNameUpdateId)}); });
+    QTimer::singleShot(kNameUpdateDelayMs, this, [this] {
+        update({QString::fromLatin1(kNameUpdateId)});
+        // The name field listens to the untagged instance: a list's own choice reaches it too.
+        auto* names = ControllerRegistry::instance().find<FontPickerController>();
+        if (names && names != this) names->update({QString::fromLatin1(kNameUpdateId)});
+    });
 }

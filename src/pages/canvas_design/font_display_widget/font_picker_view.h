@@ -8,7 +8,7 @@
 
 #include "core/metadata/fontlist_model.h"
 
-class FontPickerController;
+#include "pages/canvas_design/font_display_widget/font_picker_controller.h"
 class LazyCellList;
 class QLabel;
 class QStackedLayout;

@@ -24,22 +24,22 @@
 using Json = nlohmann::ordered_json;
 
 namespace {
-Preferences& preferences() { return GlobalInstance::instance().ensurePreferences(); }
+Preferences& systemFontPrefs() { return GlobalInstance::instance().ensurePreferences(); }
 
-Json storedFavourites() {
-    const QString text = preferences().getString(QString::fromLatin1(FontProvider::kSystemFontsCollectKey)).value_or(QString());
+Json storedSystemFavourites() {
+    const QString text = systemFontPrefs().getString(QString::fromLatin1(FontProvider::kSystemFontsCollectKey)).value_or(QString());
     if (text.isEmpty()) return Json::array();
     Json j = Json::parse(text.toStdString(), nullptr, false);
     return j.is_array() ? j : Json::array();
 }
 
-QString entryName(const Json& e) {
+QString systemFavouriteName(const Json& e) {
     auto it = e.is_object() ? e.find("fontName") : e.end();
     return e.is_object() && it != e.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
 }
 
 // The files of the folders, in scan order, that the suffix rule keeps.
-QStringList listFontFiles(const std::vector<FontSystemController::Folder>& folders) {
+QStringList listSystemFontFiles(const std::vector<FontSystemController::Folder>& folders) {
     QStringList out;
     for (const auto& f : folders) {
         if (f.path.isEmpty() || !QFileInfo(f.path).isDir()) continue;
@@ -124,15 +124,15 @@ void FontSystemController::onReady() { displayAgreeUsedFont(); }
 void FontSystemController::onClose() { _closed = true; }
 
 void FontSystemController::displayAgreeUsedFont() {
-    if (preferences().getBool(QString::fromLatin1(FontProvider::kUsedSystemFontsKey)).value_or(false)) getSystemLibaryFonts();
+    if (systemFontPrefs().getBool(QString::fromLatin1(FontProvider::kUsedSystemFontsKey)).value_or(false)) getSystemLibaryFonts();
 }
 
 void FontSystemController::getSystemLibaryFonts() {
     if (_scanning) return;
     _scanning = true;
-    const Json favourites = storedFavourites();
+    const Json favourites = storedSystemFavourites();
     QSet<QString> marked;
-    for (const Json& e : favourites) marked.insert(entryName(e));
+    for (const Json& e : favourites) marked.insert(systemFavouriteName(e));
     const std::vector<Folder> folders = foldersSeam() ? foldersSeam()() : defaultFolders();
     systemFonts = std::vector<FontListData>();
 
@@ -141,7 +141,7 @@ void FontSystemController::getSystemLibaryFonts() {
     QPointer<FontSystemController> self(this);
     auto job = QtConcurrent::run([folders, marked] {
         auto read = std::make_shared<std::vector<std::pair<FontListData, QByteArray>>>();
-        for (const QString& path : listFontFiles(folders)) {
+        for (const QString& path : listSystemFontFiles(folders)) {
             FontListData d;
             const QString name = QFileInfo(path).completeBaseName();
             d.fontName = name;
@@ -202,17 +202,17 @@ void FontSystemController::handleCollect(int index) {
     // The unfiltered list keeps the flag for the next search.
     for (FontListData& d : allSystemFonts)
         if (d.fontLoalPath == record.fontLoalPath) d.isCollection = flag;
-    Json stored = storedFavourites();
+    Json stored = storedSystemFavourites();
     const QString name = record.fontName.value_or(QString());
     if (flag == QLatin1String("0")) {
         Json kept = Json::array();
         for (const Json& e : stored)
-            if (entryName(e) != name) kept.push_back(e);
+            if (systemFavouriteName(e) != name) kept.push_back(e);
         stored = std::move(kept);
     } else {
         stored.push_back({{"fontName", name.toStdString()}, {"fontLoalPath", record.fontLoalPath.value_or(QString()).toStdString()}});
     }
-    preferences().setString(QString::fromLatin1(FontProvider::kSystemFontsCollectKey), QString::fromStdString(stored.dump()));
+    systemFontPrefs().setString(QString::fromLatin1(FontProvider::kSystemFontsCollectKey), QString::fromStdString(stored.dump()));
     announce();
 }
 

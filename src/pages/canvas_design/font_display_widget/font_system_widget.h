@@ -7,7 +7,7 @@
 
 #include "core/metadata/fontlist_model.h"
 
-class FontSystemController;
+#include "pages/canvas_design/font_display_widget/font_system_controller.h"
 class LazyCellList;
 class QLabel;
 class QStackedLayout;
