@@ -55,7 +55,8 @@ TEST_F(FontListsTest, TappingAFontNotDownloadedSendsNothing) {
     server.clearRequests();
     QTest::mouseClick(cell(view, 0), Qt::LeftButton);
     testutil::drainEvents();
-    EXPECT_TRUE(server.requests().empty());
+    // Preview pictures may still be arriving; nothing else may be asked for.
+    for (const auto& r : server.requests()) EXPECT_EQ(r.path.rfind("/files/fonts/logo/", 0), 0u) << r.path;
     EXPECT_EQ(fonts().currentFont, before);
 }
 

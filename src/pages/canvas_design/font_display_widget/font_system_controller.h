@@ -12,7 +12,7 @@
 class FontSystemController : public ScreenController {
     Q_OBJECT
 public:
-    static constexpr int kRegisterBatch = 8;  // fonts registered per turn of the event loop
+    static constexpr int kRegisterBatch = 1;  // fonts registered per turn of the event loop
 
     explicit FontSystemController(QObject* parent = nullptr);
 

@@ -59,7 +59,9 @@ FontSystemRow::FontSystemRow(int index, FontSystemController* controller, QWidge
 void FontSystemRow::refresh() {
     if (!_controller->systemFonts || size_t(_index) >= _controller->systemFonts->size()) return;
     const FontListData& d = (*_controller->systemFonts)[size_t(_index)];
-    _name->setText(_name->fontMetrics().elidedText(d.fontName.value_or(QString()), Qt::ElideRight, std::max(40, _name->width())));
+    // The name is cut to the room the star leaves, known once the row has its width.
+    const int room = width() > 0 ? width() - 24 - _star->width() - 12 : 10000;
+    _name->setText(_name->fontMetrics().elidedText(d.fontName.value_or(QString()), Qt::ElideRight, std::max(40, room)));
     _star->setText(IconFont::glyph(FontListCellWidget::starGlyph(d.isCollection)));
     _star->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; background: transparent; }")
                              .arg(FontListCellWidget::starColor(d.isCollection).name()));
@@ -68,6 +70,11 @@ void FontSystemRow::refresh() {
         _highlighted = lit;
         update();
     }
+}
+
+void FontSystemRow::resizeEvent(QResizeEvent* e) {
+    QPushButton::resizeEvent(e);
+    refresh();
 }
 
 void FontSystemRow::paintEvent(QPaintEvent*) {
