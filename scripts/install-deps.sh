@@ -17,6 +17,8 @@ PACKAGES=(
   xvfb xauth x11-utils imagemagick xdotool xcompmgr
   dbus gnome-keyring
 )
+# The local cloud's font catalogue serves these (OFL 1.1).
+PACKAGES+=(fonts-lobster fonts-comfortaa fonts-lato fonts-cantarell)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -28,6 +28,8 @@ enum CodePoint : char16_t {
     library = 0xE64B,  // the library tab, unselected
     mySpace = 0xE64A,  // the my-space tab, unselected
     productionTask = 0xE6D5,
+    starOutline = 0xE634,  // a font that is not a favourite
+    starFilled = 0xE6A2,   // a favourite font
     back = 0xE651,     // 58961
     warning = 0xE6C7,  // 59079
     refresh = 0xE63D,  // 58941; also the task list's resume action

@@ -194,8 +194,11 @@ TEST_F(TextOperationTest, AnOnlineFontIsAppliedToTheTextsSelectedOnceItHasLoaded
     out.write(fontAsset(QStringLiteral("Abel-Regular.ttf")));
     out.close();
     GlobalInstance::instance().ensurePreferences().setString(QStringLiteral("font_Abel"), file);
+    GlobalInstance::instance().ensurePreferences().setStringList(QStringLiteral("font_list"), {QStringLiteral("Abel")});
 
-    auto font = std::make_shared<FontData>(FontListData{QStringLiteral("Abel"), QStringLiteral("Abel-Regular"), std::nullopt});
+    // Recorded fonts are still named by their address; it is never fetched again.
+    auto font = std::make_shared<FontData>(
+        FontListData{QStringLiteral("Abel"), QStringLiteral("Abel-Regular"), QStringLiteral("http://127.0.0.1:1/Abel.ttf")});
     ASSERT_TRUE(testutil::finish(LayerTextOperation().updateFontManager(font)));
 
     EXPECT_EQ(fonts().currentFont, font);

@@ -248,5 +248,5 @@ TEST_F(MainWindowTest, OnlineFontsAreKeptOnlyFromANonEmptySuccessfulList) {
     server->clearFaults();
     controller->fetchOnlineFonts();
     ASSERT_TRUE(testutil::waitUntil([&] { return prefs.getString(key).has_value(); }));
-    EXPECT_TRUE(prefs.getString(key)->contains(QStringLiteral("Aclonica")));
+    EXPECT_TRUE(prefs.getString(key)->contains(QStringLiteral("Lobster")));
 }

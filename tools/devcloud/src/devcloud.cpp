@@ -799,13 +799,10 @@ void Server::addRoutes() {
             if (it != ex.request.query.end() && e["deviceInfoId"] == it->second) data.push_back(e);
         ex.json(ok(data));
     });
-    route("GET", sw + "/device/fonts", [](Exchange& ex) {
-        ex.json(ok(Json::array({{{"id", 1}, {"fontName", "Aclonica"}, {"language", "en"}},
-                                {{"id", 2}, {"fontName", "Open Sans"}, {"language", "en"}}})));
-    });
     addMaterialRoutes(sw);
     addAccountRoutes();
     addCloudSpaceRoutes();
+    addFontRoutes();
 }
 
 }  // namespace devcloud

@@ -186,6 +186,7 @@ private:
     void seed();
     void addRoutes();
     void addUpdateRoutes();
+    void addFontRoutes();
     void addMaterialRoutes(const std::string& sw);
     void addAccountRoutes();
     void addCloudSpaceRoutes();
