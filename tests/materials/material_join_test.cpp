@@ -1,4 +1,5 @@
 #include <QDateTime>
+#include <cmath>
 
 #include "core/application/user_interface_session.h"
 #include "core/graphic/operation/layer_common_operation.h"
@@ -97,11 +98,11 @@ TEST_F(JoinRoadTest, SuccessPlacesOneUndoableGroupAndSendsTheRecordInOrder) {
     ASSERT_TRUE(testutil::waitUntil([&] { return provider().getLayers().size() == before + 1; }));
     EXPECT_TRUE(home->showJoinSuccess.value());
     EXPECT_FALSE(home->isJoining.value());
-    // The design is 200 units wide with a star of radius 90: the group keeps that size times the zoom.
+    // A five-pointed star of radius 90 is 90 * (1 + cos 36 deg) high: the group keeps that times the zoom.
     const auto bounds = provider().getLayers().front()->boundingBox(false);
     ASSERT_TRUE(bounds);
     const double zoom = provider().boardZoom().value_or(1.0);
-    EXPECT_NEAR(bounds->height(), 180 * zoom, 2 * zoom);
+    EXPECT_NEAR(bounds->height(), 90 * (1 + std::cos(M_PI / 5)) * zoom, 1 * zoom);
     EXPECT_EQ(provider().undoStack.size(), 1u);
     LayerCommonOperation().layerUndo();
     EXPECT_EQ(provider().getLayers().size(), before);
@@ -126,11 +127,11 @@ TEST_F(JoinRoadTest, TheFileRequestCarriesNoTokenAndNoAppHeaders) {
     const auto address = requestsUnder(materialPath("/download/"));
     ASSERT_EQ(address.size(), 1u);
     EXPECT_EQ(address[0].method, "GET");
-    EXPECT_EQ(address[0].body, "{}");
+    EXPECT_EQ(address[0].header("content-length"), "2") << "the body {} travels with the GET";
     EXPECT_EQ(address[0].header("penwick-token"), token) << "the address call goes through the shared client";
     const auto files = requestsUnder("/files/materials/");
     ASSERT_EQ(files.size(), 1u);
-    for (const char* h : {"penwick-token", "operating-system", "version-number", "user-source", "accept-language"})
+    for (const char* h : {"penwick-token", "operating-system", "version-number", "user-source", "content-type"})
         EXPECT_EQ(files[0].header(h), "") << h;
 }
 

@@ -25,7 +25,7 @@ void MaterialsTest::SetUp() {
     prefs.setString(QStringLiteral("user_token"), QString::fromStdString(token));
     LoggerManager::instance().setCacheDir(dir.path());
     CustomInterceptors::Environment env;
-    env.toast = [this](const QString& t) { toasts << t; };
+    env.toast = [toasts = toasts](const QString& t) { *toasts << t; };
     env.appVersion = [] { return QStringLiteral("1.2.3"); };
     parts = configureSharedHttpClient(HttpClient::instance(), env, QString(), false);
 }

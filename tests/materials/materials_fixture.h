@@ -59,7 +59,8 @@ protected:
 
     std::unique_ptr<devcloud::Server> server;
     SharedHttpClientParts parts;
-    QStringList toasts;  // the shared client's own toasts
+    // The shared client's own toasts (a request in flight may still report after the test).
+    std::shared_ptr<QStringList> toasts = std::make_shared<QStringList>();
     std::string token;
 };
 
