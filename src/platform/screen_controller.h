@@ -62,6 +62,19 @@ public:
     void put(T* controller, const QString& tag = {}) {
         putObject(typeid(T), tag, controller);
     }
+    // Keeps the first instance of a type: with a live one registered under T and tag, `controller`
+    // is deleted and the registered one answered; otherwise `controller` is registered, gets its
+    // start step (`onInit`) and is answered. The caller owns what is kept.
+    template <class T>
+    T* putFirst(T* controller, const QString& tag = {}) {
+        if (T* registered = find<T>(tag)) {
+            if (registered != controller) delete controller;
+            return registered;
+        }
+        put<T>(controller, tag);
+        controller->onInit();
+        return controller;
+    }
     // The controller registered under T and tag, or nullptr.
     template <class T>
     T* find(const QString& tag = {}) const {

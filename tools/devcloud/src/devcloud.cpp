@@ -227,6 +227,7 @@ struct Server::Impl {
     std::thread thread;
     mutable std::mutex mutex;
     std::map<std::string, Handler> routes;  // "METHOD path"
+    std::map<std::string, Handler> prefixRoutes;  // "METHOD prefix"
     std::vector<Fault> faults;
     std::vector<Request> log;
     struct Account {
@@ -265,6 +266,11 @@ std::string Server::baseUrl() const {
 void Server::route(const std::string& method, const std::string& path, Handler h) {
     std::lock_guard lock(_impl->mutex);
     _impl->routes[method + " " + path] = std::move(h);
+}
+
+void Server::routePrefix(const std::string& method, const std::string& prefix, Handler h) {
+    std::lock_guard lock(_impl->mutex);
+    _impl->prefixRoutes[method + " " + prefix] = std::move(h);
 }
 
 void Server::addFault(const Fault& f) {
@@ -452,6 +458,16 @@ int Server::start(const std::string& host, int port) {
             }
             auto rt = _impl->routes.find(r.method + " " + r.path);
             if (rt != _impl->routes.end()) handler = rt->second;
+            if (!handler) {
+                const std::string key = r.method + " " + r.path;
+                size_t best = 0;
+                for (const auto& [prefix, h] : _impl->prefixRoutes) {
+                    if (prefix.size() > best && key.compare(0, prefix.size(), prefix) == 0) {
+                        best = prefix.size();
+                        handler = h;
+                    }
+                }
+            }
             if (!handler && r.method == "GET" && r.path.rfind(kPackagePrefix, 0) == 0) {
                 auto pk = _impl->served.find(r.path.substr(std::string(kPackagePrefix).size()));
                 if (pk != _impl->served.end()) {
@@ -800,6 +816,7 @@ void Server::addRoutes() {
         ex.json(ok(data));
     });
     addMaterialRoutes(sw);
+    addMaterialLibraryRoutes();
     addAccountRoutes();
     addCloudSpaceRoutes();
     addFontRoutes();

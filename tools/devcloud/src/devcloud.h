@@ -101,6 +101,9 @@ public:
 
     // Routes: method + exact path. Later areas add theirs through `route`.
     void route(const std::string& method, const std::string& path, Handler h);
+    // Routes for every path that starts with `prefix` (e.g. "/material_v2/material/detail/"), for
+    // addresses that end in an identifier; an exact route wins, then the longest prefix.
+    void routePrefix(const std::string& method, const std::string& prefix, Handler h);
 
     // Scripted failures and the request log.
     void addFault(const Fault& f);
@@ -188,6 +191,7 @@ private:
     void addUpdateRoutes();
     void addFontRoutes();
     void addMaterialRoutes(const std::string& sw);
+    void addMaterialLibraryRoutes();
     void addAccountRoutes();
     void addCloudSpaceRoutes();
     std::shared_ptr<struct CloudSpace> _space;
@@ -199,5 +203,18 @@ private:
 // The API prefixes the app's endpoint table uses.
 inline constexpr const char* kSoftware = "/software_v2";
 inline constexpr const char* kMaterial = "/material_v2";
+
+// Material library fixtures: ids whose download goes wrong in one way each.
+inline constexpr const char* kFixtureEmptyAddress = "fixture-empty-address";   // address ""
+inline constexpr const char* kFixtureRefused = "fixture-refused";              // code "500"
+inline constexpr const char* kFixtureFileUrl = "fixture-file-url";             // a "file:" address
+inline constexpr const char* kFixtureMissing = "fixture-missing";              // the file answers 404
+inline constexpr const char* kFixtureNotSvg = "fixture-not-svg";               // text that is no SVG
+inline constexpr const char* kFixtureNotUtf8 = "fixture-not-utf8";             // bytes that are no UTF-8
+inline constexpr const char* kFixtureOverCap = "fixture-over-cap";             // kFixtureOverCapBytes, length announced
+inline constexpr const char* kFixtureOverCapChunked = "fixture-over-cap-chunked";  // the same without a length
+inline constexpr const char* kFixtureSlow = "fixture-slow";                    // answers after a minute
+inline constexpr const char* kFixtureBadPicture = "fixture-bad-picture";       // an embedded picture that does not decode
+inline constexpr size_t kFixtureOverCapBytes = 256 * 1024;
 
 }  // namespace devcloud

@@ -1,0 +1,63 @@
+#include "pages/material/material_join_draw_success.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "localization/string_ext.h"
+#include "theme/theme_data.h"
+#include "widgets/button/pressable.h"
+
+MaterialJoinDrawSuccess::MaterialJoinDrawSuccess(std::function<void()> onGoDesign, QWidget* parent)
+    : QWidget(parent), _onGoDesign(std::move(onGoDesign)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 10, 16, 10);
+    row->setSpacing(0);
+
+    _icon = new QLabel(this);
+    _icon->setObjectName(QStringLiteral("joinSuccessIcon"));
+    _icon->setFixedSize(kIconSize, kIconSize);
+    _icon->setPixmap(QPixmap(QStringLiteral(":/assets/images/material/ic_success.png"))
+                         .scaled(kIconSize, kIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    row->addWidget(_icon);
+    row->addSpacing(8);
+
+    const QFont font = ButtonPaint::textFont(14);
+    const QString text = StringExt::localString(QStringLiteral("ADDED_TO_CANVAS"));
+    const int natural = QFontMetrics(font).horizontalAdvance(text);
+    const int width = std::clamp(natural, kMinTextWidth, kMaxTextWidth);
+    _text = new QLabel(QFontMetrics(font).elidedText(text, Qt::ElideRight, width), this);
+    _text->setObjectName(QStringLiteral("joinSuccessText"));
+    _text->setFont(font);
+    _text->setFixedWidth(width);
+    _text->setStyleSheet(QStringLiteral("color:#FFFFFF;"));
+    row->addWidget(_text);
+    row->addSpacing(kLinkGap);
+
+    _link = new QLabel(StringExt::localString(QStringLiteral("GO_DESIGN")), this);
+    _link->setObjectName(QStringLiteral("joinSuccessLink"));
+    _link->setFont(font);
+    _link->setStyleSheet(QStringLiteral("color:%1;").arg(ThemeDataExtension::primaryGreen().name()));
+    _link->setCursor(Qt::PointingHandCursor);
+    _link->installEventFilter(this);
+    row->addWidget(_link);
+}
+
+void MaterialJoinDrawSuccess::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ThemeDataExtension::primaryTextColor40());
+    p.drawRoundedRect(QRectF(rect()), 8, 8);
+}
+
+bool MaterialJoinDrawSuccess::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == _link && e->type() == QEvent::MouseButtonRelease) {
+        auto* m = static_cast<QMouseEvent*>(e);
+        if (m->button() == Qt::LeftButton && _link->rect().contains(m->position().toPoint()) && _onGoDesign) _onGoDesign();
+        return true;
+    }
+    return QWidget::eventFilter(watched, e);
+}
