@@ -15,7 +15,11 @@ const std::vector<char16_t>& IconFont::codePoints() {
                                               toolAlign,     toolArrange,     toolCombine,   dropDown,
                                               taskDelete,    taskStart,       taskPause,
                                               machine,       connectedCheck,  searchDevice,  stepBack,
-                                              usb,           bluetooth};
+                                              usb,           bluetooth,
+                                              shapeBanner2,  shapeHeart,      shapeLine,     shapeHexagon,
+                                              shapeRect,     shapeTriangle,   shapeDiamond,  shapeStar,
+                                              shapeBanner1,  shapeCircle,     shapeOval,     shapeArch,
+                                              toolOffset};
     return all;
 }
 

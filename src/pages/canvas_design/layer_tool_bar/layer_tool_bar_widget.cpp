@@ -16,6 +16,7 @@
 #include "foundation/utils/string_util.h"
 #include "localization/string_ext.h"
 #include "pages/canvas_design/layer_tool_bar/color_tools_widget.h"
+#include "pages/canvas_design/layer_tool_bar/layer_offset_widget.h"
 #include "pages/canvas_design/layer_tool_bar/layer_tool_bar_controller.h"
 #include "theme/icon_font.h"
 #include "theme/theme_data.h"
@@ -239,7 +240,10 @@ QWidget* LayerToolBarWidget::buildRow() {
         _color = new ColorToolsWidget(std::move(p));
         _rowLayout->addWidget(_color, 0, Qt::AlignVCenter);
     }
-    if (c->hasConfig(LayerToolBarAction::offset)) placeholder("OFFSET");
+    if (c->hasConfig(LayerToolBarAction::offset)) {
+        _offset = new LayerOffsetWidget(c->enableState().offset);
+        _rowLayout->addWidget(_offset, 0, Qt::AlignVCenter);
+    }
 
     _rowLayout->addWidget(divider(), 0, Qt::AlignVCenter);
     for (const ButtonRow& r : kMenuGroup) addButton(r, false);
@@ -382,6 +386,7 @@ void LayerToolBarWidget::refresh() {
         setButton(r, selected);
     }
     for (const ButtonRow& r : kMenuGroup) setButton(r, false);
+    if (_offset) _offset->setOffsetEnabled(s.offset);
     if (_color) _color->setState(s.color, s.color ? _controller->getSelectLayerColor() : std::nullopt);
     refreshInputs(s);
     _make->setEnabled(s.make);

@@ -15,6 +15,7 @@
 
 class ColorToolsWidget;
 struct ToolBarEnableState;
+class LayerOffsetWidget;
 class LayerToolBarController;
 class PelCustomToolButton;
 class QHBoxLayout;
@@ -38,6 +39,7 @@ public:
     // The input group of width (SIZE), angle (ROTATE), x (POSITION) or viewMode (VIEW_MODE).
     ToolInputButton* input(NVLayerProperty property) const;
     ColorToolsWidget* colorTool() const { return _color; }
+    LayerOffsetWidget* offsetTool() const { return _offset; }
     QScrollArea* rowArea() const { return _area; }
     QWidget* leftArrow() const { return _leftArrow; }
     QWidget* rightArrow() const { return _rightArrow; }
@@ -64,6 +66,7 @@ private:
     QWidget* _leftArrow = nullptr;
     QWidget* _rightArrow = nullptr;
     ColorToolsWidget* _color = nullptr;
+    LayerOffsetWidget* _offset = nullptr;
     std::map<LayerToolBarAction, PelCustomToolButton*> _buttons;
     struct Input {
         QWidget* widget = nullptr;  // an empty slot until the first refresh
