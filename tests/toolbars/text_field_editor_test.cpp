@@ -1,6 +1,7 @@
 // The on-canvas text editor: opened by a double click on a selected text, committed by a press
 // anywhere outside its field, closed without writing by a pan, zoom or wheel turn.
 #include <QTest>
+#include <QScrollArea>
 #include <QTextEdit>
 
 #include "core/application/application.h"

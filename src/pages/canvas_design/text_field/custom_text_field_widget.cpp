@@ -21,6 +21,12 @@
 
 namespace {
 
+// The field with its inner spacing above and below the text.
+class PaddedTextEdit : public QTextEdit {
+public:
+    PaddedTextEdit(int top, int bottom, QWidget* parent) : QTextEdit(parent) { setViewportMargins(0, top, 0, bottom); }
+};
+
 double currentZoom() {
     PaintingBoard* board = Application::currentBoard();
     return board && board->boardLayerBounds() ? board->getScale() : 1.0;
@@ -38,7 +44,7 @@ CustomTextFieldWidget::CustomTextFieldWidget(QWidget* parent) : QWidget(parent) 
     _box->setObjectName(QStringLiteral("customTextFieldBox"));
     _box->setStyleSheet(QStringLiteral("#customTextFieldBox{background:transparent;border:1px solid %1;border-radius:4px;}")
                             .arg(kLightThemeData().primaryColor.name()));
-    _field = new QTextEdit(_box);
+    _field = new PaddedTextEdit(int(kPaddingTop), int(kPaddingBottom), _box);
     _field->setObjectName(QStringLiteral("customTextFieldEdit"));
     _field->setAcceptRichText(false);
     _field->setFrameShape(QFrame::NoFrame);
@@ -49,7 +55,6 @@ CustomTextFieldWidget::CustomTextFieldWidget(QWidget* parent) : QWidget(parent) 
     _field->setCursorWidth(2);
     _field->setStyleSheet(QStringLiteral("QTextEdit{background:transparent;color:black;border:none;}"));
     _field->document()->setDocumentMargin(0);
-    _field->setViewportMargins(0, int(kPaddingTop), 0, int(kPaddingBottom));
     _field->installEventFilter(this);
     connect(_field, &QTextEdit::textChanged, this, [this] { onTextChanged(); });
 
