@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QTest>
 #include <QUrl>
 
 #include "core/application/application.h"
@@ -43,6 +44,8 @@ protected:
         drop = new DeskDropWidget(new QWidget, &host);
         drop->setGeometry(0, 0, 800, 600);
         host.show();
+        host.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&host));
         window->focusNode->setFocus();
         bar = new BasicToolBarController;
         ControllerRegistry::instance().put<BasicToolBarController>(bar);

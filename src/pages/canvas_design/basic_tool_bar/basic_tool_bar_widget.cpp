@@ -51,6 +51,8 @@ protected:
             QSvgRenderer(QStringLiteral(":/assets/svg/ic_semicircle.svg")).render(&p, box);
         }
     }
+    // Taken here, so the popup's barrier does not close the popup on it.
+    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && _onPressed) _onPressed();
     }
@@ -121,6 +123,8 @@ void _LeftToolItem::leaveEvent(QEvent* e) {
     QWidget::leaveEvent(e);
     if (_controller) _controller->setHoverAction(_action, false);
 }
+
+void _LeftToolItem::mousePressEvent(QMouseEvent* e) { e->accept(); }
 
 void _LeftToolItem::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) press();
@@ -237,6 +241,8 @@ BasicToolBarWidget::~BasicToolBarWidget() {
         _controller->onClose();
     }
 }
+
+ModalRoute* BasicToolBarWidget::shapePopup() const { return _popup.data(); }
 
 _LeftToolItem* BasicToolBarWidget::item(LeftToolBarAction action) const {
     for (_LeftToolItem* i : _items)

@@ -35,6 +35,7 @@ protected:
     void paintEvent(QPaintEvent* e) override;
     void enterEvent(QEnterEvent* e) override;
     void leaveEvent(QEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
@@ -64,7 +65,7 @@ public:
     BasicToolBarController* controller() const { return _controller; }
     _LeftToolItem* item(LeftToolBarAction action) const;
     // The open shape popup's route, else nullptr.
-    ModalRoute* shapePopup() const { return _popup; }
+    ModalRoute* shapePopup() const;
     // The label key of a tool.
     static QString labelKey(LeftToolBarAction action);
     // The shapes each popup offers, in order.

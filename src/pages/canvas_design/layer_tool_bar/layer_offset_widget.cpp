@@ -74,6 +74,8 @@ protected:
         p.drawText(rect().adjusted(4, 0, -4, 0), Qt::AlignCenter,
                    QFontMetrics(f).elidedText(_label, Qt::ElideRight, width() - 8));
     }
+    // Taken here, so the popup's barrier does not see it.
+    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && _onPressed) _onPressed();
     }
