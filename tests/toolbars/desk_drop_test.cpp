@@ -46,7 +46,9 @@ protected:
         host.show();
         host.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&host));
+        window->focusNode->show();
         window->focusNode->setFocus();
+        EXPECT_EQ(host.focusWidget(), window->focusNode.data());
         bar = new BasicToolBarController;
         ControllerRegistry::instance().put<BasicToolBarController>(bar);
         bar->onInit();
@@ -92,8 +94,11 @@ protected:
         QList<QUrl> urls;
         for (const QString& p : paths) urls << QUrl::fromLocalFile(p);
         data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(drop, &enter);
         QDropEvent e(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(drop, &e);
+        dropSeen = e.isAccepted();
         testutil::drainEvents();
     }
     // A posted record reaches the server a little later; a drop that posts none never calls it.
@@ -113,6 +118,7 @@ protected:
     EventSubscription dirty;
     int repaints = 0;
     std::size_t layersBefore = 0;
+    bool dropSeen = false;
 };
 
 struct DropCase {
@@ -158,6 +164,7 @@ TEST_F(DeskDropTest, OnlyTheLastFileWithAnExactSuffixIsImportedInTheDesignSessio
         layersBefore = provider().getLayers().size();
         repaints = 0;
         dropFiles(paths);
+        EXPECT_TRUE(dropSeen);
         if (c.layers) EXPECT_TRUE(testutil::waitUntil([&] { return provider().getLayers().size() > layersBefore; }));
         EXPECT_EQ(int(provider().getLayers().size() - layersBefore), c.layers);
         EXPECT_EQ(int(rasterOpened.size()), c.rasters);

@@ -242,7 +242,7 @@ BasicToolBarWidget::~BasicToolBarWidget() {
     }
 }
 
-ModalRoute* BasicToolBarWidget::shapePopup() const { return _popup.data(); }
+ModalRoute* BasicToolBarWidget::shapePopup() const { return _popup && !_popup->isPopped() ? _popup.data() : nullptr; }
 
 _LeftToolItem* BasicToolBarWidget::item(LeftToolBarAction action) const {
     for (_LeftToolItem* i : _items)
