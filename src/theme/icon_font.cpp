@@ -16,6 +16,11 @@ const std::vector<char16_t>& IconFont::codePoints() {
                                               taskDelete,    taskStart,       taskPause,
                                               machine,       connectedCheck,  searchDevice,  stepBack,
                                               usb,           bluetooth,
+                                              combineUnite,  combineSubtract, combineSubtractOverlap, combineSlice,
+                                              combineRemoveCrossover, combineSplit, arrangeTop, arrangeDown,
+                                              arrangeBottom, flipVertical,    alignRight,    alignTop,
+                                              alignBottom,   alignCenterHorizontal, alignCenterVertical,
+                                              textLeft,      textCenter,      textRight,     edit};
                                               shapeBanner2,  shapeHeart,      shapeLine,     shapeHexagon,
                                               shapeRect,     shapeTriangle,   shapeDiamond,  shapeStar,
                                               shapeBanner1,  shapeCircle,     shapeOval,     shapeArch,

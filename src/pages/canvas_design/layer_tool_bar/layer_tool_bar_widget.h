@@ -14,6 +14,7 @@
 #include "core/graphic/layer/layer_data.h"
 
 class ColorToolsWidget;
+class ToolMenuButton;
 struct ToolBarEnableState;
 class LayerOffsetWidget;
 class LayerToolBarController;
@@ -40,6 +41,8 @@ public:
     ToolInputButton* input(NVLayerProperty property) const;
     ColorToolsWidget* colorTool() const { return _color; }
     LayerOffsetWidget* offsetTool() const { return _offset; }
+    // The FLIP, ALIGN, ARRANGE and COMBINE menu buttons.
+    ToolMenuButton* menuButton(LayerToolBarAction action) const;
     QScrollArea* rowArea() const { return _area; }
     QWidget* leftArrow() const { return _leftArrow; }
     QWidget* rightArrow() const { return _rightArrow; }
@@ -68,6 +71,7 @@ private:
     ColorToolsWidget* _color = nullptr;
     LayerOffsetWidget* _offset = nullptr;
     std::map<LayerToolBarAction, PelCustomToolButton*> _buttons;
+    std::map<LayerToolBarAction, ToolMenuButton*> _menus;
     struct Input {
         QWidget* widget = nullptr;  // an empty slot until the first refresh
         QString signature;
