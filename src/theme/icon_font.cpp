@@ -20,7 +20,7 @@ const std::vector<char16_t>& IconFont::codePoints() {
                                               combineRemoveCrossover, combineSplit, arrangeTop, arrangeDown,
                                               arrangeBottom, flipVertical,    alignRight,    alignTop,
                                               alignBottom,   alignCenterHorizontal, alignCenterVertical,
-                                              textLeft,      textCenter,      textRight,     edit};
+                                              textLeft,      textCenter,      textRight,     edit,
                                               shapeBanner2,  shapeHeart,      shapeLine,     shapeHexagon,
                                               shapeRect,     shapeTriangle,   shapeDiamond,  shapeStar,
                                               shapeBanner1,  shapeCircle,     shapeOval,     shapeArch,
