@@ -21,7 +21,11 @@ const std::vector<char16_t>& IconFont::codePoints() {
                                               arrangeBottom, flipVertical,    alignRight,    alignTop,
                                               alignBottom,   alignCenterHorizontal, alignCenterVertical,
                                               textLeft,      textCenter,      textRight,     edit,
-                                              newFolder};
+                                              newFolder,
+                                              shapeBanner2,  shapeHeart,      shapeLine,     shapeHexagon,
+                                              shapeRect,     shapeTriangle,   shapeDiamond,  shapeStar,
+                                              shapeBanner1,  shapeCircle,     shapeOval,     shapeArch,
+                                              toolOffset};
     return all;
 }
 

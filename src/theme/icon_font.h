@@ -84,6 +84,20 @@ enum CodePoint : char16_t {
     // The user menu.
     edit = 0xE646,
     newFolder = 0xE6B9,  // 59065
+    // The left tool bar's shape popups and the contour-offset button.
+    shapeBanner2 = 0xE692,   // 59026
+    shapeHeart = 0xE693,     // 59027
+    shapeLine = 0xE694,      // 59028
+    shapeHexagon = 0xE695,   // 59029
+    shapeRect = 0xE696,      // 59030
+    shapeTriangle = 0xE697,  // 59031
+    shapeDiamond = 0xE698,   // 59032
+    shapeStar = 0xE699,      // 59033
+    shapeBanner1 = 0xE69A,   // 59034
+    shapeCircle = 0xE69B,    // 59035
+    shapeOval = 0xE69C,      // 59036
+    shapeArch = 0xE69D,      // 59037
+    toolOffset = 0xE653,     // 58963
 };
 
 // Every code point above.

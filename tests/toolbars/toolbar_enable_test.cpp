@@ -6,6 +6,7 @@
 #include "core/event/event_dispatcher.h"
 #include "core/graphic/history/path_style_history.h"
 #include "core/graphic/layer/text_layer.h"
+#include "pages/canvas_design/layer_tool_bar/color_tools_widget.h"
 #include "support/layer_fixtures.h"
 #include "toolbars/toolbar_fixture.h"
 #include "widgets/button/pel_custom_tool_button.h"

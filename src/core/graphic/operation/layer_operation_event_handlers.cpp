@@ -11,6 +11,7 @@
 #include "core/graphic/layer/feature/nv_contour_offset_layer.h"
 #include "core/graphic/layer/folder_layer.h"
 #include "core/graphic/layer/shape_layer.h"
+#include "core/graphic/layer/utils/svg_parse.h"
 #include "core/graphic/operation/layer_align_operation.h"
 #include "core/graphic/operation/layer_boolean_operation.h"
 #include "core/graphic/operation/layer_common_operation.h"
@@ -64,6 +65,27 @@ void cutSelection(PaintingBoard& board) {
     board.redrawOverLayer({});
 }
 
+// Puts the traced outline into the session's preview, centred on the selection.
+void showContourPreview(const std::shared_ptr<ContourOffsetSession>& session, const LayerPtr& result,
+                        const QPointer<QWidget>& ctx, bool hasContext) {
+    Application* app = Application::instance();
+    if (!app || app->sessionPtr() != session) return;
+    auto shape = std::dynamic_pointer_cast<ShapeLayer>(result);
+    if (!shape || !session->contourLayer) return;
+    NvContourOffsetLayer& contour = *session->contourLayer;
+    contour.contourPath = shape->path;
+    const QRectF tight = shape->path.tightBounds();
+    if (hasContext && ctx) {
+        const double r = 1 / ctx->devicePixelRatioF();
+        contour.transform(LayerMixin::effectiveTransform(Matrix4::scaling(r, r), tight.center()));
+    }
+    PaintingBoard* now = app->paintingBoard();
+    const QRectF target = now ? LayerMixin::computeBounds(now->selectProvider->selected) : QRectF();
+    const QPointF d = target.center() - tight.center();
+    contour.transform(Matrix4::translation(d.x(), d.y()));
+    repaint();
+}
+
 void contourOffset(Application& app, const PathContourOffsetEvent& event, QWidget* context) {
     auto session = std::dynamic_pointer_cast<ContourOffsetSession>(app.sessionPtr());
     PaintingBoard* board = app.paintingBoard();
@@ -71,26 +93,26 @@ void contourOffset(Application& app, const PathContourOffsetEvent& event, QWidge
     if (!event.apply) {
         QPointer<QWidget> ctx(context);
         const bool hasContext = context != nullptr;
-        board->layerProvider->parseSinglePathSvg(event.svg)
-            .then(asyncContext(), [session, ctx, hasContext](const LayerPtr& result) {
-                Application* app = Application::instance();
-                if (!app || app->sessionPtr() != session) return;
-                auto shape = std::dynamic_pointer_cast<ShapeLayer>(result);
-                if (!shape || !session->contourLayer) return;
-                NvContourOffsetLayer& contour = *session->contourLayer;
-                contour.contourPath = shape->path;
-                const QRectF tight = shape->path.tightBounds();
-                if (hasContext && ctx) {
-                    const double r = 1 / ctx->devicePixelRatioF();
-                    contour.transform(LayerMixin::effectiveTransform(Matrix4::scaling(r, r), tight.center()));
-                }
-                PaintingBoard* now = app->paintingBoard();
-                const QRectF target = now ? LayerMixin::computeBounds(now->selectProvider->selected) : QRectF();
-                const QPointF d = target.center() - tight.center();
-                contour.transform(Matrix4::translation(d.x(), d.y()));
-                repaint();
-            })
-            .onFailed(asyncContext(), [] {});
+        if (!event.svg) return;
+        // The parse finishes before it returns: the preview is in place when the command returns, so
+        // an apply posted right after a preview applies that preview.
+        QFuture<SvgParseResponse> parsed = SvgParse().parseToTree(*event.svg);
+        auto firstLayer = [](QFuture<SvgParseResponse> f) -> LayerPtr {
+            try {
+                const SvgParseResponse r = f.result();
+                if (r.code == -1 || !r.root || r.root->children.empty()) return nullptr;
+                return r.root->children.front();
+            } catch (...) {
+                return nullptr;
+            }
+        };
+        if (parsed.isFinished()) {
+            showContourPreview(session, firstLayer(parsed), ctx, hasContext);
+            return;
+        }
+        parsed.then(asyncContext(), [=](QFuture<SvgParseResponse> f) {
+            showContourPreview(session, firstLayer(f), ctx, hasContext);
+        });
         return;
     }
     if (!session->contourLayer) return;

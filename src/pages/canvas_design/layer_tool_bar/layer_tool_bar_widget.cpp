@@ -16,6 +16,7 @@
 #include "foundation/utils/string_util.h"
 #include "localization/string_ext.h"
 #include "pages/canvas_design/layer_tool_bar/color_tools_widget.h"
+#include "pages/canvas_design/layer_tool_bar/layer_offset_widget.h"
 #include "pages/canvas_design/layer_tool_bar/layer_tool_bar_controller.h"
 #include "pages/canvas_design/layer_tool_bar/layer_tool_setting.h"
 #include "pages/canvas_design/layer_tool_bar/tool_menu_widgets.h"
@@ -237,7 +238,10 @@ QWidget* LayerToolBarWidget::buildRow() {
         _color = new ColorToolsWidget(std::move(p));
         _rowLayout->addWidget(_color, 0, Qt::AlignVCenter);
     }
-    if (c->hasConfig(LayerToolBarAction::offset)) placeholder("OFFSET");
+    if (c->hasConfig(LayerToolBarAction::offset)) {
+        _offset = new LayerOffsetWidget(c->enableState().offset);
+        _rowLayout->addWidget(_offset, 0, Qt::AlignVCenter);
+    }
 
     _rowLayout->addWidget(divider(), 0, Qt::AlignVCenter);
     for (LayerToolBarAction action : kMenuGroup) {
@@ -421,6 +425,7 @@ void LayerToolBarWidget::refresh() {
         setButton(r, selected);
     }
     for (auto& [action, menu] : _menus) menu->setMenuEnabled(s.enabled(action));
+    if (_offset) _offset->setOffsetEnabled(s.offset);
     if (_color) _color->setState(s.color, s.color ? _controller->getSelectLayerColor() : std::nullopt);
     refreshInputs(s);
     _make->setEnabled(s.make);

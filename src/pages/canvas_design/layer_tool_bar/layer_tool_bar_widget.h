@@ -16,6 +16,7 @@
 class ColorToolsWidget;
 class ToolMenuButton;
 struct ToolBarEnableState;
+class LayerOffsetWidget;
 class LayerToolBarController;
 class PelCustomToolButton;
 class QHBoxLayout;
@@ -39,6 +40,7 @@ public:
     // The input group of width (SIZE), angle (ROTATE), x (POSITION) or viewMode (VIEW_MODE).
     ToolInputButton* input(NVLayerProperty property) const;
     ColorToolsWidget* colorTool() const { return _color; }
+    LayerOffsetWidget* offsetTool() const { return _offset; }
     // The FLIP, ALIGN, ARRANGE and COMBINE menu buttons.
     ToolMenuButton* menuButton(LayerToolBarAction action) const;
     QScrollArea* rowArea() const { return _area; }
@@ -67,6 +69,7 @@ private:
     QWidget* _leftArrow = nullptr;
     QWidget* _rightArrow = nullptr;
     ColorToolsWidget* _color = nullptr;
+    LayerOffsetWidget* _offset = nullptr;
     std::map<LayerToolBarAction, PelCustomToolButton*> _buttons;
     std::map<LayerToolBarAction, ToolMenuButton*> _menus;
     struct Input {

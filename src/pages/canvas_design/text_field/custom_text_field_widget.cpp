@@ -1,7 +1,231 @@
 #include "pages/canvas_design/text_field/custom_text_field_widget.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <cmath>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTimer>
+#include <algorithm>
+
+#include "core/application/application.h"
+#include "core/event/dirty_event.h"
+#include "core/event/event_dispatcher.h"
+#include "core/event/layer_operation_event.h"
+#include "core/graphic/layer/text_layer.h"
+#include "core/painting_board/painting_board.h"
+#include "platform/pointer_route.h"
+#include "theme/theme_data.h"
+
+namespace {
+
+// The field with its inner spacing above and below the text.
+class PaddedTextEdit : public QTextEdit {
+public:
+    PaddedTextEdit(int top, int bottom, QWidget* parent) : QTextEdit(parent) { setViewportMargins(0, top, 0, bottom); }
+};
+
+double currentZoom() {
+    PaintingBoard* board = Application::currentBoard();
+    return board && board->boardLayerBounds() ? board->getScale() : 1.0;
+}
+
+}  // namespace
+
 CustomTextFieldWidget::CustomTextFieldWidget(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("customTextField"));
     setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_TranslucentBackground);
+    _zoomRatio = currentZoom();
+
+    _box = new QFrame(this);
+    _box->setObjectName(QStringLiteral("customTextFieldBox"));
+    _box->setStyleSheet(QStringLiteral("#customTextFieldBox{background:transparent;border:1px solid %1;border-radius:4px;}")
+                            .arg(kLightThemeData().primaryColor.name()));
+    _field = new PaddedTextEdit(int(kPaddingTop), int(kPaddingBottom), _box);
+    _field->setObjectName(QStringLiteral("customTextFieldEdit"));
+    _field->setAcceptRichText(false);
+    _field->setFrameShape(QFrame::NoFrame);
+    _field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _field->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _field->setLineWrapMode(QTextEdit::NoWrap);
+    _field->setTabChangesFocus(false);
+    _field->setCursorWidth(2);
+    _field->setStyleSheet(QStringLiteral("QTextEdit{background:transparent;color:black;border:none;}"));
+    _field->document()->setDocumentMargin(0);
+    _field->installEventFilter(this);
+    connect(_field, &QTextEdit::textChanged, this, [this] { onTextChanged(); });
+
+    _subscription = eventBus().on<DirtyEvent>([this](const std::shared_ptr<const DirtyEvent>& e) { onDirty(*e); });
+    connect(&PointerRoute::instance(), &PointerRoute::pressed, this, [this](const PointerPress& p) { onPress(p); });
     setVisible(false);
+}
+
+CustomTextFieldWidget::~CustomTextFieldWidget() { _subscription.cancel(); }
+
+QFont CustomTextFieldWidget::boxFont() const {
+    QFont f;
+    if (_editingLayer && _editingLayer->fontName && !_editingLayer->fontName->isEmpty())
+        f.setFamily(*_editingLayer->fontName);
+    f.setPixelSize(std::max(1, int(std::lround(textPixelSize()))));
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+    return f;
+}
+
+double CustomTextFieldWidget::textPixelSize() const {
+    const double size = _editingLayer && _editingLayer->fontSize ? *_editingLayer->fontSize : kDefaultFontSize;
+    return size * _zoomRatio;
+}
+
+double CustomTextFieldWidget::getTextSizeW(const QString& text) const {
+    const QFontMetricsF m(boxFont());
+    double widest = 0;
+    for (const QString& line : text.split(QLatin1Char('\n'))) widest = std::max(widest, m.horizontalAdvance(line));
+    return widest + 10;
+}
+
+bool CustomTextFieldWidget::isBoxShown() const { return isVisible() && _box->isVisible(); }
+
+void CustomTextFieldWidget::onDirty(const DirtyEvent& event) {
+    const std::type_info& type = typeid(event);
+    PaintingBoard* board = Application::currentBoard();
+    if (type == typeid(RefreshCanvasTextEvent)) {
+        open(static_cast<const RefreshCanvasTextEvent&>(event));
+    } else if (type == typeid(CanvasDirtyEvent)) {
+        const bool textSelected = board && board->selectProvider->selectedTextLayer();
+        if (!textSelected && _editingLayer) {
+            const QString text = _field->toPlainText();
+            if (!text.isEmpty()) {
+                _editingLayer->setVisible(true);
+                _editingLayer->setText(text);
+                _editingLayer.reset();
+                _isEditing = false;
+            }
+        }
+        rebuild();
+    } else if (type == typeid(CanvasPanZoomDirtyEvent)) {
+        const std::optional<QRectF> bounds = _editingLayer ? _editingLayer->boundingBox() : std::nullopt;
+        _editorRect = bounds.value_or(QRectF());
+        _zoomRatio = currentZoom();
+        if (_editingLayer) closeWithoutWriting();
+        rebuild();
+    } else if (type == typeid(RefreshCustomTextEvent)) {
+        if (_editingLayer) closeWithoutWriting();
+        rebuild();
+    }
+}
+
+void CustomTextFieldWidget::closeWithoutWriting() {
+    _isEditing = false;
+    _editingLayer->setVisible(true);
+    setBoxText(_editingLayer->text);
+    eventBus().fireNew<CanvasDirtyEvent>();
+}
+
+void CustomTextFieldWidget::open(const RefreshCanvasTextEvent& event) {
+    PaintingBoard* board = Application::currentBoard();
+    if (_editingLayer && board) {
+        if (const LayerPtr previous = board->layerProvider->getLayerDataById(_editingLayer->id)) previous->setVisible(true);
+    }
+    _editingLayer = event.textLayer;
+    if (!_editingLayer) {
+        _isEditing = false;
+        rebuild();
+        return;
+    }
+    _isEditing = true;
+    _editingLayer->setVisible(false);
+    QTimer::singleShot(kFocusDelayMs, _field, [field = _field] { field->setFocus(Qt::OtherFocusReason); });
+    setBoxText(_editingLayer->text);
+    _editorRect = _editingLayer->boundingBox(false).value_or(QRectF());
+    _marginScale = (_editingLayer->fontSize ? *_editingLayer->fontSize : kDefaultFontSize) / kDefaultFontSize;
+    rebuild();
+    // The hidden layer leaves the canvas while the box stands in its place.
+    eventBus().fireNew<CanvasDirtyEvent>();
+}
+
+void CustomTextFieldWidget::onPress(const PointerPress& press) {
+    if (!_editingLayer) return;
+    if (isBoxShown() && _field->rect().contains(_field->mapFromGlobal(press.globalPosition).toPoint())) return;
+    commit();
+}
+
+void CustomTextFieldWidget::commit() {
+    if (!_editingLayer) return;
+    _isEditing = false;
+    const std::shared_ptr<TextLayer> layer = _editingLayer;
+    const QString text = _field->toPlainText();
+    if (!text.trimmed().isEmpty()) {
+        layer->showFontSize = layer->fontSize;
+        layer->setText(text);
+        layer->setVisible(true);
+        eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeDirtyEvent::LayerList{layer},
+                                                LayerTreeOperation::clearSingleCache);
+        eventBus().fireNew<CanvasDirtyEvent>();
+    } else if (PaintingBoard* board = Application::currentBoard()) {
+        // Shown first, so that undoing the deletion brings back a visible text.
+        layer->setVisible(true);
+        layer->setSelected(true);
+        board->selectProvider->addLayer(layer);
+        EventDispatcher::dispatch(DeleteLayerEvent(), this);
+    }
+    _editingLayer.reset();
+    rebuild();
+}
+
+void CustomTextFieldWidget::setBoxText(const QString& text) {
+    const QSignalBlocker quiet(_field);
+    _field->setPlainText(text);
+    _field->moveCursor(QTextCursor::End);
+    onTextChanged();
+}
+
+void CustomTextFieldWidget::onTextChanged() {
+    if (_formatting) return;
+    _formatting = true;
+    // Line height 1.0: every line as high as the font size.
+    QTextBlockFormat format;
+    format.setLineHeight(textPixelSize(), QTextBlockFormat::FixedHeight);
+    QTextCursor all(_field->document());
+    all.select(QTextCursor::Document);
+    all.mergeBlockFormat(format);
+    _field->setFont(boxFont());
+    _formatting = false;
+    rebuild();
+}
+
+void CustomTextFieldWidget::rebuild() {
+    PaintingBoard* board = Application::currentBoard();
+    const bool textSelected = board && board->selectProvider->selectedTextLayer();
+    const bool show = textSelected && !_editorRect.isNull() && _isEditing && _editingLayer;
+    if (!show) {
+        clearMask();
+        setVisible(false);
+        return;
+    }
+    const double minimum = _editorRect.width() + 10 * _marginScale;
+    const double width = std::clamp(getTextSizeW(_field->toPlainText()), minimum, 5 * minimum);
+    const int lines = std::max(1, _field->document()->blockCount());
+    const double height = lines * std::max(1.0, textPixelSize()) + kPaddingTop + kPaddingBottom + 2;
+    const QRect boxRect(QPoint(int(std::floor(_editorRect.left())), int(std::floor(_editorRect.top()))),
+                        QSize(int(std::ceil(width)), int(std::ceil(height))));
+    _box->setGeometry(boxRect);
+    _field->setGeometry(1, 1, boxRect.width() - 2, boxRect.height() - 2);
+    setMask(QRegion(boxRect));
+    _box->show();
+    setVisible(true);
+}
+
+bool CustomTextFieldWidget::eventFilter(QObject* watched, QEvent* event) {
+    // Tab neither inserts a character nor moves the focus.
+    if (watched == _field && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }

@@ -1,10 +1,74 @@
 #pragma once
-// The on-canvas text editor's place in the canvas stack, over the painted board and under the
-// scroll bars. It stays hidden until text editing on the canvas is built on it.
+// The on-canvas text editor: while the user retypes a text layer, a bordered multi-line field
+// stands at the layer's top-left corner in the canvas stack and the layer is hidden. A press
+// anywhere outside the field writes the text back (an empty text deletes the layer); a pan, zoom
+// or wheel turn closes the box and shows the old text. Driven only by notifications on the bus.
+//
+// The widget covers the whole canvas stack but takes pointer input only inside the box (its mask),
+// and is hidden while no box is shown.
+#include <QPointer>
+#include <QRectF>
 #include <QWidget>
+#include <memory>
+
+#include "platform/event_bus.h"
+
+class QFrame;
+class QTextEdit;
+class TextLayer;
+class DirtyEvent;
+class RefreshCanvasTextEvent;
+struct PointerPress;
 
 class CustomTextFieldWidget : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kFocusDelayMs = 300;
+    static constexpr double kPaddingTop = 10;
+    static constexpr double kPaddingBottom = 6;
+    static constexpr double kDefaultFontSize = 64;
+
     explicit CustomTextFieldWidget(QWidget* parent = nullptr);
+    ~CustomTextFieldWidget() override;
+
+    // One-line width of the text in the box's style, plus 10.
+    double getTextSizeW(const QString& text) const;
+    // The press outside the field: writes the box's text back, or deletes the layer when blank.
+    void commit();
+
+    std::shared_ptr<TextLayer> editingLayer() const { return _editingLayer; }
+    bool isEditing() const { return _isEditing; }
+    QRectF editorRect() const { return _editorRect; }
+    double marginScale() const { return _marginScale; }
+    double zoomRatio() const { return _zoomRatio; }
+    // The bordered box and its field (the box is hidden while no editing box is built).
+    QFrame* box() const { return _box; }
+    QTextEdit* field() const { return _field; }
+    bool isBoxShown() const;
+    // The pixel size of the box's text: the layer's font size x the zoom ratio.
+    double textPixelSize() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void onDirty(const DirtyEvent& event);
+    void open(const RefreshCanvasTextEvent& event);
+    void onPress(const PointerPress& press);
+    void onTextChanged();
+    void rebuild();
+    QFont boxFont() const;
+    void setBoxText(const QString& text);
+    // Shows the layer under edit again with its own text; the box closes.
+    void closeWithoutWriting();
+
+    EventSubscription _subscription;
+    std::shared_ptr<TextLayer> _editingLayer;
+    QRectF _editorRect;
+    double _marginScale = 1.2;
+    bool _isEditing = false;
+    double _zoomRatio = 1;
+    QFrame* _box = nullptr;
+    QTextEdit* _field = nullptr;
+    bool _formatting = false;
 };

@@ -1,0 +1,184 @@
+// The on-canvas text editor: opened by a double click on a selected text, committed by a press
+// anywhere outside its field, closed without writing by a pan, zoom or wheel turn.
+#include <QTest>
+#include <QScrollArea>
+#include <QTextEdit>
+
+#include "core/application/application.h"
+#include "core/event/event_dispatcher.h"
+#include "core/event/layer_tool_event.h"
+#include "core/graphic/layer/text_layer.h"
+#include "core/graphic/operation/layer_text_operation.h"
+#include "core/tool_handler/layer_handler.h"
+#include "pages/canvas_design/layer_tool_bar/layer_tool_bar_widget.h"
+#include "pages/canvas_design/text_field/custom_text_field_widget.h"
+#include "support/board_fixtures.h"
+#include "support/layer_board_fixture.h"
+
+namespace {
+
+class TextEditorTest : public lfx::LayerBoardTest {
+protected:
+    void SetUp() override {
+        lfx::LayerBoardTest::SetUp();
+        host.setGeometry(0, 0, 1000, 800);
+        outside = new QWidget(&host);
+        outside->setGeometry(900, 700, 100, 100);
+        editor = new CustomTextFieldWidget(&host);
+        editor->setGeometry(0, 0, 1000, 700);
+        host.show();
+        testutil::drainEvents();
+    }
+    void TearDown() override {
+        delete editor;
+        editor = nullptr;
+        testutil::drainEvents();
+        lfx::LayerBoardTest::TearDown();
+    }
+    std::shared_ptr<TextLayer> newText(QPointF at) {
+        LayerTextOperation op;
+        std::shared_ptr<TextLayer> text = op.drawText(op.textDefaultData(nullptr, at));
+        text->layerHelper.needsPlacement = false;
+        return text;
+    }
+    // A double click on the canvas with the layer selected, as the select tool gets it.
+    void doubleClick(const LayerList& selection) {
+        select(selection);
+        app->getLayerHandler().onDoubleTapDown();
+        testutil::drainEvents();
+    }
+    void pressOutside() {
+        QTest::mousePress(outside, Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::mouseRelease(outside, Qt::LeftButton, {}, QPoint(10, 10));
+        testutil::drainEvents();
+    }
+    void retype(const QString& text) {
+        editor->field()->selectAll();
+        editor->field()->textCursor().removeSelectedText();
+        QTest::keyClicks(editor->field(), text);
+    }
+
+    QWidget host;
+    QWidget* outside = nullptr;
+    CustomTextFieldWidget* editor = nullptr;
+};
+
+}  // namespace
+
+TEST_F(TextEditorTest, DoubleClickOnASelectedTextHidesItAndOpensTheBoxAtItsCorner) {
+    auto text = newText(QPointF(120, 90));
+    const QRectF bounds = *text->boundingBox();
+    doubleClick({text});
+    EXPECT_TRUE(app->currentSessionType<TextEditSession>());
+    EXPECT_EQ(editor->editingLayer(), text);
+    EXPECT_FALSE(text->isVisible());
+    ASSERT_TRUE(editor->isBoxShown());
+    EXPECT_EQ(editor->box()->pos(), QPoint(int(std::floor(bounds.left())), int(std::floor(bounds.top()))));
+    EXPECT_EQ(editor->field()->toPlainText(), QStringLiteral("Text"));
+    EXPECT_NE(host.focusWidget(), editor->field()) << "the caret comes only after the delay";
+    EXPECT_TRUE(testutil::waitUntil([&] { return host.focusWidget() == editor->field(); }));
+}
+
+TEST_F(TextEditorTest, DoubleClickOnAShapeOpensNoBox) {
+    auto shape = lfx::shape(QStringLiteral("s"), 100, 100, 50, 50);
+    put({shape});
+    doubleClick({shape});
+    EXPECT_EQ(editor->editingLayer(), nullptr);
+    EXPECT_FALSE(editor->isBoxShown());
+    EXPECT_TRUE(shape->isVisible());
+}
+
+TEST_F(TextEditorTest, TypedTextIsWrittenBackByAPressOutsideWithoutAnUndoRecord) {
+    auto text = newText(QPointF(120, 90));
+    lfx::TreeNotices notices;
+    const std::size_t records = provider().undoStack.size();
+    doubleClick({text});
+    retype(QStringLiteral("Hello"));
+    notices.clear();
+    pressOutside();
+    EXPECT_EQ(text->text, QStringLiteral("Hello"));
+    EXPECT_TRUE(text->isVisible());
+    EXPECT_EQ(text->showFontSize, text->fontSize);
+    EXPECT_EQ(editor->editingLayer(), nullptr);
+    EXPECT_FALSE(editor->isBoxShown());
+    EXPECT_EQ(notices.count(LayerTreeOperation::clearSingleCache), 1);
+    EXPECT_EQ(provider().undoStack.size(), records);
+}
+
+TEST_F(TextEditorTest, APressOnTheTopToolBarCommitsToo) {
+    auto* bar = new LayerToolBarWidget([] {}, &host);
+    bar->setGeometry(0, 700, 900, 60);
+    bar->show();
+    auto text = newText(QPointF(120, 90));
+    doubleClick({text});
+    retype(QStringLiteral("Bar"));
+    QTest::mousePress(bar->rowArea()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(bar->rowArea()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    testutil::drainEvents();
+    EXPECT_EQ(text->text, QStringLiteral("Bar"));
+    EXPECT_EQ(editor->editingLayer(), nullptr);
+    delete bar;
+}
+
+TEST_F(TextEditorTest, ABlankTextDeletesTheLayerAndUndoBringsItBackVisible) {
+    auto text = newText(QPointF(120, 90));
+    doubleClick({text});
+    const std::size_t records = provider().undoStack.size();
+    retype(QStringLiteral("   "));
+    pressOutside();
+    EXPECT_TRUE(provider().getLayers().empty());
+    EXPECT_EQ(provider().undoStack.size(), records + 1);
+    EventDispatcher::dispatch(UndoEvent());
+    testutil::drainEvents();
+    ASSERT_EQ(provider().getLayers(), LayerList{text});
+    EXPECT_TRUE(text->isVisible());
+    EXPECT_FALSE(text->isDeleted());
+    EXPECT_EQ(text->text, QStringLiteral("Text"));
+}
+
+TEST_F(TextEditorTest, TabDoesNothingAndEnterStartsALineUnderTheWidthRule) {
+    auto text = newText(QPointF(120, 90));
+    doubleClick({text});
+    ASSERT_TRUE(testutil::waitUntil([&] { return host.focusWidget() == editor->field(); }));
+    QTest::keyClick(editor->field(), Qt::Key_Tab);
+    EXPECT_EQ(editor->field()->toPlainText(), QStringLiteral("Text"));
+    EXPECT_EQ(host.focusWidget(), editor->field());
+
+    const double minimum = text->boundingBox(false)->width() + 10 * editor->marginScale();
+    QTest::keyClick(editor->field(), Qt::Key_Return);
+    QTest::keyClicks(editor->field(), QStringLiteral("a much longer second line of text"));
+    EXPECT_EQ(editor->field()->document()->blockCount(), 2);
+    const double expected = std::clamp(editor->getTextSizeW(editor->field()->toPlainText()), minimum, 5 * minimum);
+    EXPECT_NEAR(editor->box()->width(), expected, 1.0);
+    EXPECT_GT(editor->box()->width(), minimum);
+    EXPECT_LE(editor->box()->width(), std::ceil(5 * minimum));
+}
+
+TEST_F(TextEditorTest, AWheelTurnClosesTheBoxAndShowsTheOldText) {
+    auto text = newText(QPointF(120, 90));
+    doubleClick({text});
+    retype(QStringLiteral("Changed"));
+    eventBus().fireNew<RefreshCustomTextEvent>();
+    testutil::drainEvents();
+    EXPECT_FALSE(editor->isBoxShown());
+    EXPECT_TRUE(text->isVisible());
+    EXPECT_EQ(text->text, QStringLiteral("Text"));
+    EXPECT_EQ(editor->field()->toPlainText(), QStringLiteral("Text"));
+}
+
+TEST_F(TextEditorTest, Size128AtZoomHalfDrawsAt64AndTheMinimumWidthIsTheLayerPlus20) {
+    auto text = newText(QPointF(120, 90));
+    text->fontSize = 128;
+    bfx::applyView(*board, Matrix4::scaling(0.5, 0.5));
+    eventBus().fireNew<CanvasPanZoomDirtyEvent>();
+    testutil::drainEvents();
+    EXPECT_DOUBLE_EQ(editor->zoomRatio(), 0.5);
+    doubleClick({text});
+    EXPECT_DOUBLE_EQ(editor->textPixelSize(), 64);
+    EXPECT_EQ(editor->field()->font().pixelSize(), 64);
+    EXPECT_DOUBLE_EQ(editor->marginScale(), 2);
+    // An empty box is as narrow as it may be: the layer's width + 10 x 2.
+    retype(QString());
+    const double width = text->boundingBox(false)->width();
+    EXPECT_NEAR(editor->box()->width(), width + 20, 1.0);
+}
