@@ -55,7 +55,7 @@ TEST_F(CutTasksTest, redAndBlueQueueBlueThenRedAheadOfOlderTasks) {
     rows()[groupRow(kBlue) + 1].mirror = true;
     controller->addToCutTaskList();
 
-    const QList<CutTaskPtr>& q = queue().cutTaskList;
+    const QList<CutTaskPtr> q = queue().cutTaskList;
     ASSERT_EQ(q.size(), 3);
     EXPECT_EQ(*q[0]->fillColor, kBlue);
     EXPECT_EQ(*q[1]->fillColor, kRed);

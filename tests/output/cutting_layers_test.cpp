@@ -70,18 +70,20 @@ TEST_F(OutputPageTest, listHeightGrowsPerGroupUpToItsCapAndExpandingAddsLayerRow
         app->deleteCanvasBoardById(board->id);
     }
 
-    // Two groups, red holding three shapes: expanding red adds 40 per layer row.
+    // Two groups, red holding four shapes: expanding adds 40 per layer row, up to the cap.
     boardWith({opfx::shape(0, 0, 10, kRed), opfx::shape(20, 0, 10, kRed), opfx::shape(40, 0, 10, kBlue),
-               opfx::shape(60, 0, 10, kRed)});
+               opfx::shape(60, 0, 10, kRed), opfx::shape(80, 0, 10, kRed)});
     openOutput();
     makeList();
-    ASSERT_EQ(rows().size(), 6);
+    ASSERT_EQ(rows().size(), 7);
     EXPECT_EQ(state().listHeight, 116);
-    state().expandLayer(groupRow(kRed));
-    EXPECT_EQ(state().listHeight, 116 + 3 * 40);
-    for (const CutLayerTreeEntry& r : rows()) EXPECT_EQ(r.expanded, r.color() == kRed);
     state().expandLayer(groupRow(kBlue));
+    EXPECT_EQ(state().listHeight, 116 + 40);
+    for (const CutLayerTreeEntry& r : rows()) EXPECT_EQ(r.expanded, r.color() == kBlue);
+    state().expandLayer(groupRow(kRed));
     EXPECT_EQ(state().listHeight, 304) << "capped";
+    state().expandLayer(groupRow(kRed));
+    EXPECT_EQ(state().listHeight, 156) << "folding red back";
 }
 
 TEST_F(OutputPageTest, selectingAGroupSelectsItsRowsAndTheBoardShowsExactlyTheSelectedGroupsLayers) {
@@ -248,12 +250,13 @@ TEST_F(OutputPageTest, mirrorFlipsEachColourAboutItsOwnBoxAndASecondCallRestores
     state().selectLayer(groupRow(kRed));
     state().selectLayer(groupRow(kBlue));
     hub().updateCutLayerMirror(true);
-    // Red's box spans 0..50: each red shape lands mirrored inside it; blue about 100..210.
-    const double x0 = workArea().left();
-    EXPECT_NEAR(r1->boundingBox()->left(), x0 + 40, 1e-3);
-    EXPECT_NEAR(r2->boundingBox()->left(), x0 + 0, 1e-3);
-    EXPECT_NEAR(b1->boundingBox()->left(), x0 + 200, 1e-3);
-    EXPECT_NEAR(lone->boundingBox()->left(), x0 + 100, 1e-3);
+    // Each colour turns over inside its own box: red's spans r1 and r2, blue's b1 and lone.
+    const QRectF redBox = r1Before.united(r2Before), blueBox = b1Before.united(loneBefore);
+    const auto mirroredLeft = [](const QRectF& box, const QRectF& b) { return box.left() + box.right() - b.right(); };
+    EXPECT_NEAR(r1->boundingBox()->left(), mirroredLeft(redBox, r1Before), 1e-3);
+    EXPECT_NEAR(r2->boundingBox()->left(), mirroredLeft(redBox, r2Before), 1e-3);
+    EXPECT_NEAR(b1->boundingBox()->left(), mirroredLeft(blueBox, b1Before), 1e-3);
+    EXPECT_NEAR(lone->boundingBox()->left(), mirroredLeft(blueBox, loneBefore), 1e-3);
     for (const CutLayerTreeEntry& r : rows()) EXPECT_TRUE(r.mirror);
     // The mirrored row keeps its first look.
     EXPECT_EQ(state().mirrorSvg(r1, r1->id, rows()[r1Row].mirror), firstLook);

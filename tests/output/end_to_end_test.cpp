@@ -124,6 +124,7 @@ TEST_F(OutputEndToEnd, aRedGroupDrawnWithThePenReachesTheMachineUnchanged) {
     QTest::mouseClick(sw, Qt::LeftButton, {}, sw->segmentRects()[1].center().toPoint());
     ASSERT_TRUE(out->cuttingLayers());
     _CuttingLayersWidget* list = out->cuttingLayers();
+    ASSERT_TRUE(testutil::waitUntil([&] { return list->isVisible() && list->rowsView()->isVisible(); }));
     const int redRow = 0;
     ASSERT_EQ(list->state()->layerTreeEntries[redRow].color(), 0xFFFF0000u);
     QTest::mouseClick(list->rowsView(), Qt::LeftButton, {}, list->checkRect(redRow).center());

@@ -181,6 +181,7 @@ TEST_F(OutputPageTest, theDeviceSvgOfTwoShapesMatchesTheGoldenText) {
     ASSERT_TRUE(task);
     const QString golden = readFixture(QStringLiteral("output/device_svg_two_shapes.svg"));
     if (qEnvironmentVariableIsSet("PENWICK_WRITE_GOLDEN")) {
+        QDir().mkpath(QStringLiteral(PENWICK_FIXTURES_DIR) + QStringLiteral("/output"));
         QFile out(QStringLiteral(PENWICK_FIXTURES_DIR) + QStringLiteral("/output/device_svg_two_shapes.svg"));
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(args.svg.toUtf8());

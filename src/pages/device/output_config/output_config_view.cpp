@@ -334,6 +334,11 @@ OutputConfigView::OutputConfigView(QWidget* parent) : QWidget(parent) {
     rebuild();
 }
 
+OutputConfigController* OutputConfigView::controller() const { return _controller.data(); }
+QPushButton* OutputConfigView::addToTaskButton() const { return _addToTask.data(); }
+ToggleSwitchView* OutputConfigView::workModeSwitch() const { return _switch.data(); }
+_CuttingLayersWidget* OutputConfigView::cuttingLayers() const { return _layers.data(); }
+
 OutputConfigView::~OutputConfigView() {
     // The panels go first: their hub callbacks and the controller's close must not meet half a page.
     delete _layers.data();
@@ -411,12 +416,14 @@ void OutputConfigView::rebuild() {
         sw->setFixedHeight(42);
         _switch = sw;
         _panels->insertWidget(_panels->indexOf(_deviceCardSlot) + 1, sw);
+        sw->show();
     } else if (!connected && _switch) {
         delete _switch.data();
     }
     if (showList && !_layers) {
         _layers = new _CuttingLayersWidget({}, content);
         _panels->insertWidget(_panels->count() - 1, _layers);
+        _layers->show();
     } else if (!showList && _layers) {
         delete _layers.data();
     } else if (_layers) {

@@ -27,9 +27,9 @@ public:
     explicit OutputConfigView(QWidget* parent = nullptr);
     ~OutputConfigView() override;
 
-    OutputConfigController* controller() const { return _controller; }
+    OutputConfigController* controller() const;
     QPushButton* cancelButton() const { return _cancel; }
-    QPushButton* addToTaskButton() const { return _addToTask; }
+    QPushButton* addToTaskButton() const;
     QWidget* boardView() const { return _board; }
     QScrollBar* horizontalScrollBar() const { return _horizontal; }
     QScrollBar* verticalScrollBar() const { return _vertical; }
@@ -37,8 +37,8 @@ public:
     // The machine card's place (the output panels fill it).
     QWidget* deviceCardSlot() const { return _deviceCardSlot; }
     // Shown only with a connected machine; null otherwise.
-    ToggleSwitchView* workModeSwitch() const { return _switch; }
-    _CuttingLayersWidget* cuttingLayers() const { return _layers; }
+    ToggleSwitchView* workModeSwitch() const;
+    _CuttingLayersWidget* cuttingLayers() const;
 
     // What the cancel button does.
     static void cancelOutput();
