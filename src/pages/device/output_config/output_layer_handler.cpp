@@ -54,21 +54,42 @@ QList<CutTaskPtr> OutputLayerHandler::groupByLayerColor(const std::shared_ptr<Fo
     return groups;
 }
 
-CutTaskPtr OutputLayerHandler::getLayerCutTaskModel(const std::shared_ptr<GroupLayer>& group, CutTaskListArgs& cutArgs,
-                                                    bool mirror) {
+bool OutputLayerHandler::currentPrintable() {
     Application* app = Application::instance();
     OutputProvider* hub = app ? app->outputProvider() : nullptr;
-    const bool printable = hub && hub->isPrintable();
-    std::optional<QRectF> reference;
-    if (OutputBoard* board = app ? app->getTypeBoard<OutputBoard>() : nullptr; board && board->cutPadWorkLayer) {
-        reference = printable ? board->cutPadWorkLayer->materialAreaBounds() : board->cutPadWorkLayer->workAreaBounds();
+    return hub && hub->isPrintable();
+}
+
+std::optional<QRectF> OutputLayerHandler::currentReference(bool printable) {
+    Application* app = Application::instance();
+    OutputBoard* board = app ? app->getTypeBoard<OutputBoard>() : nullptr;
+    if (!board || !board->cutPadWorkLayer) return std::nullopt;
+    return printable ? board->cutPadWorkLayer->materialAreaBounds() : board->cutPadWorkLayer->workAreaBounds();
+}
+
+CutTaskPtr OutputLayerHandler::getLayerCutTaskModel(const std::shared_ptr<GroupLayer>& group, CutTaskListArgs& cutArgs,
+                                                    bool mirror) {
+    const bool printable = currentPrintable();
+    return getLayerCutTaskModel(group, cutArgs, mirror, printable, currentReference(printable));
+}
+
+QStringList OutputLayerHandler::contentPieces(const LayerData& group, qsizetype& length) {
+    QStringList pieces;
+    length = 0;
+    if (!group.isVisible() || group.isDeleted()) return pieces;
+    pieces.reserve(qsizetype(group.children.size()) + 2);
+    pieces.append(QStringLiteral("<g>"));
+    for (const LayerPtr& child : group.children) {
+        if (std::optional<QString> s = child->toSvgString()) pieces.append(std::move(*s));
     }
-    return getLayerCutTaskModel(group, cutArgs, mirror, printable, reference);
+    pieces.append(QStringLiteral("</g>"));
+    for (const QString& p : pieces) length += p.size();
+    return pieces;
 }
 
 CutTaskPtr OutputLayerHandler::getLayerCutTaskModel(const std::shared_ptr<GroupLayer>& group, CutTaskListArgs& cutArgs,
                                                     bool mirror, bool printable,
-                                                    const std::optional<QRectF>& reference) {
+                                                    const std::optional<QRectF>& reference, bool ownsShapes) {
     if (printable) cutArgs.dimensions = {595.3, 841.9};
     if (!group || cutArgs.dimensions.isEmpty()) {
         Log::e(kHandlerTag, QStringLiteral("no group or page size: no task"));
@@ -82,13 +103,38 @@ CutTaskPtr OutputLayerHandler::getLayerCutTaskModel(const std::shared_ptr<GroupL
         return nullptr;
     }
     const double s = w / reference->width();
-    const LayerPtr copy = group->copyWith();
+    const LayerPtr copy = ownsShapes ? LayerPtr(group) : group->copyWith();
     copy->transform(Matrix4::scaling(s, s) * Matrix4::translation(-reference->left(), -reference->top()));
-    const QString content = copy->toSvgString().value_or(QString());
+    qsizetype length = 0;
+    const QStringList pieces = contentPieces(*copy, length);
 
-    cutArgs.svg = deviceSvg(w, h, content);
+    QString preview;
+    preview.reserve(length + 50);
+    preview += QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\">");
+    for (const QString& p : pieces) preview += p;
+    preview += QStringLiteral("</svg>");
+
+    const QString hText = NumberText::shortest(h);
+    QString device;
+    device.reserve(length + 200);
+    device += QStringLiteral("<svg xmlns=\"");
+    device += QStringLiteral("http://www.w3.org/2000/svg");
+    device += QStringLiteral("\" viewBox=\"0 0 ");
+    device += NumberText::shortest(w);
+    device += QLatin1Char(' ');
+    device += hText;
+    device += QStringLiteral("\"> <g transform=\"");
+    device += QStringLiteral("matrix(1,0,0,");
+    device += QStringLiteral("-1");
+    device += QStringLiteral(",0.00,");
+    device += hText;
+    device += QLatin1Char(')');
+    device += QStringLiteral(" rotate(0)\">");
+    for (const QString& p : pieces) device += p;
+    device += QStringLiteral("</g></svg>\n        ");
+
+    cutArgs.svg = device;
     cutArgs.flipX = mirror;
-    const QString preview = previewSvg(content);
     const QString taskId = GlobalInstance::instance().uuid.v4();
     if (printable) {
         CutTaskSeekMarkSvgModel::Args a;

@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QRgb>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -34,12 +35,22 @@ public:
     // log line) when the mat has no usable reference rectangle.
     static CutTaskPtr getLayerCutTaskModel(const std::shared_ptr<GroupLayer>& group, CutTaskListArgs& cutArgs,
                                            bool mirror);
-    // The same with the mode and reference rectangle given.
+    // The same with the mode and reference rectangle given. `ownsShapes`: the group's shapes are
+    // the caller's own throw-away copies, moved in place instead of being copied once more.
     static CutTaskPtr getLayerCutTaskModel(const std::shared_ptr<GroupLayer>& group, CutTaskListArgs& cutArgs,
-                                           bool mirror, bool printable, const std::optional<QRectF>& reference);
+                                           bool mirror, bool printable, const std::optional<QRectF>& reference,
+                                           bool ownsShapes = false);
+    // The mode and reference rectangle the application's output state and mat give.
+    static bool currentPrintable();
+    static std::optional<QRectF> currentReference(bool printable);
 
     // The device document around C for a page of W x H points.
     static QString deviceSvg(double w, double h, const QString& content);
     // The preview document around C.
     static QString previewSvg(const QString& content);
+
+private:
+    // The pieces of C (a visible group's "<g>", its children's SVG, "</g>") and their total length,
+    // so that the large documents are written once into buffers of the right size.
+    static QStringList contentPieces(const LayerData& group, qsizetype& length);
 };

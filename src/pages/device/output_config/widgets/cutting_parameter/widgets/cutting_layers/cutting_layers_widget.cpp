@@ -400,13 +400,16 @@ void _CuttingLayersWidgetState::addSelectLayersToCutTask() {
 
     // Second pass: one task per colour, each put in front of the queue.
     const QString channel = cutting() ? QStringLiteral("2") : QStringLiteral("1");
+    const std::optional<QRectF> reference = OutputLayerHandler::currentReference(printable);
     for (QRgb color : order) {
         const QList<CutTaskPtr>& entries = byColor[color];
         auto group = std::make_shared<GroupLayer>();
         for (const CutTaskPtr& e : entries) group->children.push_back(e->layerData);
         const CutTaskPtr& first = entries.first();
         CutTaskListArgs args = *first->cutArgs;
-        const CutTaskPtr task = OutputLayerHandler::getLayerCutTaskModel(group, args, first->mirror);
+        // The holder's shapes are this press's own copies: moved in place, not copied again.
+        const CutTaskPtr task =
+            OutputLayerHandler::getLayerCutTaskModel(group, args, first->mirror, printable, reference, true);
         if (!task) continue;
         task->cutArgs->channel = channel;
         task->fillColor = color;
