@@ -19,9 +19,9 @@
 #include "foundation/network/http_client.h"
 #include "pages/device/output_config/output_config_controller.h"
 #include "support/app_fixture.h"
+#include "support/layer_fixtures.h"
 #include "support/test_util.h"
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 class OutputStateTest : public AppFixture {
 protected:

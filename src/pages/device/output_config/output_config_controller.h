@@ -1,13 +1,43 @@
 #pragma once
-// The output page's controller. Shown pages find it by this type; the output state finds it by
-// its core side, OutputPageController: `show` registers both, `close` removes both.
+// The output page's controller: what belongs to one visit of the page (the colour groups, whether a
+// group is selected, the work mode, the scroll bars), the board painting and the pointer routing to
+// the current tool handler. All settings live in OutputProvider. Shown pages find it by this type;
+// the output state finds it by its core side, OutputPageController: `show` registers both, `close`
+// removes both (and runs the close step).
+#include <QCursor>
+#include <QList>
+#include <QPointer>
+#include <QSizeF>
+#include <functional>
+#include <optional>
+
+#include "core/provider/cut_task_tree_entity.h"
 #include "core/provider/output_page_controller.h"
+#include "platform/event_bus.h"
+
+class LayerHandler;
+class OutputBoard;
+class OutputProvider;
+class QPainter;
+class QScrollBar;
+struct PointerEvent;
+struct PointerPanZoomStartEvent;
+struct PointerPanZoomUpdateEvent;
+struct ScaleStartDetails;
+struct ScaleUpdateDetails;
 
 class OutputConfigController : public OutputPageController {
+    Q_OBJECT
 public:
-    using OutputPageController::OutputPageController;
+    static inline const QString kMainPainter = QStringLiteral("main_painter");
+    static inline const QString kAxisHorizontal = QStringLiteral("AxisHorizontal");
+    static inline const QString kAxisVertical = QStringLiteral("AxisVertical");
+    static constexpr double kDefaultAxisSpace = 10808;
+
+    explicit OutputConfigController(QObject* parent = nullptr);
 
     bool isCutting() const { return workMode == OutputWorkMode::cutting; }
+    OutputWorkMode outputWorkMode() const { return workMode; }
 
     void show(ControllerRegistry& registry = ControllerRegistry::instance()) {
         registry.put<OutputConfigController>(this);
@@ -18,4 +48,61 @@ public:
         registry.put<OutputPageController>(nullptr);
         registry.remove<OutputConfigController>();
     }
+
+    void onInit() override;
+    void onReady() override;
+    void onClose() override;
+
+    // ---- page state ----
+    void getHasSelectedLayer(bool value);
+    void onChangeCutMatSize();
+    void updateOutputWorkMode(OutputWorkMode mode);
+    void addToCutTaskList();
+    void onCancel();
+    // ADD_TO_TASK is live: a group is selected and a machine chosen.
+    bool addToTaskEnabled() const;
+
+    // ---- the board ----
+    static OutputBoard* outputBoard();
+    double getAxisSpace() const;
+    void paint(QPainter& canvas, const QSizeF& size) const;
+    std::optional<QCursor> getMouseHoverCursor() const;
+    void onCustomPainterLayoutBuild(const QSizeF&) {}
+
+    // ---- routing; the handler is looked up for every event ----
+    void onPointerDown(const PointerEvent& event);
+    void onPointerMove(const PointerEvent& event);
+    void onPointerUp(const PointerEvent& event);
+    void onPointerHover(const PointerEvent& event);
+    void onPointerPanZoomStart(const PointerPanZoomStartEvent& event);
+    void onPointerPanZoomUpdate(const PointerPanZoomUpdateEvent& event);
+    void onPointerSignal(const PointerEvent& event);
+    void onScaleStart(const ScaleStartDetails& details);
+    void onScaleUpdate(const ScaleUpdateDetails& details);
+    void onDoubleTapDown();
+
+    // ---- scroll bars ----
+    void attachScrollBars(QScrollBar* horizontal, QScrollBar* vertical);
+    void setScrollBarDragging(bool dragging) { isScrollBarDragging = dragging; }
+    // Board to bars: each bar jumps to minus the board's left or top edge (not while one is pressed).
+    void _updateScrollController();
+
+    bool hasSelectedLayer = false;
+    QList<CutTaskPtr> colorGroups;
+    bool isScrollBarDragging = false;
+    QPointer<QScrollBar> horizontalScrollController;
+    QPointer<QScrollBar> verticalScrollController;
+    EventSubscription subscription;
+
+    // Seams: the tool handler for an event, and how the task list is shown (default: a kit dialog
+    // over `dialogContext` that a press outside does not close).
+    std::function<LayerHandler*()> layerHandler;
+    std::function<void(const std::optional<QString>& deviceId)> showTaskList;
+    QPointer<QWidget> dialogContext;
+
+private:
+    OutputProvider* hub() const;
+    void onDirty(const EventBus::Event& event);
+    void onScrolled(Qt::Orientation axis, int offset);
+    void readyStep();
 };

@@ -1,38 +1,254 @@
 #include "pages/device/output_config/output_config_view.h"
 
+#include <QEvent>
+#include <QFrame>
 #include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QTouchEvent>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+#include <cmath>
 
 #include "core/application/application.h"
-#include "core/event/dirty_event.h"
-#include "core/event/event_dispatcher.h"
-#include "core/event/user_interface_event.h"
-#include "core/painting_board/output_board.h"
+#include "core/device/device_manager.h"
+#include "core/provider/output_provider.h"
 #include "localization/string_ext.h"
-#include "platform/event_bus.h"
+#include "pages/canvas_design/main_canvas/canvas_common_paint.h"
+#include "pages/device/output_config/output_config_controller.h"
+#include "pages/device/output_config/widgets/cutting_parameter/widgets/cutting_layers/cutting_layers_widget.h"
+#include "platform/pointer_event.h"
+#include "theme/theme_data.h"
+#include "widgets/button/round_fill_button.h"
+#include "widgets/button/toggle_switch_button.h"
 
 namespace {
 
-// Paints the current output board (mat and design) into its area.
-class OutputBoardView : public QWidget {
+// A wheel notch as the wheel commands count it: three lines of 20.
+constexpr double kOutputWheelNotch = 60;
+
+int outputButtonsOf(Qt::MouseButtons b) {
+    int out = 0;
+    if (b & Qt::LeftButton) out |= PointerEvent::kPrimaryButton;
+    if (b & Qt::RightButton) out |= PointerEvent::kSecondaryButton;
+    if (b & Qt::MiddleButton) out |= PointerEvent::kMiddleButton;
+    return out;
+}
+
+PointerDeviceKind outputKindOf(const QPointingDevice* device) {
+    if (!device) return PointerDeviceKind::mouse;
+    switch (device->type()) {
+    case QInputDevice::DeviceType::TouchScreen: return PointerDeviceKind::touch;
+    case QInputDevice::DeviceType::TouchPad: return PointerDeviceKind::trackpad;
+    default: return PointerDeviceKind::mouse;
+    }
+}
+
+QScrollBar* makeOutputScrollBar(Qt::Orientation axis, QWidget* parent) {
+    auto* bar = new QScrollBar(axis, parent);
+    bar->setObjectName(axis == Qt::Horizontal ? QStringLiteral("outputAxisHorizontal")
+                                              : QStringLiteral("outputAxisVertical"));
+    bar->setFocusPolicy(Qt::NoFocus);
+    // Thumb and track always visible.
+    bar->setStyleSheet(QStringLiteral(
+        "QScrollBar { background: rgba(0, 0, 0, 18); border: none; margin: 0; }"
+        "QScrollBar::handle { background: rgba(0, 0, 0, 70); border-radius: 3px; margin: 3px; }"
+        "QScrollBar::handle:horizontal { min-width: 24px; } QScrollBar::handle:vertical { min-height: 24px; }"
+        "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }"
+        "QScrollBar::add-page, QScrollBar::sub-page { background: none; }"));
+    return bar;
+}
+
+}  // namespace
+
+// The output board's painting and its pointer and gesture listener.
+class _MainPainter : public QWidget {
 public:
-    explicit OutputBoardView(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("outputBoardView")); }
+    _MainPainter(OutputConfigController* controller, QWidget* parent) : QWidget(parent), _controller(controller) {
+        setObjectName(QStringLiteral("outputMainPainter"));
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_AcceptTouchEvents);
+        setMouseTracking(true);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    void refreshCursor() {
+        if (!_controller) return;
+        if (const std::optional<QCursor> c = _controller->getMouseHoverCursor()) setCursor(*c);
+        else unsetCursor();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.fillRect(rect(), QColor(211, 230, 235));
-        Application* app = Application::instance();
-        OutputBoard* board = app ? app->getTypeBoard<OutputBoard>() : nullptr;
-        if (!board) return;
-        painter.setClipRect(rect());
-        board->paint(painter, QSizeF(size()));
+        QPainter canvas(this);
+        const QSizeF size(this->size());
+        canvas.setClipRect(QRectF(QPointF(0, 0), size));
+        canvas.save();
+        CanvasCommonPaint::drawBackground(canvas, size);
+        if (_controller) _controller->paint(canvas, size);
+        canvas.restore();
     }
+    void resizeEvent(QResizeEvent* e) override {
+        QWidget::resizeEvent(e);
+        if (_controller) _controller->onCustomPainterLayoutBuild(QSizeF(size()));
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        e->accept();
+        if (!_controller) return;
+        _controller->onPointerDown(pointer(PointerPhase::down, e, outputButtonsOf(e->buttons())));
+        refreshCursor();
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        e->accept();
+        if (!_controller) return;
+        _controller->onPointerDown(pointer(PointerPhase::down, e, outputButtonsOf(e->buttons())));
+        if (e->button() == Qt::LeftButton) _controller->onDoubleTapDown();
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        e->accept();
+        if (!_controller) return;
+        if (e->buttons() == Qt::NoButton) _controller->onPointerHover(pointer(PointerPhase::hover, e, 0));
+        else _controller->onPointerMove(pointer(PointerPhase::move, e, outputButtonsOf(e->buttons())));
+        refreshCursor();
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        e->accept();
+        if (!_controller) return;
+        if (e->buttons() != Qt::NoButton)
+            _controller->onPointerMove(pointer(PointerPhase::move, e, outputButtonsOf(e->buttons())));
+        else
+            _controller->onPointerUp(pointer(PointerPhase::up, e, 0));
+        refreshCursor();
+    }
+    void wheelEvent(QWheelEvent* e) override {
+        e->accept();
+        if (!_controller) return;
+        PointerEvent p;
+        p.phase = PointerPhase::hover;
+        p.kind = outputKindOf(e->pointingDevice());
+        p.buttons = outputButtonsOf(e->buttons());
+        p.localPosition = e->position();
+        const QPointF pixels(e->pixelDelta());
+        const QPointF notches = QPointF(e->angleDelta()) / 120.0 * kOutputWheelNotch;
+        p.scrollDelta = -(pixels.isNull() ? notches : pixels);
+        _controller->onPointerSignal(p);
+    }
+    bool event(QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel: touch(static_cast<QTouchEvent*>(e)); return true;
+        case QEvent::NativeGesture: nativeGesture(static_cast<QNativeGestureEvent*>(e)); return true;
+        default: return QWidget::event(e);
+        }
+    }
+
+private:
+    PointerEvent pointer(PointerPhase phase, QMouseEvent* e, int buttons) {
+        PointerEvent p;
+        p.phase = phase;
+        p.kind = outputKindOf(e->pointingDevice());
+        p.buttons = buttons;
+        p.localPosition = e->position();
+        p.delta = phase == PointerPhase::down ? QPointF() : e->position() - _last;
+        _last = e->position();
+        return p;
+    }
+    void touch(QTouchEvent* e) {
+        if (!_controller) return;
+        for (const QEventPoint& point : e->points()) {
+            PointerEvent p;
+            p.kind = PointerDeviceKind::touch;
+            p.pointer = point.id() + 1;
+            p.localPosition = point.position();
+            p.delta = point.position() - point.lastPosition();
+            switch (point.state()) {
+            case QEventPoint::State::Pressed:
+                p.phase = PointerPhase::down;
+                p.buttons = PointerEvent::kPrimaryButton;
+                p.delta = {};
+                _controller->onPointerDown(p);
+                break;
+            case QEventPoint::State::Updated:
+                p.phase = PointerPhase::move;
+                p.buttons = PointerEvent::kPrimaryButton;
+                _controller->onPointerMove(p);
+                break;
+            case QEventPoint::State::Released:
+                p.phase = PointerPhase::up;
+                _controller->onPointerUp(p);
+                break;
+            default: break;
+            }
+        }
+        scale(e);
+    }
+    // Two or more fingers also make a scale gesture.
+    void scale(QTouchEvent* e) {
+        QList<const QEventPoint*> down;
+        for (const QEventPoint& point : e->points())
+            if (point.state() != QEventPoint::State::Released) down.push_back(&point);
+        if (down.size() < 2 || e->type() == QEvent::TouchCancel) {
+            _scaleSpan.reset();
+            return;
+        }
+        QPointF global, local;
+        for (const QEventPoint* p : down) {
+            global += p->globalPosition();
+            local += p->position();
+        }
+        global /= down.size();
+        local /= down.size();
+        double span = 0;
+        for (const QEventPoint* p : down) span += QLineF(p->globalPosition(), global).length();
+        span /= down.size();
+        if (!_scaleSpan || _scaleCount != down.size()) {
+            _scaleSpan = span;
+            _scaleCount = int(down.size());
+            _controller->onScaleStart(ScaleStartDetails{global});
+            return;
+        }
+        ScaleUpdateDetails d;
+        d.focalPoint = global;
+        d.localFocalPoint = local;
+        d.scale = *_scaleSpan > 0 ? span / *_scaleSpan : 1;
+        d.pointerCount = int(down.size());
+        _controller->onScaleUpdate(d);
+    }
+    void nativeGesture(QNativeGestureEvent* e) {
+        e->accept();
+        if (!_controller) return;
+        switch (e->gestureType()) {
+        case Qt::BeginNativeGesture:
+            _panZoomScale = 1;
+            _controller->onPointerPanZoomStart(PointerPanZoomStartEvent{e->position()});
+            break;
+        case Qt::ZoomNativeGesture:
+            _panZoomScale *= 1 + e->value();
+            _controller->onPointerPanZoomUpdate(PointerPanZoomUpdateEvent{e->position(), {}, _panZoomScale});
+            break;
+        case Qt::PanNativeGesture:
+            _controller->onPointerPanZoomUpdate(PointerPanZoomUpdateEvent{e->position(), e->delta(), _panZoomScale});
+            break;
+        default: break;
+        }
+    }
+
+    QPointer<OutputConfigController> _controller;
+    QPointF _last;
+    std::optional<double> _scaleSpan;
+    int _scaleCount = 0;
+    double _panZoomScale = 1;
 };
 
-}  // namespace
+// The work-mode switch's entries.
+using _CuttingTypeEntry = ToggleSwitchEntry<OutputWorkMode>;
 
 OutputConfigView::OutputConfigView(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("outputConfigView"));
@@ -41,30 +257,213 @@ OutputConfigView::OutputConfigView(QWidget* parent) : QWidget(parent) {
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* bar = new QWidget(this);
-    bar->setFixedHeight(60);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(20, 10, 20, 10);
-    _cancel = new QPushButton(StringExt::localString(QStringLiteral("CANCEL")), bar);
-    _cancel->setObjectName(QStringLiteral("outputCancel"));
-    _cancel->setFixedSize(120, 40);
-    row->addWidget(_cancel);
-    row->addStretch(1);
-    column->addWidget(bar);
-    _board = new OutputBoardView(this);
-    column->addWidget(_board, 1);
+    // One controller per visit, registered while the page is shown.
+    _controller = new OutputConfigController(this);
+    _controller->dialogContext = this;
+    _controller->show();
+    _controller->onInit();
 
-    connect(_cancel, &QPushButton::clicked, this, [] { cancelOutput(); });
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    _canvasArea = new QWidget(this);
+    _canvasArea->setObjectName(QStringLiteral("outputCanvasArea"));
+    _canvasArea->installEventFilter(this);
+    row->addWidget(_canvasArea, 1);
+    auto* painter = new _MainPainter(_controller, _canvasArea);
+    _board = painter;
+    _horizontal = makeOutputScrollBar(Qt::Horizontal, _canvasArea);
+    _vertical = makeOutputScrollBar(Qt::Vertical, _canvasArea);
+    _controller->attachScrollBars(_horizontal, _vertical);
+
+    _side = new QWidget(this);
+    _side->setObjectName(QStringLiteral("outputSidePanel"));
+    _side->setFixedWidth(kSidePanelWidth);
+    auto* sideColumn = new QVBoxLayout(_side);
+    sideColumn->setContentsMargins(0, 0, 0, 0);
+    sideColumn->setSpacing(0);
+    _sideScroll = new QScrollArea(_side);
+    _sideScroll->setObjectName(QStringLiteral("outputSideScroll"));
+    _sideScroll->setFrameShape(QFrame::NoFrame);
+    _sideScroll->setWidgetResizable(true);
+    _sideScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(_sideScroll);
+    content->setObjectName(QStringLiteral("outputSideContent"));
+    _panels = new QVBoxLayout(content);
+    _panels->setContentsMargins(20, 20, 20, 20);
+    _panels->setSpacing(16);
+    _deviceCardSlot = new QWidget(content);
+    _deviceCardSlot->setObjectName(QStringLiteral("outputDeviceCardSlot"));
+    _deviceCardSlot->setLayout(new QVBoxLayout);
+    _deviceCardSlot->layout()->setContentsMargins(0, 0, 0, 0);
+    _panels->addWidget(_deviceCardSlot);
+    _panels->addStretch(1);
+    _sideScroll->setWidget(content);
+    sideColumn->addWidget(_sideScroll, 1);
+    auto* line = new QFrame(_side);
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color: #E5E6EB;"));
+    sideColumn->addWidget(line);
+    auto* bar = new QWidget(_side);
+    bar->setObjectName(QStringLiteral("outputToolBar"));
+    bar->setFixedHeight(72);
+    _toolRow = new QHBoxLayout(bar);
+    _toolRow->setContentsMargins(20, 14, 20, 14);
+    _toolRow->setSpacing(16);
+    _cancel = new RoundFillButton([] {}, StringExt::localString(QStringLiteral("CANCEL")), std::nullopt, std::nullopt,
+                                  QSize(10000, 44), bar);
+    _cancel->setObjectName(QStringLiteral("outputCancel"));
+    _cancel->setCursor(Qt::PointingHandCursor);
+    _cancel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(_cancel, &QPushButton::clicked, this, [this] {
+        if (_controller) _controller->onCancel();
+    });
+    _toolRow->addWidget(_cancel, 1);
+    sideColumn->addWidget(bar);
+    row->addWidget(_side);
+
+    OutputConfigController* c = _controller;
+    c->registerRefresh(OutputConfigController::kOutputViewId, this, [this] { rebuild(); });
+    c->registerRefresh(OutputConfigController::kMainPainter, painter, [painter] {
+        painter->refreshCursor();
+        painter->update();
+    });
+    c->registerRefresh(OutputConfigController::kAxisHorizontal, _horizontal, [this] { syncScrollBar(_horizontal); });
+    c->registerRefresh(OutputConfigController::kAxisVertical, _vertical, [this] { syncScrollBar(_vertical); });
+    rebuild();
+}
+
+OutputConfigController* OutputConfigView::controller() const { return _controller.data(); }
+QPushButton* OutputConfigView::addToTaskButton() const { return _addToTask.data(); }
+ToggleSwitchView* OutputConfigView::workModeSwitch() const { return _switch.data(); }
+_CuttingLayersWidget* OutputConfigView::cuttingLayers() const { return _layers.data(); }
+
+OutputConfigView::~OutputConfigView() {
+    // The panels go first: their hub callbacks and the controller's close must not meet half a page.
+    delete _layers.data();
+    if (_controller) _controller->close();
+}
+
+void OutputConfigView::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (_ready) return;
+    _ready = true;
+    // After the first frame, as a route's ready step.
+    QTimer::singleShot(0, _controller.data(), [c = _controller] {
+        if (c) c->onReady();
+    });
 }
 
 void OutputConfigView::cancelOutput() {
-    if (Application* app = Application::instance()) {
-        if (OutputBoard* board = app->getTypeBoard<OutputBoard>()) app->deleteCanvasBoardById(board->id);
-        EventDispatcher::dispatch(UserSessionEvent(std::make_shared<SelectToolSession>(SelectorTarget::folder)));
+    if (auto* c = ControllerRegistry::instance().find<OutputConfigController>()) {
+        c->onCancel();
+        return;
     }
-    eventBus().fireNew<DesignEditLayerOutputDirtyEvent>();
-    eventBus().fireNew<CanvasDirtyEvent>();
+    OutputConfigController().onCancel();
+}
+
+bool OutputConfigView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _canvasArea && event->type() == QEvent::Resize) layoutCanvas();
+    return QWidget::eventFilter(watched, event);
+}
+
+void OutputConfigView::layoutCanvas() {
+    const int w = _canvasArea->width(), h = _canvasArea->height(), t = kScrollBarThickness;
+    _board->setGeometry(0, 0, w, h);
+    _horizontal->setGeometry(0, h - t, qMax(0, w - t), t);
+    _vertical->setGeometry(w - t, 0, t, h);
+    _horizontal->raise();
+    _vertical->raise();
+    syncScrollBar(_horizontal);
+    syncScrollBar(_vertical);
+}
+
+void OutputConfigView::syncScrollBar(QScrollBar* bar) {
+    if (!_controller) return;
+    const int view = bar->orientation() == Qt::Horizontal ? bar->width() : bar->height();
+    const int space = int(std::lround(_controller->getAxisSpace()));
+    // Giving the bar its lengths must not pan the board, even while it is pressed.
+    const QSignalBlocker quiet(bar);
+    bar->setPageStep(qMax(1, view));
+    bar->setSingleStep(20);
+    bar->setRange(0, qMax(0, space - view));
+    bar->update();
+}
+
+void OutputConfigView::rebuild() {
+    OutputConfigController* c = _controller;
+    if (!c) return;
+    Application* app = Application::instance();
+    const OutputProvider* hub = app ? app->outputProvider() : nullptr;
+    const bool connected = !DeviceManager::instance().devices.isEmpty();
+    const bool cutting = c->isCutting();
+    const bool showList = connected && (!cutting || (hub && hub->cutMode));
+
+    QWidget* content = _sideScroll->widget();
+    if (connected && !_switch) {
+        const std::vector<_CuttingTypeEntry> entries = {
+            {OutputWorkMode::cutting, StringExt::localString(QStringLiteral("CUT"))},
+            {OutputWorkMode::drawing, StringExt::localString(QStringLiteral("DRAW"))}};
+        const QPointer<OutputConfigController> pc(c);
+        auto* sw = new ToggleSwitchButton<OutputWorkMode>(
+            entries, entries.front(),
+            [pc](const _CuttingTypeEntry& e) {
+                if (pc) pc->updateOutputWorkMode(e.value);
+            },
+            ToggleSwitchView::Geometry{kSidePanelWidth - 40, 42, 21, 2}, content);
+        sw->setObjectName(QStringLiteral("outputWorkModeSwitch"));
+        sw->setFixedHeight(42);
+        _switch = sw;
+        _panels->insertWidget(_panels->indexOf(_deviceCardSlot) + 1, sw);
+        sw->show();
+    } else if (!connected && _switch) {
+        delete _switch.data();
+    }
+    if (showList && !_layers) {
+        _layers = new _CuttingLayersWidget({}, content);
+        _panels->insertWidget(_panels->count() - 1, _layers);
+        _layers->show();
+    } else if (!showList && _layers) {
+        delete _layers.data();
+    } else if (_layers) {
+        _layers->rebuild();
+    }
+    rebuildToolBar();
+    syncScrollBar(_horizontal);
+    syncScrollBar(_vertical);
+    _board->update();
+}
+
+void OutputConfigView::rebuildToolBar() {
+    const bool live = _controller && _controller->addToTaskEnabled();
+    if (_addToTask && live == _addToTaskLive) return;
+    _addToTaskLive = live;
+    const QColor primary = kLightThemeData().primaryColor;
+    QColor fill = primary;
+    if (!live) fill.setAlphaF(0.4);
+    TextStyle text;
+    text.color = Qt::white;
+    text.fontSize = 14;
+    text.fontWeight = 600;
+    const QPointer<OutputConfigController> pc(_controller);
+    auto* button = new RoundFillButton(
+        [pc] {
+            // Faded, a press does nothing.
+            if (pc && pc->addToTaskEnabled()) pc->addToCutTaskList();
+        },
+        StringExt::localString(QStringLiteral("ADD_TO_TASK")), text, fill, QSize(10000, 44));
+    button->setObjectName(QStringLiteral("outputAddToTask"));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    if (_addToTask) {
+        _toolRow->replaceWidget(_addToTask, button);
+        // The old one may be in the middle of its own press.
+        _addToTask->hide();
+        _addToTask->deleteLater();
+    } else {
+        _toolRow->addWidget(button, 1);
+    }
+    button->show();
+    _addToTask = button;
 }
