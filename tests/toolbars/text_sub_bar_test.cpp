@@ -8,7 +8,9 @@
 #include "core/graphic/layer/nv_text_layer.h"
 #include "core/graphic/layer/text_layer.h"
 #include "core/provider/font_provider.h"
+#include "pages/canvas_design/layer_sub_tool_bar/font_tools_widget.h"
 #include "pages/canvas_design/layer_sub_tool_bar/layer_sub_tool_bar_controller.h"
+#include "widgets/pel_dialog/pel_dialog_widget.h"
 #include "pages/canvas_design/layer_sub_tool_bar/layer_sub_tool_bar_widget.h"
 #include "pages/canvas_design/layer_tool_bar/tool_menu_widgets.h"
 #include "toolbar_fixture.h"
@@ -237,6 +239,44 @@ TEST_F(TextSubBarTest, AChosenAlignmentRowAlignsTheTextAndClosesTheMenu) {
     testutil::drainEvents();
     EXPECT_TRUE(ModalRoute::openRoutes().isEmpty());
     EXPECT_EQ(text->align.value_or(LayerTextAlign::Left), LayerTextAlign::Center);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextSubBarTest, TheFontEntryOpensThePanelAtItsBottomLeftWithinTheInsetsAndAnOutsideClickReturnsToSelect) {
+    window.resize(1920, 1080);
+    auto* col = static_cast<QVBoxLayout*>(window.layout());
+    show();
+    sub->setParent(&window);
+    col->insertWidget(1, sub);
+    sub->show();
+    testutil::drainEvents();
+    FontToolsWidget* entry = sub->fontTools();
+    const std::optional<QRectF> box = entry->_getWidgetBoundingBox();
+    ASSERT_TRUE(box);
+    use<TextToolSession>();
+    ModalRoute* route = entry->open();
+    ASSERT_TRUE(route);
+    clock.ticker->advance(400);
+    testutil::drainEvents();
+    auto* frame = route->findChild<PelDialogWidget*>();
+    ASSERT_TRUE(frame);
+    EXPECT_DOUBLE_EQ(frame->left(), box->left());
+    EXPECT_DOUBLE_EQ(frame->top(), box->bottom());
+    // Dragged far up and left, it stops at the insets.
+    for (int i = 0; i < 50; ++i) frame->dragUpdate(QPointF(-100, -100));
+    EXPECT_GE(frame->left(), FontToolsWidget::kInsetLeft - 100);
+    EXPECT_GE(frame->top(), FontToolsWidget::kInsetTop - 100);
+    EXPECT_LE(frame->left(), FontToolsWidget::kInsetLeft);
+    EXPECT_LE(frame->top(), FontToolsWidget::kInsetTop);
+
+    QTest::mouseClick(route, Qt::LeftButton, {}, QPoint(route->width() - 5, route->height() - 5));
+    clock.ticker->advance(400);
+    testutil::drainEvents();
+    EXPECT_TRUE(ModalRoute::openRoutes().isEmpty());
+    EXPECT_TRUE(app->currentSessionType<SelectToolSession>());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "foundation/utils/string_util.h"
 #include "localization/string_ext.h"
+#include "pages/canvas_design/layer_sub_tool_bar/font_tools_widget.h"
 #include "pages/canvas_design/layer_sub_tool_bar/layer_sub_tool_bar_controller.h"
 #include "pages/canvas_design/layer_tool_bar/tool_menu_widgets.h"
 #include "pages/canvas_design/layer_tree/layer_tree_controller.h"
@@ -125,11 +126,8 @@ QWidget* LayerSubToolBarWidget::buildRow(bool editable) {
     lay->setSpacing(20);
     lay->setSizeConstraint(QLayout::SetFixedSize);
 
-    _fontSlot = new QWidget;
-    _fontSlot->setObjectName(QStringLiteral("fontToolsSlot"));
-    auto* slotLayout = new QHBoxLayout(_fontSlot);
-    slotLayout->setContentsMargins(0, 0, 0, 0);
-    lay->addWidget(_fontSlot, 0, Qt::AlignVCenter);
+    _fontTools = new FontToolsWidget(editable);
+    lay->addWidget(_fontTools, 0, Qt::AlignVCenter);
     lay->addWidget(subBarDivider(), 0, Qt::AlignVCenter);
 
     struct Field {

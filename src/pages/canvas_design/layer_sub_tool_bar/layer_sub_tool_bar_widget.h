@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class AlignTextWidget;
+class FontToolsWidget;
 class LayerSubToolBarController;
 class QHBoxLayout;
 class QScrollArea;
@@ -25,8 +26,7 @@ public:
     ToolInputButton* wordSpaceInput() const { return _inputs[1]; }
     ToolInputButton* lineSpaceInput() const { return _inputs[2]; }
     AlignTextWidget* alignMenu() const { return _align; }
-    // Where the font entry goes (the font panel's name field).
-    QWidget* fontSlot() const { return _fontSlot; }
+    FontToolsWidget* fontTools() const { return _fontTools; }
     QWidget* leftArrow() const { return _leftArrow; }
     QWidget* rightArrow() const { return _rightArrow; }
     QScrollArea* rowArea() const { return _area; }
@@ -44,7 +44,7 @@ private:
     QPointer<LayerSubToolBarController> _controller;
     QScrollArea* _area = nullptr;
     QWidget* _reserve = nullptr;
-    QWidget* _fontSlot = nullptr;
+    FontToolsWidget* _fontTools = nullptr;
     ToolInputButton* _inputs[3] = {nullptr, nullptr, nullptr};
     AlignTextWidget* _align = nullptr;
     QWidget* _leftArrow = nullptr;
