@@ -21,6 +21,7 @@
 #include "localization/locale_manager.h"
 #include "localization/string_ext.h"
 #include "pages/guide/app_guide.h"
+#include "pages/guide/show_case_widget.h"
 #include "pages/login_register/login_controller.h"
 #include "platform/hardware_keyboard.h"
 #include "platform/window_manager.h"

@@ -83,7 +83,9 @@ TEST_F(GuideCloudTest, WhetherTheTourIsNeeded) {
         SCOPED_TRACE(c.name);
         UserInfoManager::instance().reset();
         server->profile(devcloud::Server::kDemoEmail)["isFirstLogin"] = 1;
-        if (!c.signedIn) prefs().remove(QStringLiteral("user_token"));
+        server->clearFaults();
+        // No profile: the server does not give one.
+        if (!c.signedIn) server->addFault({"GET", "/software_v2/user/userinfo", 200, R"({"code":"500","msg":"no"})", 0, -1});
         if (c.preference) prefs().setBool(QString::fromLatin1(AppGuide::kNoviceGuidePref), *c.preference);
         else prefs().remove(QString::fromLatin1(AppGuide::kNoviceGuidePref));
         QList<bool> answers;
@@ -245,8 +247,10 @@ TEST_F(GuideCloudTest, StepCardsPlayTheirOwnVideos) {
         EXPECT_EQ(card->titleLabel()->text(), QStringLiteral("T%1").arg(i));
         EXPECT_EQ(card->backButton() != nullptr, i != 0) << "step 0 has no back";
         EXPECT_EQ(card->skipButton() != nullptr, i != 6) << "step 6 has no skip";
-        if (i > 0) EXPECT_EQ(players.records[i - 1]->disposed, 1) << "the left step's player is disposed";
-        if (i > 0) EXPECT_TRUE(testutil::waitUntil([&] { return players.records[i - 1]->destroyed; }));
+        if (i > 0) {
+            EXPECT_EQ(players.records[i - 1]->disposed, 1) << "the left step's player is disposed";
+            EXPECT_TRUE(testutil::waitUntil([&] { return players.records[i - 1]->destroyed; }));
+        }
         if (i < 6) QTest::mouseClick(card->nextButton(), Qt::LeftButton);
     }
     GuideTipsWidget* last = world.card();

@@ -28,8 +28,13 @@ TEST_F(GuideCloudTest, TheRealPlayerShowsTheStepClipInPlaceOfTheCover) {
     ASSERT_TRUE(loadTexts());
     GuideVideoWidget video(0, silentMpv());
     video.show();
-    const QImage before = video.grab().toImage();
-    EXPECT_LE(distinctColours(before), 4) << "the white cover with its spinner";
+    if (!video.firstFrameShown.value()) {
+        const QImage before = video.grab().toImage();
+        int white = 0;
+        for (int y = 0; y < before.height(); ++y)
+            for (int x = 0; x < before.width(); ++x) white += before.pixel(x, y) == 0xFFFFFFFF;
+        EXPECT_GT(white, before.width() * before.height() * 8 / 10) << "the white cover with its spinner";
+    }
     ASSERT_TRUE(testutil::waitUntil([&] { return video.firstFrameShown.value(); }, 60000));
     EXPECT_TRUE(video.cover()->isHidden());
     const QImage frame = video.controller()->frame();

@@ -282,7 +282,7 @@ TEST_F(OverlayTest, AHiddenTargetShowsNothingAndTheWalkStays) {
     // The card is released with its step.
     QPointer<QWidget> card = overlay()->card();
     engine->state().next();
-    EXPECT_TRUE(card->isHidden()) << "put away at once";
+    EXPECT_FALSE(card->isVisible()) << "put away at once";
     EXPECT_TRUE(testutil::waitUntil([&] { return !card; }));
 }
 

@@ -60,10 +60,9 @@ void serveMedia(Exchange& ex, const std::string& path) {
         ex.body.clear();
         return;
     }
+    // The HTTP layer cuts the asked range out of the whole body and writes "content-range".
     ex.status = 206;
-    ex.headers["content-range"] =
-        "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" + std::to_string(size);
-    ex.body = bytes.substr(static_cast<size_t>(first), static_cast<size_t>(last - first + 1));
+    ex.body = std::move(bytes);
 }
 }  // namespace
 
