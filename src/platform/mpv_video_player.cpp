@@ -4,6 +4,7 @@
 #include <mpv/render.h>
 
 #include <QMetaObject>
+#include <QtEndian>
 
 namespace {
 enum : uint64_t { kTimePos = 1, kDuration, kPause };
@@ -154,5 +155,10 @@ VideoPlayer::Render MpvVideoPlayer::doRender(QImage& target, bool force) {
                                  {MPV_RENDER_PARAM_SW_POINTER, target.bits()},
                                  {MPV_RENDER_PARAM_INVALID, nullptr}};
     if (mpv_render_context_render(_render, params) < 0) return Render::none;
+    // The renderer leaves the fourth byte undefined; the image's format needs it opaque.
+    for (int y = 0; y < target.height(); ++y) {
+        auto* row = reinterpret_cast<quint32*>(target.scanLine(y));
+        for (int x = 0; x < target.width(); ++x) row[x] |= qToLittleEndian(0xFF000000u);
+    }
     return fresh ? Render::newFrame : Render::redrawn;
 }

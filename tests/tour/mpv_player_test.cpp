@@ -40,6 +40,7 @@ TEST_F(GuideCloudTest, TheRealPlayerShowsTheStepClipInPlaceOfTheCover) {
     const QImage frame = video.controller()->frame();
     ASSERT_EQ(frame.size(), QSize(400, 226));
     EXPECT_GT(distinctColours(frame), 20) << "the test pattern's colours";
+    for (int i : {0, 1000, 40000}) EXPECT_EQ(frame.constBits()[i * 4 + 3], 255) << "opaque on a translucent window";
     const QImage shown = video.grab().toImage();
     EXPECT_GT(distinctColours(shown.copy(0, 0, 400, 180)), 20);
     EXPECT_TRUE(video.player()->loopPlaylist());
