@@ -14,6 +14,7 @@ PACKAGES=(
   g++-mingw-w64-x86-64
   fonts-dejavu-core fonts-open-sans
   python3-fonttools
+  ffmpeg  # build-time only: makes the tour clips and the intro film devcloud serves
   xvfb xauth x11-utils imagemagick xdotool xcompmgr
   dbus gnome-keyring
 )

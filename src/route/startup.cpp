@@ -20,6 +20,8 @@
 #include "foundation/utils/app_utils.h"
 #include "localization/locale_manager.h"
 #include "localization/string_ext.h"
+#include "pages/guide/app_guide.h"
+#include "pages/guide/show_case_widget.h"
 #include "pages/login_register/login_controller.h"
 #include "platform/hardware_keyboard.h"
 #include "platform/window_manager.h"
@@ -69,6 +71,8 @@ StartupSeams StartupSeams::platform() {
             });
         UserInfoManager::instance().hooks.toastError = [](const QString& text) { EasyLoading::showError(text); };
         LoginController::installAccountHooks();
+        // A full profile refresh may start the tour (first sign-in, or never shown here).
+        UserInfoManager::instance().hooks.startGuideCheck = [] { AppGuide::autoStart(); };
         // Where the remembered password is kept (the probe is bounded by a short timeout).
         UserInfoManager::instance().setSecretStore(SecretStore::platformDefault());
     };
@@ -166,8 +170,9 @@ bool Startup::run() {
         _window = new AppWindow(WindowManager::instance(), HardwareKeyboard::instance());
         _window->setAttribute(Qt::WA_DeleteOnClose, false);
         _window->setWindowTitle(QStringLiteral("Penwick"));
-        _frame = new AppWidget(_seams.quit, _window);
-        _window->setCentralWidget(_frame);
+        _frame = new AppWidget(_seams.quit);
+        // The guided-tour engine wraps the frame; its overlay lies above every page.
+        _window->setCentralWidget(AppGuide::wrapRoot(_frame, AppGuide::Seams::platform(), _window));
         // The eyedropper pictures the whole application through this window.
         RootKey::set(_frame->window());
         _window->resize(1280, 800);

@@ -56,13 +56,14 @@ TEST_F(MainWindowTest, EachActionPostsItsCommandOrOpensItsDialog) {
         {6, "", "CalibrationView"},
         {7, "", "ResetParameters"},
         {8, "", "DeviceTestingView"},
-        {9, "", ""},   // the guided tour plugs in here
-        {10, "", ""},  // the intro video plugs in here
+        {9, "", ""},  // the guided tour: loads its texts first
+        {10, "", "DialogCommonContentWidget"},  // the intro video in the dialog frame
         {11, "", "", false, true},
         {12, "", "ShortcutView"},
         {13, "", "AboutView"},
         {14, "", ""},
     };
+    controller->videoPlayers = [] { return std::unique_ptr<VideoPlayer>(); };  // no real player here
     QWidget over;
     for (const ActionRow& row : rows) {
         SCOPED_TRACE(row.index);

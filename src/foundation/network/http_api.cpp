@@ -68,7 +68,7 @@
 namespace {
 
 struct Table {
-    QString address, addressMaterial, baseUrl, localeAddress, resetPasswordAddress, appUpdateCheck, publicSite;
+    QString address, addressMaterial, baseUrl, localeAddress, resetPasswordAddress, appUpdateCheck, publicSite, contentRoot;
 #define X(name, base, path) QString name;
     PENWICK_HTTP_API_ENTRIES(X)
 #undef X
@@ -98,6 +98,7 @@ std::unique_ptr<Table> build() {
     t->resetPasswordAddress =
         root(HttpApi::kAccountRootKey, HttpApi::kDefaultAccountRoot) + QStringLiteral("/SysUserAcc/reset_password");
     t->publicSite = root(HttpApi::kPublicSiteRootKey, HttpApi::kDefaultPublicSiteRoot);
+    t->contentRoot = root(HttpApi::kContentRootKey, HttpApi::kDefaultContentRoot);
     t->appUpdateCheck = t->publicSite + QStringLiteral("/api/software/app/getLatestVersionByType");
 #define X(name, base, path) t->name = t->base + QStringLiteral(path);
     PENWICK_HTTP_API_ENTRIES(X)
@@ -125,6 +126,7 @@ QString HttpApi::localeAddress() { return table().localeAddress; }
 QString HttpApi::resetPasswordAddress() { return table().resetPasswordAddress; }
 QString HttpApi::appUpdateCheck() { return table().appUpdateCheck; }
 QString HttpApi::publicSiteAddress() { return table().publicSite; }
+QString HttpApi::contentStorageRoot() { return table().contentRoot; }
 
 #define X(name, base, path) \
     QString HttpApi::name() { return table().name; }

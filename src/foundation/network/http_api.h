@@ -18,6 +18,9 @@ public:
     static constexpr const char* kDefaultLocaleRoot = "http://storage.penwick.example";
     static constexpr const char* kDefaultAccountRoot = "https://account.penwick.example";
     static constexpr const char* kDefaultPublicSiteRoot = "https://www.penwick.example";
+    // The content storage that serves the films (the intro video).
+    static constexpr const char* kContentRootKey = "server_content_root";
+    static constexpr const char* kDefaultContentRoot = "https://content.penwick.example";
 
     // Base addresses.
     static QString address();               // API root + "/software_v2"
@@ -27,6 +30,7 @@ public:
     static QString resetPasswordAddress();  // account site + "/SysUserAcc/reset_password"
     static QString appUpdateCheck();        // public site + "/api/software/app/getLatestVersionByType"
     static QString publicSiteAddress();     // the public site (terms and privacy pages live there)
+    static QString contentStorageRoot();    // the content storage root
 
     // Entries.
     static QString login_url();

@@ -1,21 +1,21 @@
 #pragma once
-// The guided tour's target keys and the places registered under them. Screens mark a target with
-// Showcase::put (the widget and its step card); the tour engine looks the targets up by key.
+// The guided tour: its seven target keys and the places registered under them, the tour texts from
+// the help centre, whether a user still needs the tour, and its two starts. Screens mark a target with
+// Showcase::put (the widget and its step card's settings); the engine (show_case_widget.h) looks the
+// targets up by key.
+#include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
-namespace AppGuide {
-// In tour order.
-inline const QString dartboardGuideKey = QStringLiteral("dartboardGuideKey");
-inline const QString leftSidebarGuideKey = QStringLiteral("leftSidebarGuideKey");
-inline const QString canvasGuideKey = QStringLiteral("canvasGuideKey");
-inline const QString layersGuideKey = QStringLiteral("layersGuideKey");
-inline const QString makeGuideKey = QStringLiteral("makeGuideKey");
-inline const QString moreGuideKey = QStringLiteral("moreGuideKey");
-inline const QString helpGuideKey = QStringLiteral("helpGuideKey");
-}  // namespace AppGuide
+#include "platform/video_player.h"
+
+class ShowCaseWidget;
+class ShowCaseWidgetState;
+class AppWidget;
 
 enum class TooltipPosition { top, bottom, left, right };
 
@@ -37,4 +37,60 @@ public:
     // The live target of the key, or nullptr.
     static QWidget* target(const QString& key);
     static std::optional<GuideCard> card(const QString& key);
+};
+
+// One step's texts from the help centre.
+struct GuideEntity {
+    QString title;
+    QString content;   // line breaks already applied
+    QString helpFile;  // the step video's address
+};
+
+class AppGuide {
+public:
+    // In tour order.
+    static inline const QString dartboardGuideKey = QStringLiteral("dartboardGuideKey");
+    static inline const QString leftSidebarGuideKey = QStringLiteral("leftSidebarGuideKey");
+    static inline const QString canvasGuideKey = QStringLiteral("canvasGuideKey");
+    static inline const QString layersGuideKey = QStringLiteral("layersGuideKey");
+    static inline const QString makeGuideKey = QStringLiteral("makeGuideKey");
+    static inline const QString moreGuideKey = QStringLiteral("moreGuideKey");
+    static inline const QString helpGuideKey = QStringLiteral("helpGuideKey");
+    static const QStringList& keys();
+
+    static constexpr const char* kNoviceGuidePref = "local_beginner_guide_key2";
+
+    // Entry i belongs to step i; refilled by each successful getGuideConfig.
+    static QList<GuideEntity>& guideHintList();
+
+    // Completes with true when the tour has already been shown: false once for a profile whose
+    // isFirstLogin is 1 (then cleared in the cached profile), else the preference.
+    void isNeedNoviceGuide(std::function<void(bool)> done);
+    // Loads the texts; `done` runs once the answer has been handled, but not when an element has a
+    // member of the wrong type (the entries before it stay, the error is logged).
+    void getGuideConfig(std::function<void()> done = {});
+    // Starts the walk over the seven keys on the engine above `context` (the frame's engine when
+    // null); does nothing but log when the list is empty.
+    void startGuide(const QWidget* context);
+    // Marks the tour as shown (without waiting for the write).
+    void setNoviceGuide();
+
+    // The automatic start after a full profile refresh, and the Help menu's start.
+    static void autoStart();
+    static void startFromMenu(const QWidget* context);
+
+    // What the cards reach outside the tour.
+    struct Seams {
+        VideoPlayerFactory players;
+        // Opens the device-testing dialog modal over `context`, not closed by an outside click.
+        std::function<void(QWidget* context)> openDeviceTesting;
+        static Seams platform();
+    };
+    // Wraps the application frame in the engine: the log callbacks of the root, the tour's cards and
+    // the quit handling's dismissal. The engine is the one the tour's starts use.
+    static ShowCaseWidget* wrapRoot(AppWidget* frame, Seams seams, QWidget* parent = nullptr);
+    // Installs the tour's cards on an engine.
+    static void installCards(ShowCaseWidgetState& engine, Seams seams);
+    // The engine made by wrapRoot, while it lives.
+    static ShowCaseWidget* rootEngine();
 };

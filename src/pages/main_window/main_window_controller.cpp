@@ -25,6 +25,9 @@
 #include "foundation/utils/public_util.h"
 #include "localization/i18n_event.h"
 #include "localization/string_ext.h"
+#include "pages/guide/app_guide.h"
+#include "pages/guide/guide_video_view.h"
+#include "platform/mpv_video_player.h"
 #include "pages/device/calibration/calibration_view.h"
 #include "pages/device/connect/device_connect_widget.h"
 #include "pages/device/cut_task/cut_task_list_view.h"
@@ -47,6 +50,7 @@ MainWindowController::MainWindowController(QObject* parent)
     commandPoster = [](const UserInterfaceEvent& e) { EventDispatcher::dispatch(e); };
     keyTranslator = [](const QKeyEvent* e) { EventTranslate::translate(e); };
     urlLauncher = [](const QString& url) { return PublicUtil::launchURL(url); };
+    videoPlayers = MpvVideoPlayer::factory();
 }
 
 MainWindowController::~MainWindowController() {
@@ -126,9 +130,8 @@ void MainWindowController::onItemSelected(int index, QWidget* ctx) {
     case CommonToolAction::deviceCalibration: openDialog(new CalibrationView(), ctx); break;
     case CommonToolAction::deviceReset: openDialog(new ResetParameters(), ctx); break;
     case CommonToolAction::deviceNewProductTest: openDialog(new DeviceTestingView(), ctx); break;
-    // The guided tour and the intro video plug in here.
-    case CommonToolAction::helpGuideDoc: Log::d(this, QStringLiteral("guided tour requested")); break;
-    case CommonToolAction::helpGuideVideo: Log::d(this, QStringLiteral("intro video requested")); break;
+    case CommonToolAction::helpGuideDoc: AppGuide::startFromMenu(ctx ? ctx : context.data()); break;
+    case CommonToolAction::helpGuideVideo: openDialog(GuideVideoView::dialog(videoPlayers), ctx); break;
     case CommonToolAction::helpGuideFunction: {
         const QString url = GlobalInstance::instance().textPreference(QString::fromLatin1(kHelpPageKey))
                                 .value_or(QString::fromLatin1(kDefaultHelpPage));

@@ -16,6 +16,7 @@
 #include "platform/event_bus.h"
 #include "platform/rx.h"
 #include "platform/screen_controller.h"
+#include "platform/video_player.h"
 
 class QKeyEvent;
 class QWidget;
@@ -96,6 +97,8 @@ public:
     std::function<void(const QKeyEvent* event)> keyTranslator;
     // Opens an address in the browser (default: PublicUtil::launchURL).
     std::function<bool(const QString& url)> urlLauncher;
+    // Makes the intro video's players.
+    VideoPlayerFactory videoPlayers;
 
 protected:
     // The keyboard route and the click that gives the keys back; never consumes an event.

@@ -13,6 +13,7 @@
 #include "core/device/device_manager.h"
 #include "foundation/extensions/ui_extensions.h"
 #include "localization/string_ext.h"
+#include "pages/guide/app_guide.h"
 #include "pages/main_window/main_window_controller.h"
 #include "pages/material/material_new_widget.h"
 #include "pages/canvas_design/design_shell/design_shell_widget.h"
@@ -366,6 +367,7 @@ MainWindowWidget::MainWindowWidget(MainWindowController* controller, QWidget* pa
     userRow->addWidget(_user);
     bar->addWidget(_anchorUser);
     column->addWidget(_appBar);
+    putGuideTargets();
 
     // The pages are made once; only the cloud space lives just while its tab is shown.
     _design = buildDesignPage(nullptr);
@@ -449,6 +451,23 @@ QList<QWidget*> MainWindowWidget::menuEntries(MainMenuItem::Kind kind) {
         entries << entry;
     }
     return entries;
+}
+
+void MainWindowWidget::putGuideTargets() {
+    GuideCard tabs;
+    tabs.index = 0;
+    tabs.hasBack = false;
+    tabs.cardTop = 45;
+    Showcase::put(AppGuide::dartboardGuideKey, _anchorTabs, tabs);
+    GuideCard user;
+    user.index = 5;
+    user.cardHeight = 400;
+    Showcase::put(AppGuide::moreGuideKey, _anchorUser, user);
+    GuideCard help;
+    help.index = 6;
+    help.showSkip = false;
+    help.cardHeight = 400;
+    Showcase::put(AppGuide::helpGuideKey, _anchorHelp, help);
 }
 
 QWidget* MainWindowWidget::guideAnchor(int step) const {

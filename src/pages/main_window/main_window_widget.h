@@ -155,6 +155,8 @@ private:
     PopoverButton* makeMenu(const QString& titleKey, MainMenuItem::Kind kind, QLabel** title);
     QList<QWidget*> menuEntries(MainMenuItem::Kind kind);
     void applyWide(bool wide);
+    // Registers the tour's three targets of the app bar (steps 0, 5 and 6).
+    void putGuideTargets();
     void refreshView();
     void refreshMenus();
     void refreshTabs();

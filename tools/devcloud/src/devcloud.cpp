@@ -606,6 +606,7 @@ void Server::seed() {
 
 void Server::addRoutes() {
     const std::string sw = kSoftware;
+    addGuideRoutes();
 
     route("POST", sw + "/user/login", [this](Exchange& ex) {
         auto body = ex.request.json();
@@ -697,7 +698,10 @@ void Server::addRoutes() {
             return;
         }
         std::lock_guard lock(_impl->mutex);
-        Json j = {{"code", "200"}, {"message", "success"}, {"data", _impl->accounts[email].profile}};
+        Json& profile = _impl->accounts[email].profile;
+        Json j = {{"code", "200"}, {"message", "success"}, {"data", profile}};
+        // A first sign-in is first only once per run.
+        if (profile.contains("isFirstLogin") && profile["isFirstLogin"] == 1) profile["isFirstLogin"] = 0;
         ex.json(j);
     });
 

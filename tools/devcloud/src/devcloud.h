@@ -85,6 +85,7 @@ public:
         std::string aesKey = "Kq7mWd2Rt9LzHx4N";  // the sign-in cipher key; must match the app's
         std::string tokenName = "penwick-token";
         std::string certFile, keyFile;  // PEM files: serve HTTPS instead of HTTP
+        std::string mediaDir = DEVCLOUD_MEDIA_DIR;  // the tour clips and the intro film (build/media)
     };
 
     Server();
@@ -156,6 +157,10 @@ public:
     static constexpr const char* kVersionPath = "/api/software/app/getLatestVersionByType";
     static std::string sha256Hex(const std::string& bytes);
 
+    // The tour's step clips (step from 0) and the intro film, served here with byte ranges.
+    static std::string guideClipPath(int step);
+    static constexpr const char* kIntroFilmPath = "/prod-us/software/desktop/video/introduction.mp4";
+
     // The code the captcha of `key` shows, "" when no such captcha is open (each is used once).
     std::string captchaCode(const std::string& key) const;
 
@@ -195,6 +200,7 @@ private:
     void addAccountRoutes();
     void addCloudSpaceRoutes();
     std::shared_ptr<struct CloudSpace> _space;
+    void addGuideRoutes();
     Options _options;
     std::unique_ptr<Impl> _impl;
     int _port = -1;

@@ -25,6 +25,7 @@
 #include "widgets/button/pel_custom_tool_button.h"
 #include "widgets/button/pressable.h"
 #include "widgets/tool_input_button/tool_input_button.h"
+#include "pages/guide/app_guide.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ LayerToolBarWidget::LayerToolBarWidget(std::function<void()> onMake, QWidget* pa
     _controller->setContext(this);
 
     auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 16, 0);
+    outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     _area = new QScrollArea;
     _area->setObjectName(QStringLiteral("toolRowArea"));
@@ -142,13 +143,24 @@ LayerToolBarWidget::LayerToolBarWidget(std::function<void()> onMake, QWidget* pa
     outer->addWidget(_area, 1);
     outer->addSpacing(8);
     outer->addWidget(divider());
-    outer->addSpacing(16);
+    // The MAKE area with its insets is the tour's step 4.
+    _makeArea = new QWidget(this);
+    _makeArea->setObjectName(QStringLiteral("makeGuideArea"));
+    auto* makeRow = new QHBoxLayout(_makeArea);
+    makeRow->setContentsMargins(16, 10, 16, 10);
     _make = new MakeButton;
     _make->setText(StringExt::localString(QStringLiteral("MAKE")));
     connect(_make, &QPushButton::clicked, this, [this] {
         if (_onMake) _onMake();
     });
-    outer->addWidget(_make, 0, Qt::AlignVCenter);
+    makeRow->addWidget(_make, 0, Qt::AlignVCenter);
+    outer->addWidget(_makeArea);
+    GuideCard makeCard;
+    makeCard.index = 4;
+    makeCard.cardTop = 40;
+    makeCard.cardRight = 310;
+    makeCard.cardHeight = 400;
+    Showcase::put(AppGuide::makeGuideKey, _makeArea, makeCard);
 
     QPointer<LayerToolBarController> c(_controller);
     _leftArrow = new ArrowImage(

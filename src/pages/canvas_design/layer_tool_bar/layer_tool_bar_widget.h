@@ -34,6 +34,8 @@ public:
     ~LayerToolBarWidget() override;
 
     QPushButton* makeButton() const { return _make; }
+    // The MAKE button with its insets (the guided tour's target).
+    QWidget* makeArea() const { return _makeArea; }
     LayerToolBarController* controller() const { return _controller; }
     // The tool button of an action of the first and third groups, else nullptr.
     PelCustomToolButton* toolButton(LayerToolBarAction action) const;
@@ -64,6 +66,7 @@ private:
     std::function<void()> _onMake;
     LayerToolBarController* _controller = nullptr;
     QPushButton* _make = nullptr;
+    QWidget* _makeArea = nullptr;
     QScrollArea* _area = nullptr;
     QHBoxLayout* _rowLayout = nullptr;
     QWidget* _leftArrow = nullptr;
