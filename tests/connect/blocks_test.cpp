@@ -2,6 +2,7 @@
 // status panels and the turning indicator.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -200,6 +201,12 @@ TEST(ConnectBlocks, SearchPanelsReportOnlyWhereTheyShould) {
     pushButton(searching.get(), "SEARCH")->click();
     EXPECT_EQ(searches, 2);
     EXPECT_NE(searching->findChild<DeviceAnimationWdiegt*>()->animation(), nullptr);
+    // The turning symbol is the icon font's circular arrows, which the font really holds.
+    auto* arrows = searching->findChild<QLabel*>(QStringLiteral("autorenew"));
+    ASSERT_NE(arrows, nullptr);
+    EXPECT_EQ(arrows->text(), IconFont::glyph(IconFont::autorenew));
+    EXPECT_EQ(arrows->font().family(), QString::fromLatin1(IconFont::kFamily));
+    EXPECT_TRUE(QFontMetrics(arrows->font()).inFontUcs4(IconFont::autorenew));
 }
 
 TEST(ConnectBlocks, NothingFoundPanelFollowsTheMediumAndIsInertWhileResearching) {

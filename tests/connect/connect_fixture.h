@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <QWidget>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -73,6 +74,13 @@ public:
     void disconnected(const Json& info) {
         inject({{"mid", "x"}, {"subject", "Event.Dev.ConnectStatus"},
                 {"content", {{"connect_status", "DisConnection"}, {"device_id", info["device_id"]}, {"connect_info", info}}}});
+    }
+
+    // With PENWICK_CONNECT_SHOTS set to a folder, saves a picture of `w` there as <name>.png.
+    static void shot(QWidget* w, const QString& name) {
+        testutil::drainEvents();
+        const QString dir = qEnvironmentVariable("PENWICK_CONNECT_SHOTS");
+        if (!dir.isEmpty() && w) w->grab().save(dir + QStringLiteral("/") + name + QStringLiteral(".png"));
     }
 
     std::vector<std::string> subjects() const {

@@ -16,6 +16,9 @@ public:
     bool isLoading() const { return !_reply.isNull(); }
     bool showsFallback() const { return _fallback; }
     const QImage& image() const { return _image; }
+    // Where the fitted picture lies in its box (default: centred).
+    void setAlignment(Qt::Alignment alignment);
+    Qt::Alignment alignment() const { return _alignment; }
 
 signals:
     // The fetch has ended, with the picture or the fallback.
@@ -27,6 +30,7 @@ protected:
 private:
     void useFallback();
     QString _fallbackAsset;
+    Qt::Alignment _alignment = Qt::AlignCenter;
     QImage _image;
     bool _fallback = true;
     QPointer<QNetworkReply> _reply;

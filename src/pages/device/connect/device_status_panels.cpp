@@ -145,8 +145,10 @@ QWidget* connecttingWidget(QWidget* parent) {
     QVBoxLayout* l;
     QWidget* w = column(parent, l);
     w->setObjectName(QStringLiteral("connecttingWidget"));
-    auto* icon = new QLabel(QString(QChar(0x27F3)), nullptr);  // circular arrows
-    icon->setStyleSheet(QStringLiteral("font-size:40px;color:%1;").arg(primaryTextColor40().name()));
+    auto* icon = new QLabel(IconFont::glyph(IconFont::autorenew), nullptr);
+    icon->setObjectName(QStringLiteral("autorenew"));
+    icon->setFont(IconFont::font(40));
+    icon->setStyleSheet(QStringLiteral("color:%1;").arg(primaryTextColor40().name()));
     l->addWidget(new DeviceAnimationWdiegt(icon, 1000, w), 0, Qt::AlignCenter);
     l->addSpacing(64);
     l->addWidget(underlinedLink(QStringLiteral("SEARCH"), w), 0, Qt::AlignCenter);  // no action here
