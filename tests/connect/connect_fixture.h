@@ -4,6 +4,8 @@
 // through the binding's sender seam, and "machine" messages injected through the first-level router.
 #include <gtest/gtest.h>
 
+#include <QPixmap>
+#include <QScreen>
 #include <QString>
 #include <QWidget>
 #include <nlohmann/json.hpp>
@@ -17,6 +19,7 @@
 #include "foundation/network/http_client.h"
 #include "support/app_fixture.h"
 #include "support/test_util.h"
+#include "widgets/modal_route/modal_route.h"
 
 using Json = nlohmann::ordered_json;
 
@@ -80,7 +83,19 @@ public:
     static void shot(QWidget* w, const QString& name) {
         testutil::drainEvents();
         const QString dir = qEnvironmentVariable("PENWICK_CONNECT_SHOTS");
-        if (!dir.isEmpty() && w) w->grab().save(dir + QStringLiteral("/") + name + QStringLiteral(".png"));
+        if (dir.isEmpty() || !w) return;
+        // Dialogs and menus fade in: take the picture once they have.
+        testutil::waitUntil([] {
+            for (ModalRoute* r : ModalRoute::openRoutes())
+                if (r->animationValue() < 1.0) return false;
+            return true;
+        });
+        testutil::drainEvents();
+        // A window is taken from the screen, with the dialogs and menus over it.
+        const QPixmap picture = w->isWindow() && w->screen()
+                                    ? w->screen()->grabWindow(0, w->x(), w->y(), w->width(), w->height())
+                                    : w->grab();
+        picture.save(dir + QStringLiteral("/") + name + QStringLiteral(".png"));
     }
 
     std::vector<std::string> subjects() const {

@@ -127,8 +127,14 @@ TEST_F(MainWindowWalk, FromTheEquipmentMenuToConnectedMachinesAndBack) {
     }));
     shot(window.get(), QStringLiteral("m8-reopened"));
     for (int left = 2; left > 0; --left) {
-        const auto lines = dialog->stepContent()->findChildren<QPushButton*>(QStringLiteral("DISCONNECT"));
-        ASSERT_EQ(lines.size(), left);
+        // The dialog may still be rebuilding from a refresh: take the links of the build on screen.
+        QList<QPushButton*> lines;
+        ASSERT_TRUE(testutil::waitUntil([&] {
+            lines.clear();
+            for (QPushButton* b : dialog->findChildren<QPushButton*>(QStringLiteral("DISCONNECT")))
+                if (b->isVisible()) lines.append(b);
+            return lines.size() == left;
+        }));
         click(lines[0]);
         ASSERT_TRUE(testutil::waitUntil([&] { return DeviceManager::instance().devices.size() == left - 1; }));
         ASSERT_TRUE(testutil::waitUntil([&] {

@@ -59,10 +59,15 @@ void DeviceAnimationWdiegt::release() {
 void DeviceAnimationWdiegt::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QPixmap pm = _child->grab();
+    // The child alone, without the window background a grab would paint behind it.
+    const qreal dpr = devicePixelRatioF();
+    QPixmap pm(_child->size() * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    _child->render(&pm, QPoint(), QRegion(), QWidget::DrawChildren);
     p.translate(width() / 2.0, height() / 2.0);
     p.rotate(_turn * 360.0);
-    p.drawPixmap(QPointF(-pm.width() / 2.0 / pm.devicePixelRatio(), -pm.height() / 2.0 / pm.devicePixelRatio()), pm);
+    p.drawPixmap(QPointF(-_child->width() / 2.0, -_child->height() / 2.0), pm);
 }
 
 DeviceCuttingView::DeviceCuttingView(double progress, QWidget* parent) : QWidget(parent), _progress(progress) {
