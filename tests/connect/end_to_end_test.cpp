@@ -29,13 +29,13 @@ TEST_F(EndToEnd, ConnectOverUsbThenBluetoothAndDisconnect) {
     dialog = std::make_unique<DeviceConnectWidget>();
     dialog->resize(960, 640);
     dialog->show();
-    walk(0, ConnectMode::usb, QStringLiteral("SimCutter Mini_0002"));
+    ASSERT_NO_FATAL_FAILURE(walk(0, ConnectMode::usb, QStringLiteral("SimCutter Mini_0002")));
     ASSERT_EQ(DeviceManager::instance().devices.size(), 1);
     ASSERT_TRUE(testutil::waitUntil([&] { return server.requestsTo("/software_v2/device/initial/init").size() == 1; }));
 
-    click(dialog->bottomButton());  // CONNECT_MORE
+    ASSERT_NO_FATAL_FAILURE(click(dialog->bottomButton()));  // CONNECT_MORE
     ASSERT_TRUE(testutil::waitUntil([&] { return c()->connectType == ConnectType::selectDeviceType; }));
-    walk(1, ConnectMode::bluetooth, QStringLiteral("SimCutter-0001"));
+    ASSERT_NO_FATAL_FAILURE(walk(1, ConnectMode::bluetooth, QStringLiteral("SimCutter-0001")));
     EXPECT_EQ(DeviceManager::instance().devices.size(), 2);
     EXPECT_EQ(dialog->stepContent()->findChildren<QWidget*>(QStringLiteral("connectedLine")).size(), 2);
 

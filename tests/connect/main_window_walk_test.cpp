@@ -98,16 +98,16 @@ TEST_F(MainWindowWalk, FromTheEquipmentMenuToConnectedMachinesAndBack) {
     testutil::drainEvents();
     ASSERT_FALSE(dialog.isNull());
 
-    walkDialog(dialog, 0, ConnectMode::usb, QStringLiteral("SimCutter Mini_0002"), window.get(), "m-usb-");
+    ASSERT_NO_FATAL_FAILURE(walkDialog(dialog, 0, ConnectMode::usb, QStringLiteral("SimCutter Mini_0002"), window.get(), "m-usb-"));
     ASSERT_EQ(DeviceManager::instance().devices.size(), 1);
-    click(dialog->bottomButton());  // CONNECT_MORE
+    ASSERT_NO_FATAL_FAILURE(click(dialog->bottomButton()));  // CONNECT_MORE
     ASSERT_TRUE(testutil::waitUntil([&] { return dialog->controller()->connectType == ConnectType::selectDeviceType; }));
-    walkDialog(dialog, 1, ConnectMode::bluetooth, QStringLiteral("SimCutter-0001"), window.get(), "m-ble-");
+    ASSERT_NO_FATAL_FAILURE(walkDialog(dialog, 1, ConnectMode::bluetooth, QStringLiteral("SimCutter-0001"), window.get(), "m-ble-"));
     ASSERT_EQ(DeviceManager::instance().devices.size(), 2);
     EXPECT_EQ(dialog->stepContent()->findChildren<QWidget*>(QStringLiteral("connectedLine")).size(), 2);
 
     // DONE closes the dialog; its controller goes with it.
-    click(dialog->doneButton());
+    ASSERT_NO_FATAL_FAILURE(click(dialog->doneButton()));
     ASSERT_TRUE(testutil::waitUntil([&] { return dialog.isNull(); }));
     EXPECT_EQ(ControllerRegistry::instance().find<DeviceConnectController>(), nullptr);
 
@@ -135,7 +135,7 @@ TEST_F(MainWindowWalk, FromTheEquipmentMenuToConnectedMachinesAndBack) {
                 if (b->isVisible()) lines.append(b);
             return lines.size() == left;
         }));
-        click(lines[0]);
+        ASSERT_NO_FATAL_FAILURE(click(lines[0]));
         ASSERT_TRUE(testutil::waitUntil([&] { return DeviceManager::instance().devices.size() == left - 1; }));
         ASSERT_TRUE(testutil::waitUntil([&] {
             return dialog->stepContent()->findChildren<QWidget*>(QStringLiteral("connectedLine")).size() == left - 1;
@@ -143,7 +143,7 @@ TEST_F(MainWindowWalk, FromTheEquipmentMenuToConnectedMachinesAndBack) {
     }
     shot(window.get(), QStringLiteral("m9-all-disconnected"));
     EXPECT_NE(dialog->stepContent()->findChild<QLabel*>(QStringLiteral("noMachine")), nullptr);
-    click(dialog->doneButton());
+    ASSERT_NO_FATAL_FAILURE(click(dialog->doneButton()));
     ASSERT_TRUE(testutil::waitUntil([&] { return dialog.isNull(); }));
     items = openEquipment();
     ASSERT_FALSE(items.isEmpty());

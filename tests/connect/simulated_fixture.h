@@ -5,6 +5,7 @@
 // with mouse clicks on its widgets.
 #include <QDir>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,8 +42,11 @@ protected:
 
     static void click(QWidget* w) {
         ASSERT_NE(w, nullptr);
-        ASSERT_TRUE(w->isVisible());
-        QTest::mouseClick(w, Qt::LeftButton);
+        // A freshly built widget shows once its layout has had its turn.
+        QPointer<QWidget> target(w);
+        ASSERT_TRUE(testutil::waitUntil([&] { return !target || target->isVisible(); }));
+        ASSERT_FALSE(target.isNull());
+        QTest::mouseClick(target, Qt::LeftButton);
     }
 
     // Type, medium, tutorial, SEARCH, CONNECT1 on the row labelled `label`, CONTINUE. Pictures of
@@ -50,16 +54,19 @@ protected:
     void walkDialog(DeviceConnectWidget* dialog, int mediumTile, ConnectMode mode, const QString& label,
                     QWidget* shotOf, const QString& prefix) {
         DeviceConnectController* c = dialog->controller();
-        auto* picker = qobject_cast<MachineChooseView*>(dialog->stepContent());
-        ASSERT_NE(picker, nullptr);
-        ASSERT_TRUE(testutil::waitUntil([&] { return picker->tiles().size() == 3; }));
+        // The dialog may rebuild while it settles: take the picker on screen.
+        MachineChooseView* picker = nullptr;
+        ASSERT_TRUE(testutil::waitUntil([&] {
+            picker = qobject_cast<MachineChooseView*>(dialog->stepContent());
+            return picker && picker->isVisible() && picker->tiles().size() == 3;
+        }));
         shot(shotOf, prefix + "1-type");
-        click(picker->nextButton());
+        ASSERT_NO_FATAL_FAILURE(click(picker->nextButton()));
         ASSERT_TRUE(testutil::waitUntil([&] { return c->connectType == ConnectType::selectConnectType; }));
-        click(dialog->mediumTiles()[mediumTile]);
+        ASSERT_NO_FATAL_FAILURE(click(dialog->mediumTiles()[mediumTile]));
         ASSERT_TRUE(testutil::waitUntil([&] { return c->connectMode == mode; }));
         shot(shotOf, prefix + "2-medium");
-        click(dialog->bottomButton());
+        ASSERT_NO_FATAL_FAILURE(click(dialog->bottomButton()));
         ASSERT_TRUE(testutil::waitUntil([&] { return c->connectType == ConnectType::ready; }));
         ASSERT_TRUE(testutil::waitUntil([&] { return !c->tutorialList.isEmpty(); }));
         c->update({DeviceConnectController::kRefreshId});
@@ -69,7 +76,7 @@ protected:
                                                        [](NetworkImageView* p) { return p->isLoading(); });
         }));
         shot(shotOf, prefix + "3-tutorial");
-        click(dialog->bottomButton());
+        ASSERT_NO_FATAL_FAILURE(click(dialog->bottomButton()));
         ASSERT_TRUE(testutil::waitUntil([&] { return c->connectType == ConnectType::scanSuccess; }));
         shot(shotOf, prefix + "4-found");
         QWidget* row = nullptr;
@@ -78,12 +85,12 @@ protected:
         ASSERT_NE(row, nullptr);
         auto* bottom = static_cast<StepBtnView*>(dialog->bottomButton());
         EXPECT_EQ(bottom->isInert(), DeviceManager::instance().devices.isEmpty());
-        click(row->findChild<QPushButton*>(QStringLiteral("connect")));
+        ASSERT_NO_FATAL_FAILURE(click(row->findChild<QPushButton*>(QStringLiteral("connect"))));
         ASSERT_TRUE(testutil::waitUntil([&] {
             return !static_cast<StepBtnView*>(dialog->bottomButton())->isInert();
         }));
         shot(shotOf, prefix + "5-connected");
-        click(dialog->bottomButton());
+        ASSERT_NO_FATAL_FAILURE(click(dialog->bottomButton()));
         ASSERT_TRUE(testutil::waitUntil([&] { return c->connectType == ConnectType::alreadyConnectDevice; }));
         shot(shotOf, prefix + "6-list");
     }
