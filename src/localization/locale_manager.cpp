@@ -217,11 +217,11 @@ QString LocaleManager::decodeUnicodeTextToChar(const QString& text) {
     return out;
 }
 
-void LocaleManager::updateLocale(const Locale& locale, std::function<void()> done) {
+void LocaleManager::updateLocale(const Locale& locale, std::function<void()> done, bool announceAlways) {
     _newLocale = locale;
-    getLocaleFileFromSever([this, done = std::move(done)](bool) {
+    getLocaleFileFromSever([this, done = std::move(done), announceAlways](bool replaced) {
         // A later switch may have happened meanwhile: announce the language now in use.
-        eventBus().fireNew<LocaleChangeEvent>(_newLocale);
+        if (announceAlways || replaced) eventBus().fireNew<LocaleChangeEvent>(_newLocale);
         if (done) done();
     });
 }

@@ -49,8 +49,10 @@ public:
     QString getLocaleString(const QString& key) const;
     static QString decodeUnicodeTextToChar(const QString& text);
 
-    // Switches the language, downloads its newer file, then announces the change.
-    void updateLocale(const Locale& locale, std::function<void()> done = {});
+    // Switches the language, downloads its newer file, then announces the change. A caller that
+    // has announced the switch itself passes `announceAlways` false: the change is then announced
+    // again only when the downloaded file replaced the texts.
+    void updateLocale(const Locale& locale, std::function<void()> done = {}, bool announceAlways = true);
 
     Locale newLocale() const { return _newLocale; }
     // The table of a locale, or nullptr.

@@ -15,7 +15,12 @@ const std::vector<char16_t>& IconFont::codePoints() {
                                               toolAlign,     toolArrange,     toolCombine,   dropDown,
                                               taskDelete,    taskStart,       taskPause,
                                               machine,       connectedCheck,  searchDevice,  stepBack,
-                                              usb,           bluetooth,       autorenew};
+                                              usb,           bluetooth,       autorenew,
+                                              combineUnite,  combineSubtract, combineSubtractOverlap, combineSlice,
+                                              combineRemoveCrossover, combineSplit, arrangeTop, arrangeDown,
+                                              arrangeBottom, flipVertical,    alignRight,    alignTop,
+                                              alignBottom,   alignCenterHorizontal, alignCenterVertical,
+                                              textLeft,      textCenter,      textRight,     edit};
     return all;
 }
 

@@ -49,6 +49,25 @@ enum CodePoint : char16_t {
     toolArrange = 0xE64C,     // 58956
     toolCombine = 0xE638,     // 58936
     dropDown = 0xE68A,        // 59018
+    // The tool menus' rows.
+    combineUnite = 0xE63C,            // 58940
+    combineSubtract = 0xE637,         // 58935
+    combineSubtractOverlap = 0xE63A,  // 58938
+    combineSlice = 0xE63B,            // 58939
+    combineRemoveCrossover = 0xE636,  // 58934
+    combineSplit = 0xE639,            // 58937
+    arrangeTop = 0xE64E,              // 58958
+    arrangeDown = 0xE64F,             // 58959
+    arrangeBottom = 0xE64D,           // 58957
+    flipVertical = 0xE664,            // 58980
+    alignRight = 0xE666,              // 58982
+    alignTop = 0xE667,                // 58983
+    alignBottom = 0xE668,             // 58984
+    alignCenterHorizontal = 0xE665,   // 58981
+    alignCenterVertical = 0xE66A,     // 58986
+    textLeft = 0xE670,                // 58992
+    textCenter = 0xE673,              // 58995
+    textRight = 0xE672,               // 58994
     // The task list.
     taskDelete = 0xE674,
     taskStart = 0xE68D,
@@ -61,6 +80,8 @@ enum CodePoint : char16_t {
     usb = 0xE648,
     bluetooth = 0xE6AD,
     autorenew = 0xE863,  // the searching panel's circular arrows
+    // The user menu.
+    edit = 0xE646,
 };
 
 // Every code point above.

@@ -148,10 +148,13 @@ TEST_P(EnableTable, EnabledActionsAndMake) {
     EXPECT_EQ(actual, GetParam().enabled);
     EXPECT_EQ(s.make, GetParam().make);
     // The bar shows the same: its buttons and MAKE.
-    for (A a : {A::create, A::save, A::undo, A::redo, A::selectAll, A::selectMove, A::editPoint, A::mirror, A::align,
-                A::arrange, A::bool_}) {
+    for (A a : {A::create, A::save, A::undo, A::redo, A::selectAll, A::selectMove, A::editPoint}) {
         ASSERT_NE(bar->toolButton(a), nullptr);
         EXPECT_EQ(bar->toolButton(a)->params().enabled, GetParam().enabled.count(a) == 1) << int(a);
+    }
+    for (A a : {A::mirror, A::align, A::arrange, A::bool_}) {
+        ASSERT_NE(bar->menuButton(a), nullptr);
+        EXPECT_EQ(bar->menuButton(a)->isMenuEnabled(), GetParam().enabled.count(a) == 1) << int(a);
     }
     EXPECT_EQ(bar->makeButton()->isEnabled(), GetParam().make);
 }

@@ -2,6 +2,8 @@
 // posts, and the round trip through the real dispatcher in every display unit.
 #include <QLineEdit>
 
+#include "core/event/event_dispatcher.h"
+#include "core/event/layer_tool_event.h"
 #include "core/tool_handler/layer_handler.h"
 #include "pages/canvas_design/main_canvas/main_canvas_widget.h"
 #include "platform/pointer_event.h"

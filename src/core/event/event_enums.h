@@ -29,6 +29,9 @@ enum class NVLayerAlignment { left, right, top, bottom, horizontalCenter, vertic
 // What the layer tree panel must do, selected by position (0 to 7).
 enum class LayerTreeOperation { update, refresh, clearCaches, clearSingleCache, deleteMultiple, deleteSingle, group, ungroup };
 
+// The text sub bar's controls, for its log lines and the alignment menu.
+enum class TextLayerToolBarAction { size, spacing, lineSpacing, alignLeft, alignCenter, alignRight };
+
 // The actions of the top tool bar. `bool` is a C++ keyword, hence the trailing underscore.
 enum class LayerToolBarAction {
     create,

@@ -8,10 +8,12 @@
 #include <QScreen>
 
 #include "foundation/config/global_instance.h"
+#include "foundation/config/page_routes.h"
 #include "foundation/log/log.h"
 #include "foundation/manager/user_info_manager.h"
 #include "foundation/utils/aes_cipher.h"
 #include "localization/string_ext.h"
+#include "platform/page_navigator.h"
 
 namespace {
 
@@ -155,4 +157,15 @@ void setWindowSize(QWidget* window) {
     window->show();
     window->activateWindow();
     window->setFocus();
+}
+
+void backToSignInPage() {
+    PageNavigator* nav = PageNavigator::current();
+    if (!nav) return;
+    if (nav->routeNames().contains(PageRoutes::login)) {
+        setWindowSize(nav->view()->window());
+        nav->untilNamed(PageRoutes::login);
+    } else {
+        nav->offAllNamed(PageRoutes::login);
+    }
 }

@@ -46,3 +46,8 @@ private:
 // Gives the window the sign-in shape: no minimum size, 900 x 590 centred, no title bar, shown,
 // focused, not resizable, not maximised.
 void setWindowSize(QWidget* window);
+
+// The way back to the sign-in page after a sign-out (the sign-in dialog's close glyph and the user
+// menu): pops back to it in the sign-in window shape while it is still on the route stack below,
+// else makes it the only route (it shapes the window itself when it opens).
+void backToSignInPage();

@@ -23,6 +23,7 @@
 #include "foundation/network/http_api.h"
 #include "foundation/network/http_client.h"
 #include "foundation/utils/public_util.h"
+#include "localization/i18n_event.h"
 #include "localization/string_ext.h"
 #include "pages/device/calibration/calibration_view.h"
 #include "pages/device/connect/device_connect_widget.h"
@@ -68,6 +69,8 @@ void MainWindowController::onInit() {
             update({kMainWindowView});
         }
     });
+    _localeSubscription = EventBus::instance().on<LocaleChangeEvent>(
+        [this](const std::shared_ptr<const LocaleChangeEvent>&) { update({kMainWindowView, kNavigatorMenus, kTabItem}); });
     qApp->installEventFilter(this);
     _filterInstalled = true;
     ControllerRegistry::instance().put<MainWindowController>(this);
@@ -97,6 +100,7 @@ void MainWindowController::onClose() {
     focusNode = nullptr;
     subscription.cancel();
     _deviceSubscription.cancel();
+    _localeSubscription.cancel();
     if (_filterInstalled) qApp->removeEventFilter(this);
     _filterInstalled = false;
     disconnect(_tabConnection);

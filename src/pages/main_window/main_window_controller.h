@@ -50,6 +50,9 @@ public:
     void onItemSelected(CommonToolAction action, QWidget* context = nullptr) { onItemSelected(int(action), context); }
     // Asks the window to close: close prevention turns that into the application's quit handling.
     void closeWindow();
+    // Shows a dialog body through `dialogOpener` over `context` (else the window's own context):
+    // the user menu opens its dialogs this way.
+    void showDialog(QWidget* body, QWidget* context = nullptr) { openDialog(body, context); }
 
     QList<ItemModel> fileItems() const;
     QList<ItemModel> deviceItems() const;
@@ -107,6 +110,8 @@ private:
     EventSubscription subscription;
     // Connections and disconnections of machines (the Equipment menu shows whether one is connected).
     EventSubscription _deviceSubscription;
+    // A language switch translates the window again.
+    EventSubscription _localeSubscription;
     bool _filterInstalled = false;
     int _sessionListenerId = 0;
     QMetaObject::Connection _tabConnection;

@@ -1,47 +1,83 @@
 #include "pages/user/user_info_view.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
-#include <QPainterPath>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTimer>
 
-#include "foundation/manager/user_info_manager.h"
+#include "pages/user/user_info_controller.h"
+#include "pages/user/user_popup_menu_item.h"
+#include "theme/icon_font.h"
 #include "widgets/avatar/user_avatar.h"
-
-namespace {
-QString avatarOf(const UserInfoManager& m) {
-    if (!m.userInfo || !m.userInfo->avatarUrl) return QStringLiteral("default");
-    return *m.userInfo->avatarUrl;
-}
-}  // namespace
+#include "widgets/popover/popover.h"
 
 UserInfoView::UserInfoView(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("userInfoView"));
-    setCursor(Qt::PointingHandCursor);
+    auto& registry = ControllerRegistry::instance();
+    _controller = registry.find<UserInfoController>();
+    if (!_controller) {
+        _controller = new UserInfoController(this);
+        _ownsController = true;
+        registry.put<UserInfoController>(_controller);
+        _controller->onInit();
+        QTimer::singleShot(0, _controller, [c = _controller] { c->onReady(); });
+    }
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 0, 20, 0);
-    row->setSpacing(4);
-    _avatar = userAvatar(avatarOf(UserInfoManager::instance()), {}, kAvatarSize, this);
+    row->setSpacing(kGap);
+    _avatar = userAvatar(_controller->avatarUrl, {}, kAvatarSize, this);
+    _avatar->setCursor(Qt::PointingHandCursor);
     row->addWidget(_avatar);
-    row->addSpacing(12);  // the arrow is painted here
-    UserInfoManager::instance().hooks.refreshUserMenu = [this](std::function<void()> done) {
-        refresh();
-        if (done) done();
-    };
+    _arrow = new QLabel(this);
+    _arrow->setObjectName(QStringLiteral("userInfoArrow"));
+    _arrow->setFont(IconFont::font(kArrowSize));
+    _arrow->setStyleSheet(QStringLiteral("color:white;background:transparent;"));
+    row->addWidget(_arrow);
+    _controller->registerRefresh(UserInfoController::kUserInfoView, this, [this] { refresh(); });
+    refresh();
 }
 
-UserInfoView::~UserInfoView() { UserInfoManager::instance().hooks.refreshUserMenu = nullptr; }
+UserInfoView::~UserInfoView() {
+    if (_ownsController && ControllerRegistry::instance().find<UserInfoController>() == _controller)
+        ControllerRegistry::instance().remove<UserInfoController>();
+}
 
-void UserInfoView::refresh() { _avatar->setAvatar(avatarOf(UserInfoManager::instance())); }
+UserPopupMenuItem* UserInfoView::popup() const { return _popup.data(); }
 
-void UserInfoView::paintEvent(QPaintEvent*) {
-    // A small white arrow pointing down, right of the picture.
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const double cx = _avatar->geometry().right() + 12, cy = height() / 2.0;
-    QPainterPath arrow;
-    arrow.moveTo(cx - 4, cy - 2);
-    arrow.lineTo(cx + 4, cy - 2);
-    arrow.lineTo(cx, cy + 3);
-    arrow.closeSubpath();
-    p.fillPath(arrow, Qt::white);
+void UserInfoView::refresh() {
+    // A new address only: setting it again would fetch the picture again.
+    if (_avatar->property("shownUrl").toString() != _controller->avatarUrl || !_avatar->property("shownUrl").isValid()) {
+        _avatar->setProperty("shownUrl", _controller->avatarUrl);
+        _avatar->setAvatar(_controller->avatarUrl);
+    }
+    _arrow->setText(IconFont::glyph(_controller->isMenuOpen ? IconFont::dropArrowOpen : IconFont::dropArrowClosed));
+}
+
+void UserInfoView::mousePressEvent(QMouseEvent* e) { e->setAccepted(e->button() == Qt::LeftButton); }
+
+void UserInfoView::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) openMenu();
+}
+
+void UserInfoView::openMenu() {
+    _controller->updateArrow();
+    PopoverRequest r;
+    r.context = this;
+    r.height = kPopupHeight;
+    r.width = kPopupWidth;
+    r.constraints = BoxConstraints{0, double(kPopupWidth), 0, double(kPopupHeight)};
+    r.style.arrowHeight = 10;
+    r.arrowDyOffset = 8;
+    QPointer<UserInfoView> self(this);
+    r.bodyBuilder = [self]() -> QWidget* {
+        auto* item = new UserPopupMenuItem(self, self ? self->_controller : nullptr);
+        if (self) self->_popup = item;
+        return item;
+    };
+    PopoverHandle h = showPopover(std::move(r));
+    // Whatever closes the popup flips the arrow back.
+    QPointer<UserInfoController> controller = _controller;
+    h.then(_controller, [controller](const PopoverHandle::Result&) {
+        if (controller) controller->updateArrow();
+    });
 }

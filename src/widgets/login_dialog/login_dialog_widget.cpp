@@ -11,7 +11,6 @@
 #include "foundation/utils/widget_util.h"
 #include "core/application/application.h"
 #include "foundation/config/global_instance.h"
-#include "foundation/config/page_routes.h"
 #include "foundation/extensions/custom_filtering_text_input_formatter.h"
 #include "foundation/manager/user_info_manager.h"
 #include "foundation/network/http_api.h"
@@ -237,15 +236,7 @@ void LoginDialogWidget::close() {
     auto onClosed = _onClosed;
     ModalRoute::popOf(this);
     if (Application* app = Application::instance()) app->clearDataOnLogout();
-    if (PageNavigator* nav = PageNavigator::current()) {
-        // The sign-in page is on the stack: back to it; else it replaces every route.
-        if (nav->routeNames().contains(PageRoutes::login)) {
-            setWindowSize(nav->view()->window());
-            nav->untilNamed(PageRoutes::login);
-        } else {
-            nav->offAllNamed(PageRoutes::login);
-        }
-    }
+    backToSignInPage();
     if (onClosed) onClosed();
 }
 

@@ -100,6 +100,8 @@ public:
     bool isOpen() const { return _open; }
     const PopoverHandle& lastPopover() const { return _last; }
     void open();
+    // Limits of the next opening (an entry builder may set them while it runs).
+    void setConstraints(std::optional<BoxConstraints> constraints) { _constraints = constraints; }
 
 protected:
     bool acceptsTaps() const override { return _enabled; }

@@ -150,4 +150,23 @@ std::string captchaPng(const std::string& code, std::uint32_t seed) {
     return png;
 }
 
+std::string rgbPng(int width, int height, const std::string& rgb) {
+    std::string raw;
+    const size_t row = static_cast<size_t>(width) * 3;
+    raw.reserve((row + 1) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        raw.push_back('\0');  // filter: none
+        raw.append(rgb, static_cast<size_t>(y) * row, row);
+    }
+    std::string png = "\x89PNG\r\n\x1a\n";
+    std::string header;
+    putU32(header, static_cast<std::uint32_t>(width));
+    putU32(header, static_cast<std::uint32_t>(height));
+    header += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB, no interlace
+    chunk(png, "IHDR", header);
+    chunk(png, "IDAT", zlibStored(raw));
+    chunk(png, "IEND", std::string());
+    return png;
+}
+
 }  // namespace devcloud

@@ -242,6 +242,7 @@ struct Server::Impl {
     std::map<std::string, std::string> captchas;  // key -> code, until used
     int captchaCounter = 0;
     std::mt19937 captchaRng{std::random_device{}()};
+    std::map<std::string, Json> stores;  // area -> its data
     // Scripted delays end early when the server stops, so a long one never holds a test's end.
     std::condition_variable stopping;
     bool stopped = false;
@@ -316,6 +317,19 @@ std::string Server::captchaCode(const std::string& key) const {
     return it == _impl->captchas.end() ? std::string() : it->second;
 }
 
+bool Server::withProfile(const std::string& email, const std::function<void(Json&)>& fn) {
+    std::lock_guard lock(_impl->mutex);
+    auto it = _impl->accounts.find(email);
+    if (it == _impl->accounts.end()) return false;
+    fn(it->second.profile);
+    return true;
+}
+
+void Server::withStore(const std::string& area, const std::function<void(Json&)>& fn) {
+    std::lock_guard lock(_impl->mutex);
+    fn(_impl->stores[area]);
+}
+
 void Server::expireTokens() {
     std::lock_guard lock(_impl->mutex);
     _impl->tokens.clear();
@@ -358,8 +372,10 @@ int Server::start(const std::string& host, int port) {
         if (r.body.empty() && !hreq.files.empty()) {
             // Multipart bodies: keep the field names and texts for assertions.
             Json parts = Json::object();
-            for (auto& [name, file] : hreq.files)
+            for (auto& [name, file] : hreq.files) {
                 parts[name] = file.filename.empty() ? file.content : "<file " + file.filename + ">";
+                r.parts[name] = {file.filename, file.content};
+            }
             r.body = parts.dump();
         }
 
@@ -787,6 +803,7 @@ void Server::addRoutes() {
                                 {{"id", 2}, {"fontName", "Open Sans"}, {"language", "en"}}})));
     });
     addMaterialRoutes(sw);
+    addAccountRoutes();
 }
 
 }  // namespace devcloud

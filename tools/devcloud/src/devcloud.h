@@ -30,6 +30,12 @@ struct Request {
     std::map<std::string, std::string> headers;  // names in lower case
     std::string body;
     int status = 0;                              // what was answered
+    // Multipart parts by name: the file name ("" for a plain field) and the content.
+    struct FormPart {
+        std::string filename;
+        std::string content;
+    };
+    std::map<std::string, FormPart> parts;
 
     std::string header(const std::string& lowerName) const {
         auto it = headers.find(lowerName);
@@ -145,12 +151,24 @@ public:
     // The code the captcha of `key` shows, "" when no such captcha is open (each is used once).
     std::string captchaCode(const std::string& key) const;
 
+    // Runs `fn` on the account's profile under the server's lock (false: no such account).
+    bool withProfile(const std::string& email, const std::function<void(Json&)>& fn);
+    // Data kept by an area's routes, one JSON value per area name; `fn` runs under the lock.
+    void withStore(const std::string& area, const std::function<void(Json&)>& fn);
+
+    // The user menu's endpoints: a picture upload allowance of this many per user and day, the
+    // release picture of the content storage.
+    static constexpr int kAvatarUploadsPerDay = 5;
+    static constexpr const char* kReleasePicturePath = "/prod-us/software/desktop/release/new_features.png";
+    static constexpr const char* kUploadedAvatarPrefix = "/static/avatar/upload-";
+
 private:
     struct Impl;
     void seed();
     void addRoutes();
     void addUpdateRoutes();
     void addMaterialRoutes(const std::string& sw);
+    void addAccountRoutes();
     Options _options;
     std::unique_ptr<Impl> _impl;
     int _port = -1;

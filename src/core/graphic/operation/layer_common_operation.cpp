@@ -109,6 +109,11 @@ void LayerCommonOperation::setRasterFileHandler(RasterFileHandler handler) { ras
 
 bool LayerCommonOperation::isPicking() { return s_picking; }
 
+QFuture<std::optional<QString>> LayerCommonOperation::pickFile(const QStringList& extensions) {
+    const FilePicker& picker = filePicker();
+    return picker ? picker(extensions) : systemFilePicker(extensions);
+}
+
 void LayerCommonOperation::createLayer(const LayerPtr& layer) {
     PaintingBoard* board = Application::currentBoard();
     if (!board || !layer) return;
@@ -311,13 +316,22 @@ void LayerCommonOperation::updateGridLayer(const std::optional<QSizeF>& size) {
     provider.addPreLayer(grid, styleIndex + 1);
 }
 
+LayerCommonOperation::PageSetupHooks& LayerCommonOperation::pageSetupHooks() {
+    static PageSetupHooks hooks;
+    return hooks;
+}
+
 void LayerCommonOperation::createLayerUpdateGridLayer() {
     PaintingBoard* board = Application::currentBoard();
     if (!board) return;
+    const PageSetupHooks& hooks = pageSetupHooks();
+    const int preset = hooks.preset ? hooks.preset() : 0;
     const double z = board->getScale();
+    // The wide preset steps one quarter down from the usual zoom, the others go to it.
+    const double delta = preset == kWidePreset ? kWidePresetZoomStep : std::abs(kPageSetupZoom - z);
     const ZoomAction action = z >= kPageSetupZoom ? ZoomAction::zoomIn : ZoomAction::zoomOut;
-    board->post(*EventUtils::zoomByAction(action, std::abs(kPageSetupZoom - z)));
-    updateGridLayer(std::nullopt);
+    board->post(*EventUtils::zoomByAction(action, delta));
+    updateGridLayer(hooks.designArea ? hooks.designArea() : std::nullopt);
 }
 
 QFuture<void> LayerCommonOperation::createPrePrintLayer(const std::optional<QSizeF>& size, bool shown) {

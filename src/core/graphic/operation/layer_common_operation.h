@@ -32,6 +32,8 @@ public:
     static constexpr double kPasteShift = 30;
     static constexpr qint64 kMaxImportBytes = 5242880;
     static constexpr double kPageSetupZoom = 0.75;
+    static constexpr int kWidePreset = 2;
+    static constexpr double kWidePresetZoomStep = 0.25;
     static inline const QString kLogTag = QStringLiteral("layer_common");
 
     // The system open-file dialog for one file of these extensions: the picked path, or none when
@@ -45,6 +47,8 @@ public:
     static void setRasterFileHandler(RasterFileHandler handler);
     // True while the file picker is open.
     static bool isPicking();
+    // Asks the file picker (the seam, else the system dialog) for one file of these extensions.
+    static QFuture<std::optional<QString>> pickFile(const QStringList& extensions);
 
     LayerCommonOperation() = default;
 
@@ -74,8 +78,15 @@ public:
 
     // Page setup: shows the design-area grid of that size, or hides it.
     void updateGridLayer(const std::optional<QSizeF>& size);
-    // Page-setup start: zooms to 75 % and shows the grid of the chosen design area.
+    // Page-setup start: the chosen design area's zoom move and grid on a newly painted board.
     void createLayerUpdateGridLayer();
+    // What the page setup gives a new board (core cannot name the page's controller): its preset
+    // (registering the page setup when needed), then the design area's size after the zoom move.
+    struct PageSetupHooks {
+        std::function<int()> preset;
+        std::function<std::optional<QSizeF>()> designArea;
+    };
+    static PageSetupHooks& pageSetupHooks();
     // Shows or removes the registration-mark preview on the page.
     QFuture<void> createPrePrintLayer(const std::optional<QSizeF>& size, bool shown);
 };

@@ -135,8 +135,7 @@ void LayerToolBarController::onClose() {
     disconnect(_resizeConnection);
     if (Application* app = Application::instance(); app && _sessionListener) app->removeSessionListener(_sessionListener);
     _sessionListener = 0;
-    if (_scroll) disconnect(_scroll, nullptr, this, nullptr);
-    _scroll = nullptr;
+    _rowScroll.attach(nullptr);
 }
 
 void LayerToolBarController::onBusEvent(const EventBus::Event& e) {
@@ -189,35 +188,41 @@ bool LayerToolBarController::editPointEnable() const {
     return b && b->selectProvider->singleShapeLayerSelected() && !isPenToolSession();
 }
 
-bool LayerToolBarController::boolEnable() const {
-    PaintingBoard* b = board();
-    if (!b) return false;
-    const SelectProvider& selector = *b->selectProvider;
+bool LayerToolBarController::anySelectedTopLevel(const PaintingBoard& board,
+                                                 const std::function<bool(const LayerData&)>& test) {
     // Each selected layer's top-level layer: the first one (paint order) whose subtree holds the
     // selected layer's ancestor id. Ancestor ids name top-level layers as a rule, so one pass over
     // the top-level list finds them; only an id it misses is searched for in the subtrees.
     QSet<QString> wanted;
-    for (const LayerPtr& l : selector.selected) {
+    for (const LayerPtr& l : board.selectProvider->selected) {
         if (!l->ancestorId.isEmpty()) wanted.insert(l->ancestorId);
     }
-    const auto refusesCombine = [](const LayerData& top) {
-        if (auto folder = dynamic_cast<const FolderLayer*>(&top); folder && folder->bitmapPair) return true;
-        return dynamic_cast<const LineShapeLayer*>(&top) || dynamic_cast<const DrawShapeLayer*>(&top);
-    };
-    const LayerList& tops = b->layerProvider->layers;
+    const LayerList& tops = board.layerProvider->layers;
     QSet<QString> missing = wanted;
     for (const LayerPtr& top : tops) {
         if (missing.isEmpty()) break;
         if (!missing.remove(top->id)) continue;
-        if (refusesCombine(*top)) return false;
+        if (test(*top)) return true;
     }
     for (const QString& id : std::as_const(missing)) {
         for (const LayerPtr& top : tops) {
             if (!top->findLayerById(id)) continue;
-            if (refusesCombine(*top)) return false;
+            if (test(*top)) return true;
             break;
         }
     }
+    return false;
+}
+
+bool LayerToolBarController::boolEnable() const {
+    PaintingBoard* b = board();
+    if (!b) return false;
+    const auto refusesCombine = [](const LayerData& top) {
+        if (auto folder = dynamic_cast<const FolderLayer*>(&top); folder && folder->bitmapPair) return true;
+        return dynamic_cast<const LineShapeLayer*>(&top) || dynamic_cast<const DrawShapeLayer*>(&top);
+    };
+    if (anySelectedTopLevel(*b, refusesCombine)) return false;
+    const SelectProvider& selector = *b->selectProvider;
     return selector.isSelected() && selector.boolEnable() && !isPenToolSession();
 }
 
@@ -364,47 +369,6 @@ void LayerToolBarController::undo() {
 void LayerToolBarController::closeOpenPopover() {
     const QList<ModalRoute*> routes = ModalRoute::openRoutes();
     if (!routes.isEmpty()) routes.back()->pop();
-}
-
-// ---- scrolling ----
-
-void LayerToolBarController::attachScrollController(QScrollBar* bar) {
-    if (_scroll == bar) return;
-    if (_scroll) disconnect(_scroll, nullptr, this, nullptr);
-    _scroll = bar;
-    if (!bar) return;
-    connect(bar, &QScrollBar::valueChanged, this, [this] { recomputeScrollPosition(); });
-    connect(bar, &QScrollBar::rangeChanged, this, [this] { recomputeScrollPosition(); });
-    recomputeScrollPosition();
-}
-
-void LayerToolBarController::changeScrollPositionLeft(int distance) {
-    if (!_scroll) return;
-    _scroll->setValue(std::max(_scroll->value() - distance, _scroll->minimum()));
-    update({QString::fromLatin1(kRefreshId)});
-}
-
-void LayerToolBarController::changeScrollPositionRight(int distance) {
-    if (!_scroll) return;
-    _scroll->setValue(std::min(_scroll->value() + distance, _scroll->maximum()));
-    update({QString::fromLatin1(kRefreshId)});
-}
-
-void LayerToolBarController::onWindowResize() { recomputeScrollPosition(); }
-
-void LayerToolBarController::recomputeScrollPosition() {
-    if (_scroll) {
-        const int v = _scroll->value();
-        _scrollPosition = v >= _scroll->maximum()  ? ScrollPositionBar::right
-                          : v > _scroll->minimum() ? ScrollPositionBar::center
-                                                   : ScrollPositionBar::left;
-    }
-    update({QString::fromLatin1(kRefreshId)});
-}
-
-void LayerToolBarController::updateLeftBtn(bool flag) {
-    _showScrollThumb = flag;
-    update({QString::fromLatin1(kRefreshId)});
 }
 
 // ---- inputs ----

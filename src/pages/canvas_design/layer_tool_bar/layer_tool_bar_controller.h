@@ -18,6 +18,7 @@
 #include "platform/event_bus.h"
 #include "platform/screen_controller.h"
 #include "platform/user_interface_event.h"
+#include "pages/canvas_design/layer_tool_bar/tool_row_scroll.h"
 #include "widgets/tool_input_button/tool_input_button_entity.h"
 #include "widgets/tool_input_button/tool_input_types.h"
 
@@ -26,8 +27,6 @@ class PathStyleHistory;
 
 class QWidget;
 
-// Where the row's scroll offset stands.
-enum class ScrollPositionBar { left, center, right };
 
 // The last loaded or committed text of each input field.
 struct ToolProperty {
@@ -93,6 +92,8 @@ public:
     bool selectAllEnable() const;
     bool editPointEnable() const;
     bool boolEnable() const;
+    // Whether the top-level layer holding some selected layer passes `test`.
+    static bool anySelectedTopLevel(const PaintingBoard& board, const std::function<bool(const LayerData&)>& test);
     bool colorEnable() const;
     bool isMultipleSelectMode() const;
     bool selectMoveActionSelect() const;
@@ -100,14 +101,14 @@ public:
 
     // ---- scrolling of the row ----
     // The row's horizontal scroll bar (the widget hands it over when it builds the row).
-    void attachScrollController(QScrollBar* bar);
-    QScrollBar* scrollController() const { return _scroll; }
-    ScrollPositionBar scrollPosition() const { return _scrollPosition; }
-    void changeScrollPositionLeft(int distance);
-    void changeScrollPositionRight(int distance);
-    void onWindowResize();
-    bool showScrollThumb() const { return _showScrollThumb; }
-    void updateLeftBtn(bool flag);
+    void attachScrollController(QScrollBar* bar) { _rowScroll.attach(bar); }
+    QScrollBar* scrollController() const { return _rowScroll.bar(); }
+    ScrollPositionBar scrollPosition() const { return _rowScroll.position(); }
+    void changeScrollPositionLeft(int distance) { _rowScroll.jumpLeft(distance); }
+    void changeScrollPositionRight(int distance) { _rowScroll.jumpRight(distance); }
+    void onWindowResize() { _rowScroll.recompute(); }
+    bool showScrollThumb() const { return _rowScroll.thumbShown(); }
+    void updateLeftBtn(bool flag) { _rowScroll.showThumb(flag); }
 
     // ---- position, size and angle inputs ----
     TextEditingController xController{QStringLiteral("0.00")};
@@ -176,7 +177,6 @@ private:
     void closeOpenPopover();
     // The path styles of the selection's shapes, by layer id; none without shapes.
     static std::shared_ptr<PathStyleHistory> colorSnapshot();
-    void recomputeScrollPosition();
     void onBusEvent(const EventBus::Event& event);
     QString fieldText(NVLayerProperty property) const;
     void commitIfChanged(TextEditingController& field, const QString& stored, const std::function<void()>& commit);
@@ -184,9 +184,7 @@ private:
     void post(const UserInterfaceEvent& event) const;
 
     std::vector<LayerToolBarAction> _actions;
-    QPointer<QScrollBar> _scroll;
-    ScrollPositionBar _scrollPosition = ScrollPositionBar::left;
-    bool _showScrollThumb = false;
+    ToolRowScroll _rowScroll{[this] { update({QString::fromLatin1(kRefreshId)}); }};
     ToolProperty _toolProperty;
     ToolInputButtonEntity _viewEntity;
     std::optional<LayerOutlineStyle> _viewStyle;

@@ -17,6 +17,8 @@
 #include "localization/string_ext.h"
 #include "pages/canvas_design/layer_tool_bar/color_tools_widget.h"
 #include "pages/canvas_design/layer_tool_bar/layer_tool_bar_controller.h"
+#include "pages/canvas_design/layer_tool_bar/layer_tool_setting.h"
+#include "pages/canvas_design/layer_tool_bar/tool_menu_widgets.h"
 #include "theme/icon_font.h"
 #include "theme/theme_data.h"
 #include "widgets/button/pel_custom_tool_button.h"
@@ -41,13 +43,8 @@ const ButtonRow kFirstGroup[] = {
     {LayerToolBarAction::editPoint, "EDIT_POINTS", IconFont::toolEditPoints},
 };
 
-// Their menus come with the tool menus; the buttons show the enable rules meanwhile.
-const ButtonRow kMenuGroup[] = {
-    {LayerToolBarAction::mirror, "FLIP", IconFont::toolFlip},
-    {LayerToolBarAction::align, "ALIGN", IconFont::toolAlign},
-    {LayerToolBarAction::arrange, "ARRANGE", IconFont::toolArrange},
-    {LayerToolBarAction::bool_, "COMBINE", IconFont::toolCombine},
-};
+const LayerToolBarAction kMenuGroup[] = {LayerToolBarAction::mirror, LayerToolBarAction::align,
+                                         LayerToolBarAction::arrange, LayerToolBarAction::bool_};
 
 // MAKE: the pill image, the icon and the white label; the grey image while disabled.
 class MakeButton : public QPushButton {
@@ -116,6 +113,7 @@ LayerToolBarWidget::LayerToolBarWidget(std::function<void()> onMake, QWidget* pa
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
 
+    LayerToolSettingController::installBoardLayout();
     // The first build registers the controller; a later bar keeps the registered one.
     _controller = ControllerRegistry::instance().find<LayerToolBarController>();
     const bool created = !_controller;
@@ -219,7 +217,7 @@ QWidget* LayerToolBarWidget::buildRow() {
     for (const ButtonRow& r : kFirstGroup) addButton(r, true);
 
     _rowLayout->addWidget(divider(), 0, Qt::AlignVCenter);
-    placeholder("PAGE_SETUP");
+    _rowLayout->addWidget(new LayerToolSetting, 0, Qt::AlignVCenter);
     if (c->hasConfig(LayerToolBarAction::viewMode)) {
         _inputs[NVLayerProperty::viewMode].widget = new QWidget;
         _rowLayout->addWidget(_inputs[NVLayerProperty::viewMode].widget);
@@ -242,7 +240,43 @@ QWidget* LayerToolBarWidget::buildRow() {
     if (c->hasConfig(LayerToolBarAction::offset)) placeholder("OFFSET");
 
     _rowLayout->addWidget(divider(), 0, Qt::AlignVCenter);
-    for (const ButtonRow& r : kMenuGroup) addButton(r, false);
+    for (LayerToolBarAction action : kMenuGroup) {
+        if (!c->hasConfig(action)) continue;
+        QPointer<LayerToolBarController> guard(c);
+        ToolMenuButton* menu = nullptr;
+        switch (action) {
+        case LayerToolBarAction::mirror:
+            menu = new MirrorToolsWidget(false, [guard](NVLayerMirror v) {
+                ToolActionArgs args;
+                args.mirror = v;
+                if (guard) guard->onToolAction(LayerToolBarAction::mirror, args);
+            });
+            break;
+        case LayerToolBarAction::align:
+            menu = new AlignToolsWidget(false, [guard](NVLayerAlignment v) {
+                ToolActionArgs args;
+                args.alignment = v;
+                if (guard) guard->onToolAction(LayerToolBarAction::align, args);
+            });
+            break;
+        case LayerToolBarAction::arrange:
+            menu = new ArrangeToolsWidget(false, [guard](NVLayerArrange v) {
+                ToolActionArgs args;
+                args.arrange = v;
+                if (guard) guard->onToolAction(LayerToolBarAction::arrange, args);
+            });
+            break;
+        default:
+            menu = new BooleanToolsWidget(false, [guard](NVLayerBoolean v) {
+                ToolActionArgs args;
+                args.boolean = v;
+                if (guard) guard->onToolAction(LayerToolBarAction::bool_, args);
+            });
+            break;
+        }
+        _menus[action] = menu;
+        _rowLayout->addWidget(menu, 0, Qt::AlignVCenter);
+    }
 
     const std::pair<LayerToolBarAction, NVLayerProperty> groups[] = {
         {LayerToolBarAction::size, NVLayerProperty::width},
@@ -261,6 +295,11 @@ QWidget* LayerToolBarWidget::buildRow() {
 PelCustomToolButton* LayerToolBarWidget::toolButton(LayerToolBarAction action) const {
     auto it = _buttons.find(action);
     return it == _buttons.end() ? nullptr : it->second;
+}
+
+ToolMenuButton* LayerToolBarWidget::menuButton(LayerToolBarAction action) const {
+    auto it = _menus.find(action);
+    return it == _menus.end() ? nullptr : it->second;
 }
 
 ToolInputButton* LayerToolBarWidget::input(NVLayerProperty property) const {
@@ -381,7 +420,7 @@ void LayerToolBarWidget::refresh() {
                               (r.action == LayerToolBarAction::editPoint && s.editPointSelected);
         setButton(r, selected);
     }
-    for (const ButtonRow& r : kMenuGroup) setButton(r, false);
+    for (auto& [action, menu] : _menus) menu->setMenuEnabled(s.enabled(action));
     if (_color) _color->setState(s.color, s.color ? _controller->getSelectLayerColor() : std::nullopt);
     refreshInputs(s);
     _make->setEnabled(s.make);

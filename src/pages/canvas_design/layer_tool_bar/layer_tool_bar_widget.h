@@ -14,6 +14,7 @@
 #include "core/graphic/layer/layer_data.h"
 
 class ColorToolsWidget;
+class ToolMenuButton;
 struct ToolBarEnableState;
 class LayerToolBarController;
 class PelCustomToolButton;
@@ -38,6 +39,8 @@ public:
     // The input group of width (SIZE), angle (ROTATE), x (POSITION) or viewMode (VIEW_MODE).
     ToolInputButton* input(NVLayerProperty property) const;
     ColorToolsWidget* colorTool() const { return _color; }
+    // The FLIP, ALIGN, ARRANGE and COMBINE menu buttons.
+    ToolMenuButton* menuButton(LayerToolBarAction action) const;
     QScrollArea* rowArea() const { return _area; }
     QWidget* leftArrow() const { return _leftArrow; }
     QWidget* rightArrow() const { return _rightArrow; }
@@ -65,6 +68,7 @@ private:
     QWidget* _rightArrow = nullptr;
     ColorToolsWidget* _color = nullptr;
     std::map<LayerToolBarAction, PelCustomToolButton*> _buttons;
+    std::map<LayerToolBarAction, ToolMenuButton*> _menus;
     struct Input {
         QWidget* widget = nullptr;  // an empty slot until the first refresh
         QString signature;

@@ -1,0 +1,32 @@
+#pragma once
+// The scroll state of a tool bar's row: where its offset stands (for the end arrows) and whether
+// its thin thumb shows. The arrows jump by a distance within the range; `changed` runs after each
+// change so the bar refreshes.
+#include <QObject>
+#include <QPointer>
+#include <QScrollBar>
+#include <functional>
+
+// Where the row's scroll offset stands.
+enum class ScrollPositionBar { left, center, right };
+
+class ToolRowScroll : public QObject {
+public:
+    explicit ToolRowScroll(std::function<void()> changed, QObject* parent = nullptr)
+        : QObject(parent), _changed(std::move(changed)) {}
+
+    void attach(QScrollBar* bar);
+    QScrollBar* bar() const { return _bar; }
+    ScrollPositionBar position() const { return _position; }
+    bool thumbShown() const { return _thumb; }
+    void jumpLeft(int distance);
+    void jumpRight(int distance);
+    void recompute();
+    void showThumb(bool flag);
+
+private:
+    std::function<void()> _changed;
+    QPointer<QScrollBar> _bar;
+    ScrollPositionBar _position = ScrollPositionBar::left;
+    bool _thumb = false;
+};

@@ -1,0 +1,7 @@
+// Every test of this label loads the stand-in SVG and text library from the build tree.
+#include "support/graphic_library_environment.h"
+
+namespace {
+const ::testing::Environment* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new BuiltGraphicLibrary(QStringLiteral(GRAPHIC_LIBRARY_PATH)));
+}  // namespace

@@ -1,0 +1,242 @@
+// The text sub bar: loading the selected text, the commits with their clamps, stepping, alignment,
+// the text-edit session and the row's arrows.
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "core/application/user_interface_session.h"
+#include "core/graphic/layer/nv_text_layer.h"
+#include "core/graphic/layer/text_layer.h"
+#include "core/provider/font_provider.h"
+#include "pages/canvas_design/layer_sub_tool_bar/layer_sub_tool_bar_controller.h"
+#include "pages/canvas_design/layer_sub_tool_bar/layer_sub_tool_bar_widget.h"
+#include "pages/canvas_design/layer_tool_bar/tool_menu_widgets.h"
+#include "toolbar_fixture.h"
+
+namespace {
+
+std::shared_ptr<TextLayer> subBarText(double w = 100, double h = 50, const QByteArray& fontBytes = {}) {
+    TextLayer::Options o;
+    o.showFontSize = 64;
+    Path outline;
+    outline.addRect(QRectF(0, 0, w, h));
+    auto t = std::make_shared<TextLayer>(outline, PathStyle{FillStyle::fromColor(Qt::black), {}}, fontBytes,
+                                         QStringLiteral("Aclonica"), 64, QStringLiteral("Hi"), o);
+    t->originBounds = QRectF(0, 0, w, h);
+    t->wordSpace = 12.7;
+    return t;
+}
+
+class TextSubBarTest : public tbx::ToolBarTest {
+protected:
+    void SetUp() override {
+        tbx::ToolBarTest::SetUp();
+        text = subBarText();
+        put({text});
+        pick({text});
+    }
+    void TearDown() override {
+        delete sub;
+        sub = nullptr;
+        keys.clear();
+        tbx::ToolBarTest::TearDown();
+    }
+    LayerSubToolBarWidget* show(int width = 1500) {
+        sub = new LayerSubToolBarWidget;
+        sub->resize(width, LayerSubToolBarWidget::kHeight);
+        sub->show();
+        testutil::drainEvents();
+        sc().dispatchCommand = [this](const UserInterfaceEvent& e) {
+            if (auto pe = dynamic_cast<const PropertyEvent*>(&e)) sent.push_back({pe->property, pe->value.value_or(-1)});
+        };
+        return sub;
+    }
+    LayerSubToolBarController& sc() { return *sub->controller(); }
+    void type(TextEditingController& field, const QString& t) { field.setText(t); }
+
+    std::shared_ptr<TextLayer> text;
+    LayerSubToolBarWidget* sub = nullptr;
+    std::vector<std::pair<NVLayerProperty, double>> sent;
+};
+
+TEST_F(TextSubBarTest, LoadsTheSelectedTextWithOneDecimal) {
+    show();
+    EXPECT_EQ(sc().fontSizeController.text(), "64.0");
+    EXPECT_EQ(sc().wordSpaceController.text(), "12.7");
+    EXPECT_EQ(sc().lineSpaceController.text(), "1.0");
+    EXPECT_EQ(sc().subToolProperty().wordSpace, "12.7");
+}
+
+struct SubBarCase {
+    const char* name;
+    std::function<void(LayerSubToolBarController&, HardwareKeyboard&)> act;
+    const char* field;  // "size", "space" or "line"
+    QString shown;
+    std::vector<std::pair<NVLayerProperty, double>> sent;
+};
+
+class SubBarTable : public TextSubBarTest, public ::testing::WithParamInterface<SubBarCase> {};
+
+TEST_P(SubBarTable, ShowsAndCommits) {
+    const SubBarCase& c = GetParam();
+    show();
+    c.act(sc(), keys);
+    const std::string f = c.field;
+    TextEditingController& field = f == "size"    ? sc().fontSizeController
+                                   : f == "space" ? sc().wordSpaceController
+                                                  : sc().lineSpaceController;
+    EXPECT_EQ(field.text(), c.shown);
+    EXPECT_EQ(sent, c.sent);
+}
+
+using P = NVLayerProperty;
+INSTANTIATE_TEST_SUITE_P(
+    TextSubBar, SubBarTable,
+    ::testing::Values(
+        SubBarCase{"HalfBecomesOne",
+                   [](LayerSubToolBarController& c, HardwareKeyboard&) {
+                       c.fontSizeController.setText(QStringLiteral("0.5"));
+                       c.changeFontSizeAttributes();
+                   },
+                   "size", "1.0", {{P::fontSize, 1}}},
+        SubBarCase{"TooLargeForTheBoardIsCut",
+                   [](LayerSubToolBarController& c, HardwareKeyboard&) {
+                       c.fontSizeController.setText(QStringLiteral("7000"));
+                       c.changeFontSizeAttributes();
+                   },
+                   "size", "6918", {{P::fontSize, 6918}}},
+        SubBarCase{"SpacingUpIsFlooredThenOne",
+                   [](LayerSubToolBarController& c, HardwareKeyboard&) { c.stepWordSpace(ModifyType::up); }, "space",
+                   "13.0", {{P::fontSpace, 13}}},
+        SubBarCase{"SpacingUpWithShiftIsTen",
+                   [](LayerSubToolBarController& c, HardwareKeyboard& k) {
+                       k.press(Qt::Key_Shift);
+                       c.stepWordSpace(ModifyType::up);
+                   },
+                   "space", "22.7", {{P::fontSpace, 22.7}}},
+        SubBarCase{"SizeOneDownShowsOne",
+                   [](LayerSubToolBarController& c, HardwareKeyboard&) {
+                       c.fontSizeController.setText(QStringLiteral("1.0"));
+                       c.stepFontSize(ModifyType::down);
+                   },
+                   "size", "1.0", {{P::fontSize, 1}}},
+        SubBarCase{"SpacingAtMinus50DownDoesNothing",
+                   [](LayerSubToolBarController& c, HardwareKeyboard&) {
+                       c.wordSpaceController.setText(QStringLiteral("-50.0"));
+                       c.stepWordSpace(ModifyType::down);
+                   },
+                   "space", "-50.0", {}},
+        SubBarCase{"Minus80IsClamped",
+                   [](LayerSubToolBarController& c, HardwareKeyboard&) {
+                       c.wordSpaceController.setText(QStringLiteral("-80"));
+                       c.changeFontWordSpaceAttributes();
+                   },
+                   "space", "-50.0", {{P::fontSpace, -50}}},
+        SubBarCase{"LineSpacingPast50IsClamped",
+                   [](LayerSubToolBarController& c, HardwareKeyboard& k) {
+                       c.lineSpaceController.setText(QStringLiteral("45"));
+                       k.press(Qt::Key_Shift);
+                       c.stepLineSpace(ModifyType::up);
+                   },
+                   "line", "50.0", {{P::fontLineSpace, 50}}},
+        SubBarCase{"LeavingCommitsOnlyAChange",
+                   [](LayerSubToolBarController& c, HardwareKeyboard&) {
+                       c.fontSizeController.setText(QStringLiteral("32"));
+                       c.onTextFontSizeTap();
+                       c.onTextFontSizeTap();
+                       c.onTextFontSpaceTap();
+                   },
+                   "size", "32", {{P::fontSize, 32}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TextSubBarTest, ACommittedSizeIsUndoneInOneStep) {
+    text = subBarText(100, 50, app->fontProvider()->defaultFontBytes);
+    put({text});
+    pick({text});
+    show();
+    sc().dispatchCommand = nullptr;
+    // Laid out in the real font first, so both sizes have outlines.
+    sc().fontSizeController.setText(QStringLiteral("48"));
+    sc().changeFontSizeAttributes();
+    testutil::drainEvents();
+    const std::optional<QRectF> before = text->boundingBox();
+    ASSERT_TRUE(before && before->width() > 0);
+    sc().fontSizeController.setText(QStringLiteral("32"));
+    sc().changeFontSizeAttributes();
+    testutil::drainEvents();
+    EXPECT_DOUBLE_EQ(text->fontSize.value_or(0), 32);
+    EXPECT_NE(text->boundingBox(), before);
+    provider().undo();
+    testutil::drainEvents();
+    ASSERT_TRUE(text->boundingBox());
+    EXPECT_NEAR(text->boundingBox()->width(), before->width(), 1e-6);
+    EXPECT_NEAR(text->boundingBox()->height(), before->height(), 1e-6);
+}
+
+TEST_F(TextSubBarTest, TheAlignmentAlreadySetChangesNothingAndAnotherAlignsWithoutARecord) {
+    show();
+    const int records = int(provider().undoStack.size());
+    const Path before = text->path;
+    sc().changeTextAlign(TextLayerToolBarAction::alignLeft);
+    EXPECT_EQ(text->align.value_or(LayerTextAlign::Left), LayerTextAlign::Left);
+    sc().changeTextAlign(TextLayerToolBarAction::alignRight);
+    EXPECT_EQ(text->align.value_or(LayerTextAlign::Left), LayerTextAlign::Right);
+    EXPECT_EQ(int(provider().undoStack.size()), records);
+}
+
+TEST_F(TextSubBarTest, InTheTextEditSessionTheFieldsAreReadOnlyAndTheArrowsDoNothing) {
+    use<TextEditSession>();
+    show();
+    for (ToolInputButton* in : {sub->fontSizeInput(), sub->wordSpaceInput(), sub->lineSpaceInput()}) {
+        ASSERT_FALSE(in->fields().isEmpty());
+        EXPECT_TRUE(in->fields().front()->isReadOnly() || !in->fields().front()->isEnabled());
+    }
+    sc().stepFontSize(ModifyType::up);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_FALSE(sub->alignMenu()->isMenuEnabled());
+}
+
+TEST_F(TextSubBarTest, ATextContainerShowsTheBarButLoadsAndCommitsNothing) {
+    auto label = std::make_shared<NVTextLayer>(QByteArray(), PathStyle{}, QStringLiteral("Text"));
+    put({label});
+    pick({label});
+    show();
+    EXPECT_EQ(sc().fontSizeController.text(), "64.0");
+    EXPECT_EQ(sc().wordSpaceController.text(), "0.0");
+    sc().wordSpaceController.setText(QStringLiteral("80"));
+    sc().changeFontWordSpaceAttributes();
+    sc().fontSizeController.setText(QStringLiteral("20"));
+    sc().changeFontSizeAttributes();
+    EXPECT_EQ(sc().wordSpaceController.text(), "50.0");
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(TextSubBarTest, ANarrowBarScrolledToTheEndShowsOnlyTheLeftArrow) {
+    show(500);
+    QScrollBar* bar = sub->rowArea()->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_FALSE(sub->leftArrow()->isVisible());
+    EXPECT_TRUE(sub->rightArrow()->isVisible());
+    bar->setValue(bar->maximum());
+    testutil::drainEvents();
+    EXPECT_TRUE(sub->leftArrow()->isVisible());
+    EXPECT_FALSE(sub->rightArrow()->isVisible());
+}
+
+TEST_F(TextSubBarTest, AChosenAlignmentRowAlignsTheTextAndClosesTheMenu) {
+    show();
+    sc().dispatchCommand = nullptr;
+    sub->alignMenu()->open();
+    clock.ticker->advance(400);
+    testutil::drainEvents();
+    QList<ToolActionRow*> rows;
+    for (ModalRoute* r : ModalRoute::openRoutes()) rows << r->findChildren<ToolActionRow*>();
+    ASSERT_EQ(rows.size(), 3);
+    QTest::mouseClick(rows[1], Qt::LeftButton);
+    clock.ticker->advance(400);
+    testutil::drainEvents();
+    EXPECT_TRUE(ModalRoute::openRoutes().isEmpty());
+    EXPECT_EQ(text->align.value_or(LayerTextAlign::Left), LayerTextAlign::Center);
+}
+
+}  // namespace
