@@ -15,7 +15,7 @@ const std::vector<char16_t>& IconFont::codePoints() {
                                               toolAlign,     toolArrange,     toolCombine,   dropDown,
                                               taskDelete,    taskStart,       taskPause,
                                               machine,       connectedCheck,  searchDevice,  stepBack,
-                                              usb,           bluetooth,
+                                              usb,           bluetooth,       autorenew,
                                               combineUnite,  combineSubtract, combineSubtractOverlap, combineSlice,
                                               combineRemoveCrossover, combineSplit, arrangeTop, arrangeDown,
                                               arrangeBottom, flipVertical,    alignRight,    alignTop,

@@ -81,6 +81,7 @@ enum CodePoint : char16_t {
     stepBack = 0xE660,      // 58976
     usb = 0xE648,
     bluetooth = 0xE6AD,
+    autorenew = 0xE863,  // the searching panel's circular arrows
     // The user menu.
     edit = 0xE646,
     newFolder = 0xE6B9,  // 59065

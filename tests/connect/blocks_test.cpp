@@ -2,6 +2,7 @@
 // status panels and the turning indicator.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -188,6 +189,30 @@ TEST(ConnectBlocks, TurningIndicatorRunsOnlyWhileShownAndRestartsAfresh) {
     EXPECT_TRUE(second.isNull());
 }
 
+TEST(ConnectBlocks, TurningIndicatorPaintsItsChildWithoutABackground) {
+    QWidget host;
+    host.setAutoFillBackground(true);
+    QPalette red = host.palette();
+    red.setColor(QPalette::Window, Qt::red);
+    host.setPalette(red);
+    host.resize(120, 120);
+    auto* glyph = new QLabel(QStringLiteral("x"));
+    glyph->setStyleSheet(QStringLiteral("color:blue;font-size:30px;"));
+    auto* spin = new DeviceAnimationWdiegt(glyph, 1000, &host);
+    spin->move(20, 20);
+    host.show();
+    spin->animation()->pause();  // at the start of a turn: the child lies upright
+    const QImage img = host.grab().toImage();
+    // The corner of the child's box holds no glyph: the host shows through there.
+    const QPoint corner = spin->geometry().center() - QPoint(glyph->width() / 2 - 2, glyph->height() / 2 - 2);
+    EXPECT_EQ(QColor(img.pixel(corner)), QColor(Qt::red));
+    bool glyphPainted = false;
+    for (int y = spin->y(); y < spin->y() + spin->height(); ++y)
+        for (int x = spin->x(); x < spin->x() + spin->width(); ++x)
+            glyphPainted = glyphPainted || QColor(img.pixel(x, y)).blue() > 200;
+    EXPECT_TRUE(glyphPainted);
+}
+
 TEST(ConnectBlocks, SearchPanelsReportOnlyWhereTheyShould) {
     int searches = 0;
     std::unique_ptr<QWidget> idle(DeviceCommonWidget::notConnectWidget([&] { ++searches; }));
@@ -200,6 +225,12 @@ TEST(ConnectBlocks, SearchPanelsReportOnlyWhereTheyShould) {
     pushButton(searching.get(), "SEARCH")->click();
     EXPECT_EQ(searches, 2);
     EXPECT_NE(searching->findChild<DeviceAnimationWdiegt*>()->animation(), nullptr);
+    // The turning symbol is the icon font's circular arrows, which the font really holds.
+    auto* arrows = searching->findChild<QLabel*>(QStringLiteral("autorenew"));
+    ASSERT_NE(arrows, nullptr);
+    EXPECT_EQ(arrows->text(), IconFont::glyph(IconFont::autorenew));
+    EXPECT_EQ(arrows->font().family(), QString::fromLatin1(IconFont::kFamily));
+    EXPECT_TRUE(QFontMetrics(arrows->font()).inFontUcs4(IconFont::autorenew));
 }
 
 TEST(ConnectBlocks, NothingFoundPanelFollowsTheMediumAndIsInertWhileResearching) {

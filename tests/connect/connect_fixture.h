@@ -4,7 +4,10 @@
 // through the binding's sender seam, and "machine" messages injected through the first-level router.
 #include <gtest/gtest.h>
 
+#include <QPixmap>
+#include <QScreen>
 #include <QString>
+#include <QWidget>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "foundation/network/http_client.h"
 #include "support/app_fixture.h"
 #include "support/test_util.h"
+#include "widgets/modal_route/modal_route.h"
 
 using Json = nlohmann::ordered_json;
 
@@ -73,6 +77,25 @@ public:
     void disconnected(const Json& info) {
         inject({{"mid", "x"}, {"subject", "Event.Dev.ConnectStatus"},
                 {"content", {{"connect_status", "DisConnection"}, {"device_id", info["device_id"]}, {"connect_info", info}}}});
+    }
+
+    // With PENWICK_CONNECT_SHOTS set to a folder, saves a picture of `w` there as <name>.png.
+    static void shot(QWidget* w, const QString& name) {
+        testutil::drainEvents();
+        const QString dir = qEnvironmentVariable("PENWICK_CONNECT_SHOTS");
+        if (dir.isEmpty() || !w) return;
+        // Dialogs and menus fade in: take the picture once they have.
+        testutil::waitUntil([] {
+            for (ModalRoute* r : ModalRoute::openRoutes())
+                if (r->animationValue() < 1.0) return false;
+            return true;
+        });
+        testutil::drainEvents();
+        // A window is taken from the screen, with the dialogs and menus over it.
+        const QPixmap picture = w->isWindow() && w->screen()
+                                    ? w->screen()->grabWindow(0, w->x(), w->y(), w->width(), w->height())
+                                    : w->grab();
+        picture.save(dir + QStringLiteral("/") + name + QStringLiteral(".png"));
     }
 
     std::vector<std::string> subjects() const {

@@ -11,6 +11,7 @@
 #include "pages/device/connect/device_connect_widget.h"
 #include "pages/device/connect/machine_choose_view.h"
 #include "support/manual_ticker.h"
+#include "widgets/network_image/network_image_view.h"
 
 namespace {
 
@@ -80,6 +81,7 @@ TEST_F(DialogTest, OpenedWithNothingConnectedStartsAtThePicker) {
     EXPECT_EQ(w->controller()->connectType, ConnectType::selectDeviceType);
     EXPECT_EQ(w->stepHead(), nullptr);
     EXPECT_EQ(w->bottomButton(), nullptr);
+    shot(w.get(), QStringLiteral("d-search-failed-panel"));
     EXPECT_NE(qobject_cast<MachineChooseView*>(w->stepContent()), nullptr);
 }
 
@@ -207,6 +209,7 @@ TEST_F(DialogTest, RefusedConnectsFailBothRowsAndTheBannerGoesAfterThreeSeconds)
     EXPECT_EQ(c->deviceList[1].connectStatus, ConnectStatus::failure);
     ASSERT_NE(w->banner(), nullptr);
     EXPECT_EQ(static_cast<QLabel*>(w->banner())->text(), StringExt::localString(QStringLiteral("DEVICE_CONNECTION_FAILURE")));
+    shot(w.get(), QStringLiteral("d-banner"));
     clock.ticker->advance(2999);
     testutil::drainEvents();
     EXPECT_TRUE(c->isShowMessage);
@@ -238,6 +241,7 @@ TEST_F(DialogTest, AResearchFindingNothingShowsTheFailedPanelAndResearchRecovers
     discoverReply(Json::array());
     ASSERT_EQ(c->connectType, ConnectType::scanFail);
     EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("notice"))->text(), StringExt::localString(QStringLiteral("NO_DEVICE_FOUND")));
+    shot(w.get(), QStringLiteral("d-scan-failed-usb"));
     c->bottomButtonOnPressed();
     discoverReply(Json::array({usbC}));
     ASSERT_EQ(c->connectType, ConnectType::scanSuccess);
@@ -248,9 +252,115 @@ TEST_F(DialogTest, AResearchFindingNothingShowsTheFailedPanelAndResearchRecovers
     EXPECT_FALSE(c->isResearch);
     EXPECT_EQ(w->stepHead(), nullptr);
     EXPECT_EQ(w->bottomButton(), nullptr);
+    shot(w.get(), QStringLiteral("d-search-failed-panel"));
     sent.clear();
     w->stepContent()->findChild<QPushButton*>(QStringLiteral("RESEARCH"))->click();
     EXPECT_EQ(subjects(), std::vector<std::string>{"Disp.Dev.Discover"});
     discoverReply(Json::array({usbC}));
     EXPECT_EQ(c->connectType, ConnectType::scanSuccess);
+}
+
+namespace {
+// Drags across the widget under the carousel's point (300, 100), as a finger or mouse would: the
+// press lands on the page's picture and the carousel takes the drag from there.
+void dragCarousel(TutorialCarousel* carousel, int dx) {
+    QWidget* under = carousel->childAt(300, 100);
+    ASSERT_NE(under, nullptr);
+    // The picture moves with the drag: each event's point is where the pointer is, seen from it.
+    const QPoint start = carousel->mapToGlobal(QPoint(300, 100));
+    QTest::mousePress(under, Qt::LeftButton, {}, under->mapFromGlobal(start));
+    QTest::mouseMove(under, under->mapFromGlobal(start + QPoint(dx / 2, 3)));
+    QTest::mouseMove(under, under->mapFromGlobal(start + QPoint(dx, 5)));
+    QTest::mouseRelease(under, Qt::LeftButton, {}, under->mapFromGlobal(start + QPoint(dx, 5)));
+    ASSERT_TRUE(testutil::waitUntil([&] { return carousel->animation()->state() == QAbstractAnimation::Stopped; }));
+}
+// The caption of the page in view.
+QString pageInView(TutorialCarousel* carousel) {
+    QWidget* w = carousel->childAt(300, 100);
+    while (w && w->objectName() != QLatin1String("tutorialPage")) w = w->parentWidget();
+    if (!w) return {};
+    return w->findChild<QLabel*>(QStringLiteral("describe"))->text();
+}
+}  // namespace
+
+TEST_F(DialogTest, DraggingTurnsTheTutorialAndWrapsAroundOnlyWithMoreThanOnePage) {
+    knowTypes();
+    auto w = open();
+    auto* c = w->controller();
+    ASSERT_TRUE(testutil::waitUntil([&] { return c->tutorialList.size() == 2; }));
+    toReady(*w, ConnectMode::usb);
+    TutorialCarousel* carousel = w->carousel();
+    ASSERT_EQ(carousel->pageCount(), 2);
+    const QString first = pageInView(carousel);
+    ASSERT_FALSE(first.isEmpty());
+
+    struct Drag {
+        const char* what;
+        int dx;
+        int page;
+    };
+    const Drag drags[] = {
+        {"a short drag springs back", -(TutorialCarousel::kTurnDistance - 20), 0},
+        {"leftwards turns to the next page", -200, 1},
+        {"leftwards past the last page wraps to the first", -200, 0},
+        {"rightwards past the first page wraps to the last", 200, 1},
+        {"rightwards turns back", 200, 0},
+    };
+    for (const Drag& d : drags) {
+        SCOPED_TRACE(d.what);
+        dragCarousel(carousel, d.dx);
+        EXPECT_EQ(carousel->page(), d.page);
+        EXPECT_EQ(c->currentIndex(), d.page);
+        EXPECT_EQ(w->leftArrow()->isHidden(), d.page == 0);
+        EXPECT_EQ(w->rightArrow()->isHidden(), d.page == 1);
+        EXPECT_EQ(pageInView(carousel) == first, d.page == 0);
+        EXPECT_EQ(carousel->findChild<QWidget*>(QStringLiteral("strip"))->y(), 0);  // only ever horizontal
+    }
+    // The carousel never turns by itself.
+    for (int i = 0; i < 5; ++i) testutil::drainEvents();
+    EXPECT_EQ(carousel->page(), 0);
+
+    // One page: no arrows, and a drag neither turns nor wraps.
+    c->onBackConnectType();
+    c->selectConnectMode(ConnectMode::bluetooth);
+    c->bottomButtonOnPressed();
+    carousel = w->carousel();
+    ASSERT_EQ(carousel->pageCount(), 1);
+    const QString only = pageInView(carousel);
+    for (int dx : {-200, 200}) {
+        dragCarousel(carousel, dx);
+        EXPECT_EQ(carousel->page(), 0);
+        EXPECT_EQ(c->currentIndex(), 0);
+        EXPECT_EQ(pageInView(carousel), only);
+    }
+}
+
+TEST_F(DialogTest, TutorialPicturesAreFittedToThePageTopCentred) {
+    knowTypes();
+    auto w = open();
+    auto* c = w->controller();
+    ASSERT_TRUE(testutil::waitUntil([&] { return c->tutorialList.size() == 2; }));
+    toReady(*w, ConnectMode::usb);
+    const auto pictures = w->carousel()->findChildren<NetworkImageView*>(QStringLiteral("picture"));
+    ASSERT_FALSE(pictures.isEmpty());
+    ASSERT_TRUE(testutil::waitUntil([&] {
+        return std::none_of(pictures.begin(), pictures.end(), [](NetworkImageView* p) { return p->isLoading(); });
+    }));
+    NetworkImageView* picture = pictures.first();
+    ASSERT_FALSE(picture->showsFallback());
+    EXPECT_EQ(picture->size(), QSize(618, 352));
+    // Where the fitted picture lands in the page: find its painted bounds.
+    QImage img(picture->size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    picture->render(&img, QPoint(), QRegion(), QWidget::DrawChildren);  // the picture alone, no background
+    QRect painted;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(img.pixel(x, y)) > 0) painted |= QRect(x, y, 1, 1);
+    const QSizeF fitted = QSizeF(picture->image().size()).scaled(QSizeF(618, 352), Qt::KeepAspectRatio);
+    ASSERT_FALSE(painted.isEmpty());
+    EXPECT_EQ(painted.top(), 0);
+    EXPECT_NEAR(painted.height(), fitted.height(), 1.5);
+    EXPECT_NEAR(painted.center().x(), 309, 1.5);
+    EXPECT_NEAR(painted.width(), fitted.width(), 1.5);
 }

@@ -121,3 +121,52 @@ TEST_F(PickerTest, TypesArriveForTheManagerEvenAfterThePickerWent) {
     { MachineChooseView picker([](int) {}, QString()); }
     ASSERT_TRUE(testutil::waitUntil([] { return DeviceManager::instance().deviceTypes.size() == 3; }));
 }
+
+TEST_F(PickerTest, TilesWrapIntoRunsThatStayCentredTogether) {
+    MachineChooseView picker([](int) {}, QStringLiteral("SELECT_DEVICE_THREE"));
+    picker.show();
+    ASSERT_TRUE(testutil::waitUntil([&] { return picker.tiles().size() == 3; }));
+    // Tile boxes (frame and name), in list order, in the picker's coordinates.
+    auto boxes = [&] {
+        QList<QRect> out;
+        for (QWidget* frame : picker.tiles()) {
+            QWidget* tile = frame->parentWidget();
+            out.append(QRect(tile->mapTo(&picker, QPoint(0, 0)), tile->size()));
+        }
+        return out;
+    };
+    struct Room {
+        const char* what;
+        int width;
+        QList<int> runOf;  // the run each tile lands in
+    };
+    const Room rooms[] = {
+        {"three fit in one run", 1100, {0, 0, 0}},
+        {"two fit, the third starts a new run", 700, {0, 0, 1}},
+        {"one a run", 400, {0, 1, 2}},
+    };
+    for (const Room& r : rooms) {
+        SCOPED_TRACE(r.what);
+        picker.resize(r.width, 900);
+        testutil::drainEvents();
+        const QList<QRect> b = boxes();
+        ASSERT_EQ(b.size(), 3);
+        int left = b[0].left();
+        int right = b[0].right();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(b[i].width(), 307);
+            EXPECT_EQ(b[i].top() == b[0].top(), r.runOf[i] == 0) << i;
+            left = std::min(left, b[i].left());
+            right = std::max(right, b[i].right());
+            if (i > 0 && r.runOf[i] == r.runOf[i - 1]) {
+                EXPECT_GT(b[i].left(), b[i - 1].right()) << i;
+            }
+            if (i > 0 && r.runOf[i] != r.runOf[i - 1]) {
+                EXPECT_GT(b[i].top(), b[i - 1].bottom()) << i;
+                EXPECT_EQ(b[i].left(), left) << i;  // a new run starts at the block's left
+            }
+        }
+        // The block of runs is centred in the picker.
+        EXPECT_NEAR((left + right) / 2.0, picker.width() / 2.0, 12);
+    }
+}

@@ -7,6 +7,7 @@
 #include "pages/device/connect/connect_views.h"
 #include "pages/device/connect/device_search_controller.h"
 #include "pages/device/connect/device_search_widget.h"
+#include "foundation/utils/public_util.h"
 
 namespace {
 
@@ -225,4 +226,65 @@ TEST_F(SearchTest, CloseAndTheMainButtonBothComplete) {
     w->closeButton()->click();
     QTest::mouseClick(static_cast<StepBtnView*>(w->panel()->mainButton()), Qt::LeftButton);
     QTRY_COMPARE(completes, 2);
+}
+
+TEST_F(SearchTest, TheSearchDialogShowsEachPanelInTurn) {
+    auto w = open();
+    DeviceSearchController* c = w->controller();
+    CustomDeviceSearchWidget* panel = w->panel();
+    EXPECT_EQ(panel->content()->objectName(), QStringLiteral("notConnectWidget"));
+    EXPECT_TRUE(static_cast<StepBtnView*>(panel->mainButton())->isInert());
+    shot(w.get(), QStringLiteral("s1-idle"));
+
+    QTest::mouseClick(panel->content()->findChild<QPushButton*>(QStringLiteral("SEARCH")), Qt::LeftButton);
+    testutil::drainEvents();
+    EXPECT_EQ(subjects(), std::vector<std::string>{"Disp.Dev.Discover"});
+    EXPECT_EQ(panel->content()->objectName(), QStringLiteral("connecttingWidget"));
+    shot(w.get(), QStringLiteral("s2-searching"));
+
+    discoverReply(Json::array({usbC}));
+    auto* rows = qobject_cast<ConnectContentWidget*>(panel->content());
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rows->rows().size(), 1);
+    EXPECT_EQ(rows->guideLine(), nullptr);  // the panel shows its own guide line
+    shot(w.get(), QStringLiteral("s3-found"));
+
+    QTest::mouseClick(rows->searchMoreButton(), Qt::LeftButton);
+    testutil::drainEvents();
+    EXPECT_TRUE(c->isResearch);
+    discoverReply(Json::array());
+    EXPECT_EQ(panel->content()->objectName(), QStringLiteral("searchFailWidget"));
+    shot(w.get(), QStringLiteral("s4-nothing-found"));
+}
+
+TEST_F(SearchTest, TheGuideLinksOpenTheHelpArticleOnTheConfiguredSite) {
+    GlobalInstance::instance().preferences()->setString(QString::fromLatin1(HttpApi::kPublicSiteRootKey),
+                                                        QStringLiteral("https://help.penwick.test"));
+    HttpApi::reload();
+    QStringList opened;
+    PublicUtil::setLauncher([&](const QUrl& u) {
+        opened << u.toString();
+        return true;
+    });
+    auto dialog = open();
+    ConnectContentWidget rows({}, {}, false, false, {});
+    rows.resize(480, 300);
+    rows.show();
+    struct Place {
+        const char* what;
+        QWidget* guide;
+    };
+    const Place places[] = {{"the search panel", dialog->panel()->findChild<QWidget*>(QStringLiteral("notConnectDeviceGuide"))},
+                            {"the rows of the connect dialog", rows.guideLine()}};
+    for (const Place& p : places) {
+        SCOPED_TRACE(p.what);
+        ASSERT_NE(p.guide, nullptr);
+        auto* text = p.guide->findChild<QLabel*>(QStringLiteral("guideText"));
+        ASSERT_NE(text, nullptr);
+        opened.clear();
+        // MORE_INFORMATION is the text's last word: click near its right end.
+        QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(text->width() - 6, text->height() / 2));
+        EXPECT_EQ(opened, QStringList{QStringLiteral("https://help.penwick.test/app-help/detail?id=1684764141920768002")});
+    }
+    PublicUtil::setLauncher(nullptr);
 }

@@ -5,6 +5,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
+#include <QStyle>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -110,5 +111,11 @@ void NetworkImageView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QSizeF s = QSizeF(_image.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
-    p.drawImage(QRectF(QPointF((width() - s.width()) / 2, (height() - s.height()) / 2), s), _image);
+    const QSize fitted = s.toSize();
+    p.drawImage(QRectF(QStyle::alignedRect(layoutDirection(), _alignment, fitted, rect()).topLeft(), s), _image);
+}
+
+void NetworkImageView::setAlignment(Qt::Alignment alignment) {
+    _alignment = alignment;
+    update();
 }

@@ -22,6 +22,9 @@ public:
     bool isLoading() const { return !_reply.isNull() || !_decoding.isNull(); }
     bool showsFallback() const { return _fallback; }
     const QImage& image() const { return _image; }
+    // Where the fitted picture lies in its box (default: centred).
+    void setAlignment(Qt::Alignment alignment);
+    Qt::Alignment alignment() const { return _alignment; }
 
     static void clearMemoryCache();
     static qint64 memoryCacheBytes();
@@ -37,6 +40,7 @@ private:
     void useFallback();
     void finish(const QImage& image, const QString& url);
     QString _fallbackAsset;
+    Qt::Alignment _alignment = Qt::AlignCenter;
     QImage _image;
     bool _fallback = true;
     QPointer<QNetworkReply> _reply;

@@ -1,6 +1,7 @@
 #include "pages/device/connect/device_connect_widget.h"
 
 #include <QEasingCurve>
+#include <cmath>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,27 +38,57 @@ constexpr int kPageHeight = 352;
 TutorialCarousel::TutorialCarousel(const QList<TutorialStep>& steps, int page, QWidget* parent)
     : QWidget(parent), _count(static_cast<int>(steps.size())) {
     setFixedSize(kPageWidth, 378);
+    setCursor(_count > 1 ? Qt::OpenHandCursor : Qt::ArrowCursor);
+    const int slotCount = loops() ? _count + 2 : std::max(1, _count);
     _strip = new QWidget(this);
-    _strip->setGeometry(0, 0, kPageWidth * std::max(1, _count), kPageHeight);
-    for (int i = 0; i < _count; ++i) {
-        auto* p = new QWidget(_strip);
-        p->setObjectName(QStringLiteral("tutorialPage"));
-        p->setGeometry(i * kPageWidth, 0, kPageWidth, kPageHeight);
-        auto* picture = new NetworkImageView(steps[i].picPath, QString(), QSize(kPageWidth, kPageHeight - 40), p);
-        picture->move(0, 0);
-        auto* caption = new QLabel(steps[i].describe, p);
-        caption->setObjectName(QStringLiteral("describe"));
-        caption->setAlignment(Qt::AlignCenter);
-        caption->setWordWrap(true);
-        caption->setGeometry(0, kPageHeight - 40, kPageWidth, 40);
+    _strip->setObjectName(QStringLiteral("strip"));
+    _strip->setGeometry(0, 0, kPageWidth * slotCount, kPageHeight);
+    for (int i = 0; i < _count; ++i) makePage(steps[i], slotOf(i));
+    if (loops()) {
+        makePage(steps[_count - 1], 0);
+        makePage(steps[0], _count + 1);
     }
     _dots = new PelSwiperPaginationBuilder(this);
     _dots->setGeometry(0, kPageHeight, kPageWidth, 378 - kPageHeight);
     _animation = new QPropertyAnimation(_strip, "pos", this);
     _animation->setDuration(300);
-    _animation->setEasingCurve(QEasingCurve::InOutCubic);
+    // The common "ease" curve.
+    QEasingCurve ease(QEasingCurve::BezierSpline);
+    ease.addCubicBezierSegment(QPointF(0.25, 0.1), QPointF(0.25, 1.0), QPointF(1.0, 1.0));
+    _animation->setEasingCurve(ease);
+    // A slide onto a copy ends on the page it copies.
+    connect(_animation, &QPropertyAnimation::finished, this, [this] { _strip->move(slotX(slotOf(_page)), 0); });
     _page = std::clamp(page, 0, std::max(0, _count - 1));
-    _strip->move(-_page * kPageWidth, 0);
+    _strip->move(slotX(slotOf(_page)), 0);
+    _dots->build(_count, _page);
+}
+
+QWidget* TutorialCarousel::makePage(const TutorialStep& step, int slot) {
+    auto* p = new QWidget(_strip);
+    p->setObjectName(QStringLiteral("tutorialPage"));
+    p->setProperty("slot", slot);
+    p->setGeometry(slot * kPageWidth, 0, kPageWidth, kPageHeight);
+    // The picture is the page's background, fitted and top-centred; the caption lies over its foot.
+    auto* picture = new NetworkImageView(step.picPath, QString(), QSize(kPageWidth, kPageHeight), p);
+    picture->setObjectName(QStringLiteral("picture"));
+    picture->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    picture->move(0, 0);
+    auto* caption = new QLabel(step.describe, p);
+    caption->setObjectName(QStringLiteral("describe"));
+    caption->setAlignment(Qt::AlignCenter);
+    caption->setWordWrap(true);
+    caption->setGeometry(0, kPageHeight - 40, kPageWidth, 40);
+    return p;
+}
+
+int TutorialCarousel::slotX(int slot) const { return -slot * kPageWidth; }
+
+void TutorialCarousel::slideToSlot(int slot, int page) {
+    _page = page;
+    _animation->stop();
+    _animation->setStartValue(_strip->pos());
+    _animation->setEndValue(QPoint(slotX(slot), 0));
+    _animation->start();
     _dots->build(_count, _page);
 }
 
@@ -65,12 +96,52 @@ void TutorialCarousel::moveTo(int index) {
     if (_count == 0) return;
     if (loops()) index = ((index % _count) + _count) % _count;
     else index = std::clamp(index, 0, _count - 1);
-    _page = index;
+    slideToSlot(slotOf(index), index);
+}
+
+void TutorialCarousel::mousePressEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton || _count == 0) return QWidget::mousePressEvent(e);
     _animation->stop();
-    _animation->setStartValue(_strip->pos());
-    _animation->setEndValue(QPoint(-index * kPageWidth, 0));
-    _animation->start();
-    _dots->build(_count, _page);
+    // A press during a slide takes the page from where the slide was headed.
+    _strip->move(slotX(slotOf(_page)), 0);
+    _dragging = true;
+    _pressX = e->globalPosition().x();
+    _stripXAtPress = _strip->x();
+    if (loops()) setCursor(Qt::ClosedHandCursor);
+    e->accept();
+}
+
+void TutorialCarousel::mouseMoveEvent(QMouseEvent* e) {
+    if (!_dragging) return QWidget::mouseMoveEvent(e);
+    int x = _stripXAtPress + qRound(e->globalPosition().x() - _pressX);
+    // Without wrapping the strip stops at its ends.
+    const int lastSlot = loops() ? _count + 1 : _count - 1;
+    x = std::clamp(x, slotX(lastSlot), 0);
+    _strip->move(x, 0);
+    e->accept();
+}
+
+void TutorialCarousel::mouseReleaseEvent(QMouseEvent* e) {
+    if (!_dragging || e->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(e);
+    _dragging = false;
+    if (loops()) setCursor(Qt::OpenHandCursor);
+    const double dx = e->globalPosition().x() - _pressX;
+    int page = _page;
+    int slot = slotOf(_page);
+    if (std::abs(dx) >= kTurnDistance) {
+        const int step = dx < 0 ? 1 : -1;
+        if (loops()) {
+            slot += step;  // may be a copy at either end
+            page = ((_page + step) % _count + _count) % _count;
+        } else if (_page + step >= 0 && _page + step < _count) {
+            page = _page + step;
+            slot = page;
+        }
+    }
+    const bool turned = page != _page;
+    slideToSlot(slot, page);
+    if (turned) emit pageChanged(page);
+    e->accept();
 }
 
 AlreadyConnectDeviceWidget::AlreadyConnectDeviceWidget(DeviceConnectController* controller,
@@ -342,6 +413,8 @@ QWidget* DeviceConnectWidget::_connectReadyWidget() {
     _left->setObjectName(QStringLiteral("leftArrow"));
     row->addWidget(_left);
     _carousel = new TutorialCarousel(c->renderTutorialList(), c->currentIndex(), box);
+    // A drag turns the page as the arrows do; the arrows follow the page.
+    connect(_carousel, &TutorialCarousel::pageChanged, this, [c](int page) { c->currentIndex.set(page); });
     row->addWidget(_carousel);
     _right = arrow(IconFont::arrowRight, [c] { c->swipeRight(); });
     _right->setObjectName(QStringLiteral("rightArrow"));

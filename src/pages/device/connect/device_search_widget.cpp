@@ -26,8 +26,12 @@ void CustomDeviceSearchWidget::rebuild() {
     if (!_controller) return;
     DeviceSearchController* c = _controller;
     c->searchType = _purpose;
+    // Hidden at once, deleted once the event that caused the rebuild is over.
     while (QLayoutItem* item = _layout->takeAt(0)) {
-        if (item->widget()) item->widget()->deleteLater();
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
         delete item;
     }
     _content = nullptr;
@@ -63,6 +67,7 @@ void CustomDeviceSearchWidget::rebuildContent() {
     DeviceSearchController* c = _controller;
     if (_content) {
         _contentLayout->removeWidget(_content);
+        _content->hide();
         _content->deleteLater();
     }
     switch (c->searchStatus) {

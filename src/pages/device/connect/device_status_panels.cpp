@@ -59,10 +59,15 @@ void DeviceAnimationWdiegt::release() {
 void DeviceAnimationWdiegt::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QPixmap pm = _child->grab();
+    // The child alone, without the window background a grab would paint behind it.
+    const qreal dpr = devicePixelRatioF();
+    QPixmap pm(_child->size() * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    _child->render(&pm, QPoint(), QRegion(), QWidget::DrawChildren);
     p.translate(width() / 2.0, height() / 2.0);
     p.rotate(_turn * 360.0);
-    p.drawPixmap(QPointF(-pm.width() / 2.0 / pm.devicePixelRatio(), -pm.height() / 2.0 / pm.devicePixelRatio()), pm);
+    p.drawPixmap(QPointF(-_child->width() / 2.0, -_child->height() / 2.0), pm);
 }
 
 DeviceCuttingView::DeviceCuttingView(double progress, QWidget* parent) : QWidget(parent), _progress(progress) {
@@ -145,8 +150,10 @@ QWidget* connecttingWidget(QWidget* parent) {
     QVBoxLayout* l;
     QWidget* w = column(parent, l);
     w->setObjectName(QStringLiteral("connecttingWidget"));
-    auto* icon = new QLabel(QString(QChar(0x27F3)), nullptr);  // circular arrows
-    icon->setStyleSheet(QStringLiteral("font-size:40px;color:%1;").arg(primaryTextColor40().name()));
+    auto* icon = new QLabel(IconFont::glyph(IconFont::autorenew), nullptr);
+    icon->setObjectName(QStringLiteral("autorenew"));
+    icon->setFont(IconFont::font(40));
+    icon->setStyleSheet(QStringLiteral("color:%1;").arg(primaryTextColor40().name()));
     l->addWidget(new DeviceAnimationWdiegt(icon, 1000, w), 0, Qt::AlignCenter);
     l->addSpacing(64);
     l->addWidget(underlinedLink(QStringLiteral("SEARCH"), w), 0, Qt::AlignCenter);  // no action here

@@ -15,6 +15,7 @@
 #include "theme/theme_data.h"
 
 using namespace ThemeDataExtension;
+#include "widgets/flow_layout/flow_layout.h"
 #include "widgets/network_image/network_image_view.h"
 
 void MachineChoseController::onInit() {
@@ -60,8 +61,9 @@ MachineChooseView::MachineChooseView(std::function<void(int)> onNext, const QStr
     t->setStyleSheet(QStringLiteral("font-size:18px;font-weight:600;"));
     col->addWidget(t);
     _tilesBox = new QWidget(this);
-    new QGridLayout(_tilesBox);
-    col->addWidget(_tilesBox, 0, Qt::AlignHCenter);
+    _tilesBox->setObjectName(QStringLiteral("tiles"));
+    new FlowLayout(_tilesBox);
+    col->addWidget(_tilesBox);
     col->addStretch(1);
     _next = new StepBtnView(StringExt::localString(QStringLiteral("NEXT")), [this] {
         if (_onNext) _onNext(_controller ? _controller->selectIndex : 0);
@@ -82,13 +84,12 @@ QList<QWidget*> MachineChooseView::tiles() const {
 }
 
 void MachineChooseView::rebuildTiles() {
-    auto* grid = static_cast<QGridLayout*>(_tilesBox->layout());
-    while (QLayoutItem* item = grid->takeAt(0)) {
+    QLayout* flow = _tilesBox->layout();
+    while (QLayoutItem* item = flow->takeAt(0)) {
         if (item->widget()) delete item->widget();
         delete item;
     }
     const auto& list = _controller->deviceTypeList;
-    constexpr int kPerRow = 2;
     for (int i = 0; i < list.size(); ++i) {
         const bool selected = i == _controller->selectIndex;
         auto* tile = new QWidget(_tilesBox);
@@ -117,7 +118,7 @@ void MachineChooseView::rebuildTiles() {
         name->setAlignment(Qt::AlignCenter);
         name->setStyleSheet(QStringLiteral("color:%1;").arg(selected ? primaryTextColor().name() : primaryTextColor40().name()));
         tl->addWidget(name);
-        grid->addWidget(tile, i / kPerRow, i % kPerRow);
+        flow->addWidget(tile);
     }
 }
 
