@@ -172,7 +172,7 @@ bool Startup::run() {
         _window->setWindowTitle(QStringLiteral("Penwick"));
         _frame = new AppWidget(_seams.quit);
         // The guided-tour engine wraps the frame; its overlay lies above every page.
-        _window->setCentralWidget(AppGuide::wrapRoot(_frame, AppGuide::Seams::platform(), _window));
+        _window->setCentralWidget(AppGuide::wrapRoot(_frame, _frame->seams().dismissGuide, AppGuide::Seams::platform(), _window));
         // The eyedropper pictures the whole application through this window.
         RootKey::set(_frame->window());
         _window->resize(1280, 800);

@@ -269,6 +269,8 @@ TEST_F(CloudTest, CertificateThatFailsValidationFailsTheRequest) {
 }
 
 TEST_F(CloudTest, MultipartBodyKeepsItsOwnContentType) {
+    // Signed in, so the profile update answers instead of asking for a new sign-in.
+    ASSERT_TRUE(signInDemo().ok);
     HttpRequestOptions o;
     o.method = QStringLiteral("PUT");
     o.url = HttpApi::user_modification_url();

@@ -5,7 +5,7 @@
 #include "core/event/dirty_event.h"
 #include "core/graphic/layer/folder_layer.h"
 #include "core/graphic/layer/text_layer.h"
-#include "design_shell_fixture.h"
+#include "support/design_shell_fixture.h"
 #include "pages/canvas_design/design_shell/design_board_controller.h"
 #include "pages/canvas_design/design_shell/design_board_widget.h"
 #include "pages/canvas_design/layer_sub_tool_bar/layer_sub_tool_bar_controller.h"

@@ -8,7 +8,7 @@
 #include "core/graphic/layer/shape_layer.h"
 #include "core/graphic/layer/utils/svg_parse.h"
 #include "core/painting_board/output_board.h"
-#include "design_shell_fixture.h"
+#include "support/design_shell_fixture.h"
 #include "localization/string_ext.h"
 #include "pages/canvas_design/layer_tool_bar/layer_tool_bar_widget.h"
 #include "pages/device/output_config/output_config_view.h"

@@ -2,7 +2,7 @@
 #include <QTest>
 
 #include "core/event/dirty_event.h"
-#include "design_shell_fixture.h"
+#include "support/design_shell_fixture.h"
 #include "widgets/zoom_action_button.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <QSaveFile>
 #include <QTest>
 
-#include "frame_fixture.h"
+#include "support/frame_fixture.h"
 #include "pages/launch/update_check_widget.h"
 #include "pages/main_window/main_window_controller.h"
 #include "platform/hardware_keyboard.h"

@@ -1,6 +1,6 @@
 #include <QDir>
 
-#include "frame_fixture.h"
+#include "support/frame_fixture.h"
 #include "route/app_navigator.h"
 #include "route/app_pages.h"
 #include "route/startup.h"

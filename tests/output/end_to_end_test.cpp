@@ -9,7 +9,7 @@
 #include "core/device/device_message.h"
 #include "cutterlink_plugin_ffi/cutterlink_lib.h"
 #include "cutterlink_plugin_ffi/cutterlink_plugin.h"
-#include "designpage/design_shell_fixture.h"
+#include "support/design_shell_fixture.h"
 #include "devcloud.h"
 #include "foundation/network/http_api.h"
 #include "foundation/network/http_client.h"

@@ -276,6 +276,9 @@ TEST_F(TextSubBarTest, TheFontEntryOpensThePanelAtItsBottomLeftWithinTheInsetsAn
     clock.ticker->advance(400);
     testutil::drainEvents();
     EXPECT_TRUE(ModalRoute::openRoutes().isEmpty());
+    // The panel leaves the select session behind when it goes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    testutil::drainEvents();
     EXPECT_TRUE(app->currentSessionType<SelectToolSession>());
 }
 

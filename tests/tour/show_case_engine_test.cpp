@@ -4,7 +4,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "foundation/frame_fixture.h"
+#include "support/frame_fixture.h"
 #include "pages/guide/app_guide.h"
 #include "pages/guide/show_case_widget.h"
 #include "route/app_widget.h"
@@ -327,7 +327,7 @@ TEST_F(TourQuitTest, TheQuitDialogEndsARunningWalkAndTheRootLogsTheWalk) {
     seams.openQuitDialog = [&](QWidget*, std::function<void(bool)>) { ++dialogs; };
     QWidget window;
     auto* frame = new AppWidget(seams);
-    ShowCaseWidget* engine = AppGuide::wrapRoot(frame, {}, &window);
+    ShowCaseWidget* engine = AppGuide::wrapRoot(frame, frame->seams().dismissGuide, {}, &window);
     EXPECT_EQ(AppGuide::rootEngine(), engine);
     engine->state().startShowCase({"k0", "k1"});
     engine->state().next();

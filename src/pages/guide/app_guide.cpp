@@ -15,7 +15,6 @@
 #include "pages/guide/show_case_widget.h"
 #include "platform/mpv_video_player.h"
 #include "platform/page_navigator.h"
-#include "route/app_widget.h"
 #include "widgets/modal_route/modal_route.h"
 
 namespace {
@@ -193,7 +192,8 @@ void AppGuide::installCards(ShowCaseWidgetState& engine, Seams seams) {
     };
 }
 
-ShowCaseWidget* AppGuide::wrapRoot(AppWidget* frame, Seams seams, QWidget* parent) {
+ShowCaseWidget* AppGuide::wrapRoot(QWidget* frame, std::function<void()>& dismissGuide, Seams seams,
+                                   QWidget* parent) {
     auto* engine = new ShowCaseWidget(frame, parent);
     ShowCaseWidgetState& s = engine->state();
     const QString tag = QStringLiteral("main");
@@ -204,7 +204,7 @@ ShowCaseWidget* AppGuide::wrapRoot(AppWidget* frame, Seams seams, QWidget* paren
     s.onFinish = [tag] { Log::d(tag, QStringLiteral("guide onFinish()")); };
     installCards(s, std::move(seams));
     QPointer<ShowCaseWidget> e(engine);
-    frame->seams().dismissGuide = [e] {
+    dismissGuide = [e] {
         if (e) e->state().dismiss();
     };
     rootEngineRef() = engine;

@@ -15,7 +15,6 @@
 
 class ShowCaseWidget;
 class ShowCaseWidgetState;
-class AppWidget;
 
 enum class TooltipPosition { top, bottom, left, right };
 
@@ -87,8 +86,10 @@ public:
         static Seams platform();
     };
     // Wraps the application frame in the engine: the log callbacks of the root, the tour's cards and
-    // the quit handling's dismissal. The engine is the one the tour's starts use.
-    static ShowCaseWidget* wrapRoot(AppWidget* frame, Seams seams, QWidget* parent = nullptr);
+    // the quit handling's dismissal (installed into `dismissGuide`, the frame's hook). The engine is
+    // the one the tour's starts use.
+    static ShowCaseWidget* wrapRoot(QWidget* frame, std::function<void()>& dismissGuide, Seams seams,
+                                    QWidget* parent = nullptr);
     // Installs the tour's cards on an engine.
     static void installCards(ShowCaseWidgetState& engine, Seams seams);
     // The engine made by wrapRoot, while it lives.

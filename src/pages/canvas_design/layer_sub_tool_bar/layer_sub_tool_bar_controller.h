@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/event/event_enums.h"
+#include "core/graphic/layer/layer_data.h"
 #include "foundation/extensions/text_editing_controller.h"
 #include "pages/canvas_design/layer_tool_bar/tool_row_scroll.h"
 #include "platform/event_bus.h"

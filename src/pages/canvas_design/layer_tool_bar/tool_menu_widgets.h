@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/event/event_enums.h"
+#include "widgets/popover/popover_button.h"
 
-class PopoverSelectedEffectButton;
 class PaintingBoard;
 
 // One row of a menu: glyph, translated label, enabled flag; `divider` rows are the thin separator.
