@@ -28,30 +28,6 @@ QWidget* subBarDivider() {
     return line;
 }
 
-// A 34 x 60 white box with the arrow picture at 24 x 24; a click scrolls the row.
-class SubBarArrow : public QWidget {
-public:
-    SubBarArrow(const QString& path, std::function<void()> onClick, QWidget* parent)
-        : QWidget(parent), _image(path), _onClick(std::move(onClick)) {
-        setFixedSize(34, LayerSubToolBarWidget::kHeight);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), Qt::white);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(QRectF((width() - 24) / 2.0, (height() - 24) / 2.0, 24, 24), _image);
-    }
-    void mousePressEvent(QMouseEvent*) override {
-        if (_onClick) _onClick();
-    }
-
-private:
-    QImage _image;
-    std::function<void()> _onClick;
-};
 
 }  // namespace
 
@@ -86,13 +62,15 @@ LayerSubToolBarWidget::LayerSubToolBarWidget(QWidget* parent) : QWidget(parent) 
     outer->addWidget(_reserve);
 
     QPointer<LayerSubToolBarController> c(_controller);
-    _leftArrow = new SubBarArrow(QStringLiteral(":/assets/images/canvas/ic_topbar_left.png"), [this, c] {
+    // 34 x 60 white boxes with the arrow pictures at 24 x 24.
+    const QSize arrowBox(34, kHeight), arrowImage(24, 24);
+    _leftArrow = new ToolRowArrow(QStringLiteral(":/assets/images/canvas/ic_topbar_left.png"), arrowBox, [this, c] {
         if (c) c->changeScrollPositionLeft(_area->width() - LayerSubToolBarController::kArrowScrollInset);
-    }, _area);
+    }, _area, arrowImage);
     _leftArrow->setObjectName(QStringLiteral("subLeftArrow"));
-    _rightArrow = new SubBarArrow(QStringLiteral(":/assets/images/canvas/ic_topbar_right.png"), [this, c] {
+    _rightArrow = new ToolRowArrow(QStringLiteral(":/assets/images/canvas/ic_topbar_right.png"), arrowBox, [this, c] {
         if (c) c->changeScrollPositionRight(_area->width() - LayerSubToolBarController::kArrowScrollInset);
-    }, _area);
+    }, _area, arrowImage);
     _rightArrow->setObjectName(QStringLiteral("subRightArrow"));
     for (QWidget* arrow : {_leftArrow, _rightArrow}) arrow->installEventFilter(this);
 

@@ -81,28 +81,6 @@ private:
     QSvgRenderer _icon;
 };
 
-// An arrow over an end of the row: a click scrolls the row.
-class ArrowImage : public QWidget {
-public:
-    ArrowImage(const QString& path, std::function<void()> onClick, QWidget* parent)
-        : QWidget(parent), _image(path), _onClick(std::move(onClick)) {
-        setFixedSize(32, LayerToolBarWidget::kHeight);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.drawImage(rect(), _image);
-    }
-    void mousePressEvent(QMouseEvent*) override {
-        if (_onClick) _onClick();
-    }
-
-private:
-    QImage _image;
-    std::function<void()> _onClick;
-};
 
 }  // namespace
 
@@ -163,13 +141,14 @@ LayerToolBarWidget::LayerToolBarWidget(std::function<void()> onMake, QWidget* pa
     Showcase::put(AppGuide::makeGuideKey, _makeArea, makeCard);
 
     QPointer<LayerToolBarController> c(_controller);
-    _leftArrow = new ArrowImage(
-        QStringLiteral(":/assets/images/canvas/ic_topbar_left.png"),
+    const QSize arrowBox(32, kHeight);
+    _leftArrow = new ToolRowArrow(
+        QStringLiteral(":/assets/images/canvas/ic_topbar_left.png"), arrowBox,
         [this, c] { if (c) c->changeScrollPositionLeft(rowAreaWidth() - LayerToolBarController::kArrowScrollInset); },
         _area);
     _leftArrow->setObjectName(QStringLiteral("leftArrow"));
-    _rightArrow = new ArrowImage(
-        QStringLiteral(":/assets/images/canvas/ic_topbar_right.png"),
+    _rightArrow = new ToolRowArrow(
+        QStringLiteral(":/assets/images/canvas/ic_topbar_right.png"), arrowBox,
         [this, c] { if (c) c->changeScrollPositionRight(rowAreaWidth() - LayerToolBarController::kArrowScrollInset); },
         _area);
     _rightArrow->setObjectName(QStringLiteral("rightArrow"));

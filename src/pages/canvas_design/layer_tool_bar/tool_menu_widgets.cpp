@@ -308,7 +308,7 @@ std::vector<ToolMenuButton::Row> MirrorToolsWidget::rows() const { return rowsFr
 // ---- text ALIGN
 
 AlignTextWidget::AlignTextWidget(bool enabled, std::function<void(TextLayerToolBarAction)> onValue, QWidget* parent)
-    : ToolMenuButton({QStringLiteral("ALIGN"), IconFont::textCenter, 128, ToolMenus::kBaseWidth, true, QSize(36, 44)},
+    : ToolMenuButton({QStringLiteral("ALIGN"), IconFont::textCenter, 128, ToolMenus::kBaseWidth, true, QSize(36, 24)},
                      enabled, parent),
       _onValue(std::move(onValue)) {}
 

@@ -1,5 +1,6 @@
 #include "pages/canvas_design/layer_tool_bar/tool_row_scroll.h"
 
+#include <QPainter>
 #include <algorithm>
 
 void ToolRowScroll::attach(QScrollBar* bar) {
@@ -37,4 +38,28 @@ void ToolRowScroll::recompute() {
 void ToolRowScroll::showThumb(bool flag) {
     _thumb = flag;
     if (_changed) _changed();
+}
+
+ToolRowArrow::ToolRowArrow(const QString& path, QSize box, std::function<void()> onClick, QWidget* parent,
+                           QSize imageSize)
+    : QWidget(parent), _image(path), _imageSize(imageSize), _onClick(std::move(onClick)) {
+    setFixedSize(box);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void ToolRowArrow::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    if (_imageSize.isEmpty()) {
+        p.drawImage(rect(), _image);
+        return;
+    }
+    p.fillRect(rect(), Qt::white);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRectF((width() - _imageSize.width()) / 2.0, (height() - _imageSize.height()) / 2.0,
+                       _imageSize.width(), _imageSize.height()),
+                _image);
+}
+
+void ToolRowArrow::mousePressEvent(QMouseEvent*) {
+    if (_onClick) _onClick();
 }

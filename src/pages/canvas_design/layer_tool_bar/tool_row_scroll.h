@@ -4,7 +4,9 @@
 // change so the bar refreshes.
 #include <QObject>
 #include <QPointer>
+#include <QImage>
 #include <QScrollBar>
+#include <QWidget>
 #include <functional>
 
 // Where the row's scroll offset stands.
@@ -29,4 +31,21 @@ private:
     QPointer<QScrollBar> _bar;
     ScrollPositionBar _position = ScrollPositionBar::left;
     bool _thumb = false;
+};
+
+// An arrow over an end of a tool row: the picture filling the box, or at `imageSize` centred on a
+// white box; a press scrolls the row.
+class ToolRowArrow : public QWidget {
+public:
+    ToolRowArrow(const QString& path, QSize box, std::function<void()> onClick, QWidget* parent,
+                 QSize imageSize = {});
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+
+private:
+    QImage _image;
+    QSize _imageSize;
+    std::function<void()> _onClick;
 };
