@@ -47,3 +47,10 @@ inline Application* startBenchApplication(const QTemporaryDir& dir, QWidget* con
     app->onInit();
     return app;
 }
+
+// CPU time of the whole process (every thread): what a frame painted on several threads costs.
+inline double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}

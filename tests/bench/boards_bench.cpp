@@ -1,6 +1,9 @@
 // Frames of a design board holding 5,000 shapes, painted at 1920 x 1080 after the first paint and
 // its 75 % zoom: unchanged frames (the design from the board's picture cache), frames after a pan
-// (the kept picture moved, the uncovered strips painted), zoom steps (everything painted again, in bands on several threads), and Qt's own fill of the same paths for comparison.
+// (the kept picture moved, the uncovered strips painted), zoom steps and pinches (everything painted
+// again, in bands on several threads), a drag of 1,000 selected shapes, and Qt's own fill of the
+// same paths for comparison. The frames' "CPU" column is the whole process's (the bands run on
+// several threads).
 // Also the writing of a 1,098-layer design as one SVG document.
 // Run build/tests/bench/bench_boards by hand.
 #include <QElapsedTimer>
@@ -11,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/event/canvas_event.h"
+#include "core/graphic/layer/feature/feature_layer.h"
 #include "core/graphic/layer/folder_layer.h"
 #include "core/graphic/layer/shape_layer.h"
 #include "core/graphic/layer/design_svg.h"
@@ -163,6 +167,49 @@ void BM_ZoomStep(benchmark::State& state) {
     }
 }
 
+// A pinch: 20 steps of 3 % about the view's centre, out then back in. Argument: shapes per folder.
+void BM_Pinch20Steps(benchmark::State& state) {
+    Scene scene(5000, int(state.range(0)));
+    for (int i = 0; i < 3; ++i) scene.frame();
+    int frame = 0;
+    for (auto _ : state) {
+        const double f = (frame++ / 20) % 2 == 0 ? 1.03 : 1 / 1.03;
+        const Matrix4 m = Matrix4::translation(960, 540) * Matrix4::scaling(f, f) * Matrix4::translation(-960, -540);
+        for (const LayerPtr& l : LayerList(scene.board->layerProvider->layers)) l->transform(m);
+        GestureData& g = *scene.board->gestureData;
+        g.rulerOrigin = m.toTransform().map(g.rulerOrigin);
+        g.rulerScreenStep *= f;
+        scene.frame();
+        benchmark::DoNotOptimize(scene.image.constBits());
+    }
+}
+
+// A drag of 1,000 selected shapes (20 folders of 50 in the folder design): the selection paints
+// its drag snapshot and moves by (4, 2) each frame. Argument: shapes per folder.
+void BM_Drag1000Selected(benchmark::State& state) {
+    const int perFolder = int(state.range(0));
+    Scene scene(5000, perFolder);
+    LayerList design;
+    for (const LayerPtr& l : scene.board->layerProvider->layers) {
+        if (!dynamic_cast<const FeatureLayer*>(l.get())) design.push_back(l);
+    }
+    const int count = perFolder > 1 ? 1000 / perFolder : 1000;
+    LayerList chosen;
+    for (int i = 0; i < count; ++i) chosen.push_back(design[std::size_t(i * (int(design.size()) / count))]);
+    scene.board->selectProvider->mode = SelectorMode::multiple;
+    scene.board->selectProvider->replaceAllLayers(chosen);
+    for (int i = 0; i < 3; ++i) scene.frame();
+    scene.board->setFakePaint(true);
+    int frame = 0;
+    for (auto _ : state) {
+        const double d = (frame++ / 60) % 2 == 0 ? 1 : -1;
+        for (const LayerPtr& l : chosen) l->transform(Matrix4::translation(4 * d, 2 * d));
+        scene.frame();
+        benchmark::DoNotOptimize(scene.image.constBits());
+    }
+    scene.board->setFakePaint(false);
+}
+
 // 100 groups of 9 curved shapes, 97 squares and an image (the tree of the svg writer's test).
 void BM_DesignDocument1098Layers(benchmark::State& state) {
     auto root = fx::thousandLayerDesign();
@@ -175,13 +222,15 @@ void BM_DesignDocument1098Layers(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_DesignDocument1098Layers)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Pan30Frames)->Args({1, 50})->Args({50, 50})->Args({1, 25})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ZoomStep)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Pan30Frames)->Args({1, 50})->Args({50, 50})->Args({1, 25})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_ZoomStep)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_Pinch20Steps)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_Drag1000Selected)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_RawQtFill)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK(BM_PaintEmptyBoard)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Argument: shapes per folder (1: every shape top-level).
-BENCHMARK(BM_Paint5000Shapes)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Paint5000Shapes)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_Paint5000ShapesPanning)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The output board: a design folder of 2,000 shapes placed on the mat at the first paint, then

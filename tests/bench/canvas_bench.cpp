@@ -1,13 +1,20 @@
 // Frames of the canvas view (MainCanvasWidget: tabs, rulers, background, design board, scroll
-// bars) holding 5,000 shapes at 1920 x 1080: warm frames where nothing changed, and the frames of
-// a 30-step drag of the horizontal scroll thumb (each step pans the board, then the view paints).
-// Prints median and worst, wall clock and thread CPU time.
+// bars) holding 5,000 shapes at 1920 x 1080, flat and in 100 folders, each interaction driven by
+// the events the view gets: warm frames where nothing changed, a 30-step drag of the horizontal
+// scroll thumb, a 30-frame trackpad pan by fractions of a pixel, 10 Ctrl + wheel zoom steps in and
+// 10 out, a 20-step pinch (trackpad zoom gesture) in and out, and a drag of 1,000 selected shapes.
+// Prints median and worst of the wall clock, of this thread's CPU time and of the process's CPU
+// time (all threads: the board paints zoom steps in bands on several).
 // Run QT_QPA_PLATFORM=offscreen build/tests/bench/bench_canvas by hand. With `--shot FILE.png [ms]` it
 // instead shows a small design in the view for a while (2 s by default) and saves the view's picture.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QScrollBar>
@@ -22,7 +29,9 @@
 #include "core/event/canvas_event.h"
 #include "core/event/dirty_event.h"
 #include "core/event/event_dispatcher.h"
+#include "core/graphic/layer/folder_layer.h"
 #include "core/graphic/layer/shape_layer.h"
+#include "core/tool_handler/layer_handler.h"
 #include "core/painting_board/design_board.h"
 #include "core/provider/select_provider.h"
 #include "foundation/config/global_instance.h"
@@ -65,11 +74,23 @@ struct PaintCounter : QObject {
 };
 
 struct Figures {
-    std::vector<double> wall, cpu;
+    std::vector<double> wall, cpu, all;
     void print(const char* what) const {
-        std::printf("%s, %zu frames: median %.2f ms, worst %.2f ms; CPU median %.2f ms, worst %.2f ms\n", what,
-                    wall.size(), median(wall), *std::max_element(wall.begin(), wall.end()), median(cpu),
-                    *std::max_element(cpu.begin(), cpu.end()));
+        std::printf("%s, %zu frames: median %.2f ms, worst %.2f ms; CPU median %.2f ms, worst %.2f ms; "
+                    "all threads' CPU median %.2f ms\n",
+                    what, wall.size(), median(wall), *std::max_element(wall.begin(), wall.end()), median(cpu),
+                    *std::max_element(cpu.begin(), cpu.end()), median(all));
+    }
+    // Times one frame: `step` is what the input does, then the view paints.
+    template <class F>
+    void time(F&& step) {
+        QElapsedTimer t;
+        t.start();
+        const double c0 = threadCpuMs(), a0 = processCpuMs();
+        step();
+        wall.push_back(t.nsecsElapsed() / 1e6);
+        cpu.push_back(threadCpuMs() - c0);
+        all.push_back(processCpuMs() - a0);
     }
 };
 
@@ -131,80 +152,210 @@ int main(int argc, char** argv) {
     view.resize(1920, 1080);
     view.show();
     while (!view.windowHandle() || !view.windowHandle()->isExposed()) QCoreApplication::processEvents();
+    PaintCounter paints;
+    QWidget* surface = view.canvas();
+    surface->installEventFilter(&paints);
     // A canvas notification repaints the canvas and both rulers.
     const auto frame = [&] {
         eventBus().fireNew<CanvasDirtyEvent>();
         drain();
     };
-    PaintCounter paints;
-    view.canvas()->installEventFilter(&paints);
-    frame();  // the board's first paint asks for the 75 % zoom
-    drain();
-    frame();
-    PaintingBoard* board = app->paintingBoard();
-    QRandomGenerator rng(42);
-    for (int i = 0; i < 5000; ++i) board->layerProvider->addLayer(shapeAt(rng, i), false);
-    frame();
-    drain();
+    // What the input did, then the repaint it asked for (a notification if it asked none).
+    const auto settle = [&](int before) {
+        drain();
+        if (paints.count == before) frame();
+    };
+    const QPointF centre(surface->width() / 2.0, surface->height() / 2.0);
 
-    Figures warm;
-    for (int i = 0; i < 60; ++i) {
-        QElapsedTimer t;
-        t.start();
-        const double c0 = threadCpuMs();
+    // Argument: shapes per folder (1: every shape top-level).
+    for (const int perFolder : {1, 50}) {
+        if (perFolder > 1) EventDispatcher::dispatch(CreateCanvasBoardEvent());  // a fresh board in a new tab
+        std::printf("== 5,000 shapes%s\n", perFolder > 1 ? ", 100 folders of 50" : ", flat");
+        frame();  // the board's first paint asks for the 75 % zoom
+        drain();
         frame();
-        warm.wall.push_back(t.nsecsElapsed() / 1e6);
-        warm.cpu.push_back(threadCpuMs() - c0);
-    }
-    warm.print("warm frame, 5,000 shapes, 1920 x 1080 view");
-    std::printf("  canvas paints so far: %d\n", paints.count);
-    // For comparison: the board's own paint of the same frame, without the view around it.
-    QWidget* surface = view.canvas();
-    QImage boardOnly(surface->size(), QImage::Format_ARGB32_Premultiplied);
-    Figures board_;
-    for (int i = 0; i < 60; ++i) {
-        QElapsedTimer t;
-        t.start();
-        const double c0 = threadCpuMs();
-        QPainter p(&boardOnly);
-        board->paint(p, QSizeF(surface->size()));
-        p.end();
-        board_.wall.push_back(t.nsecsElapsed() / 1e6);
-        board_.cpu.push_back(threadCpuMs() - c0);
-    }
-    board_.print("  the board's paint alone");
-
-    QScrollBar* bar = view.horizontalScrollBar();
-    MainCanvasController* controller = view.controller();
-    Figures drag;
-    std::vector<double> panCpu;  // the board's pan alone (LayerHandler::panUpdate)
-    for (int round = 0; round < 4; ++round) {
-        controller->setScrollbarDragging(true);
-        const int from = bar->value();
-        const int step = round % 2 ? -15 : 15;
-        Figures one;
-        for (int i = 1; i <= 30; ++i) {
-            QElapsedTimer t;
-            t.start();
-            const double c0 = threadCpuMs();
-            // What one mouse move of the thumb's drag does: the pan, its notifications, the
-            // repaint they ask for.
-            const int before = paints.count;
-            bar->setValue(from + step * i);
-            panCpu.push_back(threadCpuMs() - c0);
-            drain();
-            if (paints.count == before) frame();
-            one.wall.push_back(t.nsecsElapsed() / 1e6);
-            one.cpu.push_back(threadCpuMs() - c0);
+        PaintingBoard* board = app->paintingBoard();
+        QRandomGenerator rng(42);
+        LayerList tops;
+        std::shared_ptr<FolderLayer> folder;
+        for (int i = 0; i < 5000; ++i) {
+            LayerPtr s = shapeAt(rng, i);
+            if (perFolder <= 1) {
+                board->layerProvider->addLayer(s, false);
+                tops.push_back(s);
+                continue;
+            }
+            if (!folder || int(folder->children.size()) == perFolder) {
+                folder = std::make_shared<FolderLayer>();
+                board->layerProvider->addLayer(folder, false);
+                tops.push_back(folder);
+            }
+            folder->addChild(s);
         }
-        controller->setScrollbarDragging(false);
-        if (round == 0) continue;  // warm-up
-        drag.wall.insert(drag.wall.end(), one.wall.begin(), one.wall.end());
-        drag.cpu.insert(drag.cpu.end(), one.cpu.begin(), one.cpu.end());
+        frame();
+        drain();
+
+        Figures warm;
+        for (int i = 0; i < 60; ++i) warm.time(frame);
+        warm.print("warm frame, 1920 x 1080 view");
+        // For comparison: the board's own paint of the same frame, without the view around it.
+        QImage boardOnly(surface->size(), QImage::Format_ARGB32_Premultiplied);
+        Figures board_;
+        for (int i = 0; i < 60; ++i) {
+            board_.time([&] {
+                QPainter p(&boardOnly);
+                board->paint(p, QSizeF(surface->size()));
+            });
+        }
+        board_.print("  the board's paint alone");
+
+        QScrollBar* bar = view.horizontalScrollBar();
+        MainCanvasController* controller = view.controller();
+        Figures drag;
+        std::vector<double> panCpu;  // the board's pan alone (LayerHandler::panUpdate)
+        for (int round = 0; round < 4; ++round) {
+            controller->setScrollbarDragging(true);
+            const int from = bar->value();
+            const int step = round % 2 ? -15 : 15;
+            Figures one;
+            for (int i = 1; i <= 30; ++i) {
+                one.time([&] {
+                    // What one mouse move of the thumb's drag does: the pan, its notifications, the
+                    // repaint they ask for.
+                    const int before = paints.count;
+                    const double c0 = threadCpuMs();
+                    bar->setValue(from + step * i);
+                    panCpu.push_back(threadCpuMs() - c0);
+                    settle(before);
+                });
+            }
+            controller->setScrollbarDragging(false);
+            if (round == 0) continue;  // warm-up
+            drag.wall.insert(drag.wall.end(), one.wall.begin(), one.wall.end());
+            drag.cpu.insert(drag.cpu.end(), one.cpu.begin(), one.cpu.end());
+            drag.all.insert(drag.all.end(), one.all.begin(), one.all.end());
+        }
+        drag.print("thumb drag, 30 steps of 15 px");
+        std::printf("  of which the board's pan alone: CPU median %.2f ms\n", median(panCpu));
+
+        const QPointingDevice* pad = QPointingDevice::primaryPointingDevice();
+        const auto gesture = [&](Qt::NativeGestureType type, double value, QPointF delta) {
+            QNativeGestureEvent e(type, pad, 2, centre, centre, surface->mapToGlobal(centre), value, delta);
+            QApplication::sendEvent(surface, &e);
+        };
+        // Two fingers on a trackpad: 30 moves of (-7.5, -2.5) px, and back.
+        Figures pan;
+        for (int round = 0; round < 3; ++round) {
+            gesture(Qt::BeginNativeGesture, 0, {});
+            const QPointF d = round % 2 ? QPointF(7.5, 2.5) : QPointF(-7.5, -2.5);
+            Figures one;
+            for (int i = 0; i < 30; ++i) {
+                one.time([&] {
+                    const int before = paints.count;
+                    gesture(Qt::PanNativeGesture, 0, d);
+                    settle(before);
+                });
+            }
+            gesture(Qt::EndNativeGesture, 0, {});
+            if (round == 0) continue;
+            pan.wall.insert(pan.wall.end(), one.wall.begin(), one.wall.end());
+            pan.cpu.insert(pan.cpu.end(), one.cpu.begin(), one.cpu.end());
+            pan.all.insert(pan.all.end(), one.all.begin(), one.all.end());
+        }
+        pan.print("trackpad pan, 30 frames of (7.5, 2.5) px");
+
+        // Ctrl + wheel: 10 notches in, 10 out, twice.
+        const auto key = [&](QEvent::Type type) {
+            QKeyEvent e(type, Qt::Key_Control, type == QEvent::KeyPress ? Qt::ControlModifier : Qt::NoModifier);
+            keys.handle(e);
+        };
+        key(QEvent::KeyPress);
+        Figures zoomIn, zoomOut;
+        for (int round = 0; round < 3; ++round) {
+            for (int dir : {1, -1}) {
+                for (int i = 0; i < 10; ++i) {
+                    Figures& f = dir > 0 ? zoomIn : zoomOut;
+                    const auto step = [&] {
+                        const int before = paints.count;
+                        QWheelEvent e(centre, surface->mapToGlobal(centre), QPoint(), QPoint(0, -120 * dir),
+                                      Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+                        QApplication::sendEvent(surface, &e);
+                        settle(before);
+                    };
+                    if (round == 0) step();
+                    else f.time(step);
+                }
+            }
+        }
+        key(QEvent::KeyRelease);
+        zoomIn.print("wheel zoom, 10 steps in");
+        zoomOut.print("wheel zoom, 10 steps out");
+        std::printf("  zoom after the wheel: %.3f\n", board->getScale());
+
+        // A pinch on the trackpad: 20 steps of 3 % out, then 20 back in.
+        Figures pinch;
+        for (int round = 0; round < 3; ++round) {
+            gesture(Qt::BeginNativeGesture, 0, {});
+            const double v = round % 2 ? -0.03 : 0.03;
+            for (int i = 0; i < 20; ++i) {
+                const auto step = [&] {
+                    const int before = paints.count;
+                    gesture(Qt::ZoomNativeGesture, v, {});
+                    settle(before);
+                };
+                if (round == 0) step();
+                else pinch.time(step);
+            }
+            gesture(Qt::EndNativeGesture, 0, {});
+        }
+        pinch.print("pinch, 20 steps of 3 %");
+        std::printf("  zoom after the pinch: %.3f\n", board->getScale());
+
+        // Select 1,000 shapes (20 folders), press on one, drag 60 steps and back.
+        LayerHandler& handler = app->getLayerHandler();
+        LayerList chosen;
+        const int count = perFolder > 1 ? 1000 / perFolder : 1000;
+        for (int i = 0; i < count; ++i) chosen.push_back(tops[std::size_t(i * (int(tops.size()) / count))]);
+        board->selectProvider->mode = SelectorMode::multiple;
+        board->selectProvider->replaceAllLayers(chosen);
+        board->redrawOverLayer(board->selectProvider->selected);
+        handler.repaint();
+        drain();
+        const QPointF start = chosen.front()->boundingBox()->center();
+        const QRectF before0 = *chosen.back()->boundingBox();
+        const auto mouse = [&](QEvent::Type type, QPointF at) {
+            const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+            QMouseEvent e(type, at, surface->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+            QApplication::sendEvent(surface, &e);
+        };
+        Figures dragShapes;
+        for (int round = 0; round < 3; ++round) {
+            const QPointF step = round % 2 ? QPointF(-4, -2) : QPointF(4, 2);
+            QPointF at = round % 2 ? start + QPointF(4, 2) * 60 : start;
+            mouse(QEvent::MouseButtonPress, at);
+            drain();
+            for (int i = 0; i < 60; ++i) {
+                at += step;
+                const auto move = [&] {
+                    const int before = paints.count;
+                    mouse(QEvent::MouseMove, at);
+                    settle(before);
+                };
+                if (round == 0) move();
+                else dragShapes.time(move);
+            }
+            mouse(QEvent::MouseButtonRelease, at);
+            drain();
+        }
+        dragShapes.print("drag of 1,000 selected shapes, 60 steps of (4, 2) px");
+        const QRectF after0 = *chosen.back()->boundingBox();
+        std::printf("  a dragged shape moved by (%.1f, %.1f) (240, 120 expected); selected %zu\n",
+                    after0.left() - before0.left(), after0.top() - before0.top(),
+                    board->selectProvider->selected.size());
+        board->selectProvider->resetAll();
+        board->redrawOverLayer({});
+        frame();
+        std::printf("  canvas paints so far: %d\n", paints.count);
     }
-    drag.print("thumb drag, 30 steps of 15 px, 5,000 shapes");
-    std::printf("  of which the board's pan alone: CPU median %.2f ms; canvas paints: %d in all\n", median(panCpu),
-                paints.count);
-    std::printf("board left after the drags: %.1f, thumb %d\n", board->boardLayerBounds()->left(), bar->value());
     return 0;
 }
