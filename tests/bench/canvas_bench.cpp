@@ -31,7 +31,6 @@
 #include "core/event/event_dispatcher.h"
 #include "core/graphic/layer/folder_layer.h"
 #include "core/graphic/layer/shape_layer.h"
-#include "core/tool_handler/layer_handler.h"
 #include "core/painting_board/design_board.h"
 #include "core/provider/select_provider.h"
 #include "foundation/config/global_instance.h"
@@ -312,15 +311,13 @@ int main(int argc, char** argv) {
         std::printf("  zoom after the pinch: %.3f\n", board->getScale());
 
         // Select 1,000 shapes (20 folders), press on one, drag 60 steps and back.
-        LayerHandler& handler = app->getLayerHandler();
         LayerList chosen;
         const int count = perFolder > 1 ? 1000 / perFolder : 1000;
         for (int i = 0; i < count; ++i) chosen.push_back(tops[std::size_t(i * (int(tops.size()) / count))]);
         board->selectProvider->mode = SelectorMode::multiple;
         board->selectProvider->replaceAllLayers(chosen);
         board->redrawOverLayer(board->selectProvider->selected);
-        handler.repaint();
-        drain();
+        frame();
         const QPointF start = chosen.front()->boundingBox()->center();
         const QRectF before0 = *chosen.back()->boundingBox();
         const auto mouse = [&](QEvent::Type type, QPointF at) {
