@@ -44,9 +44,14 @@ const QPen& kDefaultHightLightStroke() {
 void Snapshot::update(std::shared_ptr<QPicture> pic, const std::optional<QRectF>& rect, double a) {
     picture = std::move(pic);
     if (rect) {
-        Path p;
-        p.addRect(*rect);
-        path = std::move(p);
+        // Every pan and zoom frame updates thousands of these: the rectangle reuses the storage.
+        if (path) {
+            path->reset();
+            path->setFillType(PathFillType::NonZero);
+        } else {
+            path.emplace();
+        }
+        path->addRect(*rect);
         x = rect->left();
         y = rect->top();
         width = rect->width();
