@@ -289,7 +289,24 @@ void BoardPaintCache::paintRun(QPainter& canvas, const QSizeF& size, const Layer
         }
         return true;
     };
+    // The walk's lists are as long as the design and made every frame: they take the storage of
+    // the frame before (fresh ones would fault their pages in again each time).
+    thread_local Walk spare;
     Walk now;
+    now.pts.swap(spare.pts);
+    now.reach.swap(spare.reach);
+    now.leafReach.swap(spare.leafReach);
+    now.pts.clear();
+    now.reach.clear();
+    now.leafReach.clear();
+    struct GiveBack {
+        Walk& from;
+        ~GiveBack() {
+            spare.pts.swap(from.pts);
+            spare.reach.swap(from.reach);
+            spare.leafReach.swap(from.leafReach);
+        }
+    } giveBack{now};
     const bool plainCanvas = canvas.worldTransform().isIdentity() && !canvas.hasClipping() &&
                              canvas.compositionMode() == QPainter::CompositionMode_SourceOver;
     const bool cacheable = plainCanvas && walkRun(now);
@@ -321,7 +338,7 @@ void BoardPaintCache::paintRun(QPainter& canvas, const QSizeF& size, const Layer
     }
     if (_valid && now.h.h == _structure && _shiftAndPaintExposed(size, dpr, layers, first, last, style, now.pts,
                                                                  now.reach, start)) {
-        _pts = std::move(now.pts);
+        _pts.swap(now.pts);
         _key = key;
         LayerData::paintCounter = start + _consumed;
         canvas.drawImage(QPointF(0, 0), _image);
@@ -333,7 +350,7 @@ void BoardPaintCache::paintRun(QPainter& canvas, const QSizeF& size, const Layer
     if (_valid && now.h.h == _structure && now.threadable && dpr == 1 && _image.size() == pixels &&
         _image.devicePixelRatio() == 1 && _hints == canvas.renderHints() && _starts.size() == last - first) {
         _paintOnThreads(size, _hints, layers, first, last, style, now.leafReach);
-        _pts = std::move(now.pts);
+        _pts.swap(now.pts);
         _key = key;
         canvas.drawImage(QPointF(0, 0), _image);
         _lastThreaded = true;
