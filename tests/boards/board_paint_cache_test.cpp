@@ -130,4 +130,55 @@ TEST_F(BoardPaintCacheTest, SmallDesignsArePaintedDirectly) {
     EXPECT_FALSE(board->lastPaintFromCache());
 }
 
+
+// The bare cache over a list of shapes painted onto a transparent picture: frames painted in bands
+// (zoom steps, fractional pans, one after another on the kept workers) must equal the same shapes
+// painted straight, pixel for pixel, with nothing left over from the frame before.
+TEST(BoardPaintCacheBands, ConsecutiveBandedFramesEqualAStraightPaintExactly) {
+    const QSizeF size(300, 220);
+    LayerList shapes;
+    for (int i = 0; i < BoardPaintCache::kMinLeaves + 40; ++i) {
+        const double x = (i * 37) % 290, y = (i * 53) % 210;
+        Path p;
+        if (i % 3 == 0) p.addOval(QRectF(x, y, 9 + i % 7, 6 + i % 5));
+        else p.addRect(QRectF(x + 0.3, y + 0.6, 7 + i % 11, 5 + i % 4));
+        PathStyle style{FillStyle::fromColor(QColor::fromHsv((i * 29) % 360, 200, 220, 160 + i % 90)), std::nullopt};
+        if (i % 4 == 0) style.stroke = StrokeStyle::fromColor(QColor(20, 20, 120), 1.5);
+        shapes.push_back(std::make_shared<ShapeLayer>(p, style));
+    }
+    // Each frame starts its paint numbers afresh, as the board's paint does.
+    const auto cached = [&](BoardPaintCache& cache) {
+        LayerData::paintCounter = 0;
+        QImage img(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        cache.paintRun(p, size, shapes, 0, shapes.size(), std::nullopt);
+        return img;
+    };
+    const auto straight = [&] {
+        LayerData::paintCounter = 0;
+        QImage img(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        for (const LayerPtr& l : shapes) l->paint(p, size, std::nullopt);
+        return img;
+    };
+    BoardPaintCache cache;
+    cached(cache);
+    const std::vector<Matrix4> steps = {
+        Matrix4::translation(150, 110) * Matrix4::scaling(1.1, 1.1) * Matrix4::translation(-150, -110),
+        Matrix4::translation(-2.5, 0.75),
+        Matrix4::translation(150, 110) * Matrix4::scaling(1 / 1.1, 1 / 1.1) * Matrix4::translation(-150, -110),
+        Matrix4::translation(40.25, -30),
+        Matrix4::scaling(0.5, 0.5),  // much uncovered: the old picture must be gone
+        Matrix4::scaling(2.5, 2.5),
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        for (const LayerPtr& l : shapes) l->transform(steps[i]);
+        const QImage img = cached(cache);
+        EXPECT_TRUE(cache.lastFrameThreaded()) << "step " << i;
+        EXPECT_EQ(testutil::maxChannelDifference(img, straight()), 0) << "step " << i;
+    }
+}
+
 }  // namespace

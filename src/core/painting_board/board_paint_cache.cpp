@@ -9,6 +9,8 @@
 #include <QtMath>
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -481,6 +483,71 @@ void paintWithoutPixels(LayerData& layer, const QSizeF& size, const std::optiona
     }
 }
 
+// Threads that paint bands, kept for the life of the program: starting them again for every
+// zoom step costs more than waking them.
+class BandWorkers {
+public:
+    static BandWorkers& instance() {
+        static BandWorkers workers;
+        return workers;
+    }
+    int count() const { return int(_threads.size()); }
+    // Runs the job once on every worker; `wait` returns when all have finished it. The job lives
+    // until then.
+    void start(const std::function<void()>& job) {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _job = &job;
+            _running = count();
+            ++_round;
+        }
+        _wake.notify_all();
+    }
+    void wait() {
+        std::unique_lock<std::mutex> lock(_mutex);
+        _done.wait(lock, [this] { return _running == 0; });
+        _job = nullptr;
+    }
+
+private:
+    BandWorkers() {
+        const int n = std::clamp(QThread::idealThreadCount(), 2, 8) - 1;
+        for (int k = 0; k < n; ++k) _threads.emplace_back([this] { loop(); });
+    }
+    ~BandWorkers() {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _stop = true;
+        }
+        _wake.notify_all();
+        for (std::thread& t : _threads) t.join();
+    }
+    void loop() {
+        std::uint64_t seen = 0;
+        for (;;) {
+            const std::function<void()>* job = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(_mutex);
+                _wake.wait(lock, [&] { return _stop || _round != seen; });
+                if (_stop) return;
+                seen = _round;
+                job = _job;
+            }
+            (*job)();
+            std::lock_guard<std::mutex> lock(_mutex);
+            if (--_running == 0) _done.notify_all();
+        }
+    }
+
+    std::vector<std::thread> _threads;
+    std::mutex _mutex;
+    std::condition_variable _wake, _done;
+    const std::function<void()>* _job = nullptr;
+    std::uint64_t _round = 0;
+    int _running = 0;
+    bool _stop = false;
+};
+
 }  // namespace
 
 void BoardPaintCache::_paintOnThreads(const QSizeF& size, QPainter::RenderHints hints, const LayerList& layers,
@@ -488,21 +555,21 @@ void BoardPaintCache::_paintOnThreads(const QSizeF& size, QPainter::RenderHints 
                                       const std::optional<LayerOutlineStyle>& style,
                                       const std::vector<std::pair<const ShapeLayer*, QRectF>>& leaves) {
     for (std::size_t i = first; i < last; ++i) settleFillRules(*layers[i], style);
-    _image.fill(Qt::transparent);
     uchar* bits = _image.bits();
     const int w = _image.width(), h = _image.height();
     const qsizetype stride = _image.bytesPerLine();
     const QImage::Format format = _image.format();
-    const int threads = std::clamp(QThread::idealThreadCount(), 2, 8);
+    BandWorkers& workers = BandWorkers::instance();
     // More bands than threads: whoever is free takes the next, so a slow thread (or this one, busy
     // with the bookkeeping first) holds nobody up.
-    const int bands = 2 * threads;
+    const int bands = 2 * (workers.count() + 1);
     std::atomic<int> next{0};
     // Each band has an image of its own over the same pixels, clipped to its rows: the bands write
-    // disjoint pixels, and a clip changes no pixel inside it.
-    auto paintBands = [&, bits] {
+    // disjoint pixels, and a clip changes no pixel inside it. Each band also clears its own rows.
+    const std::function<void()> paintBands = [&, bits] {
         for (int k = next++; k < bands; k = next++) {
             const int y0 = h * k / bands, y1 = h * (k + 1) / bands;
+            std::memset(bits + y0 * stride, 0, std::size_t(y1 - y0) * std::size_t(stride));
             QImage view(bits, w, h, stride, format);
             QPainter p(&view);
             p.setRenderHints(hints);
@@ -513,14 +580,12 @@ void BoardPaintCache::_paintOnThreads(const QSizeF& size, QPainter::RenderHints 
             }
         }
     };
-    std::vector<std::thread> workers;
-    workers.reserve(std::size_t(threads - 1));
-    for (int k = 1; k < threads; ++k) workers.emplace_back(paintBands);
+    workers.start(paintBands);
     // The bookkeeping touches no state the bands read (paint numbers, colours, box properties,
     // folder snapshots).
     for (std::size_t i = first; i < last; ++i) paintWithoutPixels(*layers[i], size, style);
     paintBands();
-    for (std::thread& t : workers) t.join();
+    workers.wait();
 }
 
 void BoardPaintCache::paintList(QPainter& canvas, const QSizeF& size, const LayerList& list,
