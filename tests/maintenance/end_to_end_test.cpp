@@ -46,6 +46,11 @@ protected:
     }
     // Connects a machine over USB and waits until it is listed with a mat loaded.
     void connectMachine(const std::string& id, const std::string& sn) {
+        // The search panel lists what connects; here the test does.
+        EventSubscription listing = DeviceManager::instance().initSubscription<DeviceConnectEvent>(
+            [](const QString&, const std::optional<ActiveDevice>& device) {
+                if (device) DeviceManager::instance().cutDeviceListUpdate(DeviceInfoModel::fromActiveDevice(*device));
+            });
         DeviceManager::instance().connectDevice(QString::fromStdString(id), false);
         ASSERT_TRUE(testutil::waitUntil([&] {
             for (const auto& d : DeviceManager::instance().devices)
@@ -73,7 +78,7 @@ protected:
         // The material query takes the brand and mode as they stand: let them arrive first.
         if (type == CalibrationType::pressure)
             ASSERT_TRUE(testutil::waitUntil([&] { return !c().materialParam("brandId").isEmpty() && !c().materialParam("modeId").isEmpty(); }));
-        ASSERT_NO_FATAL_FAILURE(click(v->findChild<QWidget*>("mainButton")));
+        ASSERT_NO_FATAL_FAILURE(click(visibleChild(v, "mainButton")));
         stepView(type == CalibrationType::print ? CalibrationStep::machineSurePrint : CalibrationStep::machineSurePressure);
     }
     // Asks the machine for its offsets; the dialog reads the answer.
@@ -93,7 +98,10 @@ TEST_F(CalibrationEndToEnd, PrintCalibrationOfAnSMachineWhileAnotherOneCuts) {
     ASSERT_NO_FATAL_FAILURE(walkToConfirmation(CalibrationType::print));
     EXPECT_EQ(c().machineSelected.id, QString::fromStdString(kS));
     ASSERT_NO_FATAL_FAILURE(click(button(CalibrationStep::machineSurePrint, "NEXT")));
-    ASSERT_NO_FATAL_FAILURE(click(stepView(CalibrationStep::calibrationPrintFirst)->findChild<QWidget*>("nextButton")));
+    ASSERT_NO_FATAL_FAILURE(click(visibleChild(stepView(CalibrationStep::calibrationPrintFirst), "nextButton")));
+    // Another machine cutting meanwhile, one step ahead, touches nothing.
+    DeviceManager::instance().pressureCutting(QString::fromStdString(kG), QStringLiteral("600"), QStringLiteral("5"));
+    advance(1);
     ASSERT_NO_FATAL_FAILURE(click(button(CalibrationStep::calibrationPrintSecond, "CUT")));
     stepView(CalibrationStep::calibrationCutting);
 
@@ -106,9 +114,9 @@ TEST_F(CalibrationEndToEnd, PrintCalibrationOfAnSMachineWhileAnotherOneCuts) {
     EXPECT_EQ(saved["svg"], asset(":/assets/svg/deviceCalibration.svg").toStdString());
     EXPECT_EQ(saved["dimensions"].dump(), "[595.3,841.9]");
 
-    // Another machine cutting meanwhile touches nothing.
-    DeviceManager::instance().pressureCutting(QString::fromStdString(kG), QStringLiteral("600"), QStringLiteral("5"));
     advance(2);
+    ASSERT_TRUE(testutil::waitUntil([&] { return c().progress == 0.5; }));
+    testutil::drainEvents();
     EXPECT_EQ(c().progress, 0.5);
     EXPECT_TRUE(c().isCutting);
     advance(2);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QPointer>
 #include <QString>
 #include <nlohmann/json.hpp>
 #include <string>

@@ -34,6 +34,8 @@ TEST_F(CalibrationMaterials, TheListIsCachedUnderTheRequestsModelCode) {
     addMachine("usb-2", "SN0002", "S", true, false, "V9");
     CalibrationController& c = makeController();
     c.calibrationType = CalibrationType::pressure;
+    c.getMaterialInfo();
+    ASSERT_TRUE(testutil::waitUntil([&] { return !c.materialParam("brandId").isEmpty() && !c.materialParam("modeId").isEmpty(); }));
     c.machineConnectSure();  // the V9 machine, newest: loads
     ASSERT_TRUE(testutil::waitUntil([&] { return !c.materialLoading; }));
     c.machineChange(CalibrationController::machineNameRender(c.machineList[1]));  // K310: cached

@@ -22,6 +22,19 @@ protected:
         sentText.clear();
         return c;
     }
+    // What was sent, less the device manager's own stop of a machine that went (the queue's).
+    std::vector<std::string> calibrationSends() const {
+        std::vector<std::string> out;
+        bool discovered = false;
+        for (const auto& j : sent) {
+            const std::string s = j.value("subject", std::string());
+            if (s == "Disp.Dev.Discover") discovered = true;
+            if (s == "Ctrl.Task.Stop" && !discovered) continue;
+            out.push_back(s == "Ctrl.Task.Stop" ? s + " " + j["content"].value("device_id", std::string()) : s);
+            if (s == "Ctrl.Task.Stop") discovered = false;
+        }
+        return out;
+    }
 };
 
 TEST_F(CalibrationMessages, OwnTaskEventsMoveTheProgressAndTheEndQueriesTheOffsets) {
@@ -51,7 +64,7 @@ TEST_F(CalibrationMessages, AnotherMachinesTextsChangeNothing) {
     EXPECT_EQ(c.errorType, ErrorType::normal);
     EXPECT_EQ(c.step, CalibrationStep::calibrationCutting);
     EXPECT_EQ(c.offsetMap["x_offset"], 0.0);
-    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(calibrationSends().empty());
 }
 
 TEST_F(CalibrationMessages, ARunErrorReturnsToTheCutStepOfItsCalibration) {
@@ -73,8 +86,7 @@ TEST_F(CalibrationMessages, OwnDisconnectionDuringACutStopsItAndShowsTheReconnec
     CalibrationController& c = cutting(CalibrationType::pressure);
     c.progress = 0.5;
     disconnection("usb-1");
-    EXPECT_EQ(subjects(), (std::vector<std::string>{"Disp.Dev.Discover", "Ctrl.Task.Stop"}));
-    EXPECT_EQ(sent[1]["content"]["device_id"], "usb-1");
+    EXPECT_EQ(calibrationSends(), (std::vector<std::string>{"Disp.Dev.Discover", "Ctrl.Task.Stop usb-1"}));
     EXPECT_EQ(c.errorType, ErrorType::cutting);
     EXPECT_FALSE(c.isCutting);
     EXPECT_EQ(c.progress, 0);
@@ -87,7 +99,7 @@ TEST_F(CalibrationMessages, ADisconnectionOutsideACutChangesNothing) {
     choose(c, CalibrationType::print);
     disconnection("usb-1");
     EXPECT_EQ(c.errorType, ErrorType::normal);
-    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(calibrationSends().empty());
 }
 
 TEST_F(CalibrationMessages, AFailedMarkReadingOffersRecutInThePrintCalibration) {

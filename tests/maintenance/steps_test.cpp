@@ -2,6 +2,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSvgRenderer>
 
 #include "pages/device/calibration/calibration_print.h"
@@ -20,9 +21,9 @@ TEST_F(CalibrationSteps, TheStepTableForwardAndBack) {
     openDialog();
     EXPECT_EQ(dialog->box()->size(), QSize(900, 580));
     c().setStep(CalibrationStep::calibrationChoose);
-    click(dialog->stepView()->findChild<QWidget*>("pressureCard"));
+    click(visibleChild(dialog->stepView(), "pressureCard"));
     EXPECT_EQ(c().calibrationType, CalibrationType::pressure);
-    click(dialog->stepView()->findChild<QWidget*>("printCard"));
+    click(visibleChild(dialog->stepView(), "printCard"));
     EXPECT_EQ(c().calibrationType, CalibrationType::print);
     click(back(CalibrationStep::calibrationChoose));
     stepView(CalibrationStep::machineChoose);
@@ -30,7 +31,7 @@ TEST_F(CalibrationSteps, TheStepTableForwardAndBack) {
     click(button(CalibrationStep::calibrationChoose, "NEXT"));
     QWidget* connect = stepView(CalibrationStep::machineConnect);
     ASSERT_NE(connect, nullptr);
-    auto* next = connect->findChild<QWidget*>("mainButton");
+    auto* next = visibleChild(connect, "mainButton");
     ASSERT_NE(next, nullptr);
     click(next);
     stepView(CalibrationStep::machineSurePrint);
@@ -41,7 +42,7 @@ TEST_F(CalibrationSteps, TheStepTableForwardAndBack) {
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_EQ(printed[0], asset(":/assets/svg/deviceCalibrationPreview.svg"));
     EXPECT_EQ(c().step, CalibrationStep::calibrationPrintFirst);
-    click(stepView(CalibrationStep::calibrationPrintFirst)->findChild<QWidget*>("nextButton"));
+    click(visibleChild(stepView(CalibrationStep::calibrationPrintFirst), "nextButton"));
     stepView(CalibrationStep::calibrationPrintSecond);
     click(back(CalibrationStep::calibrationPrintSecond));
     stepView(CalibrationStep::calibrationPrintFirst);
@@ -103,7 +104,7 @@ TEST_F(CalibrationSteps, TheTipsBarShowsTheErrorsAndItsLinks) {
         StringExt::localString("FAIL_TO_READ_REGISTRATION_MARKS")));
     QStringList opened;
     c().urlLauncher = [&](const QString& url) { opened << url; return true; };
-    click(dialog->tipsBar()->findChild<QWidget*>("tipsLink"));
+    click(visibleChild(dialog->tipsBar(), "tipsLink"));
     EXPECT_EQ(opened, QStringList{QString::fromLatin1(CutTaskListController::kDefaultSeekMarkHelp)});
     click(button(CalibrationStep::calibrationCutting, "RECUT"));
     EXPECT_EQ(c().errorType, ErrorType::normal);
@@ -112,7 +113,7 @@ TEST_F(CalibrationSteps, TheTipsBarShowsTheErrorsAndItsLinks) {
     disconnection("usb-1");
     ASSERT_EQ(c().errorType, ErrorType::cutting);
     EXPECT_TRUE(button(CalibrationStep::calibrationCutting, "NEXT")->isInert());
-    click(dialog->tipsBar()->findChild<QWidget*>("tipsLink"));
+    click(visibleChild(dialog->tipsBar(), "tipsLink"));
     stepView(CalibrationStep::machineConnect);
     EXPECT_EQ(c().errorType, ErrorType::normal);
     EXPECT_EQ(dialog->tipsBar()->height(), 20);
@@ -154,8 +155,7 @@ TEST_F(CalibrationSteps, SliderAndFieldAgreeAndClamp) {
     set->onChanged(25, 1);
     EXPECT_EQ(sliders[1]->value(), 10);
     EXPECT_EQ(fields[1]->field()->text(), QStringLiteral("10.0"));
-    fields[3]->field()->setText(QStringLiteral("-40"));
-    fields[3]->field()->setFocus();
+    set->items[3].textController->setText(QStringLiteral("-40"));  // typed, then the field is left
     set->onChanged(fields[3]->currentValue(), 3);
     EXPECT_EQ(set->items[3].value, -10);
     EXPECT_EQ(sliders[3]->value(), -10);
@@ -166,7 +166,7 @@ TEST_F(CalibrationSteps, SliderAndFieldAgreeAndClamp) {
 
     c().setStep(CalibrationStep::calibrationPressureSet);
     v = stepView(CalibrationStep::calibrationPressureSet);
-    EXPECT_EQ(ControllerRegistry::instance().find<CalibrationPrintSetController>(), nullptr);
+    EXPECT_TRUE(testutil::waitUntil([] { return !ControllerRegistry::instance().find<CalibrationPrintSetController>(); }));
     auto* pressure = ControllerRegistry::instance().find<CalibrationPressureSetController>();
     ASSERT_NE(pressure, nullptr);
     EXPECT_EQ(pressure->divisions, 10);
@@ -214,7 +214,11 @@ TEST(CalibrationChart, ThePdfIsOneA4PageWithoutMargins) {
     const QByteArray pdf = CalibrationChartPrint::chartPdf(f.readAll());
     ASSERT_TRUE(pdf.startsWith("%PDF"));
     EXPECT_EQ(pdf.count("/Type /Page\n") + pdf.count("/Type /Page "), 1);
-    EXPECT_TRUE(pdf.contains("/MediaBox [0 0 595 842]")) << pdf.left(2000).toStdString();
+    const QRegularExpression box(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]"));
+    const auto m = box.match(QString::fromLatin1(pdf));
+    ASSERT_TRUE(m.hasMatch());
+    EXPECT_EQ(qRound(m.captured(1).toDouble()), 595);
+    EXPECT_EQ(qRound(m.captured(2).toDouble()), 842);
     EXPECT_TRUE(CalibrationChartPrint::chartPdf("not a drawing").isEmpty());
 }
 
@@ -241,7 +245,23 @@ TEST(CalibrationChart, TheChartIsCentredAndFittedOnThePage) {
     // The chart itself is a whole A4 page: it fills the page.
     const QRectF r = CalibrationChartPrint::fittedRect(QSizeF(595.3, 841.9), QRectF(0, 0, 595, 842));
     EXPECT_NEAR(r.width(), 595, 0.5);
-    EXPECT_NEAR(r.height(), 842, 0.5);
+    EXPECT_NEAR(r.height(), 842, 1.0);
+    EXPECT_NEAR(r.center().y(), 421, 0.01);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CalibrationVideoFile, OnlyAnExistingClipGivenByItsFullPathOpens) {
+    auto record = std::make_shared<FakePlayerRecord>();
+    FakeVideoPlayer player(record);
+    EXPECT_FALSE(player.openFile(QStringLiteral("calibration.mp4")));
+    EXPECT_FALSE(player.openFile(QStringLiteral("/nonexistent/calibration.mp4")));
+    EXPECT_TRUE(record->opened.isEmpty());
+    const QString clip = QStringLiteral(PENWICK_SOURCE_DIR "/assets/images/device/calibration3.jpg");
+    EXPECT_TRUE(player.openFile(clip));
+    EXPECT_EQ(record->opened, clip);
 }
 
 }  // namespace

@@ -46,6 +46,13 @@ protected:
         QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
         testutil::drainEvents();
     }
+    // The visible child named `name` (a rebuilt part leaves its old widgets until they are deleted).
+    static QWidget* visibleChild(QWidget* parent, const char* name) {
+        if (!parent) return nullptr;
+        for (QWidget* w : parent->findChildren<QWidget*>(QString::fromLatin1(name)))
+            if (w->isVisible()) return w;
+        return nullptr;
+    }
     // The step button of the view showing `step`, by its text.
     StepBtnView* button(CalibrationStep step, const char* key) {
         QWidget* v = stepView(step);

@@ -27,20 +27,20 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-const QString kOkCode = QStringLiteral("200");
+const QString kCalibrationOkCode = QStringLiteral("200");
 
-QString key(const char* k) { return StringExt::localString(QString::fromLatin1(k)); }
-void infoToast(const char* k) { EasyLoading::showToast(key(k)); }
-void errorToast(const char* k) { EasyLoading::showError(key(k)); }
+QString calKey(const char* k) { return StringExt::localString(QString::fromLatin1(k)); }
+void calInfoToast(const char* k) { EasyLoading::showToast(calKey(k)); }
+void calErrorToast(const char* k) { EasyLoading::showError(calKey(k)); }
 
-QString textOf(const Json& j, const char* name) {
+QString calTextOf(const Json& j, const char* name) {
     if (!j.is_object()) return {};
     const auto it = j.find(name);
     return it != j.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
 }
 
 // A number sent as a number or as its decimal text.
-std::optional<double> numberOf(const Json& j, const char* name) {
+std::optional<double> calNumberOf(const Json& j, const char* name) {
     if (!j.is_object()) return std::nullopt;
     const auto it = j.find(name);
     if (it == j.end()) return std::nullopt;
@@ -49,7 +49,7 @@ std::optional<double> numberOf(const Json& j, const char* name) {
     return std::nullopt;
 }
 
-MaterialInfoModel placeholderMaterial() {
+MaterialInfoModel calPlaceholderMaterial() {
     MaterialInfoModel m;
     m.id = QString();
     m.materialName = QStringLiteral("PLEASE_SELECT");
@@ -72,7 +72,7 @@ CalibrationController::CalibrationController(QObject* parent) : ScreenController
                       {QStringLiteral("deviceModel"), QString()},
                       {QStringLiteral("modeId"), QString()},
                       {QStringLiteral("brandId"), QString()}};
-    materialItem = placeholderMaterial();
+    materialItem = calPlaceholderMaterial();
     offsetMap = {{QStringLiteral("x_offset"), 0.0},
                  {QStringLiteral("x_compens"), 0.0},
                  {QStringLiteral("y_offset"), 0.0},
@@ -217,7 +217,7 @@ void CalibrationController::openSeekMarkHelp() {
 
 void CalibrationController::closeDialog() {
     if (isCutting) {
-        infoToast("THE_TASK_IS_IN_PROGRESS_DO_NOT_CLOSE_THIS_WINDOW");
+        calInfoToast("THE_TASK_IS_IN_PROGRESS_DO_NOT_CLOSE_THIS_WINDOW");
         return;
     }
     if (closer) closer();
@@ -270,7 +270,7 @@ void CalibrationController::getMaterialBrandList(std::function<void()> done) {
         BrandResponseModel m;
         if (!r.decode([&](const Json& j) { m = BrandResponseModel::fromJson(j); })) {
             if (r.ok) Log::d(this, QStringLiteral("材料获取失败"));
-        } else if (m.code == kOkCode && m.data) {
+        } else if (m.code == kCalibrationOkCode && m.data) {
             brandList.clear();
             for (const auto& b : *m.data) brandList.append(b);
         }
@@ -286,7 +286,7 @@ void CalibrationController::getMaterialPattern(std::function<void()> done) {
         PatternResponseModel m;
         if (!r.decode([&](const Json& j) { m = PatternResponseModel::fromJson(j); })) {
             if (r.ok) Log::d(this, QStringLiteral("材料获取失败"));
-        } else if (m.code == kOkCode && m.data) {
+        } else if (m.code == kCalibrationOkCode && m.data) {
             patternList.clear();
             for (const auto& p : *m.data) patternList.append(p);
         }
@@ -305,7 +305,7 @@ void CalibrationController::getMaterialTypeList() {
         MaterialTypeResponseModel m;
         if (!r.decode([&](const Json& j) { m = MaterialTypeResponseModel::fromJson(j); })) {
             if (r.ok) Log::d(this, QStringLiteral("材料获取失败"));
-        } else if (m.code == kOkCode && m.data && !m.data->isEmpty()) {
+        } else if (m.code == kCalibrationOkCode && m.data && !m.data->isEmpty()) {
             QList<MaterialInfoModel> list;
             for (const auto& e : *m.data)
                 if (e) list.append(*e);
@@ -335,12 +335,12 @@ void CalibrationController::calibrationPrint() {
 
 void CalibrationController::calibrationPrintCutting() {
     if (!currentDevice()) {
-        infoToast("DEVICE_DISCONNECTED_PLEASE_TRY_AGAIN");
+        calInfoToast("DEVICE_DISCONNECTED_PLEASE_TRY_AGAIN");
         setStep(CalibrationStep::machineConnect);
         return;
     }
     if (!devicePaperStatus()) {
-        errorToast("PLEASE_PROVIDE_ADVANCED_MATERIALS");
+        calErrorToast("PLEASE_PROVIDE_ADVANCED_MATERIALS");
         return;
     }
     isCutting = true;
@@ -370,12 +370,12 @@ void CalibrationController::calibrationPrintCutting() {
 
 void CalibrationController::calibrationPressureCutting() {
     if (!currentDevice()) {
-        infoToast("DEVICE_DISCONNECTED_PLEASE_TRY_AGAIN");
+        calInfoToast("DEVICE_DISCONNECTED_PLEASE_TRY_AGAIN");
         setStep(CalibrationStep::machineConnect);
         return;
     }
     if (!devicePaperStatus()) {
-        errorToast("PLEASE_PROVIDE_ADVANCED_MATERIALS");
+        calErrorToast("PLEASE_PROVIDE_ADVANCED_MATERIALS");
         return;
     }
     isCutting = true;
@@ -493,7 +493,7 @@ void CalibrationController::sendCutTask(const Json& seekMark) {
 
 bool CalibrationController::isOwnMessage(const Json& json, bool byReply) const {
     if (!machineSelected.id) return false;
-    const QString id = byReply ? textOf(json, "reply_mid") : textOf(json.value("content", Json::object()), "device_id");
+    const QString id = byReply ? calTextOf(json, "reply_mid") : calTextOf(json.value("content", Json::object()), "device_id");
     return id == *machineSelected.id;
 }
 
@@ -508,8 +508,8 @@ void CalibrationController::handleMessage(const QString& text) {
         progress = 0;
     }
     if (own && text.contains(QLatin1String("Event.Task.Progress"))) {
-        const auto p = numberOf(content, "progress");
-        const auto total = numberOf(content, "total");
+        const auto p = calNumberOf(content, "progress");
+        const auto total = calNumberOf(content, "total");
         if (p && total && *total != 0) progress = *p / *total;
         update({kCuttingId});
     }
@@ -526,7 +526,7 @@ void CalibrationController::handleMessage(const QString& text) {
         ++_markGeneration;
         setStep(calibrationType == CalibrationType::pressure ? CalibrationStep::calibrationPressureFirst
                                                              : CalibrationStep::calibrationPrintSecond);
-        errorToast("TASK_EXECUTION_ERROR");
+        calErrorToast("TASK_EXECUTION_ERROR");
     }
     if (own && isCutting && text.contains(QLatin1String("Event.Dev.ConnectStatus"))) {
         std::optional<DeviceConnectionModel> m;
@@ -547,10 +547,10 @@ void CalibrationController::handleMessage(const QString& text) {
         }
     }
     if (own && text.contains(QLatin1String("Event.Dev.ActionResult"))) {
-        const QString active = textOf(content, "active");
+        const QString active = calTextOf(content, "active");
         if (active == QStringLiteral("QueryOffset")) {
             for (const char* k : {"x_offset", "y_offset", "z_offset"})
-                if (const auto v = numberOf(content, k)) offsetMap[QString::fromLatin1(k)] = *v;
+                if (const auto v = calNumberOf(content, k)) offsetMap[QString::fromLatin1(k)] = *v;
         } else if (active == QStringLiteral("SeekMark") && content.value("status", Json()) == Json(true)) {
             // A result after the time limit (or after the cut ended) starts nothing.
             if (_awaitingMarks) {
@@ -564,7 +564,7 @@ void CalibrationController::handleMessage(const QString& text) {
     }
     if (isSetting && text.contains(QLatin1String("Action.RunCmd")) && isOwnMessage(json, true)) {
         isSetting = false;
-        const QString message = textOf(content, "message");
+        const QString message = calTextOf(content, "message");
         if (message == QStringLiteral("ok")) {
             setStep(CalibrationStep::calibrationComplete);
             sendRecords(calibrationType, 1);

@@ -12,7 +12,7 @@
 #include "foundation/log/log.h"
 
 namespace {
-const QString kTag = QStringLiteral("CalibrationController");
+const QString kCalibrationPrintTag = QStringLiteral("CalibrationController");
 }
 
 namespace CalibrationChartPrint {
@@ -41,13 +41,13 @@ QByteArray chartPdf(const QByteArray& chartSvg) {
         writer.setResolution(300);
         QPainter painter;
         if (!painter.begin(&writer)) {
-            Log::e(kTag, QStringLiteral("打印文件转换出错: ") + QStringLiteral("cannot start the PDF page"));
+            Log::e(kCalibrationPrintTag, QStringLiteral("打印文件转换出错: ") + QStringLiteral("cannot start the PDF page"));
             return {};
         }
         const bool ok = paintChart(painter, QRectF(0, 0, writer.width(), writer.height()), chartSvg);
         painter.end();
         if (!ok) {
-            Log::e(kTag, QStringLiteral("打印文件转换出错: ") + QStringLiteral("the chart drawing cannot be read"));
+            Log::e(kCalibrationPrintTag, QStringLiteral("打印文件转换出错: ") + QStringLiteral("the chart drawing cannot be read"));
             return {};
         }
     }
@@ -62,12 +62,12 @@ void printWithDialog(const QByteArray& chartSvg, QWidget* parent) {
     if (dialog.exec() != QDialog::Accepted) return;
     QPainter painter;
     if (!painter.begin(&printer)) {
-        Log::e(kTag, QStringLiteral("打印系统出错: ") + QStringLiteral("the printer cannot be started"));
+        Log::e(kCalibrationPrintTag, QStringLiteral("打印系统出错: ") + QStringLiteral("the printer cannot be started"));
         return;
     }
     const QRectF page = printer.pageLayout().fullRectPixels(printer.resolution());
     if (!paintChart(painter, QRectF(0, 0, page.width(), page.height()), chartSvg))
-        Log::e(kTag, QStringLiteral("打印文件转换出错: ") + QStringLiteral("the chart drawing cannot be read"));
+        Log::e(kCalibrationPrintTag, QStringLiteral("打印文件转换出错: ") + QStringLiteral("the chart drawing cannot be read"));
     painter.end();
 }
 

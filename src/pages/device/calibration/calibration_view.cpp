@@ -32,25 +32,25 @@ using namespace ThemeDataExtension;
 
 namespace {
 
-QString key(const char* k) { return StringExt::localString(QString::fromLatin1(k)); }
+QString cvKey(const char* k) { return StringExt::localString(QString::fromLatin1(k)); }
 
 // Drops a layout's widgets: hidden at once, deleted once the event that caused the rebuild is over.
-void clearLayout(QLayout* layout) {
+void cvClearLayout(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* w = item->widget()) {
             w->hide();
             w->deleteLater();
         }
-        if (QLayout* inner = item->layout()) clearLayout(inner);
+        if (QLayout* inner = item->layout()) cvClearLayout(inner);
         delete item;
     }
 }
 
 // A part of a step that rebuilds itself when the controller asks under `id`.
-class RebuildBox : public QWidget {
+class CvRebuildBox : public QWidget {
 public:
     using Builder = std::function<void(QWidget* self, QVBoxLayout* layout)>;
-    RebuildBox(ScreenController* c, const QString& id, Builder build, QWidget* parent)
+    CvRebuildBox(ScreenController* c, const QString& id, Builder build, QWidget* parent)
         : QWidget(parent), _build(std::move(build)) {
         _layout = new QVBoxLayout(this);
         _layout->setContentsMargins(0, 0, 0, 0);
@@ -59,7 +59,7 @@ public:
         rebuild();
     }
     void rebuild() {
-        clearLayout(_layout);
+        cvClearLayout(_layout);
         _build(this, _layout);
     }
 
@@ -69,9 +69,9 @@ private:
 };
 
 // Calls `onClick` on a left click.
-class ClickArea : public QWidget {
+class CvClickArea : public QWidget {
 public:
-    ClickArea(std::function<void()> onClick, QWidget* parent) : QWidget(parent), _onClick(std::move(onClick)) {
+    CvClickArea(std::function<void()> onClick, QWidget* parent) : QWidget(parent), _onClick(std::move(onClick)) {
         setCursor(Qt::PointingHandCursor);
     }
 
@@ -84,7 +84,7 @@ private:
     std::function<void()> _onClick;
 };
 
-QLabel* textLabel(const QString& text, QWidget* parent, int pointSize = 14, QColor colour = QColor(0x3A, 0x40, 0x40),
+QLabel* cvTextLabel(const QString& text, QWidget* parent, int pointSize = 14, QColor colour = QColor(0x3A, 0x40, 0x40),
                   bool bold = false) {
     auto* l = new QLabel(text, parent);
     QFont f = l->font();
@@ -99,7 +99,7 @@ QLabel* textLabel(const QString& text, QWidget* parent, int pointSize = 14, QCol
     return l;
 }
 
-QLabel* picture(const QString& path, QSize size, QWidget* parent) {
+QLabel* cvPicture(const QString& path, QSize size, QWidget* parent) {
     auto* l = new QLabel(parent);
     l->setObjectName(QStringLiteral("picture"));
     l->setFixedSize(size);
@@ -109,21 +109,21 @@ QLabel* picture(const QString& path, QSize size, QWidget* parent) {
     return l;
 }
 
-QWidget* stepButton(const char* text, std::function<void()> onPressed, QWidget* parent, bool disabled = false) {
-    auto* b = new StepBtnView(key(text), std::move(onPressed), disabled, parent);
+QWidget* cvStepButton(const char* text, std::function<void()> onPressed, QWidget* parent, bool disabled = false) {
+    auto* b = new StepBtnView(cvKey(text), std::move(onPressed), disabled, parent);
     b->setObjectName(QStringLiteral("stepButton"));
     return b;
 }
 
-void addCentred(QVBoxLayout* l, QWidget* w) { l->addWidget(w, 0, Qt::AlignHCenter); }
+void cvAddCentred(QVBoxLayout* l, QWidget* w) { l->addWidget(w, 0, Qt::AlignHCenter); }
 
-QWidget* header(CalibrationController* c, std::function<void()> onBack, const char* title, QWidget* parent,
+QWidget* cvHeader(CalibrationController* c, std::function<void()> onBack, const char* title, QWidget* parent,
                 bool hideBack = false) {
     auto* h = new StepHeadView(
         [c, onBack = std::move(onBack)] {
             if (c && onBack) onBack();
         },
-        title ? key(title) : QString(), hideBack, parent);
+        title ? cvKey(title) : QString(), hideBack, parent);
     h->setObjectName(QStringLiteral("stepHead"));
     return h;
 }
@@ -136,11 +136,11 @@ QWidget* chooseCard(CalibrationController* c, CalibrationType type, const char* 
     auto* inner = new QWidget();
     auto* l = new QVBoxLayout(inner);
     l->setContentsMargins(12, 12, 12, 12);
-    l->addWidget(picture(QString::fromLatin1(image), QSize(276, 210), inner), 0, Qt::AlignHCenter);
-    l->addWidget(textLabel(key(caption), inner, 13, selected ? QColor(0x3A, 0x40, 0x40) : QColor(0x9A, 0x9E, 0x9E)));
+    l->addWidget(cvPicture(QString::fromLatin1(image), QSize(276, 210), inner), 0, Qt::AlignHCenter);
+    l->addWidget(cvTextLabel(cvKey(caption), inner, 13, selected ? QColor(0x3A, 0x40, 0x40) : QColor(0x9A, 0x9E, 0x9E)));
     auto* frame = new TypeChooseView(selected, inner);
     frame->setFixedSize(304, 282);
-    auto* click = new ClickArea([c, type] { c->calibrationTypeChange(type); }, parent);
+    auto* click = new CvClickArea([c, type] { c->calibrationTypeChange(type); }, parent);
     click->setObjectName(type == CalibrationType::print ? QStringLiteral("printCard") : QStringLiteral("pressureCard"));
     click->setFixedSize(304, 282);
     frame->setParent(click);
@@ -152,9 +152,9 @@ QWidget* chooseCard(CalibrationController* c, CalibrationType type, const char* 
 QWidget* calibrationChooseView(CalibrationController* c, QWidget* parent) {
     auto* v = new QWidget(parent);
     auto* l = new QVBoxLayout(v);
-    l->addWidget(header(c, [c] { c->setStep(CalibrationStep::machineChoose); }, "SELECT_CALIBRATION_DIRECTION", v));
+    l->addWidget(cvHeader(c, [c] { c->setStep(CalibrationStep::machineChoose); }, "SELECT_CALIBRATION_DIRECTION", v));
     l->addStretch();
-    l->addWidget(new RebuildBox(c, CalibrationController::kChooseId, [c](QWidget* self, QVBoxLayout* bl) {
+    l->addWidget(new CvRebuildBox(c, CalibrationController::kChooseId, [c](QWidget* self, QVBoxLayout* bl) {
         auto* row = new QHBoxLayout();
         row->setSpacing(40);
         row->addStretch();
@@ -166,7 +166,7 @@ QWidget* calibrationChooseView(CalibrationController* c, QWidget* parent) {
         bl->addLayout(row);
     }, v));
     l->addStretch();
-    addCentred(l, stepButton("NEXT", [c] {
+    cvAddCentred(l, cvStepButton("NEXT", [c] {
         c->setStep(CalibrationStep::machineConnect);
         if (c->calibrationType == CalibrationType::pressure) c->getMaterialInfo();
     }, v));
@@ -179,12 +179,12 @@ class MachineConnectView : public QWidget {
 public:
     MachineConnectView(CalibrationController* c, QWidget* parent) : QWidget(parent) {
         auto* l = new QVBoxLayout(this);
-        l->addWidget(header(c, [c] { c->setStep(CalibrationStep::calibrationChoose); }, "CONNECT", this));
+        l->addWidget(cvHeader(c, [c] { c->setStep(CalibrationStep::calibrationChoose); }, "CONNECT", this));
         _search = new DeviceSearchController(this);
         _search->onInit();
         const QString tag = c->calibrationType == CalibrationType::print ? QStringLiteral("machine_calibration")
                                                                          : QStringLiteral("pressure_calibration");
-        auto* panel = new CustomDeviceSearchWidget([c] { c->machineConnectSure(); }, key("NEXT"), tag, _search, this);
+        auto* panel = new CustomDeviceSearchWidget([c] { c->machineConnectSure(); }, cvKey("NEXT"), tag, _search, this);
         panel->setObjectName(QStringLiteral("searchPanel"));
         l->addWidget(panel, 1);
         QMetaObject::invokeMethod(_search, [s = _search] { if (s) s->onReady(); }, Qt::QueuedConnection);
@@ -211,13 +211,13 @@ QWidget* machineDropdown(CalibrationController* c, QWidget* parent) {
 QWidget* machineSurePrintView(CalibrationController* c, QWidget* parent) {
     auto* v = new QWidget(parent);
     auto* l = new QVBoxLayout(v);
-    l->addWidget(header(c, [c] { c->setStep(CalibrationStep::machineConnect); }, "CONFIRM_CALIBRATION", v));
+    l->addWidget(cvHeader(c, [c] { c->setStep(CalibrationStep::machineConnect); }, "CONFIRM_CALIBRATION", v));
     l->addStretch();
-    addCentred(l, new RebuildBox(c, CalibrationController::kSurePrintId, [c](QWidget* self, QVBoxLayout* bl) {
+    cvAddCentred(l, new CvRebuildBox(c, CalibrationController::kSurePrintId, [c](QWidget* self, QVBoxLayout* bl) {
         bl->addWidget(machineDropdown(c, self), 0, Qt::AlignHCenter);
     }, v));
     l->addStretch();
-    addCentred(l, stepButton("NEXT", [c] { c->setStep(CalibrationStep::calibrationPrintFirst); }, v));
+    cvAddCentred(l, cvStepButton("NEXT", [c] { c->setStep(CalibrationStep::calibrationPrintFirst); }, v));
     l->addSpacing(20);
     return v;
 }
@@ -225,19 +225,19 @@ QWidget* machineSurePrintView(CalibrationController* c, QWidget* parent) {
 QWidget* machineSurePressureView(CalibrationController* c, QWidget* parent) {
     auto* v = new QWidget(parent);
     auto* l = new QVBoxLayout(v);
-    l->addWidget(header(c, [c] { c->setStep(CalibrationStep::machineConnect); }, "CONFIRM_THE_MACHINE", v));
-    l->addWidget(new RebuildBox(c, CalibrationController::kSurePressureId, [c](QWidget* self, QVBoxLayout* bl) {
+    l->addWidget(cvHeader(c, [c] { c->setStep(CalibrationStep::machineConnect); }, "CONFIRM_THE_MACHINE", v));
+    l->addWidget(new CvRebuildBox(c, CalibrationController::kSurePressureId, [c](QWidget* self, QVBoxLayout* bl) {
         bl->addStretch();
         auto* box = new QWidget(self);
         box->setFixedWidth(440);
         auto* col = new QVBoxLayout(box);
         col->setContentsMargins(0, 0, 0, 0);
-        auto* deviceLabel = textLabel(key("CONFIRM_DEVICE") + QStringLiteral("："), box, 13);
+        auto* deviceLabel = cvTextLabel(cvKey("CONFIRM_DEVICE") + QStringLiteral("："), box, 13);
         deviceLabel->setAlignment(Qt::AlignLeft);
         col->addWidget(deviceLabel);
         col->addWidget(machineDropdown(c, box));
         col->addSpacing(20);
-        auto* materialLabel = textLabel(key("MATERIAL"), box, 13);
+        auto* materialLabel = cvTextLabel(cvKey("MATERIAL"), box, 13);
         materialLabel->setAlignment(Qt::AlignLeft);
         col->addWidget(materialLabel);
         std::vector<QString> names;
@@ -250,7 +250,7 @@ QWidget* machineSurePressureView(CalibrationController* c, QWidget* parent) {
         col->addWidget(materials);
         bl->addWidget(box, 0, Qt::AlignHCenter);
         bl->addStretch();
-        bl->addWidget(stepButton("NEXT", [c] { c->setStep(CalibrationStep::calibrationPressureFirst); }, self,
+        bl->addWidget(cvStepButton("NEXT", [c] { c->setStep(CalibrationStep::calibrationPressureFirst); }, self,
                                  c->materialLoading),
                       0, Qt::AlignHCenter);
     }, v), 1);
@@ -261,17 +261,17 @@ QWidget* machineSurePressureView(CalibrationController* c, QWidget* parent) {
 QWidget* printFirstView(CalibrationController* c, QWidget* parent) {
     auto* v = new QWidget(parent);
     auto* l = new QVBoxLayout(v);
-    l->addWidget(header(c, [c] { c->setStep(CalibrationStep::machineSurePrint); }, nullptr, v));
+    l->addWidget(cvHeader(c, [c] { c->setStep(CalibrationStep::machineSurePrint); }, nullptr, v));
     auto* chart = new QSvgWidget(c->chartPath, v);
     chart->setObjectName(QStringLiteral("chart"));
     chart->setFixedSize(qRound(352 * 595.3 / 841.9), 352);
-    addCentred(l, chart);
-    l->addWidget(textLabel(key("ONE_PRINT_OUT_THE_CALIBRATION_CHART_IF_YOU_ALREADY_HAVE_ONE_CLICK_NEXT"), v));
+    cvAddCentred(l, chart);
+    l->addWidget(cvTextLabel(cvKey("ONE_PRINT_OUT_THE_CALIBRATION_CHART_IF_YOU_ALREADY_HAVE_ONE_CLICK_NEXT"), v));
     auto* row = new QHBoxLayout();
     row->addStretch();
-    row->addWidget(stepButton("PRINT", [c] { c->calibrationPrint(); }, v));
+    row->addWidget(cvStepButton("PRINT", [c] { c->calibrationPrint(); }, v));
     row->addSpacing(20);
-    auto* next = new RoundBorderButton([c] { c->setStep(CalibrationStep::calibrationPrintSecond); }, key("NEXT"), 38, v);
+    auto* next = new RoundBorderButton([c] { c->setStep(CalibrationStep::calibrationPrintSecond); }, cvKey("NEXT"), 38, v);
     next->setObjectName(QStringLiteral("nextButton"));
     row->addWidget(next);
     row->addStretch();
@@ -284,14 +284,14 @@ QWidget* printSecondView(CalibrationController* c, const VideoPlayerFactory& pla
                          QWidget* parent) {
     auto* v = new QWidget(parent);
     auto* l = new QVBoxLayout(v);
-    l->addWidget(header(c, [c] {
+    l->addWidget(cvHeader(c, [c] {
         if (!c->isCutting) c->setStep(CalibrationStep::calibrationPrintFirst);
     }, nullptr, v));
     auto* video = new MyVideo(players, clip, v);
     video->setFixedSize(618, 352);
-    addCentred(l, video);
-    l->addWidget(textLabel(key("TWO_STICK_THE_CHART_TO_THE_CUTTING_MAT_AND_LOAD_IT_INTO_THE_MACHINE_CLICK_CUT_TO_CALIBRATE"), v));
-    addCentred(l, stepButton("CUT", [c] { c->calibrationPrintCutting(); }, v));
+    cvAddCentred(l, video);
+    l->addWidget(cvTextLabel(cvKey("TWO_STICK_THE_CHART_TO_THE_CUTTING_MAT_AND_LOAD_IT_INTO_THE_MACHINE_CLICK_CUT_TO_CALIBRATE"), v));
+    cvAddCentred(l, cvStepButton("CUT", [c] { c->calibrationPrintCutting(); }, v));
     l->addSpacing(12);
     return v;
 }
@@ -299,10 +299,10 @@ QWidget* printSecondView(CalibrationController* c, const VideoPlayerFactory& pla
 QWidget* pressureFirstView(CalibrationController* c, QWidget* parent) {
     auto* v = new QWidget(parent);
     auto* l = new QVBoxLayout(v);
-    l->addWidget(header(c, [c] { c->setStep(CalibrationStep::machineSurePressure); }, nullptr, v));
-    addCentred(l, picture(QStringLiteral(":/assets/images/device/calibration3.jpg"), QSize(618, 352), v));
-    l->addWidget(textLabel(key("PLACING_MATERIALS"), v));
-    addCentred(l, stepButton("CUT", [c] { c->calibrationPressureCutting(); }, v));
+    l->addWidget(cvHeader(c, [c] { c->setStep(CalibrationStep::machineSurePressure); }, nullptr, v));
+    cvAddCentred(l, cvPicture(QStringLiteral(":/assets/images/device/calibration3.jpg"), QSize(618, 352), v));
+    l->addWidget(cvTextLabel(cvKey("PLACING_MATERIALS"), v));
+    cvAddCentred(l, cvStepButton("CUT", [c] { c->calibrationPressureCutting(); }, v));
     l->addSpacing(12);
     return v;
 }
@@ -310,17 +310,17 @@ QWidget* pressureFirstView(CalibrationController* c, QWidget* parent) {
 QWidget* cuttingView(CalibrationController* c, QWidget* parent) {
     auto* v = new QWidget(parent);
     auto* l = new QVBoxLayout(v);
-    l->addWidget(header(c, {}, "CUTTING", v, true));
-    l->addWidget(new RebuildBox(c, CalibrationController::kCuttingId, [c](QWidget* self, QVBoxLayout* bl) {
+    l->addWidget(cvHeader(c, {}, "CUTTING", v, true));
+    l->addWidget(new CvRebuildBox(c, CalibrationController::kCuttingId, [c](QWidget* self, QVBoxLayout* bl) {
         bl->addStretch();
         auto* bar = new DeviceCuttingView(c->progress, self);
         bar->setObjectName(QStringLiteral("progress"));
         bl->addWidget(bar, 0, Qt::AlignHCenter);
         bl->addStretch();
         if (c->errorType == ErrorType::seekMark) {
-            bl->addWidget(stepButton("RECUT", [c] { c->recut(); }, self), 0, Qt::AlignHCenter);
+            bl->addWidget(cvStepButton("RECUT", [c] { c->recut(); }, self), 0, Qt::AlignHCenter);
         } else {
-            bl->addWidget(stepButton("NEXT", [c] { c->calibrationCuttingFinished(); }, self, c->progress < 1),
+            bl->addWidget(cvStepButton("NEXT", [c] { c->calibrationCuttingFinished(); }, self, c->progress < 1),
                           0, Qt::AlignHCenter);
         }
     }, v), 1);
@@ -329,14 +329,14 @@ QWidget* cuttingView(CalibrationController* c, QWidget* parent) {
 }
 
 // The slider and number field of one value, kept in step by its owner's rebuild.
-struct ValueRow {
+struct CvValueRow {
     CustomSlider* slider = nullptr;
     NumSetButton* field = nullptr;
 };
 
-ValueRow valueRow(QHBoxLayout* row, QWidget* parent, int min, int max, TextEditingController* text, double value,
+CvValueRow cvValueRow(QHBoxLayout* row, QWidget* parent, int min, int max, TextEditingController* text, double value,
                   std::function<void(double)> onChanged, TextInputFormatters formatters) {
-    ValueRow r;
+    CvValueRow r;
     r.slider = new CustomSlider(parent);
     r.slider->setObjectName(QStringLiteral("slider"));
     r.slider->setRange(min, max);
@@ -361,7 +361,7 @@ public:
         _set->onInit();
         auto* l = new QVBoxLayout(this);
         l->setContentsMargins(60, 4, 60, 12);
-        l->addWidget(textLabel(key("FILL_IN_YOUR_OFFSET_VALUES"), this, 15, QColor(0x3A, 0x40, 0x40), true));
+        l->addWidget(cvTextLabel(cvKey("FILL_IN_YOUR_OFFSET_VALUES"), this, 15, QColor(0x3A, 0x40, 0x40), true));
         auto* box = new QFrame(this);
         box->setObjectName(QStringLiteral("offsetBox"));
         box->setStyleSheet(QStringLiteral("#offsetBox{border:1px solid #E5E6EB;border-radius:8px;}"));
@@ -370,26 +370,26 @@ public:
             std::make_shared<const FilteringTextInputFormatter>(QStringLiteral("[-0-9.]"))};
         for (int i = 0; i < _set->items.size(); ++i) {
             auto* row = new QHBoxLayout();
-            auto* name = textLabel(_set->items[i].name, box, 14, QColor(0x3A, 0x40, 0x40), true);
+            auto* name = cvTextLabel(_set->items[i].name, box, 14, QColor(0x3A, 0x40, 0x40), true);
             name->setFixedWidth(24);
             row->addWidget(name);
             CalibrationPrintSetController* set = _set;
-            _rows.push_back(valueRow(row, box, _set->min, _set->max, _set->items[i].textController,
+            _rows.push_back(cvValueRow(row, box, _set->min, _set->max, _set->items[i].textController,
                                      _set->items[i].value, [set, i](double v) { set->onChanged(v, i); },
                                      signedNumbers));
             _rows.back().slider->setProperty("item", _set->items[i].name);
             bl->addLayout(row);
         }
         l->addWidget(box);
-        l->addWidget(textLabel(key("HOW_TO_OBTAIN_THE_CORRECT_DEVIATION_VALUE"), this, 13, QColor(0x3A, 0x40, 0x40), true));
+        l->addWidget(cvTextLabel(cvKey("HOW_TO_OBTAIN_THE_CORRECT_DEVIATION_VALUE"), this, 13, QColor(0x3A, 0x40, 0x40), true));
         for (const char* line : {"ONE_FIND_THE_OFFSET_VALUES_IN_WHICH_THE_CALIBRATION_LINES_AND_CUTTING_LINES_OVERLAP",
                                  "TWO_FILL_IN_THE_CORRESPONDING_OFFSET_VALUES", "THREE_CALIBRATE"}) {
-            auto* t = textLabel(key(line), this, 12, QColor(0x6B, 0x70, 0x70));
+            auto* t = cvTextLabel(cvKey(line), this, 12, QColor(0x6B, 0x70, 0x70));
             t->setAlignment(Qt::AlignLeft);
             l->addWidget(t);
         }
         l->addStretch();
-        addCentred(l, stepButton("CALIBRATION", [set = QPointer(_set)] { if (set) set->set(); }, this));
+        cvAddCentred(l, cvStepButton("CALIBRATION", [set = QPointer(_set)] { if (set) set->set(); }, this));
         _set->registerRefresh(CalibrationPrintSetController::kRefreshId, this, [this] { sync(); });
     }
     ~PrintSetView() override {
@@ -406,7 +406,7 @@ private:
         }
     }
     CalibrationPrintSetController* _set;
-    std::vector<ValueRow> _rows;
+    std::vector<CvValueRow> _rows;
 };
 
 class PressureSetView : public QWidget {
@@ -418,24 +418,24 @@ public:
         auto* l = new QVBoxLayout(this);
         auto* row = new QHBoxLayout();
         row->addStretch();
-        row->addWidget(picture(QStringLiteral(":/assets/images/device/calibration4.png"), QSize(258, 352), this));
+        row->addWidget(cvPicture(QStringLiteral(":/assets/images/device/calibration4.png"), QSize(258, 352), this));
         row->addSpacing(40);
         auto* column = new QWidget(this);
         column->setFixedWidth(340);
         auto* cl = new QVBoxLayout(column);
         cl->addStretch();
-        auto* title = textLabel(key("GET_CUT_LINE_BOX"), column, 14, QColor(0x3A, 0x40, 0x40), true);
+        auto* title = cvTextLabel(cvKey("GET_CUT_LINE_BOX"), column, 14, QColor(0x3A, 0x40, 0x40), true);
         title->setAlignment(Qt::AlignLeft);
         cl->addWidget(title);
-        auto* value = textLabel(key("CALIBRATION_VALUE"), column, 13);
+        auto* value = cvTextLabel(cvKey("CALIBRATION_VALUE"), column, 13);
         value->setAlignment(Qt::AlignLeft);
         cl->addWidget(value);
         auto* valueLine = new QHBoxLayout();
         CalibrationPressureSetController* set = _set;
-        _row = valueRow(valueLine, column, _set->min, _set->max, _set->textController, _set->value,
+        _row = cvValueRow(valueLine, column, _set->min, _set->max, _set->textController, _set->value,
                         [set](double v) { set->onChanged(v); }, {});
         cl->addLayout(valueLine);
-        auto* note = textLabel(key("NOTE_EXIT_THE_CALIBRATION_PROCESS_IF_THE_VALUE_IS_0"), column, 12, QColor(0x6B, 0x70, 0x70));
+        auto* note = cvTextLabel(cvKey("NOTE_EXIT_THE_CALIBRATION_PROCESS_IF_THE_VALUE_IS_0"), column, 12, QColor(0x6B, 0x70, 0x70));
         note->setObjectName(QStringLiteral("note"));
         note->setAutoFillBackground(true);
         QPalette p = note->palette();
@@ -447,7 +447,7 @@ public:
         row->addWidget(column);
         row->addStretch();
         l->addLayout(row, 1);
-        addCentred(l, stepButton("CALIBRATION", [set = QPointer(_set)] { if (set) set->set(); }, this));
+        cvAddCentred(l, cvStepButton("CALIBRATION", [set = QPointer(_set)] { if (set) set->set(); }, this));
         l->addSpacing(12);
         _set->registerRefresh(CalibrationPressureSetController::kRefreshId, this, [this] {
             const QSignalBlocker block(_row.slider);
@@ -461,18 +461,18 @@ public:
 
 private:
     CalibrationPressureSetController* _set;
-    ValueRow _row;
+    CvValueRow _row;
 };
 
 QWidget* completeView(CalibrationController* c, QWidget* parent) {
     auto* v = new QWidget(parent);
     auto* l = new QVBoxLayout(v);
     l->addStretch();
-    l->addWidget(textLabel(key("YOUR_CALIBRATION_HAS_BEEN_COMPLETED"), v, 16, QColor(0x3A, 0x40, 0x40), true));
-    addCentred(l, picture(QStringLiteral(":/assets/images/device/firmware_update.png"), QSize(325, 231), v));
-    l->addWidget(textLabel(key("RETURN_TO_CANVAS_PRODUCTION"), v, 13));
+    l->addWidget(cvTextLabel(cvKey("YOUR_CALIBRATION_HAS_BEEN_COMPLETED"), v, 16, QColor(0x3A, 0x40, 0x40), true));
+    cvAddCentred(l, cvPicture(QStringLiteral(":/assets/images/device/firmware_update.png"), QSize(325, 231), v));
+    l->addWidget(cvTextLabel(cvKey("RETURN_TO_CANVAS_PRODUCTION"), v, 13));
     l->addStretch();
-    addCentred(l, stepButton("CLOSE", [c] { c->closeDialog(); }, v));
+    cvAddCentred(l, cvStepButton("CLOSE", [c] { c->closeDialog(); }, v));
     l->addSpacing(20);
     return v;
 }
@@ -495,6 +495,8 @@ CalibrationView::CalibrationView(VideoPlayerFactory players, QString clipPath, Q
     _body->installEventFilter(this);
     rebuild();
 }
+
+CalibrationController* CalibrationView::controller() const { return _controller; }
 
 CalibrationView::~CalibrationView() {
     if (ControllerRegistry::instance().find<CalibrationController>() == _controller)
@@ -540,7 +542,7 @@ QWidget* CalibrationView::buildStep(QWidget* parent) {
     CalibrationController* c = _controller;
     switch (c->step) {
     case CalibrationStep::machineChoose:
-        return new MachineChooseView([c](int) { c->setStep(CalibrationStep::calibrationChoose); }, key("SELECT_DEVICE_TWO"),
+        return new MachineChooseView([c](int) { c->setStep(CalibrationStep::calibrationChoose); }, cvKey("SELECT_DEVICE_TWO"),
                                      parent);
     case CalibrationStep::calibrationChoose: return calibrationChooseView(c, parent);
     case CalibrationStep::machineConnect: return new MachineConnectView(c, parent);
@@ -575,19 +577,19 @@ QWidget* CalibrationView::buildTips(QWidget* parent) {
     row->setSpacing(0);
     const QColor red(0xF5, 0x3F, 0x3F);
     const bool marks = c->errorType == ErrorType::seekMark;
-    auto* text = textLabel(key(marks ? "FAIL_TO_READ_REGISTRATION_MARKS" : "YOUR_DEVICE_HAS_BEEN_DISCONNECTED") +
+    auto* text = cvTextLabel(cvKey(marks ? "FAIL_TO_READ_REGISTRATION_MARKS" : "YOUR_DEVICE_HAS_BEEN_DISCONNECTED") +
                                QStringLiteral(", "),
                            bar, 12, red);
     text->setObjectName(QStringLiteral("tipsText"));
     text->setWordWrap(false);
     row->addWidget(text);
-    auto* link = new ClickArea(marks ? std::function<void()>([c] { c->openSeekMarkHelp(); })
+    auto* link = new CvClickArea(marks ? std::function<void()>([c] { c->openSeekMarkHelp(); })
                                      : std::function<void()>([c] { c->reconnect(); }),
                                bar);
     link->setObjectName(QStringLiteral("tipsLink"));
     auto* ll = new QHBoxLayout(link);
     ll->setContentsMargins(0, 0, 0, 0);
-    auto* linkText = textLabel(key(marks ? "HOW_TO_SOLVE" : "PLEASE_CONNECT_AGAIN"), link, 12, red);
+    auto* linkText = cvTextLabel(cvKey(marks ? "HOW_TO_SOLVE" : "PLEASE_CONNECT_AGAIN"), link, 12, red);
     linkText->setWordWrap(false);
     QFont f = linkText->font();
     f.setUnderline(true);
@@ -596,7 +598,7 @@ QWidget* CalibrationView::buildTips(QWidget* parent) {
     ll->addWidget(linkText);
     row->addWidget(link);
     if (!marks) {
-        auto* bang = textLabel(QStringLiteral("!"), bar, 12, red);
+        auto* bang = cvTextLabel(QStringLiteral("!"), bar, 12, red);
         bang->setWordWrap(false);
         row->addWidget(bang);
     }

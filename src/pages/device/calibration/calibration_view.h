@@ -18,7 +18,7 @@ public:
     explicit CalibrationView(VideoPlayerFactory players = {}, QString clipPath = {}, QWidget* parent = nullptr);
     ~CalibrationView() override;
 
-    CalibrationController* controller() const { return _controller; }
+    CalibrationController* controller() const;
     // The view of the current step (object name: the step's name) and the tips bar.
     QWidget* stepView() const { return _stepView; }
     QWidget* tipsBar() const { return _tips; }

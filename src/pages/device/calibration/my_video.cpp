@@ -8,7 +8,7 @@
 
 namespace {
 // The clip's proportions (it is made 640 x 360).
-constexpr double kClipAspect = 16.0 / 9.0;
+constexpr double kCalibrationClipAspect = 16.0 / 9.0;
 }
 
 MyVideo::MyVideo(const VideoPlayerFactory& players, const QString& clipPath, QWidget* parent) : QWidget(parent) {
@@ -38,5 +38,5 @@ void MyVideo::paintEvent(QPaintEvent*) {
 
 void MyVideo::resizeEvent(QResizeEvent*) {
     if (_view)
-        _view->setGeometry(CalibrationChartPrint::fittedRect(QSizeF(kClipAspect, 1), QRectF(rect())).toAlignedRect());
+        _view->setGeometry(CalibrationChartPrint::fittedRect(QSizeF(kCalibrationClipAspect, 1), QRectF(rect())).toAlignedRect());
 }
