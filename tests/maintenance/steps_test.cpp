@@ -124,11 +124,15 @@ TEST_F(CalibrationSteps, TheMaterialStepWaitsForItsList) {
     openDialog();
     c().calibrationType = CalibrationType::pressure;
     c().machineConnectSure();
-    EXPECT_TRUE(button(CalibrationStep::machineSurePressure, "NEXT")->isInert());
-    ASSERT_TRUE(testutil::waitUntil([&] { return !c().materialLoading; }));
     StepBtnView* next = button(CalibrationStep::machineSurePressure, "NEXT");
     ASSERT_NE(next, nullptr);
-    EXPECT_FALSE(next->isInert());
+    EXPECT_TRUE(next->isInert());
+    ASSERT_TRUE(testutil::waitUntil([&] { return !c().materialLoading; }));
+    // The rebuilt button shows once the layout has had its turn.
+    ASSERT_TRUE(testutil::waitUntil([&] {
+        next = button(CalibrationStep::machineSurePressure, "NEXT");
+        return next && !next->isInert();
+    }));
     click(next);
     stepView(CalibrationStep::calibrationPressureFirst);
     click(back(CalibrationStep::calibrationPressureFirst));
