@@ -145,7 +145,7 @@ void Service::loadScenario(const Json& s) {
     ++_generation;
     _timers = {};
     _machines.clear();
-    _failRunSvg = _failMidJob = _failConnect = _failSeekMark = _failFirmware = 0;
+    _failRunSvg = _failMidJob = _failConnect = _failSeekMark = _failFirmware = _failRunCmd = _dropSeekMark = 0;
 
     auto intOf = [&](const char* key, int def) {
         auto it = s.find(key);
@@ -185,6 +185,10 @@ void Service::loadScenario(const Json& s) {
             m.seekA = it->value("a", m.seekA);
             m.seekXr = it->value("xr", m.seekXr);
             m.seekYr = it->value("yr", m.seekYr);
+        }
+        if (auto it = j.find("offsets"); it != j.end() && it->is_array() && it->size() == 5) {
+            for (size_t i = 0; i < 5; ++i)
+                if ((*it)[i].is_number()) m.offsets[i] = (*it)[i].get<double>();
         }
         bool ok = !m.sn.empty() && m.port.find('_') == std::string::npos;
         for (const std::string* f : {&m.sn, &m.productName, &m.mainctrl, &m.ver, &m.fv, &m.bleName, &m.bleAddr, &m.port}) {
@@ -569,6 +573,11 @@ void Service::handle(const Json& msg, std::vector<std::string>& replies) {
                 --_failSeekMark;
                 ok = false;
             }
+            if (_dropSeekMark > 0) {
+                // The reading never answers.
+                --_dropSeekMark;
+                return;
+            }
             const std::string sn = m->sn;
             after([this, sn, deviceId, ok] {
                 Machine* mm = bySn(sn);
@@ -591,6 +600,9 @@ void Service::handle(const Json& msg, std::vector<std::string>& replies) {
         };
         if (!m) {
             answer(404, "device not connected");
+        } else if (_failRunCmd > 0) {
+            --_failRunCmd;
+            answer(500, "command rejected");
         } else if (g == "$CMV") {
             answer(0, "ok");
             emit("Event.Dev.ActionResult", Json{{"active", "QueryOffset"},
@@ -612,7 +624,7 @@ void Service::handle(const Json& msg, std::vector<std::string>& replies) {
             double v = 0;
             int used = 0;
             if (std::sscanf(g.c_str() + 5, "%lf%n", &v, &used) == 1 && g.c_str()[5 + used] == '\0') {
-                m->pressureOffset = v;
+                m->offsets[4] = v;
                 answer(0, "ok");
             } else {
                 answer(400, "bad parameters");
@@ -742,6 +754,8 @@ int Service::control(const char* textIn) {
     if (op == "fail_next_connect") return _failConnect += count, 0;
     if (op == "fail_next_seek_mark") return _failSeekMark += count, 0;
     if (op == "fail_firmware") return _failFirmware += count, 0;
+    if (op == "fail_next_runcmd") return _failRunCmd += count, 0;
+    if (op == "drop_next_seek_mark") return _dropSeekMark += count, 0;
     if (op == "end_receive") {
         _receiveEnded = true;
         _queueCv.notify_all();

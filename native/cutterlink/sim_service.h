@@ -48,8 +48,8 @@ struct Machine {
     bool seekOk = true;
     double seekX = 10.0, seekY = 10.0, seekA = 0.0, seekXr = 300.0, seekYr = 300.0;
     double axisX = 0.0, axisY = 0.0, axisZ = 0.0;
-    double offsets[5] = {0, 0, 0, 0, 0};  // x offset, x comp, y offset, y comp, z offset
-    double pressureOffset = 0;
+    // x offset, x comp, y offset, y comp, z offset: "$CMV" writes all five, "$CZV" the z offset.
+    double offsets[5] = {0, 0, 0, 0, 0};
     std::optional<Job> job;
 
     std::string usbId() const { return "usb-" + sn; }
@@ -135,6 +135,8 @@ private:
     int _failConnect = 0;
     int _failSeekMark = 0;
     int _failFirmware = 0;
+    int _failRunCmd = 0;
+    int _dropSeekMark = 0;
 
     uint64_t _mid = 0;
     uint64_t _jobSeq = 0;

@@ -1,6 +1,7 @@
 #include "platform/video_player.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QUrl>
 #include <clocale>
 #include <cstdlib>
@@ -27,6 +28,18 @@ bool VideoPlayer::open(const QString& url) {
         return false;
     }
     doOpen(url);
+    return true;
+}
+
+bool VideoPlayer::openFile(const QString& path) {
+    if (_disposed) return false;
+    _url = path;
+    const QFileInfo info(path);
+    if (!info.isAbsolute() || !info.isFile()) {
+        qWarning().noquote() << "video player: no such clip, not opened:" << path;
+        return false;
+    }
+    doOpen(info.absoluteFilePath());
     return true;
 }
 

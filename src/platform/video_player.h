@@ -25,6 +25,9 @@ public:
     // Opens `url` and starts playing at once; false (and a log line) for an address that is not
     // allowed, which leaves the player without media.
     bool open(const QString& url);
+    // Opens a clip that ships with the application: an absolute path to an existing file; false
+    // (and a log line) otherwise.
+    bool openFile(const QString& path);
     // Plays the playlist again from the start when it ends.
     void setLoopPlaylist(bool loop);
     bool loopPlaylist() const { return _loop; }

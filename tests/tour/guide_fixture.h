@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 
 #include "devcloud.h"
-#include "fake_video_player.h"
+#include "support/fake_video_player.h"
 #include "foundation/config/global_instance.h"
 #include "foundation/log/logger_manager.h"
 #include "foundation/manager/user_info_manager.h"

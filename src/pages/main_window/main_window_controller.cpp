@@ -127,7 +127,7 @@ void MainWindowController::onItemSelected(int index, QWidget* ctx) {
     case CommonToolAction::fileQuit: closeWindow(); break;
     case CommonToolAction::deviceConnect: openDialog(new DeviceConnectWidget(), ctx); break;
     case CommonToolAction::deviceOta: openDialog(new FirmwareUpdateWidget(), ctx); break;
-    case CommonToolAction::deviceCalibration: openDialog(new CalibrationView(), ctx); break;
+    case CommonToolAction::deviceCalibration: openDialog(new CalibrationView(videoPlayers), ctx); break;
     case CommonToolAction::deviceReset: openDialog(new ResetParameters(), ctx); break;
     case CommonToolAction::deviceNewProductTest: openDialog(new DeviceTestingView(), ctx); break;
     case CommonToolAction::helpGuideDoc: AppGuide::startFromMenu(ctx ? ctx : context.data()); break;

@@ -18,6 +18,7 @@ struct DeviceConnectModel {
     std::optional<QString> sn;       // serial number (USB rows)
     std::optional<QString> id;       // device id (USB rows)
     std::optional<QString> product;  // product name (USB rows)
+    std::optional<QString> modelCode;  // the machine record's "ver" (the calibration's material cache)
     ConnectMode connectMode = ConnectMode::usb;
     ConnectStatus connectStatus = ConnectStatus::normal;
 
