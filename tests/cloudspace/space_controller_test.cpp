@@ -223,8 +223,11 @@ TEST_F(SpaceControllerTest, ASecondPressWithinTheGapKeepsTheEditingFlagOfThatPre
     EXPECT_TRUE(calls("POST", "/userspace/folders").empty());
     EXPECT_TRUE(c->isAiFolderEditing.value());
     EXPECT_EQ(c->selectedType.value(), SpaceSelectedType::pngLibrary);
+    c->selectWorksFolder(c->worksFolders.value()[1]);
+    EXPECT_TRUE(c->isAiFolderEditing.value()) << "a works row leaves the AI flag alone";
+    ASSERT_TRUE(waitSettled(*c));
     c->selectAiFolder(c->aiFolders.value()[0]);
-    EXPECT_TRUE(c->isAiFolderEditing.value()) << "the AI folder is the selected one: the tap is ignored";
+    EXPECT_FALSE(c->isAiFolderEditing.value()) << "choosing a row of that kind ends it";
 }
 
 TEST_F(SpaceControllerTest, RenamingWithAnEmptyNameSendsNothingAndBlanksAreSentAsTyped) {
@@ -350,6 +353,7 @@ TEST_F(SpaceControllerTest, TheBinRestoresAFolderDeletesForEverAndEmptiesWithout
     const QString file = c->files.value()[0].id.value();
     c->deleteFilesSource(file);
     ASSERT_TRUE(testutil::waitUntil([&] { return c->files.value().size() == 1; }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return c->capacity.value().materialQuantity == 1; }));
     c->selectTrash();
     ASSERT_TRUE(waitSettled(*c));
     ASSERT_EQ(c->trashList.value().size(), 2);
@@ -358,6 +362,7 @@ TEST_F(SpaceControllerTest, TheBinRestoresAFolderDeletesForEverAndEmptiesWithout
     c->reducteFolder(cards);
     ASSERT_TRUE(testutil::waitUntil([&] { return c->worksFolders.value().size() == 2; }));
     ASSERT_TRUE(testutil::waitUntil([&] { return calls("GET", "/userspace/capacity").size() == 1; }));
+    ASSERT_TRUE(waitCalls("GET", "/userspace/folders", 2));
     EXPECT_EQ(c->trashList.value().size(), 1);
     EXPECT_EQ(calls("PUT", "/userspace/recycle-bin/folder").at(0).body, R"({"id":")" + cards.toStdString() + R"("})");
     EXPECT_EQ(calls("GET", "/userspace/folders").size(), 2u);
