@@ -1,5 +1,6 @@
 #include "cloudspace/space_controller_fixture.h"
 
+#include "graphic_plugin_ffi/graphic_bindings.h"
 #include "widgets/easy_loading/easy_loading.h"
 
 namespace sfx {
@@ -14,6 +15,12 @@ bool SpaceManualTimers::fire(int ms) {
     return false;
 }
 
+int SpaceManualTimers::fireAll(int ms) {
+    int n = 0;
+    while (fire(ms)) ++n;
+    return n;
+}
+
 int SpaceManualTimers::pending(int ms) const {
     int n = 0;
     for (const Entry& e : entries) n += (!e.fired && e.ms == ms) ? 1 : 0;
@@ -22,6 +29,7 @@ int SpaceManualTimers::pending(int ms) const {
 
 void SpaceControllerTest::SetUp() {
     SpaceTest::SetUp();
+    GraphicBindings::setLibraryPath(QStringLiteral(GRAPHIC_LIBRARY_PATH));
     ControllerRegistry::instance().put<MainWindowController>(&window);
     window.tabIndex.set(SpaceNewController::kCloudSpaceTab);
     EasyLoading::dismiss(false);

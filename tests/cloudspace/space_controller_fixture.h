@@ -28,6 +28,8 @@ struct SpaceManualTimers {
     }
     // Fires the oldest unfired timer of `ms`; false when there is none.
     bool fire(int ms);
+    // Fires every unfired timer of `ms`; answers how many.
+    int fireAll(int ms);
     int pending(int ms) const;
 };
 

@@ -270,7 +270,7 @@ TEST_F(SpaceControllerTest, DeletingTheSelectedWorksFolderSelectsTheNewFirstFrom
     server->clearRequests();
     int done = 0;
     c->deletedFolder(c->worksFolderId.value(), [&] { ++done; });
-    ASSERT_TRUE(testutil::waitUntil([&] { return !calls("GET", "/userspace/capacity").empty(); }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return c->capacity.value().materialQuantity == 2; }));
     ASSERT_TRUE(waitSettled(*c));
     EXPECT_EQ(done, 1);
     EXPECT_EQ(c->worksFolderId.value(), second);
@@ -283,7 +283,6 @@ TEST_F(SpaceControllerTest, DeletingTheSelectedWorksFolderSelectsTheNewFirstFrom
     EXPECT_EQ(calls("GET", "/userspace/files")[0].queryText,
               "fileType=0&current=1&size=35&fileNameSave=&spaceId=" + second.toStdString());
     EXPECT_EQ(c->files.value().size(), 2);
-    EXPECT_EQ(c->capacity.value().materialQuantity, 2);
 }
 
 TEST_F(SpaceControllerTest, AFileRenameListsThePageAgainAndARefusalRestoresTheCardBeforeTheToast) {
@@ -331,7 +330,7 @@ TEST_F(SpaceControllerTest, RemovingAFavouriteTwiceWithinTheGapSendsOneRequestAn
     c->deletedCollect(QStringLiteral("mat-002"));
     testutil::drainEvents();
     EXPECT_EQ(calls("DELETE", materialPath("/collect/remove-collect/mat-002")).size(), 0u);
-    timers.fire(SpaceNewController::kCollectGapMs);
+    timers.fireAll(SpaceNewController::kCollectGapMs);  // the skeleton's timer has the same length
 
     c->deletedCollect(QStringLiteral("no-such-material"));
     ASSERT_TRUE(waitToast(QStringLiteral("No such material")));

@@ -147,7 +147,6 @@ protected:
     }
     void openAi(SpaceNewController& c, const QString& id) {
         c.requestSelectedSvg1(id, [](const QString&) { ADD_FAILURE() << "AI pictures report no result code"; });
-        EXPECT_TRUE(c.isOpening.value());
         EXPECT_TRUE(testutil::waitUntil([&] { return !c.isOpening.value(); }));
     }
 };

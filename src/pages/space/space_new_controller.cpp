@@ -48,6 +48,12 @@ void sendSpace(const QString& method, const QString& url, const Query& query, st
 
 QString text(const std::optional<QString>& v) { return v.value_or(QString()); }
 
+// The search text as sent: an empty text still travels as "key=".
+QString searchText(const TextEditingController& c) {
+    const QString t = c.text();
+    return t.isNull() ? QStringLiteral("") : t;
+}
+
 QString localized(const char* key) { return StringExt::localString(QString::fromLatin1(key)); }
 
 QString firstFolderId(const QList<UserSpaceFoldersModel>& folders) {
@@ -221,7 +227,7 @@ void SpaceNewController::fecthFilesSourceList(std::function<void()> done) {
     Query query{{QStringLiteral("fileType"), png ? QStringLiteral("1") : QStringLiteral("0")},
                 {QStringLiteral("current"), QString::number(current)},
                 {QStringLiteral("size"), QString::number(size)},
-                {QStringLiteral("fileNameSave"), searchController.text()}};
+                {QStringLiteral("fileNameSave"), searchText(searchController)}};
     if (!spaceId.isEmpty()) query.append({QStringLiteral("spaceId"), spaceId});
     const int seq = ++_filesSeq, epoch = _filesEpoch;
     isFilesLoading.set(true);
@@ -247,7 +253,7 @@ void SpaceNewController::fecthFilesSourceList(std::function<void()> done) {
 void SpaceNewController::fecthCollectSourceList(std::function<void()> done) {
     const Query query{{QStringLiteral("current"), QString::number(current)},
                       {QStringLiteral("size"), QString::number(size)},
-                      {QStringLiteral("mateName"), searchController.text()}};
+                      {QStringLiteral("mateName"), searchText(searchController)}};
     const int seq = ++_collectSeq, epoch = _collectEpoch;
     isCollectLoading.set(true);
     canRequest = false;
@@ -275,7 +281,7 @@ void SpaceNewController::fecthTrashSourceAndFilesList(std::function<void()> done
     ++_trashInFlight;
     isTrashLoading.set(true);
     sendSpace(QStringLiteral("GET"), HttpApi::userspace_trash_source_file(),
-              {{QStringLiteral("fileName"), searchController.text()}}, std::nullopt, this, [this, epoch, done](HttpResult r) {
+              {{QStringLiteral("fileName"), searchText(searchController)}}, std::nullopt, this, [this, epoch, done](HttpResult r) {
                   isTrashLoading.set(--_trashInFlight > 0);
                   if (!r.ok || !SpaceJson::isSuccess(r.data)) {
                       logLoadFailure(r);
@@ -292,7 +298,7 @@ void SpaceNewController::fecthTrashSourceChildList(std::function<void()> done) {
     ++_trashInFlight;
     isTrashLoading.set(true);
     sendSpace(QStringLiteral("GET"), HttpApi::userspace_deleted_trash_source_file(),
-              {{QStringLiteral("fileNameSave"), searchController.text()}, {QStringLiteral("spaceId"), trashFolderId.value()}},
+              {{QStringLiteral("fileNameSave"), searchText(searchController)}, {QStringLiteral("spaceId"), trashFolderId.value()}},
               std::nullopt, this, [this, epoch, done](HttpResult r) {
                   isTrashLoading.set(--_trashInFlight > 0);
                   if (!r.ok || !SpaceJson::isSuccess(r.data)) {

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "pages/material/model/material_models.h"
+#include "theme/app_constants.h"  // SpaceSelectedType: the section of the page that is shown
 
 namespace SpaceJson {
 using Json = nlohmann::ordered_json;
@@ -21,9 +22,6 @@ QString message(const Json& reply);
 // `data` of the reply, null when absent.
 Json data(const Json& reply);
 }  // namespace SpaceJson
-
-// The section of the page that is shown.
-enum class SpaceSelectedType { none, worksLibrary, pngLibrary, collect, trash };
 
 // The "fileType" / "spaceType" value a section sends: "1" for AI pictures, "0" otherwise.
 QString spaceTypeOf(SpaceSelectedType type);
