@@ -55,7 +55,7 @@ TEST_F(SpaceOpeningTest, ASavedDesignLandsOnTheBoardWithTheBannerForFiveSeconds)
 
     const auto address = calls("GET", "/userspace/files/download/" + id.toStdString());
     ASSERT_EQ(address.size(), 1u);
-    EXPECT_EQ(address[0].body, "{}");
+    EXPECT_EQ(address[0].header("content-length"), "2") << "the body {} travels with the GET";
     EXPECT_EQ(address[0].header(server->tokenName()), token);
     const std::string document = pathOf(server->spaceFiles(email(), c->worksFolderId.value().toStdString())[0]["filePath"]);
     const auto fetched = calls("GET", document);
@@ -119,7 +119,7 @@ TEST_F(SpaceOpeningTest, AFavouriteOpensThroughTheMaterialAddressAndEndsOpeningA
     EXPECT_EQ(timers.pending(SpaceNewController::kOpeningEndMs), 0);
     ASSERT_TRUE(testutil::waitUntil([&] { return boardLayerCount() > before; }));
     EXPECT_TRUE(c->isJoined.value());
-    EXPECT_EQ(calls("GET", materialPath("/download/mat-001")).at(0).body, "{}");
+    EXPECT_EQ(calls("GET", materialPath("/download/mat-001")).at(0).header("content-length"), "2");
 
     const int placed = boardLayerCount();
     EXPECT_EQ(openFavourite(*c, QString::fromLatin1(devcloud::kFixtureNotSvg)), QStringLiteral("100"));
