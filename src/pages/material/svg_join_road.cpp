@@ -74,12 +74,10 @@ void requestSelectedSvg(const QString& endpoint, const QString& id, const QObjec
     }
 }
 
-void downLoadSvg(const QString& url, const QObject* context, const Limits& limits, const Render& render,
-                 std::function<void(int)> done) {
+void fetchBytes(const QString& url, const QObject* context, const Limits& limits, FetchDone done) {
     const QUrl address(url);
     if (!MyHttpOverrides::isWebUrl(address)) {
-        Log::e(kTag, QStringLiteral("not a web address: ") + url);
-        done(kFailed);
+        done(-1, QByteArray(), QStringLiteral("not a web address"));
         return;
     }
     QPointer<const QObject> ctx(context);
@@ -111,18 +109,34 @@ void downLoadSvg(const QString& url, const QObject* context, const Limits& limit
         reply->deleteLater();
         client->deleteLater();
         if (!ctx) return;
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (!aborted->isEmpty() || reply->error() != QNetworkReply::NoError || status != 200) {
+        const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const int status = statusAttribute.isValid() ? statusAttribute.toInt() : -1;
+        if (!aborted->isEmpty()) {
+            done(status, QByteArray(), *aborted);
+            return;
+        }
+        if (reply->error() != QNetworkReply::NoError) {
+            done(status, QByteArray(), reply->errorString());
+            return;
+        }
+        body->append(reply->readAll());
+        done(status, *body, QString());
+    });
+}
+
+void downLoadSvg(const QString& url, const QObject* context, const Limits& limits, const Render& render,
+                 std::function<void(int)> done) {
+    fetchBytes(url, context, limits, [url, render, done](int status, const QByteArray& body, const QString& error) {
+        if (!error.isEmpty() || status != 200) {
             Log::e(kTag, QStringLiteral("fetch failed (%1, status %2): %3")
-                             .arg(aborted->isEmpty() ? reply->errorString() : *aborted)
+                             .arg(error.isEmpty() ? QStringLiteral("refused") : error)
                              .arg(status)
                              .arg(url));
             done(kFailed);
             return;
         }
-        body->append(reply->readAll());
         QStringDecoder utf8(QStringDecoder::Utf8);
-        const QString text = utf8.decode(*body);
+        const QString text = utf8.decode(body);
         if (utf8.hasError()) {
             Log::e(kTag, QStringLiteral("the file is not UTF-8 text: ") + url);
             done(kFailed);

@@ -36,7 +36,12 @@ void requestSelectedSvg(const QString& endpoint, const QString& id, const QObjec
                         const Render& render, std::function<void(const QString& code)> onResult);
 
 // Fetches `url` (http and https only) with a fresh plain client: no token, no application headers,
-// status 200 only, body kept in memory and read as UTF-8; then the check and the render.
+// body kept in memory within the limits. `done` gets the status (-1 without an answer), the body,
+// and "" or why the fetch failed (a transport error, not a web address, timed out, too large).
+using FetchDone = std::function<void(int status, const QByteArray& body, const QString& error)>;
+void fetchBytes(const QString& url, const QObject* context, const Limits& limits, FetchDone done);
+
+// `fetchBytes`, status 200 only, the body read as UTF-8; then the check and the render.
 void downLoadSvg(const QString& url, const QObject* context, const Limits& limits, const Render& render,
                  std::function<void(int outcome)> done);
 

@@ -1,19 +1,8 @@
 #pragma once
-// The cloud space page (its own work fills it in).
+// The cloud space page (its screens come later; today a placeholder over the controller).
 #include <QWidget>
 
-#include "platform/screen_controller.h"
-
-class SpaceNewController : public ScreenController {
-    Q_OBJECT
-public:
-    using ScreenController::ScreenController;
-};
-
-class SpaceBinding {
-public:
-    static ScreenController* dependencies() { return new SpaceNewController(); }
-};
+#include "pages/space/space_new_controller.h"
 
 class SpaceNewWidget : public QWidget {
     Q_OBJECT

@@ -751,15 +751,6 @@ void Server::addRoutes() {
 
     route("GET", sw + "/userspace/files/sync", [](Exchange& ex) { ex.json(ok()); });
 
-    route("GET", sw + "/userspace/capacity", [this](Exchange& ex) {
-        auto email = userOf(ex.request);
-        if (email.empty()) {
-            ex.json(envelope("401", "Not signed in"), 401);
-            return;
-        }
-        ex.json(ok({{"spaceSize", 1073741824}, {"usedSpaceSize", 0}}));
-    });
-
     for (auto p : {"/record/sys/recording", "/record/device/recording", "/device/initial/init"})
         route("POST", sw + p, [](Exchange& ex) { ex.json(ok()); });
 

@@ -182,6 +182,11 @@ public:
     std::optional<std::string> storedFile(const std::string& url) const;
     // Every folder and file of the account gone (the root folders stay).
     void clearSpace(const std::string& email);
+    // What an account may keep, counted in files (the capacity answer's "materialCount", "imgCount").
+    static constexpr int kSpaceDesignAllowance = 50;
+    static constexpr int kSpacePictureAllowance = 30;
+    // The demo's AI picture that declares 100,000 x 100,000 pixels.
+    static constexpr const char* kGiantPictureName = "Giant sky";
 
 private:
     struct Impl;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -17,6 +18,8 @@ struct CloudSpace {
         std::string id, name, owner, createTime;
         int type = 0;
         bool root = false;
+        bool trashed = false;  // in the recycle bin with the files that were in it
+        std::string trashTime;
     };
     struct Upload {
         std::string fileLink, coverLink, fileName;
@@ -220,6 +223,34 @@ std::string plainSuffix(const std::string& name) {
     return suffix;
 }
 
+std::string lowered(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+// A small PNG that declares 100,000 x 100,000 pixels: the decompression bomb of the AI folder.
+std::string giantPictureHeader() {
+    std::string png = "\x89PNG\r\n\x1a\n";
+    std::string ihdr;
+    put32(ihdr, 100000);
+    put32(ihdr, 100000);
+    ihdr += std::string("\x08\x02\x00\x00\x00", 5);
+    chunk(png, "IHDR", ihdr);
+    // One stored row of zeros is all the data there is.
+    std::string z = "\x78\x01";
+    const std::string row(16, '\0');
+    z.push_back(1);
+    z.push_back(char(row.size()));
+    z.push_back(0);
+    z.push_back(char(~row.size() & 0xFF));
+    z.push_back(char(0xFF));
+    z += row;
+    put32(z, (uint32_t(row.size()) << 16) | 1);  // Adler-32 of the zeros
+    chunk(png, "IDAT", z);
+    chunk(png, "IEND", "");
+    return png;
+}
+
 }  // namespace
 
 void Server::addCloudSpaceRoutes() {
@@ -319,6 +350,10 @@ void Server::addCloudSpaceRoutes() {
             for (const Json& f : _space->files[email]) {
                 if (!type.empty() && std::to_string(f["fileType"].get<int>()) != type) continue;
                 if (!spaceId.empty() && f["spaceId"] != spaceId) continue;
+                if (f["isDeleted"] != 0) continue;
+                const std::string name = q("fileNameSave");
+                if (!name.empty() && lowered(f["fileNameSave"].get<std::string>()).find(lowered(name)) == std::string::npos)
+                    continue;
                 all.push_back(f);
                 // Seeded addresses are paths until the port is known.
                 for (const char* key : {"filePath", "coverPicPath"}) {
@@ -430,6 +465,255 @@ void Server::addCloudSpaceRoutes() {
         ex.json(spaceAnswer(200, "success"));
     });
 
+    // ---- the recycle bin and the rest of the space's actions ----
+    auto queryOf = [](const Exchange& ex, const char* key) {
+        auto it = ex.request.query.find(key);
+        return it == ex.request.query.end() ? std::string() : it->second;
+    };
+    auto bodyText = [](const Json& body, const char* key) {
+        return body.is_object() && body.value(key, Json()).is_string() ? body[key].get<std::string>() : std::string();
+    };
+    auto sizeText = [](long long bytes) {
+        char buf[32];
+        if (bytes < 1024) std::snprintf(buf, sizeof buf, "%lldB", bytes);
+        else if (bytes < 1024 * 1024) std::snprintf(buf, sizeof buf, "%.1fKB", bytes / 1024.0);
+        else std::snprintf(buf, sizeof buf, "%.1fMB", bytes / (1024.0 * 1024.0));
+        return std::string(buf);
+    };
+    auto absolute = [this](Json v) {
+        if (v.is_string() && v.get<std::string>().rfind("/", 0) == 0) v = baseUrl() + v.get<std::string>();
+        return v;
+    };
+
+    route("DELETE", sw + "/userspace/folders", [this, signedIn, queryOf](Exchange& ex) {
+        const std::string email = signedIn(ex);
+        if (email.empty()) return;
+        const std::string id = queryOf(ex, "id");
+        std::lock_guard lock(_space->mutex);
+        auto& list = _space->folders[email];
+        auto it = std::find_if(list.begin(), list.end(),
+                               [&](const CloudSpace::Folder& f) { return f.id == id && !f.root && !f.trashed; });
+        if (it == list.end()) return ex.json(spaceAnswer(1201, "The folder does not exist"));
+        it->trashed = true;
+        it->trashTime = now();
+        // Its files go with it; those deleted one by one before stay entries of their own.
+        for (Json& f : _space->files[email])
+            if (f["spaceId"] == id && f["isDeleted"] == 0) {
+                f["isDeleted"] = 1;
+                f["trashRoot"] = 0;
+                f["trashOperateTime"] = it->trashTime;
+            }
+        ex.json(spaceAnswer(200, "success"));
+    });
+
+    route("PUT", sw + "/userspace/files", [this, signedIn, bodyText](Exchange& ex) {
+        const std::string email = signedIn(ex);
+        if (email.empty()) return;
+        const Json body = ex.request.json();
+        const std::string id = bodyText(body, "id"), name = bodyText(body, "newName");
+        if (name.find_first_not_of(" \t\r\n") == std::string::npos)
+            return ex.json(spaceAnswer(1304, "The file name cannot be empty"));
+        std::lock_guard lock(_space->mutex);
+        for (Json& f : _space->files[email]) {
+            if (f["id"] != id || f["isDeleted"] != 0) continue;
+            f["fileNameSave"] = name;
+            f["updateTime"] = now();
+            return ex.json(spaceAnswer(200, "success"));
+        }
+        ex.json(spaceAnswer(1305, "The file does not exist"));
+    });
+
+    route("DELETE", sw + "/userspace/files", [this, signedIn, queryOf](Exchange& ex) {
+        const std::string email = signedIn(ex);
+        if (email.empty()) return;
+        const std::string id = queryOf(ex, "id");
+        std::lock_guard lock(_space->mutex);
+        for (Json& f : _space->files[email]) {
+            if (f["id"] != id || f["isDeleted"] != 0) continue;
+            f["isDeleted"] = 1;
+            f["trashRoot"] = 1;
+            f["trashOperateTime"] = now();
+            return ex.json(spaceAnswer(200, "success"));
+        }
+        ex.json(spaceAnswer(1305, "The file does not exist"));
+    });
+
+    // Counted in files: what is in the folders against what the account may keep.
+    route("GET", sw + "/userspace/capacity", [this, signedIn](Exchange& ex) {
+        const std::string email = signedIn(ex);
+        if (email.empty()) return;
+        int designs = 0, pictures = 0;
+        {
+            std::lock_guard lock(_space->mutex);
+            for (const Json& f : _space->files[email]) {
+                if (f["isDeleted"] != 0) continue;
+                (f["fileType"] == 1 ? pictures : designs) += 1;
+            }
+        }
+        ex.json(spaceAnswer(200, "success",
+                            Json{{"materialQuantity", designs}, {"materialCount", kSpaceDesignAllowance},
+                                 {"imgQuantity", pictures}, {"imgCount", kSpacePictureAllowance}}));
+    });
+
+    // The top level of the bin: files deleted one by one and deleted folders, newest first.
+    route("GET", sw + "/userspace/recycle-bin/list", [this, signedIn, queryOf, sizeText, absolute](Exchange& ex) {
+        const std::string email = signedIn(ex);
+        if (email.empty()) return;
+        const std::string search = lowered(queryOf(ex, "fileName"));
+        std::vector<Json> entries;
+        std::lock_guard lock(_space->mutex);
+        for (const Json& f : _space->files[email]) {
+            if (f["isDeleted"] == 0 || f["trashRoot"] != 1) continue;
+            Json e;
+            e["id"] = f["id"];
+            e["fileType"] = f["fileType"];
+            e["spaceName"] = f["fileNameSave"];
+            e["fileSize"] = f["fileSize"];
+            e["fileConvertSize"] = sizeText(f["fileSize"].get<long long>());
+            e["filePath"] = absolute(f["filePath"]);
+            e["coverPicPath"] = absolute(f["coverPicPath"]);
+            e["trashOperateTime"] = f["trashOperateTime"];
+            e["isFile"] = 1;
+            e["day"] = "30";
+            entries.push_back(std::move(e));
+        }
+        for (const CloudSpace::Folder& d : _space->folders[email]) {
+            if (!d.trashed) continue;
+            long long bytes = 0;
+            for (const Json& f : _space->files[email])
+                if (f["spaceId"] == d.id && f["isDeleted"] == 1 && f["trashRoot"] == 0) bytes += f["fileSize"].get<long long>();
+            Json e;
+            e["id"] = d.id;
+            e["fileType"] = d.type;
+            e["spaceName"] = d.name;
+            e["fileSize"] = bytes;
+            e["fileConvertSize"] = sizeText(bytes);
+            e["filePath"] = "";
+            e["coverPicPath"] = "";
+            e["trashOperateTime"] = d.trashTime;
+            e["isFile"] = 0;
+            e["day"] = "30";
+            entries.push_back(std::move(e));
+        }
+        std::stable_sort(entries.begin(), entries.end(), [](const Json& a, const Json& b) {
+            return a["trashOperateTime"].get<std::string>() > b["trashOperateTime"].get<std::string>();
+        });
+        Json list = Json::array();
+        for (Json& e : entries)
+            if (search.empty() || lowered(e["spaceName"].get<std::string>()).find(search) != std::string::npos)
+                list.push_back(std::move(e));
+        ex.json(spaceAnswer(200, "success", std::move(list)));
+    });
+
+    // The files of a deleted folder; "fileType" is text here.
+    route("GET", sw + "/userspace/recycle-bin/file", [this, signedIn, queryOf, sizeText, absolute](Exchange& ex) {
+        const std::string email = signedIn(ex);
+        if (email.empty()) return;
+        const std::string spaceId = queryOf(ex, "spaceId"), search = lowered(queryOf(ex, "fileNameSave"));
+        Json list = Json::array();
+        std::lock_guard lock(_space->mutex);
+        for (const Json& f : _space->files[email]) {
+            if (f["spaceId"] != spaceId || f["isDeleted"] != 1 || f["trashRoot"] != 0) continue;
+            if (!search.empty() && lowered(f["fileNameSave"].get<std::string>()).find(search) == std::string::npos) continue;
+            Json e;
+            e["id"] = f["id"];
+            e["fileType"] = std::to_string(f["fileType"].get<int>());
+            e["fileNameSave"] = f["fileNameSave"];
+            e["fileName"] = f["fileName"];
+            e["filePath"] = absolute(f["filePath"]);
+            e["coverPicPath"] = absolute(f["coverPicPath"]);
+            e["fileSize"] = f["fileSize"];
+            e["fileConvertSize"] = sizeText(f["fileSize"].get<long long>());
+            e["fileSuffix"] = f["fileSuffix"];
+            list.push_back(std::move(e));
+        }
+        ex.json(spaceAnswer(200, "success", std::move(list)));
+    });
+
+    // A deleted file back into a folder of its kind.
+    route("PUT", sw + "/userspace/recycle-bin/file", [this, signedIn, bodyText](Exchange& ex) {
+        const std::string email = signedIn(ex);
+        if (email.empty()) return;
+        const Json body = ex.request.json();
+        const std::string id = bodyText(body, "id"), folderId = bodyText(body, "folderId");
+        std::lock_guard lock(_space->mutex);
+        for (Json& f : _space->files[email]) {
+            if (f["id"] != id || f["isDeleted"] != 1) continue;
+            const auto& folders = _space->folders[email];
+            const bool fits = std::any_of(folders.begin(), folders.end(), [&](const CloudSpace::Folder& d) {
+                return d.id == folderId && !d.root && !d.trashed && Json(d.type) == f["fileType"];
+            });
+            if (!fits) return ex.json(spaceAnswer(1201, "The folder does not exist"));
+            f["spaceId"] = folderId;
+            f["isDeleted"] = 0;
+            f["trashRoot"] = 0;
+            f["trashOperateTime"] = nullptr;
+            return ex.json(spaceAnswer(200, "success"));
+        }
+        ex.json(spaceAnswer(1305, "The file does not exist"));
+    });
+
+    route("PUT", sw + "/userspace/recycle-bin/folder", [this, signedIn, bodyText](Exchange& ex) {
+        const std::string email = signedIn(ex);
+        if (email.empty()) return;
+        const std::string id = bodyText(ex.request.json(), "id");
+        std::lock_guard lock(_space->mutex);
+        auto& list = _space->folders[email];
+        auto it = std::find_if(list.begin(), list.end(), [&](const CloudSpace::Folder& f) { return f.id == id && f.trashed; });
+        if (it == list.end()) return ex.json(spaceAnswer(1201, "The folder does not exist"));
+        it->trashed = false;
+        it->trashTime.clear();
+        for (Json& f : _space->files[email])
+            if (f["spaceId"] == id && f["isDeleted"] == 1 && f["trashRoot"] == 0) {
+                f["isDeleted"] = 0;
+                f["trashOperateTime"] = nullptr;
+            }
+        ex.json(spaceAnswer(200, "success"));
+    });
+
+    route("DELETE", sw + "/userspace/recycle-bin/file", [this, signedIn, queryOf](Exchange& ex) {
+        const std::string email = signedIn(ex);
+        if (email.empty()) return;
+        const std::string id = queryOf(ex, "fileId");
+        std::lock_guard lock(_space->mutex);
+        auto& files = _space->files[email];
+        const auto gone = std::erase_if(files, [&](const Json& f) { return f["id"] == id && f["isDeleted"] == 1; });
+        ex.json(gone ? spaceAnswer(200, "success") : spaceAnswer(1305, "The file does not exist"));
+    });
+
+    route("DELETE", sw + "/userspace/recycle-bin/folder", [this, signedIn, queryOf](Exchange& ex) {
+        const std::string email = signedIn(ex);
+        if (email.empty()) return;
+        const std::string id = queryOf(ex, "folderId");
+        std::lock_guard lock(_space->mutex);
+        const auto gone = std::erase_if(_space->folders[email], [&](const CloudSpace::Folder& f) { return f.id == id && f.trashed; });
+        if (!gone) return ex.json(spaceAnswer(1201, "The folder does not exist"));
+        std::erase_if(_space->files[email],
+                      [&](const Json& f) { return f["spaceId"] == id && f["isDeleted"] == 1 && f["trashRoot"] == 0; });
+        ex.json(spaceAnswer(200, "success"));
+    });
+
+    route("DELETE", sw + "/userspace/recycle-bin/empty", [this, signedIn](Exchange& ex) {
+        const std::string email = signedIn(ex);
+        if (email.empty()) return;
+        std::lock_guard lock(_space->mutex);
+        std::erase_if(_space->folders[email], [](const CloudSpace::Folder& f) { return f.trashed; });
+        std::erase_if(_space->files[email], [](const Json& f) { return f["isDeleted"] != 0; });
+        ex.json(spaceAnswer(200, "success"));
+    });
+
+    // The address of an own file's document.
+    const std::string download = sw + "/userspace/files/download/";
+    routePrefix("GET", download, [this, signedIn, download, absolute](Exchange& ex) {
+        const std::string email = signedIn(ex);
+        if (email.empty()) return;
+        const std::string id = ex.request.path.substr(download.size());
+        std::lock_guard lock(_space->mutex);
+        for (const Json& f : _space->files[email])
+            if (f["id"] == id) return ex.json(spaceAnswer(200, "success", absolute(f["filePath"])));
+        ex.json(spaceAnswer(1305, "The file does not exist"));
+    });
+
     // The demo account's space: two folders of designs and one of generated pictures.
     const std::string demo = kDemoEmail;
     const std::string cards = addSpaceFolder(demo, 0, "Birthday cards");
@@ -452,6 +736,9 @@ void Server::addCloudSpaceRoutes() {
         const std::string png = seedAiPicture(skies[i].first, skies[i].second, 192);
         addSpaceFile(demo, ai, 1, "Sunset " + std::to_string(i + 1), png, png);
     }
+    // A picture that only claims to be huge: opening it must be refused.
+    const std::string giant = giantPictureHeader();
+    addSpaceFile(demo, ai, 1, kGiantPictureName, giant, seedAiPicture(0x3183FF, 0x1ECAD3, 64));
 }
 
 std::string Server::addSpaceFolder(const std::string& email, int spaceType, const std::string& name) {
@@ -460,9 +747,9 @@ std::string Server::addSpaceFolder(const std::string& email, int spaceType, cons
     if (list.empty()) {
         // Every account has one root per kind; they are never listed as folders by the app.
         for (int t = 0; t < 2; ++t)
-            list.push_back({"root-" + std::to_string(t) + "-" + std::to_string(++_space->counter), "", email, now(), t, true});
+            list.push_back({"root-" + std::to_string(t) + "-" + std::to_string(++_space->counter), "", email, now(), t, true, false, {}});
     }
-    CloudSpace::Folder f{"fld-" + std::to_string(1700000000000L + ++_space->counter), name, email, now(), spaceType, false};
+    CloudSpace::Folder f{"fld-" + std::to_string(1700000000000L + ++_space->counter), name, email, now(), spaceType, false, false, {}};
     // Newest first, after the roots.
     list.insert(list.begin() + 2, f);
     return f.id;
@@ -512,12 +799,12 @@ std::vector<Json> Server::spaceFolders(const std::string& email, int spaceType) 
     auto it = _space->folders.find(email);
     if (it == _space->folders.end()) {
         // An account that never touched its space still has its root.
-        CloudSpace::Folder root{"root-" + std::to_string(spaceType), "", email, now(), spaceType, true};
+        CloudSpace::Folder root{"root-" + std::to_string(spaceType), "", email, now(), spaceType, true, false, {}};
         out.push_back(folderJson(root));
         return out;
     }
     for (const auto& f : it->second)
-        if (f.type == spaceType) out.push_back(folderJson(f));
+        if (f.type == spaceType && !f.trashed) out.push_back(folderJson(f));
     return out;
 }
 
@@ -527,7 +814,7 @@ std::vector<Json> Server::spaceFiles(const std::string& email, const std::string
     auto it = _space->files.find(email);
     if (it == _space->files.end()) return out;
     for (const Json& f : it->second)
-        if (f["spaceId"] == folderId) out.push_back(f);
+        if (f["spaceId"] == folderId && f["isDeleted"] == 0) out.push_back(f);
     return out;
 }
 

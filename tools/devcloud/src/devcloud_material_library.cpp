@@ -250,12 +250,15 @@ void Server::addMaterialLibraryRoutes() {
             ex.json(answer("401", "Not signed in", nullptr), 401);
             return;
         }
+        // `mateName`: the cloud space's search text, matched in the name.
+        const std::string name = lowerCase(query(ex.request, "mateName"));
         std::vector<Json> rows;
         {
             std::lock_guard lock(state->mutex);
             const auto& ids = state->favourites[email];
             for (const Json& m : state->materials)
-                if (ids.count(m.value("id", ""))) rows.push_back(m);
+                if (ids.count(m.value("id", "")) && lowerCase(m.value("name", "")).find(name) != std::string::npos)
+                    rows.push_back(m);
         }
         ex.json(answer("200", "success", page(ex.request, std::move(rows), [&](const Json& m) { return listRecord(ex.request, m); })));
     });
