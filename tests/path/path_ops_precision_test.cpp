@@ -241,6 +241,10 @@ TEST(PathOpsPrecision, AreaIsExactForLinesAndCloseForCurves) {
         {"quads", quads},
         {"even-odd ring", ring},
         {"jagged", jagged(2000, 0, 0, 100, 10, 7)},
+        {"flat conic", Path().moveTo(0, 0).conicTo(50, 80, 100, 0, 0.05f).lineTo(50, -20).close()},
+        {"sharp conic", Path().moveTo(0, 0).conicTo(50, 80, 100, 0, 3.0f).lineTo(50, -20).close()},
+        {"very sharp conic", Path().moveTo(0, 0).conicTo(50, 80, 100, 0, 40.0f).lineTo(50, -20).close()},
+        {"near-parabola conic", Path().moveTo(0, 0).conicTo(50, 80, 100, 0, 0.995f).conicTo(50, -30, 0, 0, 1.01f).close()},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
