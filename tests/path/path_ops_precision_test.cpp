@@ -213,6 +213,15 @@ Path cubicFigureEight(double cx, double cy, double w, double h) {
     return p.close();
 }
 
+// The facility's area of a result, checked against the shoelace formula over the test's own fine
+// flattening of that result (holes run against their outlines, so the signed sum is the area).
+double checkedArea(const Path& r) {
+    const double a = PathOps::area(r);
+    const QRectF b = r.controlBounds();
+    EXPECT_NEAR(std::fabs(shoelace(r)), a, 1e-6 * b.width() * b.height() + 1e-12) << "against the test's own flattening";
+    return a;
+}
+
 const PathOp kOps[] = {PathOp::Union, PathOp::Intersect, PathOp::Xor, PathOp::Difference, PathOp::ReverseDifference};
 
 double boundsArea(const Path& a, const Path& b) {
@@ -241,6 +250,10 @@ TEST(PathOpsPrecision, AreaIsExactForLinesAndCloseForCurves) {
         {"quads", quads},
         {"even-odd ring", ring},
         {"jagged", jagged(2000, 0, 0, 100, 10, 7)},
+        {"flat conic", Path().moveTo(0, 0).conicTo(50, 80, 100, 0, 0.05f).lineTo(50, -20).close()},
+        {"sharp conic", Path().moveTo(0, 0).conicTo(50, 80, 100, 0, 3.0f).lineTo(50, -20).close()},
+        {"very sharp conic", Path().moveTo(0, 0).conicTo(50, 80, 100, 0, 40.0f).lineTo(50, -20).close()},
+        {"near-parabola conic", Path().moveTo(0, 0).conicTo(50, 80, 100, 0, 0.995f).conicTo(50, -30, 0, 0, 1.01f).close()},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -290,8 +303,8 @@ TEST(PathOpsPrecision, TheSameCircleDrawnTwoWaysIsOneCircle) {
             const bool whole = op == PathOp::Union || op == PathOp::Intersect;
             if (whole) {
                 // The first operand's drawing is kept (four cubics sit up to 2.7e-4 of the radius out).
-                EXPECT_NEAR(PathOps::area(res), PathOps::area(r.a), 1e-6 * 1e4);
-                EXPECT_NEAR(PathOps::area(res), area, 5e-4 * area);
+                EXPECT_NEAR(checkedArea(res), PathOps::area(r.a), 1e-6 * 1e4);
+                EXPECT_NEAR(checkedArea(res), area, 5e-4 * area);
                 EXPECT_EQ(res.contourCount(), 1);
             } else {
                 EXPECT_FALSE(PathOps::hasAnyContour(res)) << PathOps::area(res);
@@ -317,8 +330,8 @@ TEST(PathOpsPrecision, ARingWithARedrawnHole) {
     for (const Row& r : rows) {
         SCOPED_TRACE(int(r.op));
         const Path res = PathOps::combine(ring, disk, r.op);
-        EXPECT_NEAR(PathOps::area(res), r.area, 1e-6 * 1e4);
-        EXPECT_NEAR(PathOps::area(res), scanArea(ring, disk, r.op), 3e-5 * 1e4);
+        EXPECT_NEAR(checkedArea(res), r.area, 1e-6 * 1e4);
+        EXPECT_NEAR(checkedArea(res), scanArea(ring, disk, r.op), 3e-5 * 1e4);
         EXPECT_LE(res.contourCount(), 2);
         EXPECT_EQ(outlineFaults(res), "");
     }
@@ -333,9 +346,9 @@ TEST(PathOpsPrecision, ACopyRotatedByAHairIsTheShapeItself) {
         SCOPED_TRACE(int(op));
         const Path res = PathOps::combine(shape, copy, op);
         if (op == PathOp::Union || op == PathOp::Intersect) {
-            EXPECT_NEAR(PathOps::area(res), area, 1e-6 * boundsArea(shape, copy));
+            EXPECT_NEAR(checkedArea(res), area, 1e-6 * boundsArea(shape, copy));
             // The true region differs from either operand by less than the rotation sweeps.
-            EXPECT_NEAR(PathOps::area(res), scanArea(shape, copy, op), 3e-4 * area);
+            EXPECT_NEAR(checkedArea(res), scanArea(shape, copy, op), 3e-4 * area);
         } else {
             EXPECT_FALSE(PathOps::hasAnyContour(res));
         }
@@ -350,7 +363,7 @@ TEST(PathOpsPrecision, LongJaggedOutlinesGiveCleanResults) {
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(int(kOps[i]));
         const Path res = PathOps::combine(a, b, kOps[i]);
-        results[i] = PathOps::area(res);
+        results[i] = checkedArea(res);
         EXPECT_NEAR(results[i], scanArea(a, b, kOps[i], 4000), 2e-5 * boundsArea(a, b));
         EXPECT_EQ(outlineFaults(res), "");
     }
@@ -369,14 +382,14 @@ TEST(PathOpsPrecision, AFigureEightAgainstACircle) {
         for (PathOp op : kOps) {
             SCOPED_TRACE(int(op));
             const Path res = PathOps::combine(eight, circle, op);
-            EXPECT_NEAR(PathOps::area(res), scanArea(eight, circle, op, 20000), 2e-5 * boundsArea(eight, circle));
+            EXPECT_NEAR(checkedArea(res), scanArea(eight, circle, op, 20000), 2e-5 * boundsArea(eight, circle));
             EXPECT_EQ(outlineFaults(res), "");
         }
         // Also when the figure eight is read under even-odd.
         Path evenOdd = eight;
         evenOdd.setFillType(PathFillType::EvenOdd);
         const Path res = PathOps::combine(evenOdd, circle, PathOp::Union);
-        EXPECT_NEAR(PathOps::area(res), scanArea(evenOdd, circle, PathOp::Union, 20000), 2e-5 * boundsArea(eight, circle));
+        EXPECT_NEAR(checkedArea(res), scanArea(evenOdd, circle, PathOp::Union, 20000), 2e-5 * boundsArea(eight, circle));
         EXPECT_EQ(outlineFaults(res), "");
     }
 }
@@ -395,7 +408,7 @@ TEST(PathOpsPrecision, AWedgeTouchingItselfIsSplitWhereItTouches) {
             Path w = Path().addPolyline(wedges[i], true);
             w.setFillType(fill);
             const Path s = PathOps::simplify(w);
-            EXPECT_NEAR(PathOps::area(s), scanArea(w, Path(), PathOp::Union, 20000), 2e-5 * 1e4);
+            EXPECT_NEAR(checkedArea(s), scanArea(w, Path(), PathOp::Union, 20000), 2e-5 * 1e4);
             EXPECT_EQ(outlineFaults(s), "");
             const Path u = PathOps::combine(w, Path().addOval(QRectF(80, 20, 40, 40)), PathOp::Union);
             EXPECT_EQ(outlineFaults(u), "");
@@ -410,7 +423,27 @@ TEST(PathOpsPrecision, ThinGapsStayGapsInThePolygonEngine) {
         const Path u = PathOps::combine(a, b, PathOp::Union, engine);
         EXPECT_EQ(u.contourCount(), 2);
         EXPECT_FALSE(u.contains(100.05, 50));
-        EXPECT_NEAR(PathOps::area(u), 5000 * std::numbers::pi, 1e-4 * 5000 * std::numbers::pi);
+        EXPECT_NEAR(checkedArea(u), 5000 * std::numbers::pi, 1e-4 * 5000 * std::numbers::pi);
         EXPECT_FALSE(PathOps::hasAnyContour(PathOps::combine(a, b, PathOp::Intersect, engine)));
     }
+}
+
+TEST(PathOpsPrecision, CopiesRotatedByMoreThanAHairGiveCleanResults) {
+    // Thin slivers between a shape and its slightly rotated copy: curves recovered along the
+    // polygon result must not cross near the slivers' tips.
+    Path shape;
+    shape.moveTo(0, -60).cubicTo(30, -60, 70, -30, 50, 0).quadTo(40, 50, 0, 45).conicTo(-50, 45, -50, 0, 0.7f).lineTo(-20, -30).close();
+    const Path shapes[] = {shape, Path().addOval(QRectF(-30, -50, 60, 100)), cubicFigureEight(0, 0, 40, 30)};
+    for (size_t i = 0; i < std::size(shapes); ++i)
+        for (double angle : {1e-3, 1e-2, 0.3})
+            for (double pivot : {0.0, 17.0}) {
+                SCOPED_TRACE(testing::Message() << "shape " << i << " angle " << angle << " pivot " << pivot);
+                const Path copy = shapes[i].transformed(Matrix4::aboutPivot(Matrix4::rotationZ(float(angle)), float(pivot), 3));
+                for (PathOp op : kOps) {
+                    SCOPED_TRACE(int(op));
+                    const Path res = PathOps::combine(shapes[i], copy, op);
+                    EXPECT_NEAR(checkedArea(res), scanArea(shapes[i], copy, op, 8000), 3e-5 * boundsArea(shapes[i], copy));
+                    EXPECT_EQ(outlineFaults(res), "");
+                }
+            }
 }

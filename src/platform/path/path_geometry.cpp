@@ -369,69 +369,41 @@ void appendSegmentPart(Path& dst, const PathSegment& s, double t0, double t1, Pa
 }
 
 namespace {
-// x dy - y dx at parameter t of a curve given by its point and derivative.
-template <typename Eval>
-double sweptIntegral(Eval&& at, double t0, double t1, const double* nodes, const double* weights, int n) {
-    const double half = 0.5 * (t1 - t0), mid = 0.5 * (t1 + t0);
-    double sum = 0;
-    for (int i = 0; i < n; ++i) {
-        Vec2 q, d;
-        at(mid + half * nodes[i], q, d);
-        sum += weights[i] * (q.x * d.y - q.y * d.x);
+double cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
+
+// The area between a conic of weight w and its chord, in parts of its control triangle's area:
+// w (acos(w) / sqrt(1 - w^2) - w) / (1 - w^2), with acosh beyond w = 1 and a series near it,
+// where the closed form cancels (2/3 at w = 1, the parabola).
+double conicLensFactor(double w) {
+    const double e = 1.0 - w;
+    if (std::fabs(e) < 0.02) {
+        return 2.0 / 3.0 - e * (4.0 / 15.0 + e * (6.0 / 35.0 + e * (32.0 / 315.0 + e * (40.0 / 693.0 + e * (32.0 / 1001.0)))));
     }
-    return sum * half;
+    const double s = 1.0 - w * w;
+    const double h = w < 1.0 ? std::acos(w) / std::sqrt(s) : std::acosh(w) / std::sqrt(-s);
+    return w * (h - w) / s;
 }
 }  // namespace
 
 double segmentAreaTwice(const PathSegment& s, Vec2 origin) {
     Vec2 p[4];
     for (int i = 0; i < s.pointCount(); ++i) p[i] = vp(s.points[i]) - origin;
-    // Three Gauss-Legendre nodes integrate x dy - y dx of a cubic (a degree-5 polynomial) exactly.
-    static const double n3[3] = {-0.7745966692414834, 0.0, 0.7745966692414834};
-    static const double w3[3] = {0.5555555555555556, 0.8888888888888888, 0.5555555555555556};
     switch (s.verb) {
     case PathVerb::Line:
     case PathVerb::Close:
-        return p[0].x * p[1].y - p[1].x * p[0].y;
+        return cross(p[0], p[1]);
     case PathVerb::Quad:
-        return sweptIntegral(
-            [&](double t, Vec2& q, Vec2& d) {
-                q = evalQuad(p, t);
-                d = (lerp(p[1], p[2], t) - lerp(p[0], p[1], t)) * 2.0;
-            },
-            0.0, 1.0, n3, w3, 3);
+        return (cross(p[0], p[2]) + 2.0 * (cross(p[0], p[1]) + cross(p[1], p[2]))) / 3.0;
     case PathVerb::Cubic:
-        return sweptIntegral(
-            [&](double t, Vec2& q, Vec2& d) {
-                const double mt = 1.0 - t;
-                q = evalCubic(p, t);
-                d = (p[1] - p[0]) * (3 * mt * mt) + (p[2] - p[1]) * (6 * mt * t) + (p[3] - p[2]) * (3 * t * t);
-            },
-            0.0, 1.0, n3, w3, 3);
+        return (6.0 * cross(p[0], p[1]) + 3.0 * cross(p[0], p[2]) + cross(p[0], p[3]) + 3.0 * cross(p[1], p[2]) +
+                3.0 * cross(p[1], p[3]) + 6.0 * cross(p[2], p[3])) /
+               10.0;
     case PathVerb::Conic: {
-        // Rational, so not exact at any order: eight nodes on each of eight pieces is far below
-        // float precision for every weight a path holds.
-        static const double n8[8] = {-0.9602898564975363, -0.7966664774136267, -0.5255324099163290,
-                                     -0.1834346424956498, 0.1834346424956498,  0.5255324099163290,
-                                     0.7966664774136267,  0.9602898564975363};
-        static const double w8[8] = {0.1012285362903763, 0.2223810344533745, 0.3137066458778873,
-                                     0.3626837833783620, 0.3626837833783620, 0.3137066458778873,
-                                     0.2223810344533745, 0.1012285362903763};
+        // The chord plus the lens between chord and curve, which an affine map takes to that of
+        // any conic of the same weight.
         const double w = s.weight;
-        auto at = [&](double t, Vec2& q, Vec2& d) {
-            const double mt = 1.0 - t;
-            const double b0 = mt * mt, b1 = 2 * w * mt * t, b2 = t * t;
-            const double den = b0 + b1 + b2;
-            const Vec2 num = p[0] * b0 + p[1] * b1 + p[2] * b2;
-            const double db0 = -2 * mt, db1 = 2 * w * (1 - 2 * t), db2 = 2 * t;
-            const double dden = db0 + db1 + db2;
-            const Vec2 dnum = p[0] * db0 + p[1] * db1 + p[2] * db2;
-            q = num * (1.0 / den);
-            d = (dnum * den - num * dden) * (1.0 / (den * den));
-        };
-        double sum = 0;
-        for (int k = 0; k < 8; ++k) sum += sweptIntegral(at, k / 8.0, (k + 1) / 8.0, n8, w8, 8);
-        return sum;
+        if (!(w > 0.0)) return cross(p[0], p[2]);  // no weight: the curve is its chord
+        return cross(p[0], p[2]) + conicLensFactor(w) * cross(p[1] - p[0], p[2] - p[0]);
     }
     case PathVerb::Move:
         break;

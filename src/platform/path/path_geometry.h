@@ -49,7 +49,7 @@ Vec2 evalSegment(const PathSegment& s, double t);
 // the current point of `dst` to `end`.
 void appendSegmentPart(Path& dst, const PathSegment& s, double t0, double t1, PathPoint end);
 // Twice the signed area the segment sweeps about `origin` (the integral of x dy - y dx along it):
-// exact up to rounding for lines, quads and cubics, within 1e-12 relative for conics.
+// in closed form for every verb, so exact up to rounding.
 double segmentAreaTwice(const PathSegment& s, Vec2 origin);
 
 // The parameter of the point of `s` nearest to `target`, searched from `t`; `dist` gets the distance.

@@ -639,6 +639,69 @@ Path recoverCurves(const ClipperLib::Paths& polys, CurveSources& src, const Grid
     return out;
 }
 
+// Whether the curves of `r` cross, seen through a flattening far finer than the polygon pass's: a
+// curve recovered along a polygon run, or one of the curve engine, lies within the flattening
+// tolerance of that run, so where a result is thinner than that (the tip of a sliver between two
+// nearly equal curves) two curves may cross although their polygons do not.
+// Whether some polygon turns back on itself at a vertex (edges within about 11 degrees): only
+// near such a spike can two curves that stay within the tolerance of their runs meet.
+bool hasSpike(const ClipperLib::Paths& ps) {
+    for (const ClipperLib::Path& p : ps) {
+        const size_t n = p.size();
+        for (size_t i = 0; i < n; ++i) {
+            const ClipperLib::IntPoint &o = p[i], &a = p[i == 0 ? n - 1 : i - 1], &b = p[i + 1 == n ? 0 : i + 1];
+            const double ax = double(a.X - o.X), ay = double(a.Y - o.Y), bx = double(b.X - o.X), by = double(b.Y - o.Y);
+            const double dot = ax * bx + ay * by, cr = ax * by - ay * bx;
+            if (dot > 0 && std::fabs(cr) < 0.2 * dot) return true;
+        }
+    }
+    return false;
+}
+
+bool crossesWhenFine(const Path& r, const Grid& g) {
+    ClipperLib::Paths polys;
+    ClipperLib::Path* poly = nullptr;
+    auto add = [&](Vec2 q) {
+        const ClipperLib::IntPoint ip = toGrid(q, g);
+        if (poly->empty() || !(poly->back() == ip)) poly->push_back(ip);
+    };
+    bool curves = false;
+    const double fineTol = std::max(g.tol * (1.0 / 64), 4.0 / g.scale);
+    std::vector<Vec2> pts;
+    for (const PathSegment& s : r.iter()) {
+        if (s.verb == PathVerb::Move) {
+            polys.emplace_back();
+            poly = &polys.back();
+            add(v(s.points[0]));
+            continue;
+        }
+        if (!poly || s.verb == PathVerb::Close) continue;
+        if (s.verb == PathVerb::Line) {
+            add(v(s.points[1]));
+            continue;
+        }
+        curves = true;
+        pts.clear();
+        pathgeom::flattenSegment(s, fineTol, pts);
+        for (const Vec2& q : pts) add(q);
+    }
+    if (!curves) return false;
+    for (ClipperLib::Path& p : polys)
+        while (p.size() > 1 && p.back() == p.front()) p.pop_back();
+    polys.erase(std::remove_if(polys.begin(), polys.end(), [](const ClipperLib::Path& p) { return p.size() < 3; }),
+                polys.end());
+    return meetings(polys) == Meeting::Cross;
+}
+
+// The polygon result with its curves recovered, or as plain polygons where the recovered curves
+// would cross.
+Path polygonResult(const ClipperLib::Paths& polys, CurveSources& src, const Grid& g) {
+    if (src.empty()) return fromClipper(polys, g);
+    Path curved = recoverCurves(polys, src, g);
+    if (hasSpike(polys) && crossesWhenFine(curved, g)) return fromClipper(polys, g);
+    return curved;
+}
+
 // ---- lib2geom side ----
 
 Geom::Point gp(Vec2 p) { return Geom::Point(p.x, p.y); }
@@ -878,6 +941,7 @@ std::optional<Path> agreeing(const Path& candidate, const ClipperLib::Paths& pol
         }
     }
     flush();
+    if (hasSpike(polygons) && crossesWhenFine(out, g)) return std::nullopt;
     return out;
 }
 
@@ -1120,7 +1184,7 @@ Path combineChecked(const Path& a, const Path& b0, PathOp op, PathOps::Engine en
     const ClipperLib::Paths polygons = clip(fa.paths, fillOf(a), fb.paths, fillOf(b), op);
     if (engine == Engine::Polygons) {
         g_lastOutcome = Outcome::Polygons;
-        return sources.empty() ? fromClipper(polygons, g) : recoverCurves(polygons, sources, g);
+        return polygonResult(polygons, sources, g);
     }
     if (engine == Engine::Curves) {
         g_lastOutcome = Outcome::Curves;
@@ -1166,10 +1230,10 @@ Path combineChecked(const Path& a, const Path& b0, PathOp op, PathOps::Engine en
         CurveSources fineSources;
         const Flat fa2 = flatten(a, fine, &fineSources), fb2 = flatten(b, fine, &fineSources);
         g_lastOutcome = Outcome::Polygons;
-        return recoverCurves(clip(fa2.paths, fillOf(a), fb2.paths, fillOf(b), op), fineSources, fine);
+        return polygonResult(clip(fa2.paths, fillOf(a), fb2.paths, fillOf(b), op), fineSources, fine);
     }
     g_lastOutcome = Outcome::Polygons;
-    return sources.empty() ? fromClipper(polygons, g) : recoverCurves(polygons, sources, g);
+    return polygonResult(polygons, sources, g);
 }
 }  // namespace
 
@@ -1208,7 +1272,7 @@ Path PathOps::unite(const std::vector<Path>& paths) {
         splitTouching(polygons);
         if (polygons.empty()) return empty;
         g_lastOutcome = Outcome::Polygons;
-        return sources.empty() ? fromClipper(polygons, g) : recoverCurves(polygons, sources, g);
+        return polygonResult(polygons, sources, g);
     } catch (const ClipperLib::clipperException& e) {
         throw PathOpsError(std::string("path combination failed: ") + e.what());
     }
