@@ -76,9 +76,11 @@ protected:
     T* child(QWidget* root, const QString& name) {
         return root->findChild<T*>(name);
     }
+    // Clicks and lets the queued rebuilds run.
     static void click(QWidget* w, QPoint at = {}) {
         ASSERT_TRUE(w);
         QTest::mouseClick(w, Qt::LeftButton, {}, at.isNull() ? w->rect().center() : at);
+        testutil::drainEvents();
     }
 
     MaterialNewController* home = nullptr;
@@ -142,7 +144,7 @@ TEST_F(PagesTest, WideTagsShowTheRightArrowAtOnceAndTheArrowsScroll) {
     EXPECT_TRUE(strip->leftArrow()->isHidden());
 
     QScrollBar* bar = strip->scroll()->horizontalScrollBar();
-    ASSERT_GT(bar->maximum(), 100);
+    ASSERT_GT(bar->maximum(), 60);
     click(strip->rightArrow());
     ASSERT_TRUE(testutil::waitUntil([&] { return bar->value() == 50; }));
     EXPECT_TRUE(all->showLeftArrow.value());

@@ -14,16 +14,16 @@
 #include "theme/icon_font.h"
 
 namespace {
-constexpr int kHeaderHeight = 28;
-constexpr int kGap = 20;
+constexpr int kRowHeaderHeight = 28;
+constexpr int kRowGapY = 20;
 
-QEasingCurve easeCurve() {
+QEasingCurve rowEase() {
     QEasingCurve ease(QEasingCurve::BezierSpline);
     ease.addCubicBezierSegment(QPointF(0.25, 0.1), QPointF(0.25, 1.0), QPointF(1.0, 1.0));
     return ease;
 }
 
-QPushButton* roundArrow(char16_t glyph, QWidget* parent) {
+QPushButton* rowArrowButton(char16_t glyph, QWidget* parent) {
     auto* b = new QPushButton(IconFont::glyph(glyph), parent);
     b->setFixedSize(MaterialFindItem::kArrow, MaterialFindItem::kArrow);
     b->setFont(IconFont::font(12));
@@ -105,15 +105,15 @@ MaterialFindItem::MaterialFindItem(QWidget* parent) : QWidget(parent) {
     moreRow->addWidget(moreArrow);
     _more->installEventFilter(this);
     _strip = new MaterialCardStrip(this);
-    _left = roundArrow(IconFont::stepBack, this);
+    _left = rowArrowButton(IconFont::stepBack, this);
     _left->setObjectName(QStringLiteral("rowLeftArrow"));
-    _right = roundArrow(IconFont::arrowRight, this);
+    _right = rowArrowButton(IconFont::arrowRight, this);
     _right->setObjectName(QStringLiteral("rowRightArrow"));
     connect(_left, &QPushButton::clicked, this, &MaterialFindItem::scrollLeftCheck);
     connect(_right, &QPushButton::clicked, this, &MaterialFindItem::scrollRightCheck);
     _anim = new QVariantAnimation(this);
     _anim->setDuration(kStepMs);
-    _anim->setEasingCurve(easeCurve());
+    _anim->setEasingCurve(rowEase());
     connect(_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { _strip->setOffset(v.toDouble()); });
     setRow(QString(), {}, 0, QString(), false, {});
 }
@@ -140,7 +140,7 @@ void MaterialFindItem::setRow(const QString& title, const QList<MaterialListReco
         };
         return new MaterialScrollItem(record, _joining, std::move(a), MaterialCardStrip::kCardWidth, parent);
     });
-    setFixedHeight(kHeaderHeight + kGap + (_list.isEmpty() ? 0 : MaterialScrollItem::kHeight) + kGap);
+    setFixedHeight(kRowHeaderHeight + kRowGapY + (_list.isEmpty() ? 0 : MaterialScrollItem::kHeight) + kRowGapY);
     relayout();
 }
 
@@ -162,10 +162,10 @@ void MaterialFindItem::relayout() {
     const int spacer = W > 806 ? 54 : 0;
     const int mainX = margin + kArrow + 16;
     const int mainW = std::max(0, width() - mainX - spacer - margin);
-    _title->setGeometry(mainX, 0, mainW / 2, kHeaderHeight);
+    _title->setGeometry(mainX, 0, mainW / 2, kRowHeaderHeight);
     const QSize moreSize = _more->sizeHint();
-    _more->setGeometry(mainX + mainW - moreSize.width(), 0, moreSize.width(), kHeaderHeight);
-    _strip->setGeometry(mainX, kHeaderHeight + kGap, mainW, MaterialScrollItem::kHeight);
+    _more->setGeometry(mainX + mainW - moreSize.width(), 0, moreSize.width(), kRowHeaderHeight);
+    _strip->setGeometry(mainX, kRowHeaderHeight + kRowGapY, mainW, MaterialScrollItem::kHeight);
     _left->move(margin, kArrowTop);
     _right->move(width() - margin - kArrow, kArrowTop);
     _left->setVisible(_showLeft);

@@ -25,22 +25,22 @@
 using namespace ThemeDataExtension;
 
 namespace {
-constexpr int kHeaderRow = 38;
-constexpr int kOptionRow = 34;
-constexpr int kIndent = 16;
-constexpr QRgb kTeal = 0xFF1ECAD3;
-constexpr QRgb kUnticked = 0xFFE5E6EB;
-constexpr QRgb kPageBackground = 0xFFF5F7FA;
+constexpr int kFilterHeaderRow = 38;
+constexpr int kFilterOptionRow = 34;
+constexpr int kFilterIndent = 16;
+constexpr QRgb kFilterTeal = 0xFF1ECAD3;
+constexpr QRgb kFilterUnticked = 0xFFE5E6EB;
+constexpr QRgb kAllPageBackground = 0xFFF5F7FA;
 
-QString loc(const QString& key) { return StringExt::localString(key); }
+QString allText(const QString& key) { return StringExt::localString(key); }
 
-QFont pixelFont(double px) {
+QFont allFont(double px) {
     TextStyle s = getCurrentTextStyle();
     s.fontSize = px;
     return s.toFont();
 }
 
-QEasingCurve easeCurve() {
+QEasingCurve tagEase() {
     QEasingCurve ease(QEasingCurve::BezierSpline);
     ease.addCubicBezierSegment(QPointF(0.25, 0.1), QPointF(0.25, 1.0), QPointF(1.0, 1.0));
     return ease;
@@ -57,8 +57,8 @@ public:
         char16_t trail = 0;
         QColor textColor = QColor::fromRgba(0xFF5C636A);
         QColor fill = Qt::transparent;
-        int height = kOptionRow;
-        int indent = kIndent;
+        int height = kFilterOptionRow;
+        int indent = kFilterIndent;
         bool topRule = false;
         bool bold = false;
     };
@@ -85,7 +85,7 @@ protected:
             x += 24;
         }
         const int trailW = _look.trail ? 28 : 0;
-        QFont f = pixelFont(14);
+        QFont f = allFont(14);
         f.setBold(_look.bold);
         p.setFont(f);
         p.setPen(_look.textColor);
@@ -106,7 +106,7 @@ private:
     std::function<void()> _onTap;
 };
 
-QWidget* gap(int h, QWidget* parent) {
+QWidget* filterGap(int h, QWidget* parent) {
     auto* w = new QWidget(parent);
     w->setFixedHeight(h);
     return w;
@@ -118,7 +118,7 @@ QPushButton* stripArrow(char16_t glyph, QWidget* parent) {
     b->setFont(IconFont::font(14));
     b->setCursor(Qt::PointingHandCursor);
     b->setFocusPolicy(Qt::NoFocus);
-    QColor bg = QColor::fromRgba(kPageBackground);
+    QColor bg = QColor::fromRgba(kAllPageBackground);
     b->setStyleSheet(QStringLiteral("QPushButton{border:none;background:rgba(%1,%2,%3,%4);color:#5C636A;}")
                          .arg(bg.red())
                          .arg(bg.green())
@@ -145,11 +145,12 @@ MaterialFilterTag::MaterialFilterTag(const QString& title, std::function<void()>
                                      QWidget* parent)
     : QWidget(parent), _title(title), _onDelete(std::move(onDelete)), _onWidth(std::move(onWidth)) {
     setObjectName(QStringLiteral("filterTag"));
+    setProperty("title", title);
     setFixedSize(sizeHint());
 }
 
 QSize MaterialFilterTag::sizeHint() const {
-    const int text = QFontMetrics(pixelFont(14)).horizontalAdvance(_title);
+    const int text = QFontMetrics(allFont(14)).horizontalAdvance(_title);
     return QSize(12 + text + 10 + 16 + 12 + kAfter, kHeight);
 }
 
@@ -168,7 +169,7 @@ void MaterialFilterTag::paintEvent(QPaintEvent*) {
     p.setPen(QPen(kLightThemeData().primaryColor, 1));
     p.setBrush(primaryColor10());
     p.drawRoundedRect(pill, std::min(38.0, pill.height() / 2), std::min(38.0, pill.height() / 2));
-    p.setFont(pixelFont(14));
+    p.setFont(allFont(14));
     p.setPen(primaryTextColor40());
     p.drawText(QRectF(12, 0, pill.width() - 12 - 10 - 16 - 12, kHeight), Qt::AlignVCenter | Qt::AlignLeft, _title);
     p.setFont(IconFont::font(16));
@@ -200,7 +201,7 @@ MaterialTopTag::MaterialTopTag(MaterialNewAllController* controller, QWidget* pa
     _left->setObjectName(QStringLiteral("tagLeftArrow"));
     _anim = new QVariantAnimation(this);
     _anim->setDuration(kArrowMs);
-    _anim->setEasingCurve(easeCurve());
+    _anim->setEasingCurve(tagEase());
     connect(_anim, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& v) { _scroll->horizontalScrollBar()->setValue(int(std::lround(v.toDouble()))); });
     connect(_right, &QPushButton::clicked, this, [this] { scrollBy(kArrowStep); });
@@ -258,7 +259,9 @@ void MaterialTopTag::rebuild() {
     _scroll->setWidget(row);
     // Lay the tags out now so their widths are known before the first frame.
     layout->activate();
-    for (MaterialFilterTag* t : _tags) t->resize(t->size());
+    // Widths are known from the layout: reported before the first frame.
+    if (_controller)
+        for (MaterialFilterTag* t : _tags) _controller->handleSelectedTagsW(t->property("title").toString(), t->width());
     refreshArrows();
 }
 
@@ -413,10 +416,10 @@ MaterialNewAllWidget::MaterialNewAllWidget(QWidget* parent) : QWidget(parent) {
     _topTag = new MaterialTopTag(_controller, _main);
     _total = new QLabel(_main);
     _total->setObjectName(QStringLiteral("totalLabel"));
-    _total->setFont(pixelFont(14));
+    _total->setFont(allFont(14));
     _total->setStyleSheet(QStringLiteral("color:#5C636A;"));
     QStringList sortTexts;
-    for (const QString& key : _controller->sortOptions) sortTexts << loc(key);
+    for (const QString& key : _controller->sortOptions) sortTexts << allText(key);
     QPointer<MaterialNewAllController> c(_controller);
     auto* sort = new GenericDropdownMenu<QString>(
         sortTexts.value(_controller->sortIndex.value()), std::vector<QString>(sortTexts.begin(), sortTexts.end()),
@@ -449,7 +452,12 @@ MaterialNewAllWidget::MaterialNewAllWidget(QWidget* parent) : QWidget(parent) {
                                                       &_controller->selectedDesignTypes, &_controller->attrTree,
                                                       &_controller->selectedAttrs, &_controller->expandedSections,
                                                       &_controller->expandedAttrIds})
-        watch(*rx, [this] { rebuildFilters(); });
+        watch(*rx, [this] {
+            // Rebuilt after the event that changed it: the row that was clicked is still running.
+            if (_filtersDirty) return;
+            _filtersDirty = true;
+            QMetaObject::invokeMethod(this, [this] { rebuildFilters(); }, Qt::QueuedConnection);
+        });
     watch(_controller->total, [this] { rebuildHeader(); });
     watch(_controller->sortIndex, [this] { rebuildHeader(); });
     watch(_controller->moreColumns, [this] {
@@ -490,6 +498,7 @@ void MaterialNewAllWidget::handleTap(const QString& id) {
 }
 
 void MaterialNewAllWidget::rebuildFilters() {
+    _filtersDirty = false;
     auto* panel = new QWidget();
     panel->setObjectName(QStringLiteral("filterContent"));
     panel->setAutoFillBackground(true);
@@ -509,8 +518,8 @@ void MaterialNewAllWidget::rebuildFilters() {
     };
     auto header = [&](const QString& key, char16_t trail, std::function<void()> onTap, const QString& name) {
         FilterRow::Look look;
-        look.title = loc(key);
-        look.height = kHeaderRow;
+        look.title = allText(key);
+        look.height = kFilterHeaderRow;
         look.topRule = true;
         look.bold = true;
         look.trail = trail;
@@ -521,21 +530,21 @@ void MaterialNewAllWidget::rebuildFilters() {
         FilterRow::Look look;
         look.title = title;
         look.lead = ticked ? IconFont::checkedBox : IconFont::uncheckedBox;
-        look.leadColor = QColor::fromRgba(ticked ? kTeal : kUnticked);
+        look.leadColor = QColor::fromRgba(ticked ? kFilterTeal : kFilterUnticked);
         return add(look, std::move(onTap), name);
     };
     // "FILTERS" with "CLEAR_ALL".
     {
         auto* head = new QWidget(panel);
         head->setObjectName(QStringLiteral("filtersHead"));
-        head->setFixedHeight(kHeaderRow);
+        head->setFixedHeight(kFilterHeaderRow);
         auto* h = new QHBoxLayout(head);
-        h->setContentsMargins(kIndent, 0, kIndent, 0);
-        auto* title = new QLabel(loc(QStringLiteral("FILTERS")), head);
-        title->setFont(pixelFont(16));
+        h->setContentsMargins(kFilterIndent, 0, kFilterIndent, 0);
+        auto* title = new QLabel(allText(QStringLiteral("FILTERS")), head);
+        title->setFont(allFont(16));
         h->addWidget(title);
         h->addStretch();
-        auto* clear = new QPushButton(loc(QStringLiteral("CLEAR_ALL")), head);
+        auto* clear = new QPushButton(allText(QStringLiteral("CLEAR_ALL")), head);
         clear->setObjectName(QStringLiteral("clearAll"));
         clear->setCursor(Qt::PointingHandCursor);
         clear->setFlat(true);
@@ -549,9 +558,9 @@ void MaterialNewAllWidget::rebuildFilters() {
         col->addWidget(head);
     }
     for (int i = 0; i < c->priceOptions.size(); ++i)
-        check(loc(c->priceOptions[i]), c->selectedPrices.value().contains(i), [pc, i] { if (pc) pc->payClick(i); },
+        check(allText(c->priceOptions[i]), c->selectedPrices.value().contains(i), [pc, i] { if (pc) pc->payClick(i); },
               QStringLiteral("price%1").arg(i));
-    col->addWidget(gap(4, panel));
+    col->addWidget(filterGap(4, panel));
 
     header(QStringLiteral("FEATURED"), 0, {}, QStringLiteral("featuredHeader"));
     for (const DesignType& d : c->featuredOptions.value()) {
@@ -561,12 +570,12 @@ void MaterialNewAllWidget::rebuildFilters() {
         const bool chosen = key == c->featuredType.value();
         if (chosen) {
             look.fill = QColor::fromRgba(0xFFF2F3F5);
-            look.textColor = QColor::fromRgba(kTeal);
+            look.textColor = QColor::fromRgba(kFilterTeal);
         }
         auto* row = add(look, [pc, key] { if (pc) pc->featuredClick(key); }, QStringLiteral("featured_") + key);
         row->setProperty("chosen", chosen);
     }
-    col->addWidget(gap(4, panel));
+    col->addWidget(filterGap(4, panel));
 
     const bool designOpen = c->expandedSections.value().contains(MaterialNewAllController::kDesignSection);
     header(QStringLiteral("DESIGN_TYPE"), designOpen ? IconFont::minimise : IconFont::plus,
@@ -579,7 +588,7 @@ void MaterialNewAllWidget::rebuildFilters() {
                   QStringLiteral("design_") + d.dictKey.value_or(QString()));
         }
     }
-    col->addWidget(gap(4, panel));
+    col->addWidget(filterGap(4, panel));
 
     const bool attrOpen = c->expandedSections.value().contains(MaterialNewAllController::kAttrSection);
     header(QStringLiteral("CLASSIFICATION_ATTRIBUTES"), attrOpen ? IconFont::minimise : IconFont::plus,
@@ -601,7 +610,7 @@ void MaterialNewAllWidget::rebuildFilters() {
             }
         }
     }
-    col->addWidget(gap(4, panel));
+    col->addWidget(filterGap(4, panel));
     col->addStretch();
     const int scroll = _filters->verticalScrollBar()->value();
     _filters->setWidget(panel);
@@ -610,9 +619,9 @@ void MaterialNewAllWidget::rebuildFilters() {
 
 void MaterialNewAllWidget::rebuildHeader() {
     if (!_controller) return;
-    _total->setText(QString::number(_controller->total.value()) + QLatin1Char(' ') + loc(QStringLiteral("XXX_IMAGES")));
+    _total->setText(QString::number(_controller->total.value()) + QLatin1Char(' ') + allText(QStringLiteral("XXX_IMAGES")));
     static_cast<GenericDropdownMenu<QString>*>(_sort)->setValue(
-        loc(_controller->sortOptions.value(_controller->sortIndex.value())));
+        allText(_controller->sortOptions.value(_controller->sortIndex.value())));
     _toggle->setText(IconFont::glyph(_controller->moreColumns.value() ? IconFont::gridMoreColumns : IconFont::gridFewerColumns));
 }
 

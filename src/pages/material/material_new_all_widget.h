@@ -152,6 +152,7 @@ private:
     double _gridWidth = 1600;
     int _columnCount = 7;
     std::optional<QDateTime> _lastTapTime;
+    bool _filtersDirty = false;
     QScrollArea* _filters = nullptr;
     QWidget* _main = nullptr;
     MaterialTopTag* _topTag = nullptr;

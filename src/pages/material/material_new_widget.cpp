@@ -31,13 +31,13 @@ constexpr double kBannerFraction = 0.83125;
 constexpr int kThemeCardWidth = 306;
 constexpr int kThemeCardHeight = 92;
 constexpr int kThemeRowHeight = 100;
-const char* const kFailedPicture = ":/assets/images/material/failed.png";
+const char* const kHomeFailedPicture = ":/assets/images/material/failed.png";
 
-int sw(double v) { return int(std::lround(ScreenUtil::instance().w(v))); }
+int homeScaled(double v) { return int(std::lround(ScreenUtil::instance().w(v))); }
 
-QString loc(const char* key) { return StringExt::localString(QString::fromLatin1(key)); }
+QString homeText(const char* key) { return StringExt::localString(QString::fromLatin1(key)); }
 
-QFont pixelFont(double px) {
+QFont homeFont(double px) {
     TextStyle s = getCurrentTextStyle();
     s.fontSize = px;
     return s.toFont();
@@ -49,7 +49,7 @@ public:
     HomeTab(const QString& key, std::function<void()> onTap, QWidget* parent)
         : QWidget(parent), _key(key), _onTap(std::move(onTap)) {
         setCursor(Qt::PointingHandCursor);
-        const QFontMetrics fm(pixelFont(16));
+        const QFontMetrics fm(homeFont(16));
         setFixedSize(fm.horizontalAdvance(StringExt::localString(key)) + 8, 30);
     }
     void setSelected(bool selected) {
@@ -62,7 +62,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setFont(pixelFont(16));
+        p.setFont(homeFont(16));
         const QString text = StringExt::localString(_key);
         const int tw = QFontMetrics(p.font()).horizontalAdvance(text);
         const QRect label(0, 6, tw, 24);
@@ -111,7 +111,7 @@ protected:
             p.fillRect(r, QColor::fromRgba(0xFFF1F5F6));
         } else if (_loader->showsFallback()) {
             p.fillRect(r, QColor::fromRgba(0xFFF7F8FA));
-            const QImage failed(QString::fromLatin1(kFailedPicture));
+            const QImage failed(QString::fromLatin1(kHomeFailedPicture));
             const QSizeF s = QSizeF(failed.size()).scaled(r.size(), Qt::KeepAspectRatio);
             p.drawImage(QRectF(r.center() - QPointF(s.width() / 2, s.height() / 2), s), failed);
         } else {
@@ -140,20 +140,20 @@ public:
         setFixedSize(kThemeCardWidth, kThemeCardHeight);
         setCursor(Qt::PointingHandCursor);
         const int well = 80;
-        auto* icon = new NetworkImageView(theme.icon.value_or(QString()), QString::fromLatin1(kFailedPicture), QSize(74, 74), this);
+        auto* icon = new NetworkImageView(theme.icon.value_or(QString()), QString::fromLatin1(kHomeFailedPicture), QSize(74, 74), this);
         icon->setObjectName(QStringLiteral("themeIcon"));
         icon->move(6 + (well - 74) / 2, (kThemeCardHeight - 74) / 2);
         icon->setAttribute(Qt::WA_TransparentForMouseEvents);
         const int textX = 6 + well + 12;
         auto* name = new QLabel(this);
         name->setObjectName(QStringLiteral("themeName"));
-        name->setFont(pixelFont(16));
+        name->setFont(homeFont(16));
         name->setStyleSheet(QStringLiteral("color:#131A20;"));
         name->setGeometry(textX, 22, kThemeCardWidth - textX - 24, 24);
         name->setText(QFontMetrics(name->font()).elidedText(theme.name.value_or(QString()), Qt::ElideRight, name->width()));
         auto* count = new QLabel(QString::number(theme.mateCount.value_or(0)) + QStringLiteral(" resource"), this);
         count->setObjectName(QStringLiteral("themeCount"));
-        count->setFont(pixelFont(12));
+        count->setFont(homeFont(12));
         count->setStyleSheet(QStringLiteral("color:#92979E;"));
         count->setGeometry(textX, 50, kThemeCardWidth - textX - 24, 20);
         for (QWidget* w : {static_cast<QWidget*>(name), static_cast<QWidget*>(count)})
@@ -266,7 +266,7 @@ void MaterialNewWidget::buildHeader() {
     _searchBox->setObjectName(QStringLiteral("searchBox"));
     _search = new QLineEdit(_searchBox);
     _search->setObjectName(QStringLiteral("searchField"));
-    _search->setPlaceholderText(loc("DISCOVER_MORE"));
+    _search->setPlaceholderText(homeText("DISCOVER_MORE"));
     _search->setFrame(false);
     _search->installEventFilter(this);
     _searchButton = new QPushButton(IconFont::glyph(IconFont::searchDevice), _searchBox);
@@ -339,7 +339,7 @@ void MaterialNewWidget::buildDiscover() {
         row->setObjectName(QStringLiteral("materialRow%1").arg(i));
         _rows << row;
     }
-    _browseAll = new QPushButton(loc("BROWSE_ALL_IMAGES"), _content);
+    _browseAll = new QPushButton(homeText("BROWSE_ALL_IMAGES"), _content);
     _browseAll->setObjectName(QStringLiteral("browseAll"));
     _browseAll->setFixedSize(182, 40);
     _browseAll->setCursor(Qt::PointingHandCursor);
@@ -373,7 +373,7 @@ void MaterialNewWidget::rebuildBanners() {
     if (banners.isEmpty()) return layoutDiscover();
     TutorialCarousel::Options o;
     o.viewportFraction = kBannerFraction;
-    o.dotsBottom = sw(20);
+    o.dotsBottom = homeScaled(20);
     _carousel = new TutorialCarousel(
         int(banners.size()),
         [banners](int i, QWidget* parent) { return new BannerPage(banners[i].picPath.value_or(QString()), parent); }, o, 0,
@@ -475,13 +475,13 @@ void MaterialNewWidget::resizeEvent(QResizeEvent* e) {
 void MaterialNewWidget::layoutAll() {
     const int W = width();
     _header->setGeometry(0, 0, W, kHeaderHeight);
-    int x = sw(108) > 20 && W >= 1920 ? sw(108) : 20;
+    int x = homeScaled(108) > 20 && W >= 1920 ? homeScaled(108) : 20;
     for (QWidget* tab : _tabs) {
         tab->move(x, (kHeaderHeight - tab->height()) / 2);
         x += tab->width() + 26;
     }
-    const int searchW = sw(580);
-    _searchBox->setGeometry(W - (W >= 1920 ? sw(108) : 20) - searchW, (kHeaderHeight - 36) / 2, searchW, 36);
+    const int searchW = homeScaled(580);
+    _searchBox->setGeometry(W - (W >= 1920 ? homeScaled(108) : 20) - searchW, (kHeaderHeight - 36) / 2, searchW, 36);
     _search->setGeometry(12, 1, std::max(0, searchW - 54 - 12), 34);
     _searchButton->setGeometry(searchW - 54, 0, 54, 36);
     const QRect body(0, kHeaderHeight, W, std::max(0, height() - kHeaderHeight));
@@ -502,19 +502,19 @@ void MaterialNewWidget::layoutAll() {
 void MaterialNewWidget::layoutDiscover() {
     if (!_content) return;
     const int W = _discover->viewport()->width() > 0 ? _discover->viewport()->width() : width();
-    int y = sw(16);
-    const int bannerH = sw(408);
+    int y = homeScaled(16);
+    const int bannerH = homeScaled(408);
     _bannerBand->setGeometry(0, y, W, bannerH);
     if (_carousel) {
         _carousel->setGeometry(0, 0, W, bannerH);
-        _bannerPrev->move(sw(176), (bannerH - 48) / 2);
-        _bannerNext->move(W - sw(176) - 48, (bannerH - 48) / 2);
+        _bannerPrev->move(homeScaled(176), (bannerH - 48) / 2);
+        _bannerNext->move(W - homeScaled(176) - 48, (bannerH - 48) / 2);
         _bannerPrev->raise();
         _bannerNext->raise();
     }
-    y += bannerH + sw(78);
-    _themes->setGeometry(sw(162), y, std::max(0, W - 2 * sw(162)), kThemeRowHeight);
-    y += kThemeRowHeight + sw(30);
+    y += bannerH + homeScaled(78);
+    _themes->setGeometry(homeScaled(162), y, std::max(0, W - 2 * homeScaled(162)), kThemeRowHeight);
+    y += kThemeRowHeight + homeScaled(30);
     for (MaterialFindItem* row : _rows) {
         row->setGeometry(0, y, W, row->height());
         y += row->height();
@@ -528,11 +528,11 @@ void MaterialNewWidget::layoutDiscover() {
 void MaterialNewWidget::layoutSkeleton() {
     const int W = width();
     const int bannerW = int(W * kBannerFraction);
-    _skeletonBoxes[0]->setGeometry((W - bannerW) / 2, sw(16), bannerW, sw(408));
-    const int themesY = sw(16) + sw(408) + sw(78);
-    for (int i = 0; i < 4; ++i) _skeletonBoxes[1 + i]->setGeometry(sw(162) + i * (kThemeCardWidth + 16), themesY, kThemeCardWidth, kThemeCardHeight);
-    const int margin = W >= 1920 ? sw(108) : 20;
-    int y = themesY + kThemeRowHeight + sw(30) + 48;
+    _skeletonBoxes[0]->setGeometry((W - bannerW) / 2, homeScaled(16), bannerW, homeScaled(408));
+    const int themesY = homeScaled(16) + homeScaled(408) + homeScaled(78);
+    for (int i = 0; i < 4; ++i) _skeletonBoxes[1 + i]->setGeometry(homeScaled(162) + i * (kThemeCardWidth + 16), themesY, kThemeCardWidth, kThemeCardHeight);
+    const int margin = W >= 1920 ? homeScaled(108) : 20;
+    int y = themesY + kThemeRowHeight + homeScaled(30) + 48;
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 7; ++c) {
             QWidget* box = _skeletonBoxes[5 + r * 7 + c];

@@ -21,34 +21,34 @@
 using namespace ThemeDataExtension;
 
 namespace {
-constexpr double kRadius = 12;
-constexpr double kControlsTop = 7;
-constexpr double kControlsRight = 8;
-constexpr double kControlsGap = 6;
-constexpr double kStar = 29;
-constexpr double kRound = 28;
-constexpr double kPillHeight = 30;
-constexpr double kPillPadding = 12;
-constexpr double kSpinner = 12;
-constexpr QRgb kAccent = 0xFF1ECAD3;
-constexpr QRgb kVeil = 0x27131A20;
-const char* const kFailed = ":/assets/images/material/failed.png";
-const char* const kPopular = ":/assets/images/material/material_popular_icon.png";
+constexpr double kCardCorner = 12;
+constexpr double kCardControlsTop = 7;
+constexpr double kCardControlsRight = 8;
+constexpr double kCardControlsGap = 6;
+constexpr double kCardStar = 29;
+constexpr double kCardRound = 28;
+constexpr double kCardPill = 30;
+constexpr double kCardPillPad = 12;
+constexpr double kCardSpinner = 12;
+constexpr QRgb kCardAccent = 0xFF1ECAD3;
+constexpr QRgb kCardVeil = 0x27131A20;
+const char* const kCardFailed = ":/assets/images/material/failed.png";
+const char* const kCardPopular = ":/assets/images/material/material_popular_icon.png";
 
-QFont labelFont() {
+QFont cardLabelFont() {
     TextStyle s = getCurrentTextStyle();
     s.fontSize = 12;
     return s.toFont();
 }
 
-QString addLabel() { return StringExt::localString(QStringLiteral("ADD_TO_CANVAS")); }
+QString cardAddLabel() { return StringExt::localString(QStringLiteral("ADD_TO_CANVAS")); }
 
-double pillWidth(bool joining) {
-    const double text = QFontMetricsF(labelFont()).horizontalAdvance(addLabel());
-    return std::ceil(text) + 2 * kPillPadding + (joining ? kSpinner + 4 : 0);
+double cardPillWidth(bool joining) {
+    const double text = QFontMetricsF(cardLabelFont()).horizontalAdvance(cardAddLabel());
+    return std::ceil(text) + 2 * kCardPillPad + (joining ? kCardSpinner + 4 : 0);
 }
 
-const QImage& asset(const char* path) {
+const QImage& cardAsset(const char* path) {
     static QHash<QString, QImage> cache;
     auto it = cache.find(QString::fromLatin1(path));
     if (it == cache.end()) it = cache.insert(QString::fromLatin1(path), QImage(QString::fromLatin1(path)));
@@ -105,16 +105,16 @@ void MaterialScrollItem::setJoining(bool joining) {
 QRectF MaterialScrollItem::pictureRect() const { return QRectF(0, 0, width(), height() * 206.0 / 247.0); }
 
 QRectF MaterialScrollItem::starRect() const {
-    return QRectF(width() - kControlsRight - kStar, kControlsTop, kStar, kStar);
+    return QRectF(width() - kCardControlsRight - kCardStar, kCardControlsTop, kCardStar, kCardStar);
 }
 
-bool MaterialScrollItem::addIsRound() { return QFontMetricsF(labelFont()).horizontalAdvance(addLabel()) > kPillLabelMax; }
+bool MaterialScrollItem::addIsRound() { return QFontMetricsF(cardLabelFont()).horizontalAdvance(cardAddLabel()) > kPillLabelMax; }
 
 QRectF MaterialScrollItem::addRect() const {
     const QRectF star = starRect();
-    if (addIsRound()) return QRectF(star.left() - kControlsGap - kRound, kControlsTop + (kStar - kRound) / 2, kRound, kRound);
-    const double w = pillWidth(_joining);
-    return QRectF(star.left() - kControlsGap - w, kControlsTop, w, kPillHeight);
+    if (addIsRound()) return QRectF(star.left() - kCardControlsGap - kCardRound, kCardControlsTop + (kCardStar - kCardRound) / 2, kCardRound, kCardRound);
+    const double w = cardPillWidth(_joining);
+    return QRectF(star.left() - kCardControlsGap - w, kCardControlsTop, w, kCardPill);
 }
 
 bool MaterialScrollItem::starVisible() const { return _hovered || _record.isCollected(); }
@@ -184,7 +184,7 @@ void MaterialScrollItem::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(rect());
     QPainterPath clip;
-    clip.addRoundedRect(card, kRadius, kRadius);
+    clip.addRoundedRect(card, kCardCorner, kCardCorner);
     p.setClipPath(clip);
     p.fillRect(card, Qt::white);
 
@@ -193,7 +193,7 @@ void MaterialScrollItem::paintEvent(QPaintEvent*) {
     if (coverLoading()) {
         p.fillRect(pic, _placeholder);
     } else if (!_cover || _cover->showsFallback()) {
-        const QImage& failed = asset(kFailed);
+        const QImage& failed = cardAsset(kCardFailed);
         const QSizeF s = QSizeF(failed.size()).scaled(pic.size(), Qt::KeepAspectRatio);
         p.drawImage(QRectF(pic.center() - QPointF(s.width() / 2, s.height() / 2), s), failed);
     } else {
@@ -207,7 +207,7 @@ void MaterialScrollItem::paintEvent(QPaintEvent*) {
         }
         p.drawPixmap(pic.topLeft(), _scaledCover);
     }
-    if (_hovered) p.fillRect(pic, QColor::fromRgba(kVeil));
+    if (_hovered) p.fillRect(pic, QColor::fromRgba(kCardVeil));
 
     // The bottom strip.
     const QRectF strip(0, pic.bottom(), width(), height() - pic.height());
@@ -235,7 +235,7 @@ void MaterialScrollItem::paintEvent(QPaintEvent*) {
         p.drawText(QRectF(strip.right() - box, strip.center().y() - box / 2, box, box), Qt::AlignCenter, IconFont::glyph(glyph));
     }
 
-    if (showsPopularIcon()) p.drawImage(QRectF(0, 0, 40, 40), asset(kPopular));
+    if (showsPopularIcon()) p.drawImage(QRectF(0, 0, 40, 40), cardAsset(kCardPopular));
 
     // The controls.
     if (_hovered) {
@@ -252,16 +252,16 @@ void MaterialScrollItem::paintEvent(QPaintEvent*) {
                 p.drawText(add, Qt::AlignCenter, IconFont::glyph(IconFont::plus));
             }
         } else {
-            p.setBrush(QColor::fromRgba(kAccent));
-            p.drawRoundedRect(add, kPillHeight / 2, kPillHeight / 2);
-            QRectF text = add.adjusted(kPillPadding, 0, -kPillPadding, 0);
+            p.setBrush(QColor::fromRgba(kCardAccent));
+            p.drawRoundedRect(add, kCardPill / 2, kCardPill / 2);
+            QRectF text = add.adjusted(kCardPillPad, 0, -kCardPillPad, 0);
             if (_joining) {
-                paintSpinner(p, QRectF(text.left(), add.center().y() - kSpinner / 2, kSpinner, kSpinner), Qt::white);
-                text.setLeft(text.left() + kSpinner + 4);
+                paintSpinner(p, QRectF(text.left(), add.center().y() - kCardSpinner / 2, kCardSpinner, kCardSpinner), Qt::white);
+                text.setLeft(text.left() + kCardSpinner + 4);
             }
             p.setPen(Qt::white);
-            p.setFont(labelFont());
-            p.drawText(text, Qt::AlignCenter, addLabel());
+            p.setFont(cardLabelFont());
+            p.drawText(text, Qt::AlignCenter, cardAddLabel());
         }
     }
     if (starVisible()) {
@@ -279,6 +279,6 @@ void MaterialScrollItem::paintEvent(QPaintEvent*) {
     if (_hovered) {
         p.setPen(QPen(kLightThemeData().primaryColor, 2));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(card.adjusted(1, 1, -1, -1), kRadius - 1, kRadius - 1);
+        p.drawRoundedRect(card.adjusted(1, 1, -1, -1), kCardCorner - 1, kCardCorner - 1);
     }
 }

@@ -8,8 +8,8 @@
 #include "localization/string_ext.h"
 
 namespace {
-constexpr QRgb kArcColor = 0xFF1ECAD3;
-constexpr QRgb kTrackColor = 0xFFE5E6EB;
+constexpr QRgb kSpaceArcColor = 0xFF1ECAD3;
+constexpr QRgb kSpaceTrackColor = 0xFFE5E6EB;
 }  // namespace
 
 QWidget* SpaceCommonWidget::emptyList(QWidget* parent) {
@@ -67,8 +67,8 @@ void SpaceLoadingAnimation::paintEvent(QPaintEvent*) {
     const QRectF r = arcRect();
     const double pen = std::max(2.0, r.width() / 12);
     const QRectF arc = r.adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);
-    p.setPen(QPen(QColor::fromRgba(kTrackColor), pen));
+    p.setPen(QPen(QColor::fromRgba(kSpaceTrackColor), pen));
     p.drawEllipse(arc);
-    p.setPen(QPen(QColor::fromRgba(kArcColor), pen, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(QColor::fromRgba(kSpaceArcColor), pen, Qt::SolidLine, Qt::RoundCap));
     p.drawArc(arc, -_angle * 16, 100 * 16);
 }
