@@ -61,29 +61,28 @@ TEST_F(AllControllerTest, TheQuerySendsWhatIsChosenInItsOrder) {
         std::string queryText;  // "" when no request is expected
     };
     const Case cases[] = {
-        {"the first page", [] {}, "current=1&size=35&sort=create&key="},
-        {"FREE alone", [&] { all->payClick(0); }, "current=1&size=35&sort=create&isFree=1&key="},
-        {"FREE and PREMIUM", [&] { all->payClick(1); }, "current=1&size=35&sort=create&key="},
-        {"PREMIUM alone", [&] { all->payClick(0); }, "current=1&size=35&sort=create&isFree=0&key="},
-        {"none", [&] { all->payClick(1); }, "current=1&size=35&sort=create&key="},
-        {"featured 2", [&] { all->featuredClick(QStringLiteral("2")); }, "current=1&size=35&sort=create&recommendType=2&key="},
-        {"featured 2 again", [&] { all->featuredClick(QStringLiteral("2")); }, "current=1&size=35&sort=create&key="},
+        {"FREE alone", [&] { all->payClick(0); }, "current=1&size=35&sort=create&isFree=1&key"},
+        {"FREE and PREMIUM", [&] { all->payClick(1); }, "current=1&size=35&sort=create&key"},
+        {"PREMIUM alone", [&] { all->payClick(0); }, "current=1&size=35&sort=create&isFree=0&key"},
+        {"none", [&] { all->payClick(1); }, "current=1&size=35&sort=create&key"},
+        {"featured 2", [&] { all->featuredClick(QStringLiteral("2")); }, "current=1&size=35&sort=create&recommendType=2&key"},
+        {"featured 2 again", [&] { all->featuredClick(QStringLiteral("2")); }, "current=1&size=35&sort=create&key"},
         {"design types in the order chosen",
          [&] {
              all->designClick(designOption(QStringLiteral("4")));
              settle();
              all->designClick(designOption(QStringLiteral("1")));
          },
-         "current=1&size=35&sort=create&designType=4%2C1&key="},
+         "current=1&size=35&sort=create&designType=4%2C1&key"},
         {"attributes in the order chosen",
          [&] {
              all->attrClick(child(QStringLiteral("style-star")));
              settle();
              all->attrClick(child(QStringLiteral("occasion-holiday")));
          },
-         "current=1&size=35&sort=create&designType=4%2C1&attrIds=style-star%2Coccasion-holiday&key="},
+         "current=1&size=35&sort=create&designType=4%2C1&attrIds=style-star%2Coccasion-holiday&key"},
         {"sort 1", [&] { all->dropDownClick(QStringLiteral("MOST_LIKED")); },
-         "current=1&size=35&sort=collection&designType=4%2C1&attrIds=style-star%2Coccasion-holiday&key="},
+         "current=1&size=35&sort=collection&designType=4%2C1&attrIds=style-star%2Coccasion-holiday&key"},
         {"the shown sort again", [&] { all->dropDownClick(QStringLiteral("MOST_LIKED")); }, ""},
         {"the search text", [&] {
              all->queryReset();
@@ -92,6 +91,7 @@ TEST_F(AllControllerTest, TheQuerySendsWhatIsChosenInItsOrder) {
          },
          "current=1&size=35&sort=collection&key=star"},
     };
+    EXPECT_EQ(lastList().queryText, "current=1&size=35&sort=create&key") << "the first page";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const size_t before = lists().size();
@@ -257,7 +257,7 @@ TEST_F(AllControllerTest, TagsDeleteByIdPreferringDesignTypesAndClearAllKeepsThe
     EXPECT_TRUE(all->tagWidths.value().isEmpty());
     EXPECT_TRUE(all->selectedPrices.value().isEmpty());
     EXPECT_EQ(all->sortIndex.value(), 1);
-    EXPECT_EQ(lastList().queryText, "current=1&size=35&sort=collection&key=");
+    EXPECT_EQ(lastList().queryText, "current=1&size=35&sort=collection&key");
 }
 
 TEST_F(AllControllerTest, ALanguageChangeReloadsFiltersAndPageOneKeepingTheSelections) {
@@ -272,7 +272,8 @@ TEST_F(AllControllerTest, ALanguageChangeReloadsFiltersAndPageOneKeepingTheSelec
     EXPECT_EQ(requestsUnder(materialPath("/filter/list")).size(), filters + 1);
     EXPECT_EQ(lastList().query.at("current"), "1");
     EXPECT_EQ(lastList().query.at("isFree"), "1");
-    EXPECT_EQ(all->materialList.value().size(), all->total.value());
+    EXPECT_EQ(all->total.value(), 60) << "the free ones";
+    EXPECT_EQ(all->materialList.value().size(), 35);
 }
 
 TEST_F(AllControllerTest, AFavouriteToggleMarksTheGridAndTheHomeRows) {

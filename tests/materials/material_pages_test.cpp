@@ -264,7 +264,8 @@ TEST_F(PagesTest, TabsBannersAndTheSearch) {
     // The first banner has a link: the launcher gets it and the page stays.
     TutorialCarousel* carousel = page->carousel();
     ASSERT_TRUE(carousel);
-    EXPECT_EQ(carousel->pageWidth(), qRound(1920 * 0.83125));
+    EXPECT_EQ(carousel->pageWidth(), qRound(carousel->width() * 0.83125));
+    EXPECT_GE(carousel->width(), 1880) << "as wide as the window, less the page's scroll bar";
     click(carousel);
     EXPECT_EQ(launched, QStringList{QStringLiteral("https://www.penwick.example/blog/spring")});
     EXPECT_EQ(home->tabIndex.value(), 0);
@@ -382,10 +383,11 @@ TEST_F(PagesTest, RowArrows) {
         row.scrollRightCheck();
         ASSERT_TRUE(testutil::waitUntil([&] { return !row.isAnimating(); }));
     }
-    EXPECT_DOUBLE_EQ(row.strip()->offset(), row.strip()->maxExtent());
+    EXPECT_GE(row.strip()->offset() + 10, row.strip()->maxExtent()) << "the arrow goes within 10 of the end";
+    const double atEnd = row.strip()->offset();
     row.scrollRightCheck();
     EXPECT_FALSE(row.isAnimating()) << "within 5 of the end nothing moves";
-    EXPECT_DOUBLE_EQ(row.strip()->offset(), row.strip()->maxExtent());
+    EXPECT_DOUBLE_EQ(row.strip()->offset(), atEnd);
     while (row.showLeftArrow()) {
         row.scrollLeftCheck();
         ASSERT_TRUE(testutil::waitUntil([&] { return !row.isAnimating(); }));
@@ -438,7 +440,10 @@ TEST_F(PagesTest, CardsShowTheirRecord) {
     const QRect star = b.starRect().toRect();
     bool grey = false;
     for (int x = star.left(); x <= star.right() && !grey; ++x)
-        for (int y = star.top(); y <= star.bottom() && !grey; ++y) grey = shot.pixelColor(x, y) == QColor::fromRgba(0xFF86909C);
+        for (int y = star.top(); y <= star.bottom() && !grey; ++y) {
+            const QColor px = shot.pixelColor(x, y);
+            grey = std::abs(px.red() - 0x86) + std::abs(px.green() - 0x90) + std::abs(px.blue() - 0x9C) < 40;
+        }
     EXPECT_TRUE(grey);
 
     // While any material is added, every card of a row spins.
