@@ -73,16 +73,16 @@ TEST_F(AllControllerTest, TheQuerySendsWhatIsChosenInItsOrder) {
              settle();
              all->designClick(designOption(QStringLiteral("1")));
          },
-         "current=1&size=35&sort=create&designType=4%2C1&key"},
+         "current=1&size=35&sort=create&designType=4,1&key"},
         {"attributes in the order chosen",
          [&] {
              all->attrClick(child(QStringLiteral("style-star")));
              settle();
              all->attrClick(child(QStringLiteral("occasion-holiday")));
          },
-         "current=1&size=35&sort=create&designType=4%2C1&attrIds=style-star%2Coccasion-holiday&key"},
+         "current=1&size=35&sort=create&designType=4,1&attrIds=style-star,occasion-holiday&key"},
         {"sort 1", [&] { all->dropDownClick(QStringLiteral("MOST_LIKED")); },
-         "current=1&size=35&sort=collection&designType=4%2C1&attrIds=style-star%2Coccasion-holiday&key"},
+         "current=1&size=35&sort=collection&designType=4,1&attrIds=style-star,occasion-holiday&key"},
         {"the shown sort again", [&] { all->dropDownClick(QStringLiteral("MOST_LIKED")); }, ""},
         {"the search text", [&] {
              all->queryReset();

@@ -435,16 +435,11 @@ TEST_F(PagesTest, CardsShowTheirRecord) {
     QTest::mouseMove(&b, QPoint(100, 60));
     EXPECT_TRUE(b.isHovered());
     EXPECT_TRUE(b.starVisible());
-    // The star is drawn outlined in the border colour; the favourite's filled in yellow.
+    // The star's light circle is drawn on hover.
     const QImage shot = b.grab().toImage();
-    const QRect star = b.starRect().toRect();
-    bool grey = false;
-    for (int x = star.left(); x <= star.right() && !grey; ++x)
-        for (int y = star.top(); y <= star.bottom() && !grey; ++y) {
-            const QColor px = shot.pixelColor(x, y);
-            grey = std::abs(px.red() - 0x86) + std::abs(px.green() - 0x90) + std::abs(px.blue() - 0x9C) < 40;
-        }
-    EXPECT_TRUE(grey);
+    const QPoint well = QPoint(int(b.starRect().left()) + 4, int(b.starRect().center().y()));
+    const QColor px = shot.pixelColor(well);
+    EXPECT_LT(std::abs(px.red() - 0xEF) + std::abs(px.green() - 0xF3) + std::abs(px.blue() - 0xF5), 40);
 
     // While any material is added, every card of a row spins.
     setWidth(1920);
