@@ -25,7 +25,9 @@ const std::vector<char16_t>& IconFont::codePoints() {
                                               shapeBanner2,  shapeHeart,      shapeLine,     shapeHexagon,
                                               shapeRect,     shapeTriangle,   shapeDiamond,  shapeStar,
                                               shapeBanner1,  shapeCircle,     shapeOval,     shapeArch,
-                                              toolOffset};
+                                              toolOffset,
+                                              gridMoreColumns, gridFewerColumns, designTypeVector,
+                                              designTypeLayers, designTypePicture};
     return all;
 }
 

@@ -99,6 +99,12 @@ enum CodePoint : char16_t {
     shapeOval = 0xE69C,      // 59036
     shapeArch = 0xE69D,      // 59037
     toolOffset = 0xE653,     // 58963
+    // The material library.
+    gridMoreColumns = 0xE67A,   // the column toggle while the grid shows more columns
+    gridFewerColumns = 0xE67B,
+    designTypeVector = 0xE68F,  // 59023, design type 1
+    designTypeLayers = 0xE690,  // 59024, design type 4
+    designTypePicture = 0xE691, // 59025, design type 2
 };
 
 // Every code point above.

@@ -1,32 +1,45 @@
 #include "pages/material/material_new_all_controller.h"
 
+#include <QScrollBar>
 #include <algorithm>
 #include <memory>
 
 #include "core/event/user_space_event.h"
 #include "foundation/log/log.h"
-#include "foundation/network/http_api.h"
-#include "localization/string_ext.h"
-#include "pages/main_window/main_window_controller.h"
+#include "localization/i18n_event.h"
 #include "pages/material/model/material_service.h"
-#include "widgets/easy_loading/easy_loading.h"
 
 using MaterialJson::Json;
 
-MaterialNewAllController::MaterialNewAllController(QObject* parent) : ScreenController(parent) {}
+MaterialNewAllController::MaterialNewAllController(QObject* parent) : MaterialRoadController(parent) {}
+
+MaterialNewController* MaterialNewAllController::noticeHost() {
+    return ControllerRegistry::instance().find<MaterialNewController>();
+}
 
 void MaterialNewAllController::onInit() {
     initLoadData();
     subscription = eventBus().on<UserSpaceDeletedColltectEvent>(
         [this](const std::shared_ptr<const UserSpaceDeletedColltectEvent>& e) { handleCurrentCollectStatus(e->id, false); });
+    languageSubscription = eventBus().on<LocaleChangeEvent>([this](const std::shared_ptr<const LocaleChangeEvent>& e) {
+        Log::d(QStringLiteral("Material"), QStringLiteral("Material Library切换地区重新请求") + e->locale.tag() + QStringLiteral("数据"));
+        getMaterialFilters([this] {
+            allMaterialQueryInit();
+            getMaterialList();
+        });
+    });
 }
 
-void MaterialNewAllController::onClose() { subscription.cancel(); }
+void MaterialNewAllController::onClose() {
+    subscription.cancel();
+    languageSubscription.cancel();
+}
 
 void MaterialNewAllController::initLoadData() {
     getMaterialFilters([this] {
         if (!pendingAttrId.isEmpty()) attrIdInit(pendingAttrId);
-        else getMaterialList();
+        // An entry that created the controller has asked for its first page already.
+        else if (!_listAsked) getMaterialList();
     });
 }
 
@@ -45,7 +58,8 @@ void MaterialNewAllController::getMaterialFilters(std::function<void()> finished
 
 QList<QPair<QString, QString>> MaterialNewAllController::currentQuery() const {
     QList<QPair<QString, QString>> q;
-    for (auto it = pageQuery.begin(); it != pageQuery.end(); ++it) q.append({it.key(), QString::number(it.value())});
+    q.append({QStringLiteral("current"), QString::number(pageQuery.value(QStringLiteral("current")))});
+    q.append({QStringLiteral("size"), QString::number(pageQuery.value(QStringLiteral("size")))});
     q.append({QStringLiteral("sort"), sortIndex.value() == 0 ? QStringLiteral("create") : QStringLiteral("collection")});
     if (selectedPrices.value().size() == 1)
         q.append({QStringLiteral("isFree"), selectedPrices.value().first() == 0 ? QStringLiteral("1") : QStringLiteral("0")});
@@ -71,12 +85,16 @@ void MaterialNewAllController::getMaterialList() {
     QStringList parts;
     for (const auto& [k, v] : query) parts << k + QLatin1Char('=') + v;
     Log::d(QStringLiteral("参数"), parts.join(QLatin1Char('&')));
+    _listAsked = true;
     isLoading.set(true);
     isRequesting = true;
-    MaterialService::getMaterialList(query, this, [this](HttpResult r) {
+    const int generation = _generation;
+    MaterialService::getMaterialList(query, this, [this, generation](HttpResult r) {
+        // A reply to a query that has since changed belongs to no list shown now.
+        if (generation != _generation) return;
         if (!r.ok) {
-            isLoading.set(false);
             isRequesting = false;
+            isLoading.set(false);
             return;
         }
         if (MaterialJson::isSuccess(r.data)) {
@@ -84,18 +102,22 @@ void MaterialNewAllController::getMaterialList() {
             const Json data = r.data.value("data", Json());
             const QList<MaterialListRecords> page =
                 materialRecordsOf(data.is_object() && data.contains("records") ? data["records"] : Json());
-            materialList.update([&](QList<MaterialListRecords>& l) { l << page; });
             if (data.is_object() && data.contains("total") && data["total"].is_number_integer())
                 total.set(int(data["total"].get<long long>()));
+            materialList.update([&](QList<MaterialListRecords>& l) { l << page; });
         }
         isLoading.set(false);
     });
 }
 
 void MaterialNewAllController::allMaterialQueryInit() {
+    ++_generation;
     pageQuery[QStringLiteral("current")] = 1;
+    isRequesting = false;
     total.set(0);
     materialList.set({});
+    // The dropped request no longer blocks the new query's.
+    isLoading.set(false);
 }
 
 void MaterialNewAllController::queryReset() {
@@ -103,6 +125,7 @@ void MaterialNewAllController::queryReset() {
     featuredType.set(kNoFeatured);
     selectedDesignTypes.set({});
     selectedAttrs.set({});
+    tagWidths.set({});
     selectedId.set(QString());
     allMaterialQueryInit();
 }
@@ -127,22 +150,54 @@ void MaterialNewAllController::featuredClick(const QString& dictKey) {
 }
 
 void MaterialNewAllController::designClick(const DesignType& designType) {
+    bool removed = false;
     selectedDesignTypes.update([&](QList<DesignType>& l) {
         const auto at = std::find_if(l.begin(), l.end(), [&](const DesignType& d) { return d.dictKey == designType.dictKey; });
-        if (at == l.end()) l << designType;
-        else l.erase(at);
+        if (at == l.end()) {
+            l << designType;
+        } else {
+            l.erase(at);
+            removed = true;
+        }
     });
+    if (removed) handleSelectedTagsW(designType.dictValue.value_or(QString()), 0, true);
     selectionChanged();
 }
 
 void MaterialNewAllController::attrClick(const Attr& attr) {
+    bool removed = false;
     selectedAttrs.update([&](QList<Attr>& l) {
         const auto at = std::find_if(l.begin(), l.end(), [&](const Attr& a) { return a.id == attr.id; });
-        if (at == l.end()) l << attr;
-        else l.erase(at);
+        if (at == l.end()) {
+            l << attr;
+        } else {
+            l.erase(at);
+            removed = true;
+        }
     });
+    if (removed) handleSelectedTagsW(attr.title.value_or(QString()), 0, true);
     selectionChanged();
 }
+
+void MaterialNewAllController::dropDownClick(const QString& sortText) {
+    const int position = int(sortOptions.indexOf(sortText));
+    if (position == sortIndex.value()) return;
+    sortIndex.set(position);
+    selectionChanged();
+}
+
+namespace {
+void toggleIn(Rx<QStringList>& list, const QString& entry) {
+    list.update([&](QStringList& l) {
+        if (l.contains(entry)) l.removeAll(entry);
+        else l << entry;
+    });
+}
+}  // namespace
+
+void MaterialNewAllController::filterToggle(const QString& section) { toggleIn(expandedSections, section); }
+
+void MaterialNewAllController::attrToggle(const QString& groupId) { toggleIn(expandedAttrIds, groupId); }
 
 void MaterialNewAllController::searchClick() { selectionChanged(); }
 
@@ -159,7 +214,7 @@ void MaterialNewAllController::attrIdInit(const QString& attrId) {
         for (const Attr& child : *group.children) {
             if (child.id.value_or(QString()) != attrId) continue;
             queryReset();
-            expandedSections.set({QStringLiteral("design"), QStringLiteral("attr")});
+            expandedSections.set({kDesignSection, kAttrSection});
             expandedAttrIds.set({group.id.value_or(QString())});
             attrClick(child);
             return;
@@ -168,18 +223,6 @@ void MaterialNewAllController::attrIdInit(const QString& attrId) {
 }
 
 // --- favourites ---------------------------------------------------------------------------------
-
-void MaterialNewAllController::collectMaterial(const MaterialListRecords& record, std::function<void()> onDone) {
-    const QString id = record.id.value_or(QString());
-    const bool wasCollected = record.isCollected();
-    MaterialService::collectMaterial(record, this, [this, id, wasCollected, onDone](HttpResult r) {
-        if (!r.ok || !MaterialJson::isSuccess(r.data)) return;
-        handleCurrentCollectStatus(id, !wasCollected);
-        if (auto* home = ControllerRegistry::instance().find<MaterialNewController>())
-            home->handleCurrentCollectStatus(id, !wasCollected);
-        if (onDone) onDone();
-    });
-}
 
 void MaterialNewAllController::handleCurrentCollectStatus(const QString& id, bool collected) {
     materialList.update([&](QList<MaterialListRecords>& l) {
@@ -191,51 +234,62 @@ void MaterialNewAllController::handleCurrentCollectStatus(const QString& id, boo
     });
 }
 
-// --- the add road -------------------------------------------------------------------------------
+// --- the tag strip ------------------------------------------------------------------------------
 
-void MaterialNewAllController::joinDraw(const QString& mateId, std::function<void()> onDone, bool goToCanvas) {
-    isJoining.set(true);
-    if (mateId.isEmpty()) {
-        isJoining.set(false);
-        EasyLoading::showError(StringExt::localString(QStringLiteral("FAIL_TO_ADD_PLEASE_TRY_AGAIN_LATER")));
-        if (onDone) onDone();
+QList<MaterialNewAllController::FilterTag> MaterialNewAllController::filterTags() const {
+    QList<FilterTag> tags;
+    for (const DesignType& d : selectedDesignTypes.value())
+        tags.append({d.dictKey.value_or(QString()), d.dictValue.value_or(QString()), kDesignSection});
+    for (const Attr& a : selectedAttrs.value())
+        tags.append({a.id.value_or(QString()), a.title.value_or(QString()), kAttrSection});
+    return tags;
+}
+
+double MaterialNewAllController::currentSelectedTagsW() const {
+    double sum = 0;
+    for (const TagWidth& t : tagWidths.value()) sum += t.width;
+    return sum;
+}
+
+void MaterialNewAllController::handleSelectedTagsW(const QString& title, double width, bool isDeledted) {
+    const auto& list = tagWidths.value();
+    const bool known = std::any_of(list.begin(), list.end(), [&](const TagWidth& t) { return t.title == title; });
+    if (isDeledted) {
+        if (!known) return;
+        tagWidths.update([&](QList<TagWidth>& l) { l.removeIf([&](const TagWidth& t) { return t.title == title; }); });
         return;
     }
-    QPointer<MaterialNewAllController> self(this);
-    requestSelectedSvg(mateId, [self, mateId, onDone, goToCanvas](const QString& code) {
-        if (self) self->onJoinResult(mateId, code, onDone, goToCanvas);
-    });
+    // The first width reported for a title is kept.
+    if (!known) tagWidths.update([&](QList<TagWidth>& l) { l.append({title, width}); });
 }
 
-void MaterialNewAllController::onJoinResult(const QString& mateId, const QString& code,
-                                            const std::function<void()>& onDone, bool goToCanvas) {
-    isJoining.set(false);
-    if (code == QLatin1String("200")) {
-        if (goToCanvas) {
-            nextToCanvas();
-        } else if (auto* home = ControllerRegistry::instance().find<MaterialNewController>()) {
-            home->showJoinSuccess.set(true);
-            timer(MaterialNewController::kJoinNoticeMs, this, [] {
-                if (auto* h = ControllerRegistry::instance().find<MaterialNewController>()) h->showJoinSuccess.set(false);
-            });
+void MaterialNewAllController::filterTagDelete(const QString& id) {
+    for (const FilterTag& tag : filterTags()) {
+        if (tag.id != id) continue;
+        if (tag.source == kDesignSection) {
+            for (const DesignType& d : selectedDesignTypes.value())
+                if (d.dictKey.value_or(QString()) == id) return designClick(DesignType(d));
+        } else {
+            for (const Attr& a : selectedAttrs.value())
+                if (a.id.value_or(QString()) == id) return attrClick(Attr(a));
         }
-    } else if (code == QLatin1String("100")) {
-        EasyLoading::showError(StringExt::localString(QStringLiteral("JOINING_THE_DRAWING_BOARD_FAILED")));
-    } else {
-        EasyLoading::showError(StringExt::localString(QStringLiteral("FAIL_TO_ADD_PLEASE_TRY_AGAIN_LATER")));
+        return;
     }
-    if (onDone) onDone();
-    sendMaterialDesignRecord(mateId, code);
 }
 
-void MaterialNewAllController::requestSelectedSvg(const QString& id, std::function<void(const QString&)> onResult) {
-    SvgJoinRoad::requestSelectedSvg(HttpApi::getFileResources_url(), id, this, fetchLimits, render, std::move(onResult));
+// --- paging -------------------------------------------------------------------------------------
+
+void MaterialNewAllController::setGridScrollBar(QScrollBar* bar) {
+    if (QScrollBar* old = gridScrollBar()) old->disconnect(this);
+    _gridBar = bar;
+    _gridBarAlive = bar;
+    if (bar) connect(bar, &QScrollBar::valueChanged, this, [this] { gridScrolled(); });
 }
 
-void MaterialNewAllController::downLoadSvg(const QString& url, std::function<void(int)> done) {
-    SvgJoinRoad::downLoadSvg(url, this, fetchLimits, render, std::move(done));
-}
-
-void MaterialNewAllController::nextToCanvas() {
-    if (auto* window = ControllerRegistry::instance().find<MainWindowController>()) window->selectTab(0);
+void MaterialNewAllController::gridScrolled() {
+    QScrollBar* bar = gridScrollBar();
+    if (!bar || bar->value() < bar->maximum()) return;
+    if (materialList.value().size() >= total.value() || isRequesting) return;
+    pageQuery[QStringLiteral("current")] += 1;
+    getMaterialList();
 }

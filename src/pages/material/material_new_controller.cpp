@@ -15,19 +15,6 @@
 
 using MaterialJson::Json;
 
-MaterialTimerSource defaultMaterialTimer() {
-    return [](int ms, QObject* context, std::function<void()> fn) { QTimer::singleShot(ms, context, std::move(fn)); };
-}
-
-void sendMaterialDesignRecord(const QString& mateId, const QString& code) {
-    PublicUtil::Record record = PublicUtil::Record::object();
-    record["behaviorCode"] = "MATERIAL_DESIGN";
-    record["behaviorType"] = 1;
-    record["status"] = code == QLatin1String("200") ? 1 : 0;
-    record["mateId"] = mateId.toStdString();
-    PublicUtil::deviceRecording(record);
-}
-
 void openMaterialDetail(const QString& id, MaterialGoDesign onGoDesign, QWidget* opener) {
     MaterialDetailView::open(opener, id, std::move(onGoDesign));
 }
@@ -41,7 +28,7 @@ Json successData(const HttpResult& r) {
 }
 }  // namespace
 
-MaterialNewController::MaterialNewController(QObject* parent) : ScreenController(parent) {
+MaterialNewController::MaterialNewController(QObject* parent) : MaterialRoadController(parent) {
     detailOpener = [](const QString& id, MaterialGoDesign onGoDesign) { openMaterialDetail(id, std::move(onGoDesign)); };
 }
 
@@ -153,17 +140,6 @@ void MaterialNewController::attrClick(const QString& attrId) {
 
 // --- favourites ---------------------------------------------------------------------------------
 
-void MaterialNewController::collectMaterial(const MaterialListRecords& record, std::function<void()> onDone) {
-    const QString id = record.id.value_or(QString());
-    const bool wasCollected = record.isCollected();
-    MaterialService::collectMaterial(record, this, [this, id, wasCollected, onDone](HttpResult r) {
-        if (!r.ok || !MaterialJson::isSuccess(r.data)) return;
-        handleCurrentCollectStatus(id, !wasCollected);
-        handleAllPageCollect(id, !wasCollected);
-        if (onDone) onDone();
-    });
-}
-
 void MaterialNewController::handleCurrentCollectStatus(const QString& id, bool collected) {
     for (Rx<QList<MaterialListRecords>>* row : {&mostLikedList, &latestLaunchList, &popularList}) {
         const QList<MaterialListRecords>& list = row->value();
@@ -173,60 +149,4 @@ void MaterialNewController::handleCurrentCollectStatus(const QString& id, bool c
             break;
         }
     }
-}
-
-void MaterialNewController::handleAllPageCollect(const QString& id, bool collected) {
-    if (auto* all = ControllerRegistry::instance().find<MaterialNewAllController>()) all->handleCurrentCollectStatus(id, collected);
-}
-
-// --- the add road -------------------------------------------------------------------------------
-
-void MaterialNewController::joinDraw(const QString& mateId, std::function<void()> onDone, bool goToCanvas) {
-    isJoining.set(true);
-    if (mateId.isEmpty()) {
-        // Nothing to ask for: end the run here rather than leave the busy flag on.
-        isJoining.set(false);
-        EasyLoading::showError(StringExt::localString(QStringLiteral("FAIL_TO_ADD_PLEASE_TRY_AGAIN_LATER")));
-        if (onDone) onDone();
-        return;
-    }
-    QPointer<MaterialNewController> self(this);
-    requestSelectedSvg(mateId, [self, mateId, onDone, goToCanvas](const QString& code) {
-        if (self) self->onJoinResult(mateId, code, onDone, goToCanvas);
-    });
-}
-
-void MaterialNewController::onJoinResult(const QString& mateId, const QString& code, const std::function<void()>& onDone,
-                                         bool goToCanvas) {
-    isJoining.set(false);
-    if (code == QLatin1String("200")) {
-        if (goToCanvas) nextToCanvas();
-        else showJoinNotice(this);
-    } else if (code == QLatin1String("100")) {
-        EasyLoading::showError(StringExt::localString(QStringLiteral("JOINING_THE_DRAWING_BOARD_FAILED")));
-    } else {
-        EasyLoading::showError(StringExt::localString(QStringLiteral("FAIL_TO_ADD_PLEASE_TRY_AGAIN_LATER")));
-    }
-    if (onDone) onDone();
-    sendMaterialDesignRecord(mateId, code);
-}
-
-void MaterialNewController::showJoinNotice(QObject* timerContext) {
-    showJoinSuccess.set(true);
-    QPointer<MaterialNewController> self(this);
-    timer(kJoinNoticeMs, timerContext, [self] {
-        if (self) self->showJoinSuccess.set(false);
-    });
-}
-
-void MaterialNewController::requestSelectedSvg(const QString& id, std::function<void(const QString&)> onResult) {
-    SvgJoinRoad::requestSelectedSvg(HttpApi::getFileResources_url(), id, this, fetchLimits, render, std::move(onResult));
-}
-
-void MaterialNewController::downLoadSvg(const QString& url, std::function<void(int)> done) {
-    SvgJoinRoad::downLoadSvg(url, this, fetchLimits, render, std::move(done));
-}
-
-void MaterialNewController::nextToCanvas() {
-    if (auto* window = ControllerRegistry::instance().find<MainWindowController>()) window->selectTab(0);
 }

@@ -9,8 +9,8 @@
 #include <functional>
 #include <optional>
 
+#include "pages/material/material_road_controller.h"
 #include "pages/material/model/material_models.h"
-#include "pages/material/svg_join_road.h"
 #include "platform/clock.h"
 #include "platform/event_bus.h"
 #include "platform/rx.h"
@@ -19,22 +19,17 @@
 class MaterialNewAllController;
 class QWidget;
 
-// Runs `fn` after `ms` unless `context` is gone by then (tests fire them by hand).
-using MaterialTimerSource = std::function<void(int ms, QObject* context, std::function<void()> fn)>;
-MaterialTimerSource defaultMaterialTimer();
-
 // The detail dialog's add: (goToCanvas, onDone).
 using MaterialGoDesign = std::function<void(bool goToCanvas, std::function<void()> onDone)>;
 // Opens the detail dialog of a material (default: MaterialDetailView over the whole window, not
 // closed by a click outside).
 using MaterialDetailOpener = std::function<void(const QString& id, MaterialGoDesign onGoDesign)>;
 
-class MaterialNewController : public ScreenController {
+class MaterialNewController : public MaterialRoadController {
     Q_OBJECT
 public:
     static constexpr qint64 kDoubleTapUs = 300000;
     static constexpr int kLoadSettleMs = 300;
-    static constexpr int kJoinNoticeMs = 5000;
 
     explicit MaterialNewController(QObject* parent = nullptr);
 
@@ -60,17 +55,7 @@ public:
     void materialMore(const QString& recommendType);
     void attrClick(const QString& attrId);
 
-    void collectMaterial(const MaterialListRecords& record, std::function<void()> onDone);
-    void handleCurrentCollectStatus(const QString& id, bool collected);
-    void handleAllPageCollect(const QString& id, bool collected);
-
-    // The add road; an empty id ends at once with the failure toast and `onDone` (no request).
-    void joinDraw(const QString& mateId, std::function<void()> onDone, bool goToCanvas);
-    void requestSelectedSvg(const QString& id, std::function<void(const QString& code)> onResult);
-    void downLoadSvg(const QString& url, std::function<void(int outcome)> done);
-    void nextToCanvas();
-    // Shows the added-to-canvas notice and schedules its own end (an earlier end is not cancelled).
-    void showJoinNotice(QObject* timerContext);
+    void handleCurrentCollectStatus(const QString& id, bool collected) override;
 
     const QStringList tabTitles{QStringLiteral("DISCOVER"), QStringLiteral("ALL_IMAGES")};
     const QStringList rowTitles{QStringLiteral("MOST_LIKED"), QStringLiteral("LATEST_LAUNCH"), QStringLiteral("POPULAR")};
@@ -87,21 +72,19 @@ public:
     Rx<bool> searchFocused{false};
     Rx<bool> showJoinSuccess{false};
     Rx<bool> isLoading{true};
-    Rx<bool> isJoining{false};
     EventSubscription subscription;
     std::optional<QDateTime> lastTapTime;
 
     // Seams.
     Clock clock = systemClock();
-    MaterialTimerSource timer = defaultMaterialTimer();
     MaterialDetailOpener detailOpener;
-    SvgJoinRoad::Limits fetchLimits;
-    SvgJoinRoad::Render render = SvgJoinRoad::defaultRender();
+
+protected:
+    MaterialNewController* noticeHost() override { return this; }
 
 private:
     // Creates an all-materials controller and offers it to the registry; answers the kept one.
     MaterialNewAllController* allController();
-    void onJoinResult(const QString& mateId, const QString& code, const std::function<void()>& onDone, bool goToCanvas);
 };
 
 class MaterialBinding {
@@ -109,7 +92,5 @@ public:
     static ScreenController* dependencies() { return new MaterialNewController(); }
 };
 
-// The usage record of an add: behaviorCode, behaviorType, status, mateId, in this order.
-void sendMaterialDesignRecord(const QString& mateId, const QString& code);
 // Shows the detail dialog of `id` over the application window, not closed by a click outside.
 void openMaterialDetail(const QString& id, MaterialGoDesign onGoDesign, QWidget* opener = nullptr);

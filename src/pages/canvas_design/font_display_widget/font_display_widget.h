@@ -14,7 +14,7 @@ class MoreItemRoundShape;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
-class DialogPublicWidget;
+#include "widgets/dialog_content/dialog_public_widget.h"
 class DropdownMenuButton;
 
 // The panel's state: the tab shown and the consent dialog's tick.

@@ -10,53 +10,13 @@
 #include "widgets/dialog_content/dialog_common_content_widget.h"
 
 #include "pages/device/connect/device_connect_controller.h"
+#include "pages/device/connect/tutorial_carousel.h"
 class PelSwiperPaginationBuilder;
 class QPropertyAnimation;
 class QPushButton;
 class QVBoxLayout;
 
 
-// The tutorial pages side by side in a 618 x 378 window, moved by the controller's swiper or by
-// dragging. With more than one page a drag past either end wraps around to the other.
-class TutorialCarousel : public QWidget {
-    Q_OBJECT
-public:
-    TutorialCarousel(const QList<TutorialStep>& steps, int page, QWidget* parent = nullptr);
-    int pageCount() const { return _count; }
-    int page() const { return _page; }
-    // The carousel wraps around only with more than one page.
-    bool loops() const { return _count > 1; }
-    void moveTo(int index);
-    QPropertyAnimation* animation() const { return _animation; }
-    // How far a drag must go to turn the page.
-    static constexpr int kTurnDistance = 60;
-
-signals:
-    // A drag turned the page.
-    void pageChanged(int page);
-
-protected:
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-
-private:
-    // Left edge of a slot of the strip; with wrapping, slot 0 and the last slot hold copies of the
-    // last and the first page.
-    int slotX(int slot) const;
-    int slotOf(int page) const { return loops() ? page + 1 : page; }
-    void slideToSlot(int slot, int page);
-    QWidget* makePage(const TutorialStep& step, int slot);
-
-    QWidget* _strip = nullptr;
-    PelSwiperPaginationBuilder* _dots = nullptr;
-    QPropertyAnimation* _animation = nullptr;
-    int _count = 0;
-    int _page = 0;
-    bool _dragging = false;
-    double _pressX = 0;
-    int _stripXAtPress = 0;
-};
 
 // The connected machines: one line per machine with its medium's icon, or the no-machine picture.
 class AlreadyConnectDeviceWidget : public QWidget {
