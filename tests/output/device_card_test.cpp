@@ -38,7 +38,7 @@ TEST_F(OutputPanelsTest, theCardChoosesTheNewestOfTwoMachines) {
 }
 
 TEST_F(OutputPanelsTest, pickingTheSecondOfThreeMachinesAsksTheCloudNothing) {
-    openPanels(false);
+    openPanels();
     DeviceManager::instance().devices = {cardMachine("m1", "K", "SN0000000001"), cardMachine("m2", "K", "SN0000000002"),
                                          cardMachine("m3", "K", "SN0000000003")};
     hub().selectedDevice.reset();
@@ -65,7 +65,7 @@ TEST_F(OutputPanelsTest, pickingTheSecondOfThreeMachinesAsksTheCloudNothing) {
 }
 
 TEST_F(OutputPanelsTest, changeThenCloseChoosesTheFirstMachine) {
-    openPanels(false);
+    openPanels();
     DeviceManager::instance().devices = {cardMachine("m1", "K", "SN0000000001"), cardMachine("m2", "K", "SN0000000002")};
     hub().selectedDevice = DeviceManager::instance().devices[1];
     view->rebuild();

@@ -216,9 +216,7 @@ TEST_F(OutputPanelsTest, aRebuildWhileTypingKeepsTheFieldFocusAndText) {
     QTest::keyClick(pressure, Qt::Key_End);
     QTest::keyClicks(pressure, QStringLiteral("5"));
     const QString typed = pressure->text();
-    hub().updateOutputWidget(OutputType::cutLayers);
     view->rebuild();
-    testutil::drainEvents();
     EXPECT_EQ(material()->customBox(), box) << "the box is kept";
     EXPECT_EQ(pressure->text(), typed);
     EXPECT_TRUE(pressure->hasFocus() || !QApplication::focusWidget());

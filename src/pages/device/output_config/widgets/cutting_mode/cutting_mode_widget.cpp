@@ -55,7 +55,7 @@ QVBoxLayout* freshColumn(QWidget* host, QPointer<QWidget>& body) {
     auto* col = new QVBoxLayout(body);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    body->show();
+    // Shown by the caller once filled: children made after a show would stay hidden.
     return col;
 }
 
@@ -123,6 +123,7 @@ void _CuttingModeWidget::rebuild() {
     _button = new _PopButton(std::move(p));
     _button->setObjectName(QStringLiteral("modeButton"));
     col->addWidget(_OutputCommonWidget::cutTitleAndPopBtnWidget(_body, _button, modeLocal("MODE_SELECTION")));
+    _body->show();
 }
 
 void _CuttingModeWidget::update() { rebuild(); }

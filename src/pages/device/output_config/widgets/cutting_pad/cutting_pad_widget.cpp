@@ -80,6 +80,7 @@ void _CuttingPadWidget::rebuild() {
     _size = new _PopButton(std::move(size));
     _size->setObjectName(QStringLiteral("padSizeButton"));
     col->addWidget(_OutputCommonWidget::cutTitleAndPopBtnWidget(_body, _size, padLocal("SIZE")));
+    _body->show();
 }
 
 void _CuttingPadWidget::update() { rebuild(); }

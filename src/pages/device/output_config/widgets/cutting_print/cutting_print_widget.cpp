@@ -299,6 +299,7 @@ void _CuttingPrintWidget::rebuild() {
     }
     row->addStretch(1);
     col->addLayout(row);
+    _body->show();
 }
 
 void _CuttingPrintWidget::printComplete() {

@@ -183,6 +183,7 @@ void _DeviceCardWidget::rebuild() {
         col->addWidget(b, 0, Qt::AlignLeft);
     }
     col->addStretch(1);
+    _body->show();
     QWidget::update();
 }
 

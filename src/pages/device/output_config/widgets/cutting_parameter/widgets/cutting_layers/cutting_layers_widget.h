@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/graphic/layer/layer_data.h"
 #include "core/provider/cut_task_tree_entity.h"
 #include "core/utils/contants.h"
 
