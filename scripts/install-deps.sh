@@ -20,6 +20,7 @@ PACKAGES=(
 )
 # The local cloud's font catalogue serves these (OFL 1.1).
 PACKAGES+=(fonts-lobster fonts-comfortaa fonts-lato fonts-cantarell)
+PACKAGES+=(poppler-utils)  # test-only: the print page is checked with pdfinfo and pdftoppm
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -109,8 +109,9 @@ TEST_F(OutputViewTest, addToTaskIsInertWithoutAMachine) {
     s.selectLayer(0);
     ASSERT_TRUE(page->hasSelectedLayer);
     EXPECT_TRUE(page->addToTaskEnabled());
-    hub().selectedDevice.reset();
     view->rebuild();
+    // The machine card chooses a connected machine whenever it builds: the hub loses it after.
+    hub().selectedDevice.reset();
     EXPECT_FALSE(page->addToTaskEnabled());
     bool shown = false;
     page->showTaskList = [&](const std::optional<QString>&) { shown = true; };

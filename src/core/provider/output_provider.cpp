@@ -475,3 +475,11 @@ void OutputProvider::updateCutLayerMirror(bool value) {
     updateOutputWidget(OutputType::cutParameter);
     updateOutputWidget(OutputType::updateSelectLayerMirror);
 }
+
+void OutputProvider::updatePrintComplete() {
+    printComplete = true;
+    updateOutputWidget(OutputType::cutPad);
+    updateOutputWidget(OutputType::cutPrint);
+    updateOutputWidget(OutputType::cutAllParameter);
+    if (OutputPageController* c = controller()) c->update({OutputPageController::kOutputViewId});
+}

@@ -91,6 +91,8 @@ public:
     void updateCutParameterType(CutParameterType type, bool refresh = true);
     void updateCutPressureSpeedTimes(double pressure, double speed, double passes);
     void updateCutLayerMirror(bool value);
+    // The sheet is printed: the mat and parameter steps open, the page rebuilds.
+    void updatePrintComplete();
     void _updateCutArgs();
 
     // The client requests go through (the shared one unless a test gives another).

@@ -17,7 +17,12 @@
 #include "localization/string_ext.h"
 #include "pages/canvas_design/main_canvas/canvas_common_paint.h"
 #include "pages/device/output_config/output_config_controller.h"
+#include "pages/device/output_config/widgets/cutting_mode/cutting_mode_widget.h"
+#include "pages/device/output_config/widgets/cutting_pad/cutting_pad_widget.h"
+#include "pages/device/output_config/widgets/cutting_parameter/cutting_parameter_widget.h"
 #include "pages/device/output_config/widgets/cutting_parameter/widgets/cutting_layers/cutting_layers_widget.h"
+#include "pages/device/output_config/widgets/cutting_print/cutting_print_widget.h"
+#include "pages/device/output_config/widgets/device_card/device_card_widget.h"
 #include "platform/pointer_event.h"
 #include "theme/theme_data.h"
 #include "widgets/board_input/board_pointer_input.h"
@@ -62,9 +67,6 @@ private:
     QPointer<OutputConfigController> _controller;
     BoardPointerInput _input{_controller.data()};
 };
-
-// The work-mode switch's entries.
-using _CuttingTypeEntry = ToggleSwitchEntry<OutputWorkMode>;
 
 OutputConfigView::OutputConfigView(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("outputConfigView"));
@@ -153,11 +155,20 @@ OutputConfigView::OutputConfigView(QWidget* parent) : QWidget(parent) {
 OutputConfigController* OutputConfigView::controller() const { return _controller.data(); }
 QPushButton* OutputConfigView::addToTaskButton() const { return _addToTask.data(); }
 ToggleSwitchView* OutputConfigView::workModeSwitch() const { return _switch.data(); }
-_CuttingLayersWidget* OutputConfigView::cuttingLayers() const { return _layers.data(); }
+_CuttingLayersWidget* OutputConfigView::cuttingLayers() const { return _parameter ? _parameter->layers() : nullptr; }
+_CuttingModeWidget* OutputConfigView::modePanel() const { return _mode.data(); }
+_CuttingPrintWidget* OutputConfigView::printPanel() const { return _print.data(); }
+_CuttingPadWidget* OutputConfigView::padPanel() const { return _pad.data(); }
+_CuttingParameterWidget* OutputConfigView::parameterPanel() const { return _parameter.data(); }
+_DeviceCardWidget* OutputConfigView::deviceCard() const { return _card.data(); }
 
 OutputConfigView::~OutputConfigView() {
     // The panels go first: their hub callbacks and the controller's close must not meet half a page.
-    delete _layers.data();
+    delete _parameter.data();
+    delete _pad.data();
+    delete _print.data();
+    delete _mode.data();
+    delete _card.data();
     if (_controller) _controller->close();
 }
 
@@ -236,14 +247,39 @@ void OutputConfigView::rebuild() {
     } else if (!connected && _switch) {
         delete _switch.data();
     }
-    if (showList && !_layers) {
-        _layers = new _CuttingLayersWidget({}, content);
-        _panels->insertWidget(_panels->count() - 1, _layers);
-        _layers->show();
-    } else if (!showList && _layers) {
-        delete _layers.data();
-    } else if (_layers) {
-        _layers->rebuild();
+    if (!_card) {
+        _card = new _DeviceCardWidget(_deviceCardSlot);
+        _deviceCardSlot->layout()->addWidget(_card);
+    } else {
+        _card->update();
+    }
+    // Each panel is kept while it stays shown (refreshed in place, so a field keeps its focus) and
+    // destroyed with its state when it goes.
+    const bool showMode = connected && cutting;
+    const bool showPrint = connected && cutting && hub && !hub->isOrdinaryCutting();
+    const bool showSteps = showList && OutputPanels::showPadAndParameter();
+    auto keep = [&](auto& panel, bool show, auto make) {
+        if (show && !panel) {
+            panel = make();
+        } else if (!show && panel) {
+            panel->hide();
+            _panels->removeWidget(panel);
+            panel->deleteLater();
+            panel = nullptr;
+        } else if (panel) {
+            panel->update();
+        }
+    };
+    keep(_mode, showMode, [&] { return new _CuttingModeWidget(content); });
+    keep(_print, showPrint, [&] { return new _CuttingPrintWidget(content); });
+    keep(_pad, showSteps, [&] { return new _CuttingPadWidget(content); });
+    keep(_parameter, showSteps, [&] { return new _CuttingParameterWidget(content); });
+    int at = _panels->indexOf(_switch ? static_cast<QWidget*>(_switch.data()) : _deviceCardSlot) + 1;
+    for (QWidget* w : std::initializer_list<QWidget*>{_mode, _print, _pad, _parameter}) {
+        if (!w) continue;
+        _panels->removeWidget(w);
+        _panels->insertWidget(at++, w);
+        w->show();
     }
     rebuildToolBar();
     syncScrollBar(_horizontal);

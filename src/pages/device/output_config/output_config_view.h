@@ -17,6 +17,11 @@ class QScrollBar;
 class QVBoxLayout;
 class ToggleSwitchView;
 class _CuttingLayersWidget;
+class _CuttingModeWidget;
+class _CuttingPadWidget;
+class _CuttingParameterWidget;
+class _CuttingPrintWidget;
+class _DeviceCardWidget;
 
 class OutputConfigView : public QWidget {
     Q_OBJECT
@@ -39,6 +44,12 @@ public:
     // Shown only with a connected machine; null otherwise.
     ToggleSwitchView* workModeSwitch() const;
     _CuttingLayersWidget* cuttingLayers() const;
+    // The step panels; null while not shown.
+    _CuttingModeWidget* modePanel() const;
+    _CuttingPrintWidget* printPanel() const;
+    _CuttingPadWidget* padPanel() const;
+    _CuttingParameterWidget* parameterPanel() const;
+    _DeviceCardWidget* deviceCard() const;
 
     // What the cancel button does.
     static void cancelOutput();
@@ -66,7 +77,11 @@ private:
     QVBoxLayout* _panels = nullptr;
     QWidget* _deviceCardSlot = nullptr;
     QPointer<ToggleSwitchView> _switch;
-    QPointer<_CuttingLayersWidget> _layers;
+    QPointer<_CuttingModeWidget> _mode;
+    QPointer<_CuttingPrintWidget> _print;
+    QPointer<_CuttingPadWidget> _pad;
+    QPointer<_CuttingParameterWidget> _parameter;
+    QPointer<_DeviceCardWidget> _card;
     class QHBoxLayout* _toolRow = nullptr;
     QPushButton* _cancel = nullptr;
     QPointer<QPushButton> _addToTask;
