@@ -39,7 +39,10 @@ protected:
         if (!edit) return nullptr;
         EXPECT_TRUE(testutil::waitUntil([&] { return edit->controller()->history.size() == 1; }));
         testutil::drainEvents();
-        edit->controller()->showLoading = [this](bool on) { loading = on; };
+        edit->controller()->showLoading = [this](bool on) {
+            loading = on;
+            loadingShows += on;
+        };
         edit->controller()->showError = [this](const QString& t) { toasts << t; };
         auto probe = wand;
         edit->controller()->colorCleaning = [probe](const ColorCleaningRequest& r) -> std::optional<QByteArray> {
@@ -68,6 +71,7 @@ protected:
 
     std::shared_ptr<WandProbe> wand = std::make_shared<WandProbe>();
     bool loading = false;
+    int loadingShows = 0;
     QStringList toasts;
 };
 
@@ -160,9 +164,10 @@ TEST_F(EditFlow, NextGoesToTheDepictPageWithTheUneditedPictureAndToContoursWithT
         clickPicture(edit, QPoint(5, 5));
         ASSERT_TRUE(testutil::waitUntil([&] { return c.history.size() == 2 && !c.absorbing; }));
         const QByteArray edited = c.history[1].bytes;
+        loadingShows = 0;
         click(edit->nextButton());
-        EXPECT_TRUE(loading);
         ASSERT_TRUE(testutil::waitUntil([&] { return main().showPage != ConversionType::edit; }));
+        EXPECT_EQ(loadingShows, 1);
         EXPECT_FALSE(loading);
         testutil::drainEvents();
         if (tile == 2) {
