@@ -402,29 +402,32 @@ struct CleaningScope {
     int w, h;
     QRgb start;
     int threshold;
-    std::vector<bool>& selected;
+    std::vector<quint8>& selected;
 };
 
 bool isSimilarColor(const CleaningScope& s, QRgb pixel) {
     return ImageConversionUtils::getColorDistance(pixel, s.start) < s.threshold;
 }
 
-// The 4-connected area of similar pixels around the start pixel; a pixel is tested when taken from
-// the queue, and the selection bit keeps it from being taken twice.
+// The 4-connected area of similar pixels around the start pixel. A pixel is tested and marked when
+// first reached, so the queue holds each pixel at most once (the same area as testing on removal).
 void floodFill(CleaningScope& s, int startX, int startY) {
-    std::vector<std::pair<int, int>> queue;
-    queue.emplace_back(startX, startY);
-    for (size_t head = 0; head < queue.size(); ++head) {
-        const auto [x, y] = queue[head];
-        if (x < 0 || x >= s.w || y < 0 || y >= s.h) continue;
+    auto reach = [&s](int x, int y, std::vector<int>& queue) {
+        if (x < 0 || x >= s.w || y < 0 || y >= s.h) return;
         const size_t index = size_t(y) * size_t(s.w) + size_t(x);
-        if (s.selected[index]) continue;
-        if (!isSimilarColor(s, s.pixels[y * s.stride + x])) continue;
-        s.selected[index] = true;
-        queue.emplace_back(x + 1, y);
-        queue.emplace_back(x - 1, y);
-        queue.emplace_back(x, y + 1);
-        queue.emplace_back(x, y - 1);
+        if (s.selected[index] || !isSimilarColor(s, s.pixels[y * s.stride + x])) return;
+        s.selected[index] = 1;
+        queue.push_back(y * s.w + x);
+    };
+    std::vector<int> queue;
+    reach(startX, startY, queue);
+    for (size_t head = 0; head < queue.size(); ++head) {
+        const int x = queue[head] % s.w;
+        const int y = queue[head] / s.w;
+        reach(x + 1, y, queue);
+        reach(x - 1, y, queue);
+        reach(x, y + 1, queue);
+        reach(x, y - 1, queue);
     }
 }
 
@@ -450,14 +453,14 @@ std::optional<QByteArray> ImageConversionUtils::doColorCleaning(const ColorClean
     const QRgb start = bits[py * stride + px];
     if ((start & kRgbMask) == kErased || qAlpha(start) == 0) return std::nullopt;
 
-    std::vector<bool> selected(size_t(w) * size_t(h), false);
+    std::vector<quint8> selected(size_t(w) * size_t(h), 0);
     CleaningScope scope{bits, stride, w, h, start, request.threshold, selected};
     if (request.type == 1) {
         floodFill(scope, px, py);
     } else if (request.type == 0) {
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                if (isSimilarColor(scope, bits[y * stride + x])) selected[size_t(y) * size_t(w) + size_t(x)] = true;
+                if (isSimilarColor(scope, bits[y * stride + x])) selected[size_t(y) * size_t(w) + size_t(x)] = 1;
     }
     for (int y = 0; y < h; ++y) {
         QRgb* line = bits + y * stride;

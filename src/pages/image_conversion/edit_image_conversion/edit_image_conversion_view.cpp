@@ -188,8 +188,10 @@ QWidget* EditmageConversionView::buildLeft() {
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setAlignment(Qt::AlignCenter);
     _scroll->setWidgetResizable(false);
-    _scroll->viewport()->setAutoFillBackground(false);
+    // Cleared pixels show the chequer behind the picture.
     _scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    _scroll->viewport()->setStyleSheet(QStringLiteral("background:transparent;"));
+    _scroll->viewport()->setAutoFillBackground(false);
     auto* scrollHolder = new QWidget(_pictureStack);
     scrollHolder->setObjectName(QStringLiteral("editPictureBox"));
     scrollHolder->setAttribute(Qt::WA_StyledBackground);
