@@ -45,12 +45,12 @@ TEST_F(SpaceTest, ASavedDesignTravelsAsDocumentAndCoverThenRecordThenUsage) {
 
     const devcloud::Request upload = to("/userspace/files/upload").at(0);
     EXPECT_EQ(upload.header(server->tokenName()), token);
-    ASSERT_EQ(upload.files.count("file"), 1u);
-    EXPECT_EQ(upload.files.at("file").filename, "Two shapes.svg");
-    EXPECT_EQ(upload.files.at("file").content, expected.document.toUtf8().toStdString());
-    ASSERT_EQ(upload.files.at("coverFile").filename, "norvel_save_create_png.png");
+    ASSERT_EQ(upload.parts.count("file"), 1u);
+    EXPECT_EQ(upload.parts.at("file").filename, "Two shapes.svg");
+    EXPECT_EQ(upload.parts.at("file").content, expected.document.toUtf8().toStdString());
+    ASSERT_EQ(upload.parts.at("coverFile").filename, "norvel_save_create_png.png");
     const std::optional<QImage> cover =
-        ImageCodec::decode(QByteArray::fromStdString(upload.files.at("coverFile").content));
+        ImageCodec::decode(QByteArray::fromStdString(upload.parts.at("coverFile").content));
     ASSERT_TRUE(cover.has_value());
     EXPECT_EQ(cover->size(), DesignCover::coverSize(expected.bounds));
     // Both shapes are in the picture, in their colours, and the corner between them is clear.
@@ -171,8 +171,8 @@ TEST_F(SpaceTest, AQuoteInTheNameKeepsThePartHeaderWellFormed) {
     c->handleSaveMaterial();
     ASSERT_TRUE(testutil::waitUntil([&] { return closed == 1; }));
     const devcloud::Request upload = to("/userspace/files/upload").at(0);
-    EXPECT_EQ(upload.files.at("file").filename, "My %22best%22 cut.svg");
-    EXPECT_EQ(upload.files.count("coverFile"), 1u);
+    EXPECT_EQ(upload.parts.at("file").filename, "My %22best%22 cut.svg");
+    EXPECT_EQ(upload.parts.count("coverFile"), 1u);
     EXPECT_EQ(to("/userspace/files").back().json()["fileNameSave"], "My \"best\" cut");
     EXPECT_EQ(quotedFormValue(QStringLiteral("a\r\nb\"")), QStringLiteral("a%0D%0Ab%22"));
 }

@@ -11,7 +11,7 @@
 
 namespace {
 constexpr QRgb kHintColor = 0xFF92979E;
-constexpr QRgb kTextColor = 0xFF131A20;
+constexpr QRgb kFormTextColor = 0xFF131A20;
 constexpr QRgb kBusyFill = 0xFFBAF6F1;
 }  // namespace
 
@@ -40,7 +40,7 @@ QLineEdit* LoginForm::field(const QString& hintKey, QWidget* parent, int width) 
     e->setPlaceholderText(StringExt::localString(hintKey));
     QPalette pal = e->palette();
     pal.setColor(QPalette::PlaceholderText, QColor::fromRgba(kHintColor));
-    pal.setColor(QPalette::Text, QColor::fromRgba(kTextColor));
+    pal.setColor(QPalette::Text, QColor::fromRgba(kFormTextColor));
     e->setPalette(pal);
     e->setFrame(false);
     e->setStyleSheet(fieldStyle(false));

@@ -375,14 +375,12 @@ int Server::start(const std::string& host, int port) {
         if (auto q = hreq.target.find('?'); q != std::string::npos) r.queryText = hreq.target.substr(q + 1);
         for (auto& [k, v] : hreq.headers) r.headers[lower(k)] = v;
         r.body = hreq.body;
-        for (auto& [name, file] : hreq.files) r.files[name] = {file.filename, file.content_type, file.content};
-        if (r.body.empty() && !hreq.files.empty()) {
+        for (auto& [name, file] : hreq.files) r.parts[name] = {file.filename, file.content_type, file.content};
+        if (r.body.empty() && !r.parts.empty()) {
             // Multipart bodies: keep the field names and texts for assertions.
             Json parts = Json::object();
-            for (auto& [name, file] : hreq.files) {
-                parts[name] = file.filename.empty() ? file.content : "<file " + file.filename + ">";
-                r.parts[name] = {file.filename, file.content};
-            }
+            for (auto& [name, part] : r.parts)
+                parts[name] = part.filename.empty() ? part.content : "<file " + part.filename + ">";
             r.body = parts.dump();
         }
 

@@ -30,17 +30,11 @@ struct Request {
     std::map<std::string, std::string> headers;  // names in lower case
     std::string body;
     int status = 0;                              // what was answered
-    // Multipart parts by name: the file name ("" for a plain field) and the content.
+    // Multipart parts by field name; the file name is "" for a plain field.
     struct FormPart {
-        std::string filename;
-        std::string content;
-    };
-    std::map<std::string, FormPart> parts;
-    // Multipart bodies: each part by its field name.
-    struct FilePart {
         std::string filename, contentType, content;
     };
-    std::map<std::string, FilePart> files;
+    std::map<std::string, FormPart> parts;
 
     std::string header(const std::string& lowerName) const {
         auto it = headers.find(lowerName);

@@ -342,9 +342,9 @@ void Server::addCloudSpaceRoutes() {
     route("POST", sw + "/userspace/files/upload", [this, signedIn, store](Exchange& ex) {
         const std::string email = signedIn(ex);
         if (email.empty()) return;
-        auto file = ex.request.files.find("file");
-        auto cover = ex.request.files.find("coverFile");
-        if (file == ex.request.files.end() || cover == ex.request.files.end()) {
+        auto file = ex.request.parts.find("file");
+        auto cover = ex.request.parts.find("coverFile");
+        if (file == ex.request.parts.end() || cover == ex.request.parts.end()) {
             ex.json(spaceAnswer(1301, "file and coverFile are required"));
             return;
         }

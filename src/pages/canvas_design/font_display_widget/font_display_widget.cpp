@@ -46,6 +46,8 @@ FontDisplayState::FontDisplayState(QWidget* panel) : QObject(panel), _panel(pane
 
 FontDisplayState::~FontDisplayState() { dispose(); }
 
+DialogPublicWidget* FontDisplayState::consentDialog() const { return _dialog; }
+
 void FontDisplayState::dispose() {
     if (_disposed) return;
     _disposed = true;

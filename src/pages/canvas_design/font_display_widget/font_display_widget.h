@@ -33,7 +33,7 @@ public:
     // Runs `then` when the user agreed to the use of the system fonts, else asks first.
     void canUsedSystemFont(std::function<void()> then);
     // The consent dialog while it is open.
-    DialogPublicWidget* consentDialog() const { return _dialog; }
+    DialogPublicWidget* consentDialog() const;
     // Restores the select session and removes the controller (once).
     void dispose();
 

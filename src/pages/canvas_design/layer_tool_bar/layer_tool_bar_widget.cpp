@@ -198,14 +198,6 @@ QWidget* LayerToolBarWidget::buildRow() {
         _buttons[action] = b;
         _rowLayout->addWidget(b, 0, Qt::AlignVCenter);
     };
-    auto placeholder = [&](const char* key) {
-        PelCustomToolButton::Params p;
-        p.label = StringExt::localString(QString::fromLatin1(key));
-        p.enabled = false;
-        auto* b = new PelCustomToolButton(std::move(p));
-        b->setObjectName(QString::fromLatin1(key));
-        _rowLayout->addWidget(b, 0, Qt::AlignVCenter);
-    };
     for (const ButtonRow& r : kFirstGroup) addButton(r, true);
 
     _rowLayout->addWidget(divider(), 0, Qt::AlignVCenter);

@@ -203,7 +203,7 @@ void ToolMenuButton::open() {
 // ---- COMBINE
 
 BooleanToolsWidget::BooleanToolsWidget(bool enabled, std::function<void(NVLayerBoolean)> onValue, QWidget* parent)
-    : ToolMenuButton({QStringLiteral("COMBINE"), IconFont::toolCombine, 292}, enabled, parent),
+    : ToolMenuButton({.labelKey = QStringLiteral("COMBINE"), .glyph = IconFont::toolCombine, .maxPopoverHeight = 292}, enabled, parent),
       _onValue(std::move(onValue)) {}
 
 bool BooleanToolsWidget::layerBooleanEnable() {
@@ -254,7 +254,7 @@ std::vector<ToolMenuButton::Row> BooleanToolsWidget::rows() const { return rowsF
 // ---- ARRANGE
 
 ArrangeToolsWidget::ArrangeToolsWidget(bool enabled, std::function<void(NVLayerArrange)> onValue, QWidget* parent)
-    : ToolMenuButton({QStringLiteral("ARRANGE"), IconFont::toolArrange, 164}, enabled, parent),
+    : ToolMenuButton({.labelKey = QStringLiteral("ARRANGE"), .glyph = IconFont::toolArrange, .maxPopoverHeight = 164}, enabled, parent),
       _onValue(std::move(onValue)) {}
 
 std::vector<ToolArrangeActionModel> ArrangeToolsWidget::_getArrangeToolActionList() {
@@ -274,7 +274,7 @@ std::vector<ToolMenuButton::Row> ArrangeToolsWidget::rows() const { return rowsF
 // ---- ALIGN
 
 AlignToolsWidget::AlignToolsWidget(bool enabled, std::function<void(NVLayerAlignment)> onValue, QWidget* parent)
-    : ToolMenuButton({QStringLiteral("ALIGN"), IconFont::toolAlign, 236}, enabled, parent),
+    : ToolMenuButton({.labelKey = QStringLiteral("ALIGN"), .glyph = IconFont::toolAlign, .maxPopoverHeight = 236}, enabled, parent),
       _onValue(std::move(onValue)) {}
 
 std::vector<ToolAlignActionModel> AlignToolsWidget::_getAlignToolActionList() {
@@ -293,7 +293,7 @@ std::vector<ToolMenuButton::Row> AlignToolsWidget::rows() const { return rowsFro
 // ---- FLIP
 
 MirrorToolsWidget::MirrorToolsWidget(bool enabled, std::function<void(NVLayerMirror)> onValue, QWidget* parent)
-    : ToolMenuButton({QStringLiteral("FLIP"), IconFont::toolFlip, 148}, enabled, parent),
+    : ToolMenuButton({.labelKey = QStringLiteral("FLIP"), .glyph = IconFont::toolFlip, .maxPopoverHeight = 148}, enabled, parent),
       _onValue(std::move(onValue)) {}
 
 std::vector<ToolMirrorActionModel> MirrorToolsWidget::_getMirrorToolActionList() {

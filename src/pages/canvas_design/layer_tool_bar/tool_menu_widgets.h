@@ -74,7 +74,7 @@ public:
         int maxPopoverHeight = 0;
         int baseWidth = ToolMenus::kBaseWidth;
         bool alwaysBuildRows = false;  // the text bar's ALIGN keeps its rows while disabled
-        QSize glyphBox;                // empty: the glyph's own 20-px size
+        QSize glyphBox{};              // empty: the glyph's own 20-px size
     };
     ToolMenuButton(Spec spec, bool enabled, QWidget* parent = nullptr);
 

@@ -18,30 +18,6 @@
 #include "platform/pointer_event.h"
 #include "widgets/context_menu/context_menu_overlay.h"
 
-namespace {
-
-// Sets and clears the dragging flag around a press on a scroll bar.
-class ScrollBarPressWatcher : public QObject {
-public:
-    ScrollBarPressWatcher(MainCanvasController* controller, QObject* parent)
-        : QObject(parent), _controller(controller) {}
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (!_controller) return false;
-        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
-            _controller->setScrollbarDragging(true);
-        else if (event->type() == QEvent::MouseButtonRelease)
-            _controller->setScrollbarDragging(false);
-        return false;
-    }
-
-private:
-    QPointer<MainCanvasController> _controller;
-};
-
-}  // namespace
-
 MainCanvasController::MainCanvasController(QObject* parent) : ScreenController(parent) {
     layerHandler = []() -> LayerHandler* {
         Application* app = Application::instance();
@@ -169,11 +145,9 @@ void MainCanvasController::onDirty(const EventBus::Event& event) {
 void MainCanvasController::attachScrollBars(QScrollBar* horizontal, QScrollBar* vertical) {
     horizontalScrollController = horizontal;
     verticalScrollController = vertical;
-    for (QScrollBar* bar : {horizontal, vertical}) {
-        bar->installEventFilter(new ScrollBarPressWatcher(this, bar));
-        const Qt::Orientation axis = bar->orientation();
-        connect(bar, &QScrollBar::valueChanged, this, [this, axis](int value) { onScrolled(axis, value); });
-    }
+    BoardScrollBars::attach(
+        this, horizontal, vertical, [this](bool on) { setScrollbarDragging(on); },
+        [this](Qt::Orientation axis, int offset) { onScrolled(axis, offset); });
 }
 
 void MainCanvasController::onScrolled(Qt::Orientation axis, int offset) {
@@ -186,13 +160,5 @@ void MainCanvasController::_updateScrollController() {
     const DesignBoard* board = designBoard();
     const std::optional<QRectF> bounds = board ? board->boardLayerBounds() : std::nullopt;
     if (!bounds) return;
-    const double space = getAxisSpace();
-    auto jump = [space](QScrollBar* bar, double position) {
-        if (!bar) return;
-        const int view = bar->pageStep();
-        bar->setRange(0, qMax(0, int(std::lround(space)) - view));
-        bar->setValue(int(std::lround(position)));
-    };
-    jump(verticalScrollController, -bounds->top());
-    jump(horizontalScrollController, -bounds->left());
+    BoardScrollBars::jump(horizontalScrollController, verticalScrollController, *bounds, getAxisSpace());
 }

@@ -12,19 +12,15 @@
 
 #include "platform/event_bus.h"
 #include "platform/screen_controller.h"
+#include "widgets/board_input/board_pointer_input.h"
 
 class ContextMenuOverlayState;
 class DesignBoard;
 class LayerHandler;
 class QPainter;
 class QScrollBar;
-struct PointerEvent;
-struct PointerPanZoomStartEvent;
-struct PointerPanZoomUpdateEvent;
-struct ScaleStartDetails;
-struct ScaleUpdateDetails;
 
-class MainCanvasController : public ScreenController {
+class MainCanvasController : public ScreenController, public BoardInputTarget {
     Q_OBJECT
 public:
     static inline const QString kMainCanvasController = QStringLiteral("MainCanvasController");
@@ -55,18 +51,19 @@ public:
     // A press on the canvas: the right-click menu first (secondary button alone, not while drawing
     // with the pen), then onPointerDown.
     void onCanvasPointerDown(const PointerEvent& event);
+    void onBoardPointerDown(const PointerEvent& event) override { onCanvasPointerDown(event); }
     // Commits the tool bars' typed values, stores the press position, then calls the handler.
     void onPointerDown(const PointerEvent& event);
-    void onPointerMove(const PointerEvent& event);
-    void onPointerUp(const PointerEvent& event);
-    void onPointerHover(const PointerEvent& event);
-    void onPointerPanZoomStart(const PointerPanZoomStartEvent& event);
-    void onPointerPanZoomUpdate(const PointerPanZoomUpdateEvent& event);
+    void onPointerMove(const PointerEvent& event) override;
+    void onPointerUp(const PointerEvent& event) override;
+    void onPointerHover(const PointerEvent& event) override;
+    void onPointerPanZoomStart(const PointerPanZoomStartEvent& event) override;
+    void onPointerPanZoomUpdate(const PointerPanZoomUpdateEvent& event) override;
     // A wheel signal goes through the shortcut table.
-    void onPointerSignal(const PointerEvent& event);
-    void onScaleStart(const ScaleStartDetails& details);
-    void onScaleUpdate(const ScaleUpdateDetails& details);
-    void onDoubleTapDown();
+    void onPointerSignal(const PointerEvent& event) override;
+    void onScaleStart(const ScaleStartDetails& details) override;
+    void onScaleUpdate(const ScaleUpdateDetails& details) override;
+    void onDoubleTapDown() override;
 
     // ---- scroll bars ----
     // The view's two bars: their moves pan the board while one is pressed.

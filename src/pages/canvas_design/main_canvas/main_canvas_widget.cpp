@@ -2,14 +2,10 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QMouseEvent>
-#include <QNativeGestureEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <QTouchEvent>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 #include <cmath>
 
 #include "core/painting_board/design_board.h"
@@ -22,34 +18,10 @@
 #include "pages/canvas_design/widgets/mouse_click_menu/mouse_click_menu_widget.h"
 #include "pages/main_window/main_window_controller.h"
 #include "platform/pointer_event.h"
+#include "widgets/board_input/board_pointer_input.h"
 #include "widgets/context_menu/context_menu_overlay.h"
 
 namespace {
-
-// A wheel notch as the canvas's wheel commands count it: three lines of 20.
-constexpr double kWheelNotchDelta = 60;
-
-int buttonsOf(Qt::MouseButtons b) {
-    int out = 0;
-    if (b & Qt::LeftButton) out |= PointerEvent::kPrimaryButton;
-    if (b & Qt::RightButton) out |= PointerEvent::kSecondaryButton;
-    if (b & Qt::MiddleButton) out |= PointerEvent::kMiddleButton;
-    if (b & Qt::BackButton) out |= PointerEvent::kBackButton;
-    if (b & Qt::ForwardButton) out |= PointerEvent::kForwardButton;
-    return out;
-}
-
-PointerDeviceKind kindOf(const QPointingDevice* device) {
-    if (!device) return PointerDeviceKind::mouse;
-    switch (device->type()) {
-    case QInputDevice::DeviceType::TouchScreen: return PointerDeviceKind::touch;
-    case QInputDevice::DeviceType::TouchPad: return PointerDeviceKind::trackpad;
-    case QInputDevice::DeviceType::Stylus:
-    case QInputDevice::DeviceType::Airbrush:
-    case QInputDevice::DeviceType::Puck: return PointerDeviceKind::stylus;
-    default: return PointerDeviceKind::mouse;
-    }
-}
 
 // The main window's focus target takes the keys back, so they reach the shortcut table.
 void returnFocusToWindow() {
@@ -66,6 +38,8 @@ public:
         setAttribute(Qt::WA_AcceptTouchEvents);
         setMouseTracking(true);
         setFocusPolicy(Qt::NoFocus);
+        _input.beforePress = returnFocusToWindow;
+        _input.afterMouse = [this] { refreshCursor(); };
     }
 
     // The cursor the current session and hover mode ask for; the one beneath when none.
@@ -86,181 +60,12 @@ protected:
         canvas.restore();
     }
 
-    void mousePressEvent(QMouseEvent* e) override {
-        e->accept();
-        returnFocusToWindow();
-        press(e);
-    }
-    void mouseDoubleClickEvent(QMouseEvent* e) override {
-        e->accept();
-        returnFocusToWindow();
-        const bool firstButton = (e->buttons() & ~e->button()) == Qt::NoButton;
-        press(e);
-        if (firstButton && e->button() == Qt::LeftButton) _controller->onDoubleTapDown();
-    }
-    void mouseMoveEvent(QMouseEvent* e) override {
-        e->accept();
-        if (e->buttons() == Qt::NoButton) {
-            _controller->onPointerHover(pointer(PointerPhase::hover, e, 0));
-        } else {
-            _controller->onPointerMove(pointer(PointerPhase::move, e, buttonsOf(e->buttons())));
-        }
-        refreshCursor();
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        e->accept();
-        // A button let go while another stays down changes the buttons of a pointer still down.
-        if (e->buttons() != Qt::NoButton) {
-            _controller->onPointerMove(pointer(PointerPhase::move, e, buttonsOf(e->buttons())));
-        } else {
-            _controller->onPointerUp(pointer(PointerPhase::up, e, 0));
-        }
-        refreshCursor();
-    }
-    void wheelEvent(QWheelEvent* e) override {
-        e->accept();
-        PointerEvent p;
-        p.phase = PointerPhase::hover;
-        p.kind = kindOf(e->pointingDevice());
-        p.buttons = buttonsOf(e->buttons());
-        p.localPosition = e->position();
-        const QPointF pixels(e->pixelDelta());
-        const QPointF notches = QPointF(e->angleDelta()) / 120.0 * kWheelNotchDelta;
-        // Turning towards the user scrolls down: positive, where Qt counts it negative.
-        p.scrollDelta = -(pixels.isNull() ? notches : pixels);
-        _controller->onPointerSignal(p);
-    }
-    bool event(QEvent* e) override {
-        switch (e->type()) {
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::TouchCancel: touch(static_cast<QTouchEvent*>(e)); return true;
-        case QEvent::NativeGesture: nativeGesture(static_cast<QNativeGestureEvent*>(e)); return true;
-        default: return QWidget::event(e);
-        }
-    }
+    bool event(QEvent* e) override { return _input.handle(e) || QWidget::event(e); }
 
 private:
-    PointerEvent pointer(PointerPhase phase, QMouseEvent* e, int buttons) {
-        PointerEvent p;
-        p.phase = phase;
-        p.kind = kindOf(e->pointingDevice());
-        p.buttons = buttons;
-        p.localPosition = e->position();
-        p.delta = phase == PointerPhase::down ? QPointF() : e->position() - _last;
-        _last = e->position();
-        return p;
-    }
-    void press(QMouseEvent* e) {
-        // A second button pressed while one is down changes the buttons of that pointer.
-        if ((e->buttons() & ~e->button()) != Qt::NoButton) {
-            _controller->onPointerMove(pointer(PointerPhase::move, e, buttonsOf(e->buttons())));
-        } else {
-            _controller->onCanvasPointerDown(pointer(PointerPhase::down, e, buttonsOf(e->buttons())));
-        }
-        refreshCursor();
-    }
-
-    // Each finger is a pointer of its own; two or more also make a scale gesture.
-    void touch(QTouchEvent* e) {
-        if (e->type() == QEvent::TouchBegin) returnFocusToWindow();
-        for (const QEventPoint& point : e->points()) {
-            PointerEvent p;
-            p.kind = PointerDeviceKind::touch;
-            p.pointer = point.id() + 1;
-            p.localPosition = point.position();
-            p.delta = point.position() - point.lastPosition();
-            switch (point.state()) {
-            case QEventPoint::State::Pressed:
-                p.phase = PointerPhase::down;
-                p.buttons = PointerEvent::kPrimaryButton;
-                p.delta = {};
-                _controller->onCanvasPointerDown(p);
-                break;
-            case QEventPoint::State::Updated:
-                p.phase = PointerPhase::move;
-                p.buttons = PointerEvent::kPrimaryButton;
-                _controller->onPointerMove(p);
-                break;
-            case QEventPoint::State::Released:
-                p.phase = PointerPhase::up;
-                _controller->onPointerUp(p);
-                break;
-            default: break;
-            }
-        }
-        scale(e);
-    }
-    void scale(QTouchEvent* e) {
-        QList<const QEventPoint*> down;
-        for (const QEventPoint& point : e->points())
-            if (point.state() != QEventPoint::State::Released) down.push_back(&point);
-        if (down.size() < 2 || e->type() == QEvent::TouchCancel) {
-            _scaleSpan.reset();
-            return;
-        }
-        QPointF global, local;
-        for (const QEventPoint* p : down) {
-            global += p->globalPosition();
-            local += p->position();
-        }
-        global /= down.size();
-        local /= down.size();
-        double span = 0;
-        for (const QEventPoint* p : down) span += QLineF(p->globalPosition(), global).length();
-        span /= down.size();
-        if (!_scaleSpan || _scaleCount != down.size()) {
-            _scaleSpan = span;
-            _scaleCount = int(down.size());
-            _controller->onScaleStart(ScaleStartDetails{global});
-            return;
-        }
-        ScaleUpdateDetails d;
-        d.focalPoint = global;
-        d.localFocalPoint = local;
-        d.scale = *_scaleSpan > 0 ? span / *_scaleSpan : 1;
-        d.pointerCount = int(down.size());
-        _controller->onScaleUpdate(d);
-    }
-
-    void nativeGesture(QNativeGestureEvent* e) {
-        e->accept();
-        switch (e->gestureType()) {
-        case Qt::BeginNativeGesture:
-            _panZoomScale = 1;
-            _controller->onPointerPanZoomStart(PointerPanZoomStartEvent{e->position()});
-            break;
-        case Qt::ZoomNativeGesture:
-            _panZoomScale *= 1 + e->value();
-            _controller->onPointerPanZoomUpdate(PointerPanZoomUpdateEvent{e->position(), {}, _panZoomScale});
-            break;
-        case Qt::PanNativeGesture:
-            _controller->onPointerPanZoomUpdate(PointerPanZoomUpdateEvent{e->position(), e->delta(), _panZoomScale});
-            break;
-        default: break;
-        }
-    }
-
     MainCanvasController* _controller;
-    QPointF _last;
-    std::optional<double> _scaleSpan;
-    int _scaleCount = 0;
-    double _panZoomScale = 1;
+    BoardPointerInput _input{_controller};
 };
-
-QScrollBar* makeScrollBar(Qt::Orientation axis, QWidget* parent) {
-    auto* bar = new QScrollBar(axis, parent);
-    bar->setObjectName(axis == Qt::Horizontal ? QStringLiteral("axisHorizontal") : QStringLiteral("axisVertical"));
-    bar->setFocusPolicy(Qt::NoFocus);
-    bar->setStyleSheet(QStringLiteral(
-        "QScrollBar { background: rgba(0, 0, 0, 18); border: none; margin: 0; }"
-        "QScrollBar::handle { background: rgba(0, 0, 0, 70); border-radius: 3px; margin: 3px; }"
-        "QScrollBar::handle:horizontal { min-width: 24px; } QScrollBar::handle:vertical { min-height: 24px; }"
-        "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }"
-        "QScrollBar::add-page, QScrollBar::sub-page { background: none; }"));
-    return bar;
-}
 
 }  // namespace
 
@@ -307,8 +112,8 @@ MainCanvasWidget::MainCanvasWidget(QWidget* parent) : QWidget(parent), _controll
     _overlay = new ContextMenuOverlayState(painter, [] { return new MouseClickMenuWidget; }, _stack);
     _controller->contextMenuKey = _overlay;
     _textField = new CustomTextFieldWidget(_stack);
-    _horizontal = makeScrollBar(Qt::Horizontal, _stack);
-    _vertical = makeScrollBar(Qt::Vertical, _stack);
+    _horizontal = BoardScrollBars::make(Qt::Horizontal, _stack, QStringLiteral("axisHorizontal"));
+    _vertical = BoardScrollBars::make(Qt::Vertical, _stack, QStringLiteral("axisVertical"));
     _controller->attachScrollBars(_horizontal, _vertical);
 
     _controller->registerRefresh(MainCanvasController::kMainCanvasController, this, [this, painter] {

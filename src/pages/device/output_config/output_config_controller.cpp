@@ -23,30 +23,6 @@
 #include "platform/pointer_event.h"
 #include "widgets/modal_route/modal_route.h"
 
-namespace {
-
-// Sets and clears the dragging flag around a press on a scroll bar.
-class OutputScrollBarPressWatcher : public QObject {
-public:
-    OutputScrollBarPressWatcher(OutputConfigController* controller, QObject* parent)
-        : QObject(parent), _controller(controller) {}
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (!_controller) return false;
-        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
-            _controller->setScrollBarDragging(true);
-        else if (event->type() == QEvent::MouseButtonRelease)
-            _controller->setScrollBarDragging(false);
-        return false;
-    }
-
-private:
-    QPointer<OutputConfigController> _controller;
-};
-
-}  // namespace
-
 OutputConfigController::OutputConfigController(QObject* parent) : OutputPageController(parent) {
     layerHandler = []() -> LayerHandler* {
         Application* app = Application::instance();
@@ -238,11 +214,9 @@ void OutputConfigController::onDirty(const EventBus::Event& event) {
 void OutputConfigController::attachScrollBars(QScrollBar* horizontal, QScrollBar* vertical) {
     horizontalScrollController = horizontal;
     verticalScrollController = vertical;
-    for (QScrollBar* bar : {horizontal, vertical}) {
-        bar->installEventFilter(new OutputScrollBarPressWatcher(this, bar));
-        const Qt::Orientation axis = bar->orientation();
-        connect(bar, &QScrollBar::valueChanged, this, [this, axis](int value) { onScrolled(axis, value); });
-    }
+    BoardScrollBars::attach(
+        this, horizontal, vertical, [this](bool on) { setScrollBarDragging(on); },
+        [this](Qt::Orientation axis, int offset) { onScrolled(axis, offset); });
 }
 
 void OutputConfigController::onScrolled(Qt::Orientation axis, int offset) {
@@ -255,13 +229,5 @@ void OutputConfigController::_updateScrollController() {
     const OutputBoard* board = outputBoard();
     const std::optional<QRectF> bounds = board ? board->boardLayerBounds() : std::nullopt;
     if (!bounds) return;
-    const double space = getAxisSpace();
-    auto jump = [space](QScrollBar* bar, double position) {
-        if (!bar) return;
-        const int view = bar->pageStep();
-        bar->setRange(0, qMax(0, int(std::lround(space)) - view));
-        bar->setValue(int(std::lround(position)));
-    };
-    jump(verticalScrollController, -bounds->top());
-    jump(horizontalScrollController, -bounds->left());
+    BoardScrollBars::jump(horizontalScrollController, verticalScrollController, *bounds, getAxisSpace());
 }

@@ -14,19 +14,15 @@
 #include "core/provider/cut_task_tree_entity.h"
 #include "core/provider/output_page_controller.h"
 #include "platform/event_bus.h"
+#include "widgets/board_input/board_pointer_input.h"
 
 class LayerHandler;
 class OutputBoard;
 class OutputProvider;
 class QPainter;
 class QScrollBar;
-struct PointerEvent;
-struct PointerPanZoomStartEvent;
-struct PointerPanZoomUpdateEvent;
-struct ScaleStartDetails;
-struct ScaleUpdateDetails;
 
-class OutputConfigController : public OutputPageController {
+class OutputConfigController : public OutputPageController, public BoardInputTarget {
     Q_OBJECT
 public:
     static inline const QString kMainPainter = QStringLiteral("main_painter");
@@ -71,15 +67,16 @@ public:
 
     // ---- routing; the handler is looked up for every event ----
     void onPointerDown(const PointerEvent& event);
-    void onPointerMove(const PointerEvent& event);
-    void onPointerUp(const PointerEvent& event);
-    void onPointerHover(const PointerEvent& event);
-    void onPointerPanZoomStart(const PointerPanZoomStartEvent& event);
-    void onPointerPanZoomUpdate(const PointerPanZoomUpdateEvent& event);
-    void onPointerSignal(const PointerEvent& event);
-    void onScaleStart(const ScaleStartDetails& details);
-    void onScaleUpdate(const ScaleUpdateDetails& details);
-    void onDoubleTapDown();
+    void onBoardPointerDown(const PointerEvent& event) override { onPointerDown(event); }
+    void onPointerMove(const PointerEvent& event) override;
+    void onPointerUp(const PointerEvent& event) override;
+    void onPointerHover(const PointerEvent& event) override;
+    void onPointerPanZoomStart(const PointerPanZoomStartEvent& event) override;
+    void onPointerPanZoomUpdate(const PointerPanZoomUpdateEvent& event) override;
+    void onPointerSignal(const PointerEvent& event) override;
+    void onScaleStart(const ScaleStartDetails& details) override;
+    void onScaleUpdate(const ScaleUpdateDetails& details) override;
+    void onDoubleTapDown() override;
 
     // ---- scroll bars ----
     void attachScrollBars(QScrollBar* horizontal, QScrollBar* vertical);

@@ -3,16 +3,12 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QMouseEvent>
-#include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
-#include <QTouchEvent>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 #include <cmath>
 
 #include "core/application/application.h"
@@ -24,47 +20,9 @@
 #include "pages/device/output_config/widgets/cutting_parameter/widgets/cutting_layers/cutting_layers_widget.h"
 #include "platform/pointer_event.h"
 #include "theme/theme_data.h"
+#include "widgets/board_input/board_pointer_input.h"
 #include "widgets/button/round_fill_button.h"
 #include "widgets/button/toggle_switch_button.h"
-
-namespace {
-
-// A wheel notch as the wheel commands count it: three lines of 20.
-constexpr double kOutputWheelNotch = 60;
-
-int outputButtonsOf(Qt::MouseButtons b) {
-    int out = 0;
-    if (b & Qt::LeftButton) out |= PointerEvent::kPrimaryButton;
-    if (b & Qt::RightButton) out |= PointerEvent::kSecondaryButton;
-    if (b & Qt::MiddleButton) out |= PointerEvent::kMiddleButton;
-    return out;
-}
-
-PointerDeviceKind outputKindOf(const QPointingDevice* device) {
-    if (!device) return PointerDeviceKind::mouse;
-    switch (device->type()) {
-    case QInputDevice::DeviceType::TouchScreen: return PointerDeviceKind::touch;
-    case QInputDevice::DeviceType::TouchPad: return PointerDeviceKind::trackpad;
-    default: return PointerDeviceKind::mouse;
-    }
-}
-
-QScrollBar* makeOutputScrollBar(Qt::Orientation axis, QWidget* parent) {
-    auto* bar = new QScrollBar(axis, parent);
-    bar->setObjectName(axis == Qt::Horizontal ? QStringLiteral("outputAxisHorizontal")
-                                              : QStringLiteral("outputAxisVertical"));
-    bar->setFocusPolicy(Qt::NoFocus);
-    // Thumb and track always visible.
-    bar->setStyleSheet(QStringLiteral(
-        "QScrollBar { background: rgba(0, 0, 0, 18); border: none; margin: 0; }"
-        "QScrollBar::handle { background: rgba(0, 0, 0, 70); border-radius: 3px; margin: 3px; }"
-        "QScrollBar::handle:horizontal { min-width: 24px; } QScrollBar::handle:vertical { min-height: 24px; }"
-        "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }"
-        "QScrollBar::add-page, QScrollBar::sub-page { background: none; }"));
-    return bar;
-}
-
-}  // namespace
 
 // The output board's painting and its pointer and gesture listener.
 class _MainPainter : public QWidget {
@@ -75,6 +33,7 @@ public:
         setAttribute(Qt::WA_AcceptTouchEvents);
         setMouseTracking(true);
         setFocusPolicy(Qt::NoFocus);
+        _input.afterMouse = [this] { refreshCursor(); };
     }
 
     void refreshCursor() {
@@ -97,154 +56,11 @@ protected:
         QWidget::resizeEvent(e);
         if (_controller) _controller->onCustomPainterLayoutBuild(QSizeF(size()));
     }
-    void mousePressEvent(QMouseEvent* e) override {
-        e->accept();
-        if (!_controller) return;
-        _controller->onPointerDown(pointer(PointerPhase::down, e, outputButtonsOf(e->buttons())));
-        refreshCursor();
-    }
-    void mouseDoubleClickEvent(QMouseEvent* e) override {
-        e->accept();
-        if (!_controller) return;
-        _controller->onPointerDown(pointer(PointerPhase::down, e, outputButtonsOf(e->buttons())));
-        if (e->button() == Qt::LeftButton) _controller->onDoubleTapDown();
-    }
-    void mouseMoveEvent(QMouseEvent* e) override {
-        e->accept();
-        if (!_controller) return;
-        if (e->buttons() == Qt::NoButton) _controller->onPointerHover(pointer(PointerPhase::hover, e, 0));
-        else _controller->onPointerMove(pointer(PointerPhase::move, e, outputButtonsOf(e->buttons())));
-        refreshCursor();
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        e->accept();
-        if (!_controller) return;
-        if (e->buttons() != Qt::NoButton)
-            _controller->onPointerMove(pointer(PointerPhase::move, e, outputButtonsOf(e->buttons())));
-        else
-            _controller->onPointerUp(pointer(PointerPhase::up, e, 0));
-        refreshCursor();
-    }
-    void wheelEvent(QWheelEvent* e) override {
-        e->accept();
-        if (!_controller) return;
-        PointerEvent p;
-        p.phase = PointerPhase::hover;
-        p.kind = outputKindOf(e->pointingDevice());
-        p.buttons = outputButtonsOf(e->buttons());
-        p.localPosition = e->position();
-        const QPointF pixels(e->pixelDelta());
-        const QPointF notches = QPointF(e->angleDelta()) / 120.0 * kOutputWheelNotch;
-        p.scrollDelta = -(pixels.isNull() ? notches : pixels);
-        _controller->onPointerSignal(p);
-    }
-    bool event(QEvent* e) override {
-        switch (e->type()) {
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::TouchCancel: touch(static_cast<QTouchEvent*>(e)); return true;
-        case QEvent::NativeGesture: nativeGesture(static_cast<QNativeGestureEvent*>(e)); return true;
-        default: return QWidget::event(e);
-        }
-    }
+    bool event(QEvent* e) override { return _input.handle(e) || QWidget::event(e); }
 
 private:
-    PointerEvent pointer(PointerPhase phase, QMouseEvent* e, int buttons) {
-        PointerEvent p;
-        p.phase = phase;
-        p.kind = outputKindOf(e->pointingDevice());
-        p.buttons = buttons;
-        p.localPosition = e->position();
-        p.delta = phase == PointerPhase::down ? QPointF() : e->position() - _last;
-        _last = e->position();
-        return p;
-    }
-    void touch(QTouchEvent* e) {
-        if (!_controller) return;
-        for (const QEventPoint& point : e->points()) {
-            PointerEvent p;
-            p.kind = PointerDeviceKind::touch;
-            p.pointer = point.id() + 1;
-            p.localPosition = point.position();
-            p.delta = point.position() - point.lastPosition();
-            switch (point.state()) {
-            case QEventPoint::State::Pressed:
-                p.phase = PointerPhase::down;
-                p.buttons = PointerEvent::kPrimaryButton;
-                p.delta = {};
-                _controller->onPointerDown(p);
-                break;
-            case QEventPoint::State::Updated:
-                p.phase = PointerPhase::move;
-                p.buttons = PointerEvent::kPrimaryButton;
-                _controller->onPointerMove(p);
-                break;
-            case QEventPoint::State::Released:
-                p.phase = PointerPhase::up;
-                _controller->onPointerUp(p);
-                break;
-            default: break;
-            }
-        }
-        scale(e);
-    }
-    // Two or more fingers also make a scale gesture.
-    void scale(QTouchEvent* e) {
-        QList<const QEventPoint*> down;
-        for (const QEventPoint& point : e->points())
-            if (point.state() != QEventPoint::State::Released) down.push_back(&point);
-        if (down.size() < 2 || e->type() == QEvent::TouchCancel) {
-            _scaleSpan.reset();
-            return;
-        }
-        QPointF global, local;
-        for (const QEventPoint* p : down) {
-            global += p->globalPosition();
-            local += p->position();
-        }
-        global /= down.size();
-        local /= down.size();
-        double span = 0;
-        for (const QEventPoint* p : down) span += QLineF(p->globalPosition(), global).length();
-        span /= down.size();
-        if (!_scaleSpan || _scaleCount != down.size()) {
-            _scaleSpan = span;
-            _scaleCount = int(down.size());
-            _controller->onScaleStart(ScaleStartDetails{global});
-            return;
-        }
-        ScaleUpdateDetails d;
-        d.focalPoint = global;
-        d.localFocalPoint = local;
-        d.scale = *_scaleSpan > 0 ? span / *_scaleSpan : 1;
-        d.pointerCount = int(down.size());
-        _controller->onScaleUpdate(d);
-    }
-    void nativeGesture(QNativeGestureEvent* e) {
-        e->accept();
-        if (!_controller) return;
-        switch (e->gestureType()) {
-        case Qt::BeginNativeGesture:
-            _panZoomScale = 1;
-            _controller->onPointerPanZoomStart(PointerPanZoomStartEvent{e->position()});
-            break;
-        case Qt::ZoomNativeGesture:
-            _panZoomScale *= 1 + e->value();
-            _controller->onPointerPanZoomUpdate(PointerPanZoomUpdateEvent{e->position(), {}, _panZoomScale});
-            break;
-        case Qt::PanNativeGesture:
-            _controller->onPointerPanZoomUpdate(PointerPanZoomUpdateEvent{e->position(), e->delta(), _panZoomScale});
-            break;
-        default: break;
-        }
-    }
-
     QPointer<OutputConfigController> _controller;
-    QPointF _last;
-    std::optional<double> _scaleSpan;
-    int _scaleCount = 0;
-    double _panZoomScale = 1;
+    BoardPointerInput _input{_controller.data()};
 };
 
 // The work-mode switch's entries.
@@ -273,8 +89,8 @@ OutputConfigView::OutputConfigView(QWidget* parent) : QWidget(parent) {
     row->addWidget(_canvasArea, 1);
     auto* painter = new _MainPainter(_controller, _canvasArea);
     _board = painter;
-    _horizontal = makeOutputScrollBar(Qt::Horizontal, _canvasArea);
-    _vertical = makeOutputScrollBar(Qt::Vertical, _canvasArea);
+    _horizontal = BoardScrollBars::make(Qt::Horizontal, _canvasArea, QStringLiteral("outputAxisHorizontal"));
+    _vertical = BoardScrollBars::make(Qt::Vertical, _canvasArea, QStringLiteral("outputAxisVertical"));
     _controller->attachScrollBars(_horizontal, _vertical);
 
     _side = new QWidget(this);
