@@ -3,6 +3,8 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -36,6 +38,94 @@ QByteArray encodePng(const QImage& image) {
     writer.setQuality(80);
     writer.write(image);
     return bytes;
+}
+
+namespace {
+
+void put16(QByteArray& out, quint16 v) {
+    char b[2];
+    qToLittleEndian(v, b);
+    out.append(b, 2);
+}
+void put32(QByteArray& out, quint32 v) {
+    char b[4];
+    qToLittleEndian(v, b);
+    out.append(b, 4);
+}
+
+}  // namespace
+
+QByteArray encodeBmp(const QImage& source, int numChannels) {
+    const int channels = std::clamp(numChannels, 1, 4);
+    const QImage img = source.convertToFormat(QImage::Format_ARGB32);
+    const int w = img.width(), h = img.height();
+    // 1 channel: 8-bit grey palette; 3: 24-bit BGR; 2 and 4: 32-bit BGRA with an alpha mask.
+    const int bpp = channels == 1 ? 8 : channels == 3 ? 24 : 32;
+    const bool alpha = bpp == 32;
+    const quint32 headerSize = alpha ? 108 : 40;  // BITMAPV4HEADER carries the alpha mask
+    const quint32 paletteSize = bpp == 8 ? 256 * 4 : 0;
+    const quint32 rowSize = ((quint32(w) * bpp + 31) / 32) * 4;
+    const quint32 dataOffset = 14 + headerSize + paletteSize;
+    const quint32 fileSize = dataOffset + rowSize * quint32(h);
+
+    QByteArray out;
+    out.reserve(int(fileSize));
+    out.append("BM", 2);
+    put32(out, fileSize);
+    put32(out, 0);
+    put32(out, dataOffset);
+    put32(out, headerSize);
+    put32(out, quint32(w));
+    put32(out, quint32(h));  // bottom-up rows
+    put16(out, 1);
+    put16(out, quint16(bpp));
+    put32(out, alpha ? 3 : 0);  // BI_BITFIELDS : BI_RGB
+    put32(out, rowSize * quint32(h));
+    put32(out, 2835);  // 72 dpi
+    put32(out, 2835);
+    put32(out, bpp == 8 ? 256 : 0);
+    put32(out, 0);
+    if (alpha) {
+        put32(out, 0x00FF0000);
+        put32(out, 0x0000FF00);
+        put32(out, 0x000000FF);
+        put32(out, 0xFF000000);
+        put32(out, 0x73524742);  // 'sRGB'
+        for (int i = 0; i < 12; ++i) put32(out, 0);  // endpoints and gamma
+    }
+    if (bpp == 8) {
+        for (int i = 0; i < 256; ++i) {
+            const char c = char(i);
+            const char entry[4] = {c, c, c, 0};
+            out.append(entry, 4);
+        }
+    }
+    QByteArray row(int(rowSize), '\0');
+    for (int yy = h - 1; yy >= 0; --yy) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(img.constScanLine(yy));
+        char* d = row.data();
+        for (int xx = 0; xx < w; ++xx) {
+            const QRgb p = line[xx];
+            if (channels == 1 || channels == 2) {
+                const int g = qGray(p);
+                if (channels == 1) {
+                    *d++ = char(g);
+                } else {
+                    *d++ = char(g);
+                    *d++ = char(g);
+                    *d++ = char(g);
+                    *d++ = char(qAlpha(p));
+                }
+            } else {
+                *d++ = char(qBlue(p));
+                *d++ = char(qGreen(p));
+                *d++ = char(qRed(p));
+                if (channels == 4) *d++ = char(qAlpha(p));
+            }
+        }
+        out.append(row);
+    }
+    return out;
 }
 
 namespace {

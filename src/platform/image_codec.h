@@ -14,6 +14,10 @@ std::optional<QImage> decode(const QByteArray& bytes);
 // Lossless; keeps the image's own channels (a four-channel image keeps its alpha).
 QByteArray encodePng(const QImage& image);
 
+// The image with `numChannels` channels (1 grey, 2 grey and alpha, 3 RGB, 4 RGBA) as a BMP file;
+// four channels write 32 bits per pixel with an alpha mask that Qt's reader keeps.
+QByteArray encodeBmp(const QImage& image, int numChannels = 4);
+
 // In place, all four channels: a kernel of 2r+1 weights exp(-d²/2σ²), σ = 2r/3, along every row and
 // then every column. Samples beyond an edge mirror about the edge pixel (-1 reads 1); each pass
 // drops the fraction. A uniform image comes out unchanged. Other formats become ARGB32 first.

@@ -85,6 +85,10 @@ enum CodePoint : char16_t {
     // The user menu.
     edit = 0xE646,
     newFolder = 0xE6B9,  // 59065
+    // The image edit page's tools.
+    magicWand = 0xE6AF,     // 59055
+    boxSelection = 0xE6B0,  // 59056
+    eraser = 0xE6B1,        // 59057
     // The left tool bar's shape popups and the contour-offset button.
     shapeBanner2 = 0xE692,   // 59026
     shapeHeart = 0xE693,     // 59027

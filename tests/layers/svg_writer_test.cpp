@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include "core/graphic/layer/design_svg.h"
+#include "platform/image_codec.h"
 #include "core/graphic/layer/feature/feature_layer.h"
 #include "support/layer_fixtures.h"
 
@@ -139,7 +140,7 @@ TEST(SvgWriterTest, NumChannelsReencodesAsBmpOnlyOutsideGroups) {
 
     // Three and one channels decode too.
     for (int n : {1, 3}) {
-        const QImage img = QImage::fromData(ImageExt::encodeBmp(pic, n));
+        const QImage img = QImage::fromData(ImageCodec::encodeBmp(pic, n));
         EXPECT_EQ(img.size(), QSize(3, 2)) << n;
     }
 }

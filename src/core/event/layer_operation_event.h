@@ -100,11 +100,13 @@ public:
     const bool apply;
 };
 
-// A traced result with its bitmap (encoded image bytes).
+// A picture (encoded image bytes) for the board: without SVG one image layer, with SVG the traced
+// layers and the picture in one folder.
 class PushSvgAndBitmapLayerEvent : public LayerOperationEvent {
 public:
-    PushSvgAndBitmapLayerEvent(QString svg, QByteArray bitmap) : svg(std::move(svg)), bitmap(std::move(bitmap)) {}
-    const QString svg;
+    PushSvgAndBitmapLayerEvent(std::optional<QString> svg, QByteArray bitmap)
+        : svg(std::move(svg)), bitmap(std::move(bitmap)) {}
+    const std::optional<QString> svg;
     const QByteArray bitmap;
 };
 

@@ -5,8 +5,21 @@
 // of core/graphic/common/layer_mixin.h), which a QFuture carries to whoever waits on it.
 #include <QByteArray>
 #include <QList>
+#include <QRgb>
 #include <QString>
+#include <QStringList>
+#include <optional>
 #include <utility>
+
+// One magic-wand click, in the picture's on-screen pixels.
+struct ColorCleaningRequest {
+    QByteArray imageData;
+    double startX = 0;
+    double startY = 0;
+    double imgHeight = 0;
+    int threshold = 0;
+    int type = 0;  // 1: the connected area only; 0: every similar pixel; else nothing
+};
 
 class ImageConversionUtils {
 public:
@@ -18,4 +31,18 @@ public:
     static QList<QByteArray> imageDeleteTo(const QList<QByteArray>& twoImages);
     // The mask's inside traced, filled "#FFFFFF".
     static QString importOriginal(const QByteArray& mask);
+
+    // The picture flattened into regions of a few colours (32-bit BMP with alpha) and its main
+    // colours (at most ten, 0xFFRRGGBB, largest first).
+    static std::pair<QByteArray, QList<QRgb>> doDepicting(const QByteArray& picture);
+    // One SVG per colour, in the list's order: the pixels of exactly that colour traced and filled
+    // with it.
+    static QStringList importOriginalForDepict(const QByteArray& imageData, const QList<QRgb>& colorList);
+    static QString rgbToHex(int red, int green, int blue);
+
+    // The picture with the colour under the click removed (32-bit BMP with alpha), or nothing when
+    // the click hits a removed or transparent pixel or falls outside the picture.
+    static std::optional<QByteArray> doColorCleaning(const ColorCleaningRequest& request);
+    // L1 distance over red, green and blue.
+    static int getColorDistance(QRgb a, QRgb b);
 };

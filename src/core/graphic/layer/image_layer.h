@@ -39,6 +39,4 @@ namespace ImageExt {
 QRectF getBounds(const QImage& image);
 // The MIME type the bytes' signature names (PNG, JPEG, WebP, BMP, GIF); "image/png" when unknown.
 QString sniffMimeType(const QByteArray& bytes);
-// The image with `numChannels` channels (1 grey, 2 grey and alpha, 3 RGB, 4 RGBA) as a BMP file.
-QByteArray encodeBmp(const QImage& image, int numChannels);
 }  // namespace ImageExt

@@ -10,6 +10,7 @@
 #include "core/graphic/common/nv_shape.h"
 #include "core/graphic/operation/layer_common_operation.h"
 #include "foundation/log/log.h"
+#include "pages/image_conversion/main_image_conversion/main_image_conversion_view.h"
 #include "widgets/modal_route/modal_route.h"
 
 namespace {
@@ -49,7 +50,9 @@ const QString kLogTag = QStringLiteral("BasicToolBarController");
 }  // namespace
 
 BasicToolBarController::RasterDialogOpener& BasicToolBarController::rasterDialogOpener() {
-    static RasterDialogOpener opener;
+    static RasterDialogOpener opener = [](QWidget* context, const QByteArray& bytes) {
+        return MainImageConversionView::open(context, bytes);
+    };
     return opener;
 }
 
@@ -153,7 +156,7 @@ void BasicToolBarController::openRasterFileDialog(const QByteArray& bytes) {
     ModalRoute* route = nullptr;
     if (const RasterDialogOpener& open = rasterDialogOpener()) route = open(_context, bytes);
     if (!route) {
-        // Until the conversion screen registers its dialog, the bitmap is dropped as if the
+        // Without a dialog (none registered, or it could not open) the bitmap is dropped as if the
         // dialog had been closed at once.
         Log::d(kLogTag, QStringLiteral("image conversion dialog not available, %1 bytes not converted").arg(bytes.size()));
         onRasterDialogClosed();

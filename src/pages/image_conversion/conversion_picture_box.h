@@ -1,0 +1,30 @@
+#pragma once
+// The picture box of the image conversion pages: the picture (encoded bytes, decoded off the UI
+// thread) shown whole, centred, scaled down to fit and never enlarged, over the chequer background.
+#include <QByteArray>
+#include <QImage>
+#include <QWidget>
+
+class ConversionPictureBox : public QWidget {
+    Q_OBJECT
+public:
+    ConversionPictureBox(const QByteArray& bytes, QSize size, QWidget* parent = nullptr);
+    // The decoded picture; null until decoded or when undecodable.
+    const QImage& picture() const { return _picture; }
+    bool isDecoded() const { return _decoded; }
+    // Where the picture is drawn inside the box.
+    QRectF pictureRect() const;
+
+signals:
+    void decoded();
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    QImage _picture;
+    bool _decoded = false;
+};
+
+// The chequer background tile ("gird.jpg").
+QBrush conversionChequerBrush();
