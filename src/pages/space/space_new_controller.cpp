@@ -9,6 +9,7 @@
 #include "foundation/network/http_client.h"
 #include "localization/i18n_event.h"
 #include "localization/string_ext.h"
+#include "pages/image_conversion/main_image_conversion/main_image_conversion_view.h"
 #include "pages/main_window/main_window_controller.h"
 #include "pages/material/model/material_service.h"
 #include "platform/image_codec.h"
@@ -28,7 +29,12 @@ SpaceImageOpener standInImageOpener() {
 }
 
 SpaceImageOpener& registeredImageOpener() {
-    static SpaceImageOpener opener;
+    static SpaceImageOpener opener = [](const QByteArray& picture, std::function<void()> afterImport) {
+        auto* window = ControllerRegistry::instance().find<MainWindowController>();
+        QWidget* context = window ? window->context.data() : nullptr;
+        if (!context || !MainImageConversionView::open(context, picture, {}, std::move(afterImport)))
+            standInImageOpener()(picture, {});
+    };
     return opener;
 }
 

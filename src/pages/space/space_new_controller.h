@@ -28,10 +28,10 @@ SpaceTimerSource defaultSpaceTimer();
 // Opens the image conversion dialog with a picture's bytes; `afterImport` runs once the user has
 // placed a result on the canvas.
 using SpaceImageOpener = std::function<void(const QByteArray& picture, std::function<void()> afterImport)>;
-// Until the conversion dialog is wired in: writes one log line and opens nothing.
+// Where no dialog can open (no main window): writes one log line and opens nothing.
 SpaceImageOpener standInImageOpener();
-// The opener the image conversion screen registers (empty until then); controllers made
-// afterwards use it, else the stand-in.
+// The opener new controllers take: the image conversion dialog over the main window; tests
+// replace it.
 SpaceImageOpener& registeredImageOpener();
 
 class SpaceNewController : public ScreenController {
