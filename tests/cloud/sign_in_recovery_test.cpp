@@ -55,7 +55,7 @@ TEST_F(SignInRecoveryTest, TokenChangedSinceTheRequestLeftIsResentSilently) {
     prefs().setString(QStringLiteral("user_token"), fresh);
     ASSERT_TRUE(waitFor(p));
     EXPECT_TRUE(p.value().ok);
-    EXPECT_EQ(p.value().data["code"], "200");
+    EXPECT_EQ(p.value().data["code"], 200);
     EXPECT_EQ(tokensSentTo(capacity), (std::vector<std::string>{"stale", fresh.toStdString()}));
     EXPECT_TRUE(server->requestsTo(login).empty());
     EXPECT_EQ(dialogs->expiryShown + dialogs->loginShown, 0);

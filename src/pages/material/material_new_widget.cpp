@@ -19,7 +19,7 @@
 #include "pages/material/material_new_all_controller.h"
 #include "pages/material/material_new_all_widget.h"
 #include "platform/screen_util.h"
-#include "route/my_custom_scroll_behavior.h"
+#include "widgets/scroll/my_custom_scroll_behavior.h"
 #include "theme/icon_font.h"
 #include "theme/text_style.h"
 #include "widgets/network_image/network_image_view.h"
@@ -286,6 +286,7 @@ void MaterialNewWidget::buildHeader() {
 }
 
 bool MaterialNewWidget::eventFilter(QObject* watched, QEvent* e) {
+    if (_discover && watched == _discover->viewport() && e->type() == QEvent::Resize) layoutDiscover();
     if (watched == _search && _controller) {
         if (e->type() == QEvent::FocusIn) _controller->searchFocus(true);
         else if (e->type() == QEvent::FocusOut) _controller->searchFocus(false);
@@ -319,6 +320,9 @@ void MaterialNewWidget::buildDiscover() {
     _content = new QWidget();
     _content->setObjectName(QStringLiteral("discoverContent"));
     _discover->setWidget(_content);
+    // The viewport takes its width only once the scroll area lays itself out (while the tab is
+    // hidden that is later than this page's own resize): the content follows it.
+    _discover->viewport()->installEventFilter(this);
     _discover->viewport()->setAutoFillBackground(false);
     _content->setAutoFillBackground(false);
 

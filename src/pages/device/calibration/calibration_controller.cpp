@@ -333,19 +333,24 @@ void CalibrationController::calibrationPrint() {
     }
 }
 
-void CalibrationController::calibrationPrintCutting() {
+bool CalibrationController::startCutting() {
     if (!currentDevice()) {
         calInfoToast("DEVICE_DISCONNECTED_PLEASE_TRY_AGAIN");
         setStep(CalibrationStep::machineConnect);
-        return;
+        return false;
     }
     if (!devicePaperStatus()) {
         calErrorToast("PLEASE_PROVIDE_ADVANCED_MATERIALS");
-        return;
+        return false;
     }
     isCutting = true;
     progress = 0;
     setStep(CalibrationStep::calibrationCutting);
+    return true;
+}
+
+void CalibrationController::calibrationPrintCutting() {
+    if (!startCutting()) return;
     _awaitingMarks = true;
     const int generation = ++_markGeneration;
     DeviceManager::instance().deviceBoundary(machineSelected.id);
@@ -369,18 +374,7 @@ void CalibrationController::calibrationPrintCutting() {
 }
 
 void CalibrationController::calibrationPressureCutting() {
-    if (!currentDevice()) {
-        calInfoToast("DEVICE_DISCONNECTED_PLEASE_TRY_AGAIN");
-        setStep(CalibrationStep::machineConnect);
-        return;
-    }
-    if (!devicePaperStatus()) {
-        calErrorToast("PLEASE_PROVIDE_ADVANCED_MATERIALS");
-        return;
-    }
-    isCutting = true;
-    progress = 0;
-    setStep(CalibrationStep::calibrationCutting);
+    if (!startCutting()) return;
     QString pressure = QStringLiteral("600");
     QString speed = QStringLiteral("5");
     if (materialItem.id && !materialItem.id->isEmpty() && materialItem.materialCutVO) {

@@ -139,6 +139,9 @@ public:
     void openSeekMarkHelp();
 
 private:
+    // The checks and state both calibration cuts start with: the chosen machine still there and
+    // the mat loaded; false (with its toast) when the cut cannot start.
+    bool startCutting();
     bool isOwnMessage(const nlohmann::ordered_json& json, bool byReply) const;
     void sendCutTask(const nlohmann::ordered_json& seekMark);
     void markReadingFailed();

@@ -1,4 +1,4 @@
-#include "route/my_custom_scroll_behavior.h"
+#include "widgets/scroll/my_custom_scroll_behavior.h"
 
 #include <QScroller>
 
