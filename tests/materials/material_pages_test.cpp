@@ -256,9 +256,13 @@ TEST_F(PagesTest, TabsBannersAndTheSearch) {
     click(page->tab(1));
     EXPECT_EQ(home->tabIndex.value(), 1);
     ASSERT_TRUE(page->allPage());
+    // The reload's answer rebuilds the carousel: take it only after that.
+    int bannerAnswers = 0;
+    QObject::connect(&home->bannerList, &RxBase::changed, page, [&] { ++bannerAnswers; });
     click(page->tab(0));
     EXPECT_FALSE(page->allPage());
     ASSERT_TRUE(testutil::waitUntil([&] { return requestsUnder(materialPath("/theme/banner-list")).size() == loads + 1; }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return bannerAnswers == 1; }));
     EXPECT_FALSE(page->skeleton()->isVisible()) << "a reload shows no skeletons";
 
     // The first banner has a link: the launcher gets it and the page stays.
