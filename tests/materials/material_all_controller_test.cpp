@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QScrollBar>
 
 #include "localization/i18n_event.h"
@@ -207,8 +209,12 @@ TEST_F(AllControllerTest, AChangeDuringADelayedRequestShowsOnlyTheNewQuery) {
     EXPECT_TRUE(all->isLoading.value());
     all->payClick(1);  // back to everything, sent at once
     EXPECT_TRUE(all->isLoading.value());
-    ASSERT_TRUE(testutil::waitUntil([&] { return lists().size() == 2u; })) << "the new query is sent at once";
-    EXPECT_FALSE(has(lastList(), "isFree"));
+    // The server logs a request when it has answered it: on a loaded machine the delayed premium
+    // query may still come before the new one.
+    ASSERT_TRUE(testutil::waitUntil([&] {
+        const std::vector<devcloud::Request> l = lists();
+        return std::any_of(l.begin() + 1, l.end(), [](const devcloud::Request& r) { return !has(r, "isFree"); });
+    })) << "the new query is sent at once";
     ASSERT_TRUE(testutil::waitUntil([&] { return !all->isLoading.value(); }));
     // The delayed reply arrives later and is dropped; a later answer makes sure it has come.
     ASSERT_TRUE(testutil::waitUntil([&] { return lists().size() == 3u; }));
