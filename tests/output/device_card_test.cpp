@@ -45,6 +45,13 @@ TEST_F(OutputPanelsTest, pickingTheSecondOfThreeMachinesAsksTheCloudNothing) {
     view->rebuild();
     _DeviceCardWidget* card = view->deviceCard();
     ASSERT_TRUE(card && card->selector());
+    // The page's first loads answer in their own time (the server logs a request once answered):
+    // let them land before counting.
+    testutil::waitUntil([&] {
+        return !hub().cutPadSizeList.isEmpty() && !hub().cutBrandList.isEmpty() &&
+               !hub().cutMaterialSizeList.isEmpty() && !hub().cutModeList.isEmpty();
+    });
+    testutil::drainEvents();
     const size_t before = server->requests().size();
     QTest::mouseClick(card->selector(), Qt::LeftButton);
     EXPECT_TRUE(card->isPopOpen);
