@@ -372,11 +372,17 @@ namespace {
 class AnswerSpy : public Interceptor {
 public:
     explicit AnswerSpy(QString path) : _path(std::move(path)) {}
+    void onRequest(HttpRequestOptions options, RequestInterceptorHandler handler) override {
+        const bool mine = QUrl(options.url).path() == _path;
+        handler.next(std::move(options));
+        if (mine) sent = true;
+    }
     void onResponse(HttpResponse response, ResponseInterceptorHandler handler) override {
         const bool mine = QUrl(response.request.url).path() == _path;
         handler.next(std::move(response));
         if (mine) answered = true;
     }
+    bool sent = false;
     bool answered = false;
 
 private:
@@ -396,6 +402,8 @@ TEST_F(RegisterTest, AnAnswerAfterThePaneHasGoneChangesNothing) {
     ASSERT_NE(v, nullptr);
     fill(v, Entries{});
     click(v->registerButton());
+    // The pane goes once the request is on its way (on a loaded machine it may not have left yet).
+    ASSERT_TRUE(testutil::waitUntil([&] { return spy->sent; }));
     click(page()->signInTab());
     ASSERT_TRUE(testutil::waitUntil([&] { return spy->answered; }));
     testutil::drainEvents();
