@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QPainter>
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
@@ -37,6 +38,32 @@ QByteArray encodePng(const QImage& image) {
     // faster than the default on photos and a tenth larger.
     writer.setQuality(80);
     writer.write(image);
+    return bytes;
+}
+
+QByteArray changeImageSize(const QImage& image) {
+    const qint64 w = image.width(), h = image.height();
+    QImage sized = image;
+    if (w > 512 || h > 512) {
+        if (w > h) {
+            sized = image.scaled(int(std::lround(512.0 * double(w) / double(h))), 512, Qt::IgnoreAspectRatio,
+                                 Qt::FastTransformation);
+        } else {
+            sized = image.scaled(512, int(h * 512 / w), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        }
+    }
+    QImage rgb(sized.size(), QImage::Format_RGB32);
+    rgb.fill(Qt::white);
+    {
+        QPainter p(&rgb);
+        p.drawImage(0, 0, sized);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(100);
+    writer.write(rgb);
     return bytes;
 }
 

@@ -22,5 +22,9 @@ QByteArray encodeBmp(const QImage& image, int numChannels = 4);
 // then every column. Samples beyond an edge mirror about the edge pixel (-1 reads 1); each pass
 // drops the fraction. A uniform image comes out unchanged. Other formats become ARGB32 first.
 void gaussianBlur(QImage& image, int radius);
+// A reference picture for the AI service: when a side exceeds 512, resized by nearest-neighbour
+// sampling so that the shorter side is 512 (wider: height 512, width round(512w/h); else width 512,
+// height trunc(512h/w)); then JPEG at quality 100, transparency over white.
+QByteArray changeImageSize(const QImage& image);
 
 }  // namespace ImageCodec

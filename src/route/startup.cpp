@@ -13,6 +13,7 @@
 #include "foundation/log/logger_manager.h"
 #include "foundation/network/http_api.h"
 #include "theme/theme_data.h"
+#include "foundation/manager/ai_info_manager.h"
 #include "foundation/manager/user_info_manager.h"
 #include "foundation/network/http_client.h"
 #include "foundation/network/http_client_setup.h"
@@ -70,6 +71,7 @@ StartupSeams StartupSeams::platform() {
                 LoginDialogWidget::open(fillPassword, std::move(signedIn), std::move(abandoned));
             });
         UserInfoManager::instance().hooks.toastError = [](const QString& text) { EasyLoading::showError(text); };
+        AIInfoManager::instance().toastError = [](const QString& text) { EasyLoading::showError(text); };
         LoginController::installAccountHooks();
         // A full profile refresh may start the tour (first sign-in, or never shown here).
         UserInfoManager::instance().hooks.startGuideCheck = [] { AppGuide::autoStart(); };

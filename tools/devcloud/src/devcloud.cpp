@@ -605,6 +605,7 @@ void Server::seed() {
 void Server::addRoutes() {
     const std::string sw = kSoftware;
     addGuideRoutes();
+    addAiRoutes();
 
     route("POST", sw + "/user/login", [this](Exchange& ex) {
         auto body = ex.request.json();

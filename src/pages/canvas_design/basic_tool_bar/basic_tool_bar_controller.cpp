@@ -10,6 +10,7 @@
 #include "core/graphic/common/nv_shape.h"
 #include "core/graphic/operation/layer_common_operation.h"
 #include "foundation/log/log.h"
+#include "pages/ai/ai_drawing_view.h"
 #include "pages/image_conversion/main_image_conversion/main_image_conversion_view.h"
 #include "widgets/modal_route/modal_route.h"
 
@@ -57,7 +58,7 @@ BasicToolBarController::RasterDialogOpener& BasicToolBarController::rasterDialog
 }
 
 BasicToolBarController::AiDialogOpener& BasicToolBarController::aiDialogOpener() {
-    static AiDialogOpener opener;
+    static AiDialogOpener opener = [](QWidget* context) { return AiDrawingView::open(context); };
     return opener;
 }
 
