@@ -2,6 +2,7 @@
 // checks before sending, the fields as sent, the reference picture and the mode switch.
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>

@@ -7,6 +7,7 @@
 #include "core/application/application.h"
 #include "core/application/user_interface_session.h"
 #include "core/event/dirty_event.h"
+#include "localization/string_ext.h"
 #include "pages/ai/ai_drawing_view.h"
 #include "pages/canvas_design/basic_tool_bar/basic_tool_bar_controller.h"
 #include "pages/image_conversion/conversion_type.h"

@@ -155,6 +155,11 @@ void AiDrawingController::onClose() {
     Log::d(kTag, QStringLiteral("onClose()"));
     _activeToken = 0;
     cancelTimers();
+    // Closed while a picture was downloading: its overlay must not outlive the page.
+    if (_downloading) {
+        _downloading = false;
+        EasyLoading::dismiss();
+    }
 }
 
 // ---- form ----
@@ -465,6 +470,7 @@ void AiDrawingController::importOriginal() {
         updateAbsortPoint(false, std::nullopt, false);
         return;
     }
+    _downloading = true;
     auto* nam = MyHttpOverrides::createHttpClient(this);
     QNetworkReply* reply = nam->get(QNetworkRequest(url));
     connect(reply, &QNetworkReply::finished, this, [this, nam, reply] {
@@ -472,6 +478,7 @@ void AiDrawingController::importOriginal() {
         nam->deleteLater();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const QByteArray bytes = reply->readAll();
+        _downloading = false;
         updateAbsortPoint(false, std::nullopt, false);
         if (_closed) return;
         if (!status.isValid()) {

@@ -15,14 +15,12 @@
 #include "foundation/extensions/text_editing_controller.h"
 #include "foundation/manager/ai_info_manager.h"
 #include "platform/screen_controller.h"
+#include "theme/app_constants.h"
 #include "widgets/tool_input_button/tool_input_types.h"
 
 class ModalRoute;
 class QWidget;
 
-enum class AiWorkkMode { textType, graphType };
-enum class TextLabelType { normal, draw, print };
-enum class AiResultMode { normal, wait };
 
 // The poll and time-out timers' source; tests install one they advance by hand.
 class AiTimer {
@@ -162,4 +160,5 @@ private:
     quint64 _activeToken = 0;
     quint64 _tokens = 0;
     bool _closed = false;
+    bool _downloading = false;
 };
