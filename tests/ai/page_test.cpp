@@ -207,7 +207,7 @@ TEST_P(AiReferenceTest, AReferenceWithBothSidesOver512IsReducedToAJpegWith512OnI
     typePrompt(QStringLiteral("a fox"));
     generate();
     ASSERT_TRUE(waitRequests("/image-to-image", 1));
-    const auto& file = to("/image-to-image")[0].parts.at("file");
+    const auto file = to("/image-to-image")[0].parts.at("file");
     const auto uploads = aiStore()["uploads"];
     ASSERT_EQ(uploads.size(), 1u);
     EXPECT_EQ(file.filename, QFileInfo(path).fileName().toStdString());

@@ -136,8 +136,8 @@ TEST_F(AiPollingTest, OfTwoOverlappingQueriesTheFirstToEndWinsAndTheOtherChanges
     slow.delayMs = 1500;
     server->addFault(slow);
     start();
-    tick();  // the slow one
-    tick();  // answers first
+    timers->advance(AiDrawingController::kPollMs);  // the slow one
+    timers->advance(AiDrawingController::kPollMs);  // answers first
     ASSERT_TRUE(waitNormal());
     ASSERT_EQ(c->results.size(), 2);
     c->imageIndex = 1;

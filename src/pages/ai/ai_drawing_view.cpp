@@ -508,27 +508,25 @@ void AiDrawingView::rebuildForm() {
     for (int i = 0; i < c.styleList.size(); ++i) {
         const AIStyleInfo& s = c.styleList[i];
         const bool lit = i == c.styleIndex;
-        auto* tile = new QWidget(inner);
+        // The tile takes the press; its picture, name and badge let it through.
+        auto* tile = new PaintedTile(
+            QSize(88, 110),
+            [lit](QPainter& p, const QRect&) {
+                if (!lit) return;
+                p.setPen(QPen(QColor::fromRgba(kAccent), 2));
+                p.setBrush(Qt::NoBrush);
+                p.drawRoundedRect(QRectF(1, 1, 86, 86), 6, 6);
+            },
+            [ctl = &c, i] { ctl->updateStyle(i); }, inner);
         tile->setObjectName(QStringLiteral("styleTile%1").arg(i));
-        tile->setFixedSize(88, 110);
         auto* picture = new NetworkImageView(s.icon.value_or(QString()), QStringLiteral(":/assets/images/ai/ai-example-diagram1.png"),
-                                             QSize(84, 84), tile);
-        picture->setGeometry(2, 2, 84, 84);
+                                             QSize(82, 82), tile);
+        picture->setGeometry(3, 3, 82, 82);
         picture->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto* name = textLabel(s.styleName.value_or(QString()), 12, lit ? QStringLiteral("#1ECAD3") : kDark, tile);
         name->setGeometry(0, 88, 88, 20);
         name->setAlignment(Qt::AlignCenter);
         name->setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto* frame = new PaintedTile(
-            QSize(88, 88),
-            [lit](QPainter& p, const QRect& r) {
-                if (!lit) return;
-                p.setPen(QPen(QColor::fromRgba(kAccent), 2));
-                p.setBrush(Qt::NoBrush);
-                p.drawRoundedRect(QRectF(r).adjusted(1, 1, -1, -1), 6, 6);
-            },
-            [ctl = &c, i] { ctl->updateStyle(i); }, tile);
-        frame->move(0, 0);
         if (s.recommended.value_or(false)) {
             auto* badge = new QLabel(tile);
             badge->setObjectName(QStringLiteral("recommendBadge"));
