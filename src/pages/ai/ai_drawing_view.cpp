@@ -486,7 +486,8 @@ void AiDrawingView::rebuildForm() {
     if (c.scenarioIndex >= 0 && c.scenarioIndex < c.scenarios.size()) {
         const auto& items = c.scenarios[c.scenarioIndex].labelItem;
         for (int i = 0; i < items.size(); ++i) {
-            auto* chip = new QPushButton(items[i].text, chips);
+            // A plain "&" in a button text marks a shortcut: written twice it shows as itself.
+            auto* chip = new QPushButton(QString(items[i].text).replace(QLatin1Char('&'), QStringLiteral("&&")), chips);
             chip->setObjectName(QStringLiteral("scenarioChip%1").arg(i));
             chip->setCursor(Qt::PointingHandCursor);
             const bool lit = i == c.scenarioItemIndex;
