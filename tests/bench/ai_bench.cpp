@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     const QString refPath = dir.filePath(QStringLiteral("reference.jpg"));
     ref.save(refPath, "JPEG", 60);
 
-    std::vector<double> stalls;
+    std::vector<double> stalls, mainCpu;
     const std::string imagePath = std::string(devcloud::kSoftware) + "/paint/image-to-image";
     for (int round = 0; round < 5; ++round) {
         AiDrawingController c;
@@ -71,15 +71,18 @@ int main(int argc, char** argv) {
         QObject::connect(&tick, &QTimer::timeout, [&] { longest = std::max(longest, double(gaps.restart())); });
         gaps.start();
         tick.start();
+        const double cpu0 = threadCpuMs();
         c.imageToImage();
         longest = std::max(longest, double(gaps.restart()));
         spin([&] { return server.requestsTo(imagePath).size() > before; });
         tick.stop();
+        mainCpu.push_back(threadCpuMs() - cpu0);
         stalls.push_back(longest);
         c.onClose();
     }
-    std::printf("reference 6000 x 4000 sent: longest main-thread stall median %.1f ms, worst %.1f ms\n", median(stalls),
-                *std::max_element(stalls.begin(), stalls.end()));
+    std::printf("reference 6000 x 4000 sent: longest main-thread stall median %.1f ms, worst %.1f ms; main-thread CPU "
+                "from the press to the request median %.1f ms\n",
+                median(stalls), *std::max_element(stalls.begin(), stalls.end()), median(mainCpu));
 
     // Showing another of four results.
     QWidget window;
@@ -99,19 +102,27 @@ int main(int argc, char** argv) {
     }
     c->updateAbsortPoint(false);
     spin([] { return false; }, 1500);  // let the pictures arrive and decode
-    std::vector<double> shows;
+    std::vector<double> shows, whole;
     QImage frame(view->size(), QImage::Format_ARGB32_Premultiplied);
     for (int i = 0; i < 40; ++i) {
         const double t0 = threadCpuMs();
         c->changeImageIndex((c->imageIndex + 1) % 4);
+        QWidget* panel = view->imagePanel();
+        QImage panelFrame(panel->size(), QImage::Format_ARGB32_Premultiplied);
+        QPainter pp(&panelFrame);
+        panel->render(&pp);
+        pp.end();
+        shows.push_back(threadCpuMs() - t0);
+        const double t1 = threadCpuMs();
         QPainter p(&frame);
         view->render(&p);
         p.end();
-        shows.push_back(threadCpuMs() - t0);
+        whole.push_back(threadCpuMs() - t1);
         QCoreApplication::processEvents();
     }
-    std::printf("showing another result (panel rebuild + full dialog paint): median %.2f ms, worst %.2f ms\n",
-                median(shows), *std::max_element(shows.begin(), shows.end()));
+    std::printf("showing another result (panel rebuild + its paint): median %.2f ms, worst %.2f ms; the whole dialog's "
+                "paint median %.2f ms\n",
+                median(shows), *std::max_element(shows.begin(), shows.end()), median(whole));
     route->pop();
     ModalRoute::setMainWindow(nullptr);
     return 0;

@@ -271,6 +271,7 @@ TEST_F(LeftBarTest, ClosingTheRasterDialogEndsTheUploadInTheSelectTool) {
 
 TEST_F(LeftBarTest, AiPressSwitchesToSelectAndOpensTheRegisteredDialog) {
     use<PenToolSession>();
+    BasicToolBarController::aiDialogOpener() = nullptr;
     bar->item(A::ai)->press();
     EXPECT_TRUE(app->isSelectSession()) << "without a dialog only the session switch happens";
     int opened = 0;
