@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     const QString refPath = dir.filePath(QStringLiteral("reference.jpg"));
     ref.save(refPath, "JPEG", 60);
 
-    std::vector<double> stalls, mainCpu;
+    std::vector<double> stalls;
     const std::string imagePath = std::string(devcloud::kSoftware) + "/paint/image-to-image";
     for (int round = 0; round < 5; ++round) {
         AiDrawingController c;
@@ -71,18 +71,15 @@ int main(int argc, char** argv) {
         QObject::connect(&tick, &QTimer::timeout, [&] { longest = std::max(longest, double(gaps.restart())); });
         gaps.start();
         tick.start();
-        const double cpu0 = threadCpuMs();
         c.imageToImage();
         longest = std::max(longest, double(gaps.restart()));
         spin([&] { return server.requestsTo(imagePath).size() > before; });
         tick.stop();
-        mainCpu.push_back(threadCpuMs() - cpu0);
         stalls.push_back(longest);
         c.onClose();
     }
-    std::printf("reference 6000 x 4000 sent: longest main-thread stall median %.1f ms, worst %.1f ms; main-thread CPU "
-                "from the press to the request median %.1f ms\n",
-                median(stalls), *std::max_element(stalls.begin(), stalls.end()), median(mainCpu));
+    std::printf("reference 6000 x 4000 sent: longest main-thread stall median %.1f ms, worst %.1f ms\n", median(stalls),
+                *std::max_element(stalls.begin(), stalls.end()));
 
     // Showing another of four results.
     QWidget window;
