@@ -520,7 +520,7 @@ void AiDrawingView::rebuildForm() {
             },
             [ctl = &c, i] { ctl->updateStyle(i); }, inner);
         tile->setObjectName(QStringLiteral("styleTile%1").arg(i));
-        auto* picture = new NetworkImageView(s.icon.value_or(QString()), QStringLiteral(":/assets/images/ai/ai-example-diagram1.png"),
+        auto* picture = new NetworkImageView(s.icon.value_or(QString()), QString(),
                                              QSize(82, 82), tile);
         picture->setGeometry(3, 3, 82, 82);
         picture->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -621,7 +621,7 @@ void AiDrawingView::rebuildImagePanel() {
     QWidget* preview = nullptr;
     if (has) {
         const QString url = index < c.results.size() ? c.results[index].picPath.value_or(QString()) : QString();
-        auto* net = new NetworkImageView(url, QStringLiteral(":/assets/images/ai/ai-example-diagram1.png"), QSize(478, 478), panel);
+        auto* net = new NetworkImageView(url, QString(), QSize(478, 478), panel);
         preview = net;
     } else {
         const QString asset = c.exampleImages.value(index, c.exampleImages.value(0));
@@ -668,7 +668,7 @@ void AiDrawingView::rebuildImagePanel() {
             QWidget* pic = nullptr;
             if (has) {
                 pic = new NetworkImageView(c.results[i].picPath.value_or(QString()),
-                                           QStringLiteral(":/assets/images/ai/ai-example-diagram1.png"), QSize(104, 104), holder);
+                                           QString(), QSize(104, 104), holder);
             } else {
                 const QPixmap pm(QStringLiteral(":/") + c.exampleImages.value(i));
                 pic = new PaintedTile(QSize(104, 104), [pm](QPainter& p, const QRect& r) { p.drawPixmap(r, pm); }, {}, holder);
