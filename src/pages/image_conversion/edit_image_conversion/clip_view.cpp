@@ -252,6 +252,7 @@ void ClipPageState::buildImageLayer() {
         if (scrollable) {
             _scroll = new ImageScrollView(_page->horizontalController, _page->verticalController, this);
             _scroll->setGeometry(rect());
+            _scroll->viewport()->installEventFilter(this);
             _scroll->setPicture(_pictureWidget, display);
             _scroll->show();
             _scroll->lower();
@@ -328,6 +329,12 @@ void ClipPageState::build() {
     for (QWidget* h : _handles) h->raise();
     _bar->raise();
     _overlay->update();
+}
+
+bool ClipPageState::eventFilter(QObject* watched, QEvent* e) {
+    if (_scroll && watched == _scroll->viewport() && e->type() == QEvent::Resize)
+        _drawing->setGeometry(QRect(QPoint(0, 0), _scroll->viewport()->size()));
+    return QWidget::eventFilter(watched, e);
 }
 
 void ClipPageState::paintEvent(QPaintEvent*) {
