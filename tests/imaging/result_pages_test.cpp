@@ -183,7 +183,7 @@ TEST_F(ContoursPage, ImportPutsOneFolderOfWhiteOutlinesOverThePictureFromTheShow
         EXPECT_TRUE(testutil::waitUntil([] { return ModalRoute::openRoutes().isEmpty(); }));
         ASSERT_TRUE(testutil::waitUntil([&] { return resultsOnlyFolder(provider()) != nullptr; }));
         auto folder = resultsOnlyFolder(provider());
-        ASSERT_GE(folder->children.size(), 2u);
+        ASSERT_GE(folder->children.size(), 2u) << svg->toStdString();
         EXPECT_TRUE(std::dynamic_pointer_cast<ImageLayer>(folder->children.back()));
         for (size_t i = 0; i + 1 < folder->children.size(); ++i) {
             auto shape = std::dynamic_pointer_cast<ShapeLayer>(folder->children[i]);
@@ -209,8 +209,7 @@ TEST_F(ContoursPage, BackReturnsToTheEditPageWithThePictureAndForgetsTheSteps) {
     ASSERT_TRUE(edit);
     EXPECT_EQ(edit->controller()->imageBytes, picture);
     EXPECT_EQ(edit->controller()->nextPageType, ConversionType::contours);
-    testutil::drainEvents();
-    EXPECT_EQ(ControllerRegistry::instance().find<ContoursImageConversionController>(), nullptr);
+    EXPECT_TRUE(testutil::waitUntil([] { return !ControllerRegistry::instance().find<ContoursImageConversionController>(); }));
 }
 
 TEST_F(ContoursPage, AFailingStepClearsTheBusyStateAndTheOverlay) {
@@ -259,7 +258,8 @@ TEST_F(DepictPage, ImportTracesTheDepictionWhateverTheSwitchShowsOneShapePerColo
     EXPECT_EQ(page->pictureBox()->bytes(), start);
     EXPECT_EQ(page->sourceLabel()->text(), StringExt::localString(QStringLiteral("HIDE_CONTOUR_MAP")));
     click(page->findChild<QPushButton*>(QStringLiteral("importButton")));
-    ASSERT_TRUE(testutil::waitUntil([&] { return imported == 1; }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return imported == 1 || !toasts.isEmpty(); }));
+    ASSERT_TRUE(toasts.isEmpty()) << toasts.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(testutil::waitUntil([] { return ModalRoute::openRoutes().isEmpty(); }));
     ASSERT_TRUE(testutil::waitUntil([&] { return resultsOnlyFolder(provider()) != nullptr; }));
     auto folder = resultsOnlyFolder(provider());

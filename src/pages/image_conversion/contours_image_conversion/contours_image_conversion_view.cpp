@@ -18,14 +18,14 @@ namespace {
 namespace rp = ConversionResultPage;
 
 const QColor kContourColour(0xFF1ECAD3u);
-const QColor kDark(0xFF131A20u);
-const QColor kGrey(0xFF5C636Au);
-const QColor kDimmed(0xFFC9CDD4u);
-constexpr char16_t kBackGlyph = 58971;
-constexpr char16_t kForwardGlyph = 58966;
-constexpr char16_t kPreviewGlyph = 58944;
-constexpr char16_t kMaskGlyph = 58945;
-constexpr int kLabelMinHeadWidth = 200;
+const QColor kContoursDark(0xFF131A20u);
+const QColor kContoursGrey(0xFF5C636Au);
+const QColor kContoursDimmed(0xFFC9CDD4u);
+constexpr char16_t kContoursBackGlyph = 58971;
+constexpr char16_t kContoursForwardGlyph = 58966;
+constexpr char16_t kContoursPreviewGlyph = 58944;
+constexpr char16_t kContoursMaskGlyph = 58945;
+constexpr int kContoursLabelMinHeadWidth = 200;
 
 QPushButton* contoursArrow(char16_t glyph, QWidget* parent) {
     auto* b = new QPushButton(IconFont::glyph(glyph), parent);
@@ -36,10 +36,10 @@ QPushButton* contoursArrow(char16_t glyph, QWidget* parent) {
     return b;
 }
 
-void dimArrow(QPushButton* b, bool dimmed) {
+void dimContoursArrow(QPushButton* b, bool dimmed) {
     b->setProperty("dimmed", dimmed);
     b->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;color:%1;}")
-                         .arg((dimmed ? kDimmed : kDark).name()));
+                         .arg((dimmed ? kContoursDimmed : kContoursDark).name()));
 }
 
 }  // namespace
@@ -88,9 +88,9 @@ QWidget* ContoursImageConversionView::buildLeft() {
     auto* head = new QHBoxLayout(_head);
     head->setContentsMargins(0, 0, 0, 0);
     head->setSpacing(4);
-    _backArrow = contoursArrow(kBackGlyph, _head);
+    _backArrow = contoursArrow(kContoursBackGlyph, _head);
     _backArrow->setObjectName(QStringLiteral("contoursBackArrow"));
-    _forwardArrow = contoursArrow(kForwardGlyph, _head);
+    _forwardArrow = contoursArrow(kContoursForwardGlyph, _head);
     _forwardArrow->setObjectName(QStringLiteral("contoursForwardArrow"));
     connect(_backArrow, &QPushButton::clicked, _controller, [c = _controller] { c->backList(); });
     connect(_forwardArrow, &QPushButton::clicked, _controller, [c = _controller] { c->nextList(); });
@@ -130,11 +130,11 @@ QWidget* ContoursImageConversionView::buildRight() {
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(rp::text(QStringLiteral("EXTRACT_CONTOUR"), 16, kDark, 500, column));
+    layout->addWidget(rp::text(QStringLiteral("EXTRACT_CONTOUR"), 16, kContoursDark, 500, column));
     layout->addSpacing(20);
-    layout->addWidget(rp::text(QStringLiteral("IMAGE_CONTOUR_EXTRACTION"), 14, kGrey, 400, column));
+    layout->addWidget(rp::text(QStringLiteral("IMAGE_CONTOUR_EXTRACTION"), 14, kContoursGrey, 400, column));
     layout->addSpacing(30);
-    layout->addWidget(rp::text(QStringLiteral("CONTOUR_OFFSET"), 14, kDark, 400, column));
+    layout->addWidget(rp::text(QStringLiteral("CONTOUR_OFFSET"), 14, kContoursDark, 400, column));
     layout->addSpacing(20);
     auto* offsets = new QHBoxLayout();
     offsets->setSpacing(12);
@@ -151,7 +151,7 @@ QWidget* ContoursImageConversionView::buildRight() {
     layout->addStretch();
     auto* bottom = new QHBoxLayout();
     bottom->setSpacing(12);
-    auto* back = rp::pill(QStringLiteral("BACK"), QColor(0xFFF1F5F6u), kGrey, QColor(0xFFF1F5F6u), 500, 180, column);
+    auto* back = rp::pill(QStringLiteral("BACK"), QColor(0xFFF1F5F6u), kContoursGrey, QColor(0xFFF1F5F6u), 500, 180, column);
     back->setObjectName(QStringLiteral("backButton"));
     auto* import = rp::pill(QStringLiteral("IMPORT_DRAWING_BOARD"), kContourColour, Qt::white, kContourColour, 600, 180, column);
     import->setObjectName(QStringLiteral("importButton"));
@@ -169,9 +169,9 @@ void ContoursImageConversionView::rebuild() {
     ++_builds;
     const ContoursImageConversionController& c = *_controller;
     const int steps = int(c.historyList.size());
-    dimArrow(_backArrow, c.historyIndex < 1);
-    dimArrow(_forwardArrow, !(c.historyIndex < steps - 1));
-    _switchGlyph->setText(IconFont::glyph(c.showResult ? kPreviewGlyph : kMaskGlyph));
+    dimContoursArrow(_backArrow, c.historyIndex < 1);
+    dimContoursArrow(_forwardArrow, !(c.historyIndex < steps - 1));
+    _switchGlyph->setText(IconFont::glyph(c.showResult ? kContoursPreviewGlyph : kContoursMaskGlyph));
     _switchLabel->setText(StringExt::localString(c.showResult ? QStringLiteral("VIEW_CONTOUR_MAP")
                                                               : QStringLiteral("HIDE_CONTOUR_MAP")));
     fitSwitchLabel();
@@ -183,7 +183,7 @@ void ContoursImageConversionView::rebuild() {
 }
 
 void ContoursImageConversionView::fitSwitchLabel() {
-    _switchLabel->setVisible(_head->width() >= kLabelMinHeadWidth);
+    _switchLabel->setVisible(_head->width() >= kContoursLabelMinHeadWidth);
 }
 
 bool ContoursImageConversionView::eventFilter(QObject* watched, QEvent* e) {

@@ -23,8 +23,8 @@ namespace rp = ConversionResultPage;
 const QColor kDepictLink(0xFF3183FFu);
 const QColor kDepictDark(0xFF131A20u);
 const QColor kDepictGrey(0xFF5C636Au);
-constexpr char16_t kShowOriginalGlyph = 0xE640;
-constexpr char16_t kShowResultGlyph = 0xE641;
+constexpr char16_t kDepictShowOriginalGlyph = 0xE640;
+constexpr char16_t kDepictShowResultGlyph = 0xE641;
 
 }  // namespace
 
@@ -168,7 +168,7 @@ QWidget* DepictImageConversionView::buildRight() {
 
 void DepictImageConversionView::rebuild() {
     const DepictImageConversionController& c = *_controller;
-    _linkGlyph->setText(IconFont::glyph(c.showResult ? kShowOriginalGlyph : kShowResultGlyph));
+    _linkGlyph->setText(IconFont::glyph(c.showResult ? kDepictShowOriginalGlyph : kDepictShowResultGlyph));
     _linkLabel->setText(StringExt::localString(c.showResult ? QStringLiteral("VIEW_ORIGINAL")
                                                             : QStringLiteral("HIDE_CONTOUR_MAP")));
     _box->setBytes(c.showResult ? c.newImageBytes : c.imageBytes);

@@ -1,5 +1,6 @@
 #include "pages/image_conversion/edit_image_conversion/clip_view.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -150,7 +151,7 @@ QPushButton* clipBarButton(char16_t glyph, QRgb colour, QWidget* parent) {
     return b;
 }
 
-Qt::CursorShape cursorFor(MovePointPosition role) {
+Qt::CursorShape clipCursorFor(MovePointPosition role) {
     switch (role) {
     case MovePointPosition::leftTop:
     case MovePointPosition::rightBottom: return Qt::SizeFDiagCursor;
@@ -165,7 +166,7 @@ Qt::CursorShape cursorFor(MovePointPosition role) {
     return Qt::SizeAllCursor;
 }
 
-const MovePointPosition kHandleRoles[] = {MovePointPosition::leftTop,  MovePointPosition::rightBottom,
+const MovePointPosition kClipHandleRoles[] = {MovePointPosition::leftTop,  MovePointPosition::rightBottom,
                                           MovePointPosition::rightTop, MovePointPosition::leftBottom,
                                           MovePointPosition::top,     MovePointPosition::bottom,
                                           MovePointPosition::left,    MovePointPosition::right};
@@ -199,11 +200,11 @@ ClipPageState::ClipPageState(ClipPage* page) : QWidget(page), _page(page) {
     _overlay->setGeometry(rect());
     _frame = new ClipGrabArea(this, MovePointPosition::all, this);
     _frame->setObjectName(QStringLiteral("clipFrame"));
-    _frame->setCursor(cursorFor(MovePointPosition::all));
-    for (MovePointPosition role : kHandleRoles) {
+    _frame->setCursor(clipCursorFor(MovePointPosition::all));
+    for (MovePointPosition role : kClipHandleRoles) {
         auto* h = new ClipGrabArea(this, role, this);
         h->setObjectName(QStringLiteral("clipHandle%1").arg(int(role)));
-        h->setCursor(cursorFor(role));
+        h->setCursor(clipCursorFor(role));
         _handles.append(h);
     }
     _bar = new ClipButtonBar(this);
@@ -302,7 +303,7 @@ QRectF ClipPageState::buttonBarRect() const {
 QWidget* ClipPageState::grabWidget(MovePointPosition role) const {
     if (role == MovePointPosition::all) return _frame;
     for (int i = 0; i < 8; ++i)
-        if (kHandleRoles[i] == role) return _handles[i];
+        if (kClipHandleRoles[i] == role) return _handles[i];
     return nullptr;
 }
 
@@ -317,7 +318,7 @@ void ClipPageState::build() {
     _frame->setGeometry(r.toRect());
     _frame->setVisible(shown);
     for (int i = 0; i < 8; ++i) {
-        const QRectF h = handleRect(kHandleRoles[i]);
+        const QRectF h = handleRect(kClipHandleRoles[i]);
         _handles[i]->setGeometry(QRect(int(std::round(h.x())), int(std::round(h.y())), 6, 6));
         _handles[i]->setVisible(workType == WorkType::end);
     }
