@@ -163,6 +163,11 @@ void benchDepictImport() {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     GraphicBindings::setLibraryPath(QStringLiteral(GRAPHIC_LIBRARY_PATH));
+    // What the machine's load alone costs the event loop: the same watch over an idle second.
+    QElapsedTimer idle;
+    idle.start();
+    const StallWatch baseline = waitWatching([&] { return idle.elapsed() >= 1000; });
+    std::printf("idle event loop: longest gap %.1f ms over 1 s\n", baseline.longestGapMs);
     benchSampleRepaint();
     benchCommit();
     benchDepictImport();

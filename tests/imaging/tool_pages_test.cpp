@@ -442,6 +442,12 @@ TEST_F(ToolPages, AZoomOrAnUndoDropsTheSamplesFromTheScreen) {
     c.amplifyScale();
     testutil::drainEvents();
     EXPECT_TRUE(s->points()->points().isEmpty());
+    // Another display size at the same zoom (an entry fitted anew) drops them too.
+    auto* page = qobject_cast<EraserPage*>(edit->toolPage());
+    ASSERT_TRUE(page);
+    s->points()->addPoint({QPointF(20, 20), eraser::PointType::tap, 0});
+    page->setInputs(page->imageBytes, page->displayWidth - 10, page->displayHeight, page->historyIndex, page->zoom, false);
+    EXPECT_TRUE(s->points()->points().isEmpty());
 }
 
 TEST_F(ToolPages, TwoQuickStrokesBecomeTwoEntriesInReleaseOrder) {

@@ -184,6 +184,8 @@ void ContoursImageConversionView::rebuild() {
 
 void ContoursImageConversionView::fitSwitchLabel() {
     _switchLabel->setVisible(_head->width() >= kContoursLabelMinHeadWidth);
+    // The button holds its glyph and label in a layout of its own: as wide as they are.
+    _switch->setFixedSize(_switch->layout()->sizeHint());
 }
 
 bool ContoursImageConversionView::eventFilter(QObject* watched, QEvent* e) {

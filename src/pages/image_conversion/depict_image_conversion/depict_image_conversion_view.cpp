@@ -172,4 +172,6 @@ void DepictImageConversionView::rebuild() {
     _linkLabel->setText(StringExt::localString(c.showResult ? QStringLiteral("VIEW_ORIGINAL")
                                                             : QStringLiteral("HIDE_CONTOUR_MAP")));
     _box->setBytes(c.showResult ? c.newImageBytes : c.imageBytes);
+    // The link holds its glyph and label in a layout of its own: as wide as they are.
+    _link->setFixedSize(_link->layout()->sizeHint());
 }

@@ -355,7 +355,9 @@ EraserPage::EraserPage(const QByteArray& bytes, int dw, int dh, int index, doubl
 
 void EraserPage::setInputs(const QByteArray& bytes, int dw, int dh, int index, double z, bool s) {
     const bool pictureChanged = !bytes.isSharedWith(imageBytes) && bytes != imageBytes;
-    const bool zoomChanged = z != zoom;
+    // Samples are display positions: another display size (a zoom, or an entry fitted anew after a
+    // crop) would replay them in the wrong places.
+    const bool zoomChanged = z != zoom || dw != displayWidth || dh != displayHeight;
     const bool undone = index < historyIndex;
     imageBytes = bytes;
     displayWidth = dw;
