@@ -90,6 +90,23 @@ TEST_F(PrintStepTest, theDocumentWrapsTheArtworkWithTheMarksAndIsStable) {
     EXPECT_TRUE(first->startsWith(_CuttingPrintWidgetState::wrapDocument(QString()).left(300)));
 }
 
+TEST_F(PrintStepTest, theDocumentOfAOneShapeDesignIsTheGoldenText) {
+    // A 20-unit red square at the work area's corner; the golden file is the whole document.
+    QFile golden(QStringLiteral(PENWICK_SOURCE_DIR "/tests/output/golden/print_one_square.svg"));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    const QString expected = QString::fromUtf8(golden.readAll());
+    printThenCut({opfx::shape(0, 0, 20, opfx::kRed)});
+    for (int print = 0; print < 3; ++print) {
+        const std::optional<QString> doc = _CuttingPrintWidgetState::buildDocument();
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(*doc, expected) << "print " << print;
+    }
+    // What the preview shows is that document.
+    QTest::mouseClick(view->printPanel()->startButton(), Qt::LeftButton);
+    ASSERT_TRUE(view->printPanel()->previewRoute());
+    EXPECT_EQ(view->printPanel()->previewDocument(), expected);
+}
+
 TEST_F(PrintStepTest, theSheetsCornerIsThePagesAndItsWidthThePageWidth) {
     printThenCut({opfx::shape(0, 0, 10, opfx::kRed), opfx::shape(20, 0, 10, opfx::kBlue)});
     const QRectF r = materialArea();
