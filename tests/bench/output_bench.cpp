@@ -33,6 +33,7 @@
 #include "pages/device/output_config/output_config_view.h"
 #include "pages/device/output_config/widgets/cutting_parameter/cutting_parameter_widget.h"
 #include "pages/device/output_config/widgets/cutting_parameter/widgets/cutting_material/cutting_material_widget.h"
+#include "foundation/extensions/text_editing_controller.h"
 #include "widgets/slider/custom_slider.h"
 #include "pages/device/output_config/output_layer_handler.h"
 #include "pages/device/output_config/widgets/cutting_parameter/widgets/cutting_layers/cutting_layers_widget.h"

@@ -52,8 +52,17 @@ protected:
         QTest::mouseClick(target, Qt::LeftButton, {}, at.value_or(target->rect().center()));
         testutil::drainEvents();
     }
-    // Opens a pop-up button's list and picks the entry showing `text`.
-    void pick(QWidget* button, const QString& text) {
+    // Opens the list of the pop-up button `find` gives (panels rebuild as answers land, so it is
+    // looked up again until it holds still) and picks the entry showing `text`.
+    void pick(const std::function<QWidget*()>& find, const QString& text) {
+        QPointer<QWidget> button;
+        ASSERT_TRUE(testutil::waitUntil([&] {
+            testutil::drainEvents();
+            QWidget* now = find();
+            const bool still = now && now == button && now->isVisible();
+            button = now;
+            return still;
+        }));
         ASSERT_NO_FATAL_FAILURE(press(button));
         ASSERT_FALSE(ModalRoute::openRoutes().isEmpty()) << "the list opens";
         ModalRoute* route = ModalRoute::openRoutes().last();
@@ -160,9 +169,9 @@ TEST_F(NewUserWalk, firstPrintThenCutCarriesTheChosenValuesToTheTask) {
 
     // PRINT_THEN_CUT from the mode list (the modes load after the connection).
     ASSERT_TRUE(testutil::waitUntil([&] { return out->modePanel() && hub.cutModeList.size() == 2; }));
-    out->rebuild();
-    ASSERT_NO_FATAL_FAILURE(pick(out->modePanel()->findChild<_PopButton*>(QStringLiteral("modeButton")),
-                                 walkLocal("PRINT_THEN_CUT")));
+    ASSERT_NO_FATAL_FAILURE(pick([&]() -> QWidget* {
+        return out->modePanel() ? out->modePanel()->findChild<_PopButton*>(QStringLiteral("modeButton")) : nullptr;
+    }, walkLocal("PRINT_THEN_CUT")));
     ASSERT_TRUE(hub.isPrintable());
     ASSERT_TRUE(out->printPanel() && out->printPanel()->startButton());
     EXPECT_EQ(headOf(out->printPanel()), QString::fromUtf8("②"));
@@ -183,8 +192,13 @@ TEST_F(NewUserWalk, firstPrintThenCutCarriesTheChosenValuesToTheTask) {
         const QSizeF fit = QSizeF(595.3, 841.9).scaled(area.size(), Qt::KeepAspectRatio);
         const QRectF sheet(area.center() - QPointF(fit.width() / 2, fit.height() / 2), fit);
         const double k = sheet.width() / 595.3;
+        // The darkest pixel around a page point (a 2-point bar is about a pixel wide here).
         const auto at = [&](double x, double y) {
-            return qGray(shown.pixel((sheet.topLeft() + QPointF(x, y) * k).toPoint()));
+            const QPoint p = (sheet.topLeft() + QPointF(x, y) * k).toPoint();
+            int darkest = 255;
+            for (int dx = -2; dx <= 2; ++dx)
+                for (int dy = -2; dy <= 2; ++dy) darkest = std::min(darkest, qGray(shown.pixel(p + QPoint(dx, dy))));
+            return darkest;
         };
         // The top-left mark's bar and the bottom-right one's, the empty middle of the margin.
         EXPECT_LT(at(32.2, 90), 128) << "the top-left mark";
@@ -215,12 +229,12 @@ TEST_F(NewUserWalk, firstPrintThenCutCarriesTheChosenValuesToTheTask) {
     // Brand, then the type offered for print then cut.
     ASSERT_TRUE(material());
     ASSERT_TRUE(testutil::waitUntil([&] { return hub.cutBrandList.size() == 3; }));
-    out->rebuild();
-    ASSERT_NO_FATAL_FAILURE(pick(material()->popButton(_PopType::brand), QStringLiteral("Norvel")));
+    ASSERT_NO_FATAL_FAILURE(pick([&]() -> QWidget* { return material() ? material()->popButton(_PopType::brand) : nullptr; },
+                                 QStringLiteral("Norvel")));
     ASSERT_TRUE(hub.cutBrand && hub.cutBrand->brandName == "Norvel");
     ASSERT_TRUE(testutil::waitUntil([&] { return hub.cutMaterialTypeList.size() == 1; }));
-    out->rebuild();
-    ASSERT_NO_FATAL_FAILURE(pick(material()->popButton(_PopType::materialType), walkLocal("PRINTABLE_VINYL_STICKER_PAPER")));
+    ASSERT_NO_FATAL_FAILURE(pick([&]() -> QWidget* { return material() ? material()->popButton(_PopType::materialType) : nullptr; },
+                                 walkLocal("PRINTABLE_VINYL_STICKER_PAPER")));
     ASSERT_TRUE(hub.cutMaterialType);
     EXPECT_EQ(hub.cutArgs->pressureMin, "310");
     EXPECT_EQ(hub.cutArgs->pressureMax, "530");

@@ -91,11 +91,16 @@ TEST_F(PrintStepTest, theDocumentWrapsTheArtworkWithTheMarksAndIsStable) {
 }
 
 TEST_F(PrintStepTest, theDocumentOfAOneShapeDesignIsTheGoldenText) {
-    // A 20-unit red square at the work area's corner; the golden file is the whole document.
+    // A red square 100 units right of and below the sheet's corner (169.4 pt on the page); the golden
+    // file is the whole document.
     QFile golden(QStringLiteral(PENWICK_SOURCE_DIR "/tests/output/golden/print_one_square.svg"));
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
     const QString expected = QString::fromUtf8(golden.readAll());
     printThenCut({opfx::shape(0, 0, 20, opfx::kRed)});
+    const QRectF r = materialArea();
+    const LayerPtr square = board->outputFolder->children.at(0);
+    const QRectF b = *square->boundingBox();
+    square->transform(Matrix4::translation(r.left() + 100 - b.left(), r.top() + 100 - b.top()));
     for (int print = 0; print < 3; ++print) {
         const std::optional<QString> doc = _CuttingPrintWidgetState::buildDocument();
         ASSERT_TRUE(doc);
