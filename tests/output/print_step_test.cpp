@@ -129,6 +129,28 @@ TEST_F(PrintStepTest, theSheetsCornerIsThePagesAndItsWidthThePageWidth) {
     EXPECT_EQ(printPixel(*doc, {10 * s + 3, 2}), 0xFFFFFFFFu);
 }
 
+TEST_F(PrintStepTest, thePreviewShowsOnlyTheSheet) {
+    // A square reaching 40 units past the sheet's right edge.
+    printThenCut({opfx::shape(0, 0, 80, opfx::kRed)});
+    const QRectF r = materialArea();
+    const LayerPtr square = board->outputFolder->children.at(0);
+    const QRectF b = *square->boundingBox();
+    square->transform(Matrix4::translation(r.right() + 40 - b.right(), r.top() + 300 - b.top()));
+    QTest::mouseClick(view->printPanel()->startButton(), Qt::LeftButton);
+    ASSERT_TRUE(view->printPanel()->previewRoute());
+    auto* picture = view->printPanel()->previewRoute()->findChild<QWidget*>(QStringLiteral("printPicture"));
+    ASSERT_TRUE(picture);
+    ASSERT_TRUE(testutil::waitUntil([&] { return picture->isVisible() && picture->width() > 100; }));
+    const QImage shown = picture->grab().toImage();
+    const QRectF area = QRectF(picture->rect()).adjusted(10, 10, -10, -10);
+    const QSizeF fit = QSizeF(595.3, 841.9).scaled(area.size(), Qt::KeepAspectRatio);
+    const QRectF sheet(area.center() - QPointF(fit.width() / 2, fit.height() / 2), fit);
+    const double k = sheet.width() / r.width();
+    const int y = int(sheet.top() + (300 + b.height() / 2) * k);
+    EXPECT_EQ(shown.pixel(int(sheet.right()) - 3, y), opfx::kRed) << "inside the sheet";
+    EXPECT_NE(shown.pixel(int(sheet.right()) + 3, y), opfx::kRed) << "past its edge";
+}
+
 TEST_F(PrintStepTest, printedWithoutPrintingOpensTheNextStepsAndSendsNoRecord) {
     openPanels();
     hub().updateCallCacheMap.clear();
