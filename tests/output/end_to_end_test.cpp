@@ -9,7 +9,7 @@
 #include "core/device/device_message.h"
 #include "cutterlink_plugin_ffi/cutterlink_lib.h"
 #include "cutterlink_plugin_ffi/cutterlink_plugin.h"
-#include "support/design_shell_fixture.h"
+#include "simulated_machine_fixture.h"
 #include "devcloud.h"
 #include "foundation/network/http_api.h"
 #include "foundation/network/http_client.h"
@@ -23,48 +23,11 @@
 #include "widgets/modal_route/modal_route.h"
 
 namespace {
-
-using EJson = nlohmann::ordered_json;
 const QString kUsbMachine = QStringLiteral("usb-SN0001");
-
-// Saves a look at the widget as output_e2e_<name>.png in $PENWICK_TEST_OUTPUT, when set.
-void keepLook(QWidget* w, const char* name) {
-    if (const QByteArray d = qgetenv("PENWICK_TEST_OUTPUT"); !d.isEmpty())
-        w->grab().save(QDir(QString::fromUtf8(d)).filePath(QStringLiteral("output_e2e_%1.png").arg(QLatin1String(name))));
-}
-
 }  // namespace
 
-class OutputEndToEnd : public DesignShellTest {
+class OutputEndToEnd : public SimulatedMachineTest {
 protected:
-    void SetUp() override {
-        DesignShellTest::SetUp();
-        server = std::make_unique<devcloud::Server>();
-        ASSERT_GT(server->start(), 0);
-        GlobalInstance::instance().preferences()->setString(QString::fromLatin1(HttpApi::kApiRootKey),
-                                                            QString::fromStdString(server->baseUrl()));
-        HttpApi::reload();
-        DeviceManager::instance().devices.clear();
-        QDir(jobs.path()).mkpath(QStringLiteral("Resources"));
-        QDir(jobs.path()).mkpath(QStringLiteral("cache"));
-        initDriverServer(jobs.path() + "/Resources", jobs.path() + "/cache", &DeviceManager::routeMessage,
-                         QStringLiteral(CUTTERLINK_LIBRARY_PATH));
-        connects = DeviceManager::instance().initSubscription<DeviceConnectEvent>(
-            [](const QString&, const std::optional<ActiveDevice>& d) {
-                if (d) DeviceManager::instance().cutDeviceListUpdate(DeviceInfoModel::fromActiveDevice(*d));
-            });
-    }
-    void TearDown() override {
-        for (ModalRoute* r : ModalRoute::openRoutes()) r->pop();
-        testutil::drainEvents();
-        connects.cancel();
-        EXPECT_TRUE(Cutterlink::shutdown());
-        DesignShellTest::TearDown();
-        server->stop();
-        DeviceManager::dispose();
-    }
-
-    int control(const std::string& json) { return Cutterlink::simControl(QString::fromStdString(json)); }
     void connectUsb() {
         ASSERT_EQ(control(R"({"op":"load_scenario","scenario":{"tick_ms":-1,"progress_ticks":3,"machines":[{"sn":"SN0001","product_name":"SimCutter","mainctrl":"S","paper":true}]}})"),
                   0);
@@ -74,26 +37,6 @@ protected:
             return !d.isEmpty() && d[0].status.has_value();
         }));
     }
-    // The saved jobs' "svg" texts, oldest first.
-    QStringList savedSvgs() const {
-        QStringList files;
-        for (QDirIterator it(jobs.path() + "/cache/cutterlink_jobs", {QStringLiteral("job_*.json")}, QDir::Files);
-             it.hasNext();)
-            files << it.next();
-        files.sort();
-        QStringList out;
-        for (const QString& f : files) {
-            QFile file(f);
-            if (!file.open(QIODevice::ReadOnly)) continue;
-            const EJson j = EJson::parse(file.readAll().toStdString(), nullptr, false);
-            if (j.is_object() && j.contains("svg")) out << QString::fromStdString(j["svg"].get<std::string>());
-        }
-        return out;
-    }
-
-    std::unique_ptr<devcloud::Server> server;
-    QTemporaryDir jobs;
-    EventSubscription connects;
 };
 
 TEST_F(OutputEndToEnd, aRedGroupDrawnWithThePenReachesTheMachineUnchanged) {

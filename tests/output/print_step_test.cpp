@@ -90,6 +90,28 @@ TEST_F(PrintStepTest, theDocumentWrapsTheArtworkWithTheMarksAndIsStable) {
     EXPECT_TRUE(first->startsWith(_CuttingPrintWidgetState::wrapDocument(QString()).left(300)));
 }
 
+TEST_F(PrintStepTest, theDocumentOfAOneShapeDesignIsTheGoldenText) {
+    // A red square 100 units right of and below the sheet's corner (169.4 pt on the page); the golden
+    // file is the whole document.
+    QFile golden(QStringLiteral(PENWICK_SOURCE_DIR "/tests/output/golden/print_one_square.svg"));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    const QString expected = QString::fromUtf8(golden.readAll());
+    printThenCut({opfx::shape(0, 0, 20, opfx::kRed)});
+    const QRectF r = materialArea();
+    const LayerPtr square = board->outputFolder->children.at(0);
+    const QRectF b = *square->boundingBox();
+    square->transform(Matrix4::translation(r.left() + 100 - b.left(), r.top() + 100 - b.top()));
+    for (int print = 0; print < 3; ++print) {
+        const std::optional<QString> doc = _CuttingPrintWidgetState::buildDocument();
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(*doc, expected) << "print " << print;
+    }
+    // What the preview shows is that document.
+    QTest::mouseClick(view->printPanel()->startButton(), Qt::LeftButton);
+    ASSERT_TRUE(view->printPanel()->previewRoute());
+    EXPECT_EQ(view->printPanel()->previewDocument(), expected);
+}
+
 TEST_F(PrintStepTest, theSheetsCornerIsThePagesAndItsWidthThePageWidth) {
     printThenCut({opfx::shape(0, 0, 10, opfx::kRed), opfx::shape(20, 0, 10, opfx::kBlue)});
     const QRectF r = materialArea();
@@ -105,6 +127,28 @@ TEST_F(PrintStepTest, theSheetsCornerIsThePagesAndItsWidthThePageWidth) {
     EXPECT_EQ(printPixel(*doc, {1, 1}), opfx::kRed) << "the sheet's corner prints at 0,0";
     EXPECT_EQ(printPixel(*doc, {594, 40 * s + 2}), opfx::kBlue) << "the sheet's right edge prints at 595.3";
     EXPECT_EQ(printPixel(*doc, {10 * s + 3, 2}), 0xFFFFFFFFu);
+}
+
+TEST_F(PrintStepTest, thePreviewShowsOnlyTheSheet) {
+    // A square reaching 40 units past the sheet's right edge.
+    printThenCut({opfx::shape(0, 0, 80, opfx::kRed)});
+    const QRectF r = materialArea();
+    const LayerPtr square = board->outputFolder->children.at(0);
+    const QRectF b = *square->boundingBox();
+    square->transform(Matrix4::translation(r.right() + 40 - b.right(), r.top() + 300 - b.top()));
+    QTest::mouseClick(view->printPanel()->startButton(), Qt::LeftButton);
+    ASSERT_TRUE(view->printPanel()->previewRoute());
+    auto* picture = view->printPanel()->previewRoute()->findChild<QWidget*>(QStringLiteral("printPicture"));
+    ASSERT_TRUE(picture);
+    ASSERT_TRUE(testutil::waitUntil([&] { return picture->isVisible() && picture->width() > 100; }));
+    const QImage shown = picture->grab().toImage();
+    const QRectF area = QRectF(picture->rect()).adjusted(10, 10, -10, -10);
+    const QSizeF fit = QSizeF(595.3, 841.9).scaled(area.size(), Qt::KeepAspectRatio);
+    const QRectF sheet(area.center() - QPointF(fit.width() / 2, fit.height() / 2), fit);
+    const double k = sheet.width() / r.width();
+    const int y = int(sheet.top() + (300 + b.height() / 2) * k);
+    EXPECT_EQ(shown.pixel(int(sheet.right()) - 3, y), opfx::kRed) << "inside the sheet";
+    EXPECT_NE(shown.pixel(int(sheet.right()) + 3, y), opfx::kRed) << "past its edge";
 }
 
 TEST_F(PrintStepTest, printedWithoutPrintingOpensTheNextStepsAndSendsNoRecord) {

@@ -98,6 +98,8 @@ protected:
         p.fillRect(fitted, Qt::white);
         p.setPen(QPen(QColor(0xE5, 0xE6, 0xEB), 1));
         p.drawRect(fitted);
+        // Artwork beyond the sheet does not reach the paper: the preview shows the sheet only.
+        p.setClipRect(fitted);
         printDocument(p, _renderer, area);
     }
 
