@@ -1,10 +1,12 @@
 #pragma once
 // The cloud space page on real widgets over the controller fixture: the page made as the main
 // window makes it, shown, entered, its skeleton timer fired; helpers to click and find the menu.
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
 #include "cloudspace/space_controller_fixture.h"
+#include "localization/string_ext.h"
 #include "pages/space/space_new_widget.h"
 #include "widgets/modal_route/modal_route.h"
 

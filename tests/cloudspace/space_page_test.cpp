@@ -6,6 +6,7 @@
 #include "cloudspace/space_page_fixture.h"
 #include "pages/space/space_component/space_collect_scroll_view.h"
 #include "pages/space/space_component/space_menu.h"
+#include "pages/space/space_component/space_trash_child_view.h"
 #include "pages/space/space_component/space_trash_scroll_view.h"
 #include "pages/space/space_component/space_work_library_view.h"
 #include "theme/theme_data.h"

@@ -181,7 +181,7 @@ SpaceNewWidget::~SpaceNewWidget() {
     auto& registry = ControllerRegistry::instance();
     if (_controller) {
         _controller->dispose();
-        if (registry.find<SpaceNewController>() == _controller) registry.put<SpaceNewController>(nullptr);
+        if (registry.find<SpaceNewController>() == _controller) registry.remove<SpaceNewController>();
     }
 }
 

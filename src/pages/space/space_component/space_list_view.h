@@ -5,9 +5,9 @@
 #include <QWidget>
 
 #include "pages/space/space_component/space_grid.h"
+#include "pages/space/space_new_controller.h"
 
 class QStackedLayout;
-class SpaceNewController;
 
 class SpaceListView : public QWidget {
     Q_OBJECT

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QCoreApplication>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -136,7 +137,7 @@ void SpaceTrashActions::openReduction(QWidget* opener, const QString& trashId, c
                                       std::function<void()> onRefresh) {
     QWidget* window = opener ? opener->window() : nullptr;
     // The menu has closed by then; the cell itself may be gone, the window is not.
-    QTimer::singleShot(kDialogDelayMs, window ? static_cast<QObject*>(window) : qApp, [window, trashId, spaceType, onRefresh] {
+    QTimer::singleShot(kDialogDelayMs, window ? static_cast<QObject*>(window) : QCoreApplication::instance(), [window, trashId, spaceType, onRefresh] {
         SpaceTrashReductionView::open(window, trashId, spaceType, onRefresh);
     });
 }

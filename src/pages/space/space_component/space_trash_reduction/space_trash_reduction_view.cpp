@@ -18,6 +18,7 @@
 #include "pages/space/space_component/space_trash_scroll_view.h"
 #include "platform/pointer_route.h"
 #include "theme/icon_font.h"
+#include "theme/theme_data.h"
 #include "widgets/dialog_content/dialog_common_content_widget.h"
 #include "widgets/modal_route/modal_route.h"
 
