@@ -24,11 +24,14 @@ protected:
         keep = server->addSpaceFolder(email(), 0, "Keep");
         fileId = server->addSpaceFile(email(), keep, 0, "loose", "<svg/>", "")["id"].get<std::string>();
         openPage();
+        server->clearRequests();
         c->deleteFilesSource(QString::fromStdString(fileId));
-        ASSERT_TRUE(waitCalls("DELETE", "/userspace/files", 1));
+        ASSERT_TRUE(waitCalls("GET", "/userspace/capacity", 1));
         c->menuType = SpaceSelectedType::worksLibrary;
+        server->clearRequests();
         c->deletedFolder(QString::fromStdString(folder));
-        ASSERT_TRUE(waitCalls("DELETE", "/userspace/folders", 1));
+        // The delete's road ends with the capacity.
+        ASSERT_TRUE(waitCalls("GET", "/userspace/capacity", 1));
         ASSERT_TRUE(waitSettled(*c));
         QTest::mouseClick(page->trashRow(), Qt::LeftButton);
         ASSERT_TRUE(testutil::waitUntil([&] { return c->trashList.value().size() == 2 && !c->isTrashLoading.value(); }));
@@ -118,6 +121,7 @@ class SpaceReductionTest : public SpacePageTest {
 protected:
     SpaceTrashReductionView* openDialog(const QString& spaceType = QStringLiteral("0")) {
         refreshed = 0;
+        server->clearRequests();
         route = SpaceTrashReductionView::open(page.get(), QStringLiteral("trash-1"), spaceType, [this] {
             ++refreshed;
             refreshedWhileOpen = ModalRoute::of(view) != nullptr && !ModalRoute::of(view)->isPopped();

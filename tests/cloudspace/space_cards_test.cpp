@@ -5,6 +5,7 @@
 
 #include "cloudspace/space_page_fixture.h"
 #include "core/event/user_space_event.h"
+#include "foundation/network/http_client.h"
 #include "localization/string_ext.h"
 #include "pages/material/material_scroll_item.h"
 #include "pages/space/space_component/space_collect_scroll_view.h"
@@ -44,6 +45,7 @@ protected:
         ASSERT_NE(menuEntry(key), nullptr);
         QTest::mouseClick(menuEntry(key), Qt::LeftButton);
         ASSERT_TRUE(testutil::waitUntil([] { return openMenus() == 0; }));
+        activatePage(card);
     }
 };
 
@@ -68,13 +70,16 @@ TEST_F(SpaceCardsTest, HoverAndAnOpenRenameSurviveABusyFlagChange) {
 
 TEST_F(SpaceCardsTest, APositionTakenByAnotherFileGetsAFreshCard) {
     openWithFiles(2);
-    SpaceWorkLibraryItem* first = cards().value(0);
+    QPointer<SpaceWorkLibraryItem> first = cards().value(0);
+    SpaceWorkLibraryItem* second = cards().value(1);
     hover(first);
     QList<UserSpaceFileSourceModel> swapped = c->files.value();
     swapped[0].id = QStringLiteral("someone-else");
     c->files.set(swapped);
-    EXPECT_NE(cards().value(0), first);
+    EXPECT_TRUE(first.isNull()) << "the card of a file gone from the list goes";
     EXPECT_FALSE(cards().value(0)->isHover());
+    EXPECT_EQ(cards().value(0)->id(), QStringLiteral("someone-else"));
+    EXPECT_EQ(cards().value(1), second) << "the file that stayed keeps its card";
 }
 
 TEST_F(SpaceCardsTest, EveryCardSpinsWhileAFileOpensAndAClickStillStartsAnotherFetch) {
@@ -171,7 +176,14 @@ TEST_F(SpaceCardsTest, RemovingAFavouriteAnnouncesItBeforeTheAnswerAlsoWhenRefus
     openPage();
     for (bool refused : {false, true}) {
         MaterialListRecords m;
-        m.id = refused ? QStringLiteral("not-a-favourite") : QStringLiteral("m1");
+        // An id outside the catalogue is refused; mat-001 is one, made a favourite first.
+        m.id = refused ? QStringLiteral("not-a-favourite") : QStringLiteral("mat-001");
+        if (!refused) {
+            bool ok = false;
+            HttpClient::instance().post(QString::fromStdString(server->baseUrl() + materialPath("/collect/add-collect/mat-001")),
+                                        Json::object(), nullptr, [&](HttpResult r) { ok = r.ok; });
+            ASSERT_TRUE(testutil::waitUntil([&] { return ok; }));
+        }
         m.isCollection = Json(1);
         c->selectedType.set(SpaceSelectedType::collect);
         c->collectList.set({m});
@@ -192,9 +204,12 @@ TEST_F(SpaceCardsTest, RemovingAFavouriteAnnouncesItBeforeTheAnswerAlsoWhenRefus
         ASSERT_TRUE(testutil::waitUntil([&] { return heard.size() == 1; }));
         EXPECT_TRUE(server->requests().empty()) << "the event came before the answer";
         EXPECT_EQ(heard[0], *m.id);
-        ASSERT_TRUE(testutil::waitUntil([&] { return !server->requests().empty(); }));
-        testutil::drainEvents();
-        EXPECT_EQ(c->collectList.value().isEmpty(), !refused);
+        if (refused) {
+            ASSERT_TRUE(waitToast(QStringLiteral("No")));
+            EXPECT_EQ(c->collectList.value().size(), 1);
+        } else {
+            ASSERT_TRUE(testutil::waitUntil([&] { return c->collectList.value().isEmpty(); }));
+        }
     }
 }
 

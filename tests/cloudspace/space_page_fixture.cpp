@@ -1,5 +1,7 @@
 #include "cloudspace/space_page_fixture.h"
 
+#include <QApplication>
+
 namespace sfx {
 
 void SpacePageTest::SetUp() {
@@ -22,11 +24,17 @@ void SpacePageTest::openPage(int width) {
     ModalRoute::setMainWindow(page.get());
     page->resize(width, 900);
     page->show();
+    activatePage(page.get());
     server->clearRequests();
     c->onInit();
     ASSERT_TRUE(waitCalls("GET", "/userspace/files", 1));
     ASSERT_TRUE(waitSettled(*c));
     timers.fireAll(SpaceNewController::kSkeletonMs);
+    testutil::drainEvents();
+}
+
+void SpacePageTest::activatePage(QWidget* w) {
+    QApplication::setActiveWindow(w->window());
     testutil::drainEvents();
 }
 

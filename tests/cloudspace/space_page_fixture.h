@@ -26,6 +26,8 @@ protected:
     static void closeRoutes();
     // Right click (press and release) at the centre of `w`.
     static void rightClick(QWidget* w, QPoint at = QPoint());
+    // The window of `w` active again (a closed menu leaves no active window offscreen).
+    static void activatePage(QWidget* w);
     static QPoint globalCentre(QWidget* w) { return w->mapToGlobal(w->rect().center()); }
 
     std::unique_ptr<SpaceNewController> c;

@@ -148,8 +148,10 @@ TEST_F(SpacePageTest, TheBackArrowShowsOnlyInsideAnOpenedTrashedFolder) {
     EXPECT_FALSE(page->backButton()->isVisible());
     c->worksFolders.set({pageFolder(QString::fromStdString(folder), QStringLiteral("Old"))});
     c->menuType = SpaceSelectedType::worksLibrary;
+    server->clearRequests();
     c->deletedFolder(QString::fromStdString(folder));
-    ASSERT_TRUE(waitCalls("DELETE", "/userspace/folders", 1));
+    // The delete's road ends with the capacity.
+    ASSERT_TRUE(waitCalls("GET", "/userspace/capacity", 1));
     ASSERT_TRUE(waitSettled(*c));
     QTest::mouseClick(page->trashRow(), Qt::LeftButton);
     ASSERT_TRUE(waitSettled(*c));
@@ -216,6 +218,7 @@ TEST_F(SpacePageTest, RenameFromTheMenuFocusesLaterAndCommitsOnEnterOrAPressOuts
         rightClick(field->parentWidget());
         QTest::mouseClick(menuEntry(QStringLiteral("RENAME")), Qt::LeftButton);
         ASSERT_TRUE(testutil::waitUntil([&] { return openMenus() == 0; }));
+        activatePage(page.get());
         field = page->folderRows(works)[byEnter ? 1 : 0];
         EXPECT_TRUE(field->isEnabled());
         EXPECT_EQ(field->maxLength(), 80);
@@ -258,8 +261,10 @@ TEST_F(SpacePageTest, TheBinRowsClearAllEmptiesTheBin) {
     const std::string folder = server->addSpaceFolder(email(), 0, "Old");
     openPage();
     c->menuType = SpaceSelectedType::worksLibrary;
+    server->clearRequests();
     c->deletedFolder(QString::fromStdString(folder));
-    ASSERT_TRUE(waitCalls("DELETE", "/userspace/folders", 1));
+    // The delete's road ends with the capacity.
+    ASSERT_TRUE(waitCalls("GET", "/userspace/capacity", 1));
     QTest::mouseClick(page->trashRow(), Qt::LeftButton);
     ASSERT_TRUE(testutil::waitUntil([&] { return c->trashList.value().size() == 1; }));
     rightClick(page->trashRow());

@@ -463,6 +463,7 @@ void SpaceNewWidget::rebuildSection(SpaceSelectedType kind) {
             });
         }
         s.rowsLayout->addWidget(row);
+        row->show();
         s.rows << edit;
     }
 }
