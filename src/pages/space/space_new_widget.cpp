@@ -583,10 +583,14 @@ bool SpaceNewWidget::eventFilter(QObject* watched, QEvent* e) {
 void SpaceNewWidget::buildContent() {
     _contentBox = new QWidget(_right);
     _contentBox->setObjectName(QStringLiteral("spaceContent"));
-    _contentStack = new QStackedLayout(_contentBox);
-    _work = new SpaceWorkLibraryView(_controller, _contentBox);
-    _collect = new SpaceCollectScrollView(_controller, _contentBox);
-    _trashBlock = new QWidget(_contentBox);
+    // The margins sit on the box; a stacked layout would ignore its own.
+    auto* boxLayout = new QVBoxLayout(_contentBox);
+    auto* host = new QWidget(_contentBox);
+    boxLayout->addWidget(host);
+    _contentStack = new QStackedLayout(host);
+    _work = new SpaceWorkLibraryView(_controller, host);
+    _collect = new SpaceCollectScrollView(_controller, host);
+    _trashBlock = new QWidget(host);
     _trashBlock->setObjectName(QStringLiteral("spaceTrashBlock"));
     auto* col = new QVBoxLayout(_trashBlock);
     col->setContentsMargins(0, 0, 0, 0);
