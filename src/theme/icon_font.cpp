@@ -27,7 +27,8 @@ const std::vector<char16_t>& IconFont::codePoints() {
                                               shapeBanner1,  shapeCircle,     shapeOval,     shapeArch,
                                               toolOffset,
                                               gridMoreColumns, gridFewerColumns, designTypeVector,
-                                              designTypeLayers, designTypePicture};
+                                              designTypeLayers, designTypePicture,
+                                              spaceDesigns,  spaceAiImages};
     return all;
 }
 

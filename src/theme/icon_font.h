@@ -109,6 +109,9 @@ enum CodePoint : char16_t {
     designTypeVector = 0xE68F,  // 59023, design type 1
     designTypeLayers = 0xE690,  // 59024, design type 4
     designTypePicture = 0xE691, // 59025, design type 2
+    // The cloud space's libraries.
+    spaceDesigns = 0xE677,   // 58999, saved designs
+    spaceAiImages = 0xE647,  // 58951, saved AI pictures
 };
 
 // Every code point above.
