@@ -813,6 +813,7 @@ void Server::addRoutes() {
     addAccountRoutes();
     addCloudSpaceRoutes();
     addFontRoutes();
+    addFirmwareRoutes();
 }
 
 }  // namespace devcloud

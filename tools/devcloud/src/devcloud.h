@@ -200,6 +200,7 @@ private:
     void addCloudSpaceRoutes();
     std::shared_ptr<struct CloudSpace> _space;
     void addGuideRoutes();
+    void addFirmwareRoutes();
     Options _options;
     std::unique_ptr<Impl> _impl;
     int _port = -1;
