@@ -71,14 +71,12 @@ public:
     size_t requestsTo(const std::string& path) const { return server.requestsTo(path).size(); }
     static std::string api(const std::string& path) { return std::string(devcloud::kSoftware) + path; }
 
-    // Every file below the test's folder, relative to it.
+    // Every file below the folder that holds the support folder, relative to it.
     QStringList filesBelowRoot() const {
         QStringList out;
-        QDirIterator it(dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString f = it.next();
-            if (!f.endsWith(QLatin1String("prefs.json"))) out << QDir(dir.path()).relativeFilePath(f);
-        }
+        const QString root = dir.filePath(QStringLiteral("root"));
+        QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) out << QDir(root).relativeFilePath(it.next());
         return out;
     }
     QString supportDir() const { return GlobalInstance::instance().paths.supportDir; }

@@ -127,6 +127,7 @@ TEST_F(StandInTest, TheSecondMachineIsFlashedThroughItsOwnPortAndType) {
     EXPECT_EQ(flush["content"]["binpath"], (supportDir() + "/firmware_PW2024000002_1.2.1_file.bin").toStdString());
 
     // The next search shows the new version on that machine only.
+    c.deviceItems.clear();
     c.usbSearchDevice();
     ASSERT_TRUE(testutil::waitUntil([&] { return c.deviceItems.size() == 2; }));
     EXPECT_EQ(c.deviceItems[0].fileVersion, Json("1.0.0"));

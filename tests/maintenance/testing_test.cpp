@@ -17,7 +17,10 @@ namespace {
 using DtStep = DeviceTestingController::DeviceTestingStep;
 
 // The test drawing's path moved to the origin and scaled to the logo's width, in its document.
-const std::string kTestingGoldenDocument = "";
+const std::string kTestingGoldenDocument =
+    R"x(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 864.00 864.00">)x"
+    R"x(<g transform="matrix(1,0,0,1,0.00,863.9999999999882) rotate(0)"><path  fill="none"  stroke="#000000" )x"
+    R"x(stroke-opacity="1.0" stroke-width="1.0" d="M0 0L388.8 0L388.8 194.4Z"/></g></svg>)x" "\n      ";
 
 class TestingTest : public MaintenanceFixture {
 protected:
@@ -134,9 +137,15 @@ TEST_F(TestingTest, OnlyTheMachineUnderTestMovesTheCut) {
 
     event("Event.Task.Progress", "usb-A", {{"progress", 3}, {"total", 4}});
     event("Event.Task.Completed", "usb-A");
+    event("Event.Task.RunError", "usb-A");
     disconnection("usb-A");
     EXPECT_TRUE(c.isCutting) << "another machine's texts";
     EXPECT_EQ(c.progress, 0);
+    EXPECT_EQ(c.step, DtStep::cutting);
+    EXPECT_EQ(c.errorType, DeviceTestingController::ErrorType::normal);
+    // (The cut queue stops the machine that went; the test cut sends nothing for it.)
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const Json& j) { return j["subject"] == "Disp.Dev.Discover"; }), 0);
+    sent.clear();
 
     event("Event.Task.Progress", "usb-B", {{"progress", 1}, {"total", 4}});
     EXPECT_DOUBLE_EQ(c.progress, 0.25);
@@ -167,10 +176,10 @@ TEST_F(TestingTest, TheOwnDisconnectionDuringTheCutSearchesThenStops) {
     EXPECT_EQ(closed, 0);
     EXPECT_EQ(EasyLoading::currentText(), StringExt::localString("THE_TASK_IS_IN_PROGRESS_DO_NOT_CLOSE_THIS_WINDOW"));
     disconnection("usb-A");
-    ASSERT_EQ(sent.size(), 2u);
+    // The test's own two messages, in this order (the cut queue stops the machine on its own too).
+    ASSERT_GE(sent.size(), 2u);
     EXPECT_EQ(sent[0]["subject"], "Disp.Dev.Discover");
-    EXPECT_EQ(sent[1]["subject"], "Ctrl.Task.Stop");
-    EXPECT_EQ(sent[1]["content"]["device_id"], "usb-A");
+    EXPECT_EQ(sent[1], Json::parse(R"({"mid":"usb-A","subject":"Ctrl.Task.Stop","content":{"device_id":"usb-A","task_id":""}})"));
     EXPECT_EQ(c.errorType, DeviceTestingController::ErrorType::cutting);
     EXPECT_EQ(c.step, DtStep::cutting);
     EXPECT_FALSE(c.isCutting);
