@@ -4,6 +4,8 @@
 
 #include "maintenance_fixture.h"
 #include "pages/device/test/device_test_view.h"
+#include "route/app_navigator.h"
+#include "route/app_pages.h"
 
 namespace {
 
@@ -111,6 +113,30 @@ TEST_F(DeviceTestPageTest, ThePageHasTwoColumnsOfButtons) {
     QTest::mouseClick(search, Qt::LeftButton);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0]["subject"], "Disp.Dev.BleScan");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DeviceTestPageTest, ThePageIsTheScreenOfItsRouteName) {
+    const AppRoute* found = nullptr;
+    for (const AppRoute& r : AppPages::routes())
+        if (r.name == QStringLiteral("/pages/device/test")) found = &r;
+    ASSERT_TRUE(found);
+    std::unique_ptr<ScreenController> controller(found->binding());
+    auto* typed = qobject_cast<DeviceTestController*>(controller.get());
+    ASSERT_TRUE(typed);
+    std::unique_ptr<QWidget> screen(found->page(controller.get()));
+    auto* view = qobject_cast<DeviceTestView*>(screen.get());
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->controller(), typed);
+    EXPECT_EQ(view->titleLabel()->text(), StringExt::localString("MACHINE_CALIBRATION"));
+    screen->resize(1000, 700);
+    screen->show();
+    testutil::drainEvents();
+    if (const QByteArray look = qgetenv("PENWICK_LOOK_DIR"); !look.isEmpty())
+        screen->grab().save(QString::fromLocal8Bit(look) + QStringLiteral("/device_test_page.png"));
 }
 
 }  // namespace

@@ -199,7 +199,7 @@ TEST_F(TestingTest, ThePagesStartAtTheFirstEachTimeAndStayInTheOpeningLanguage) 
     EXPECT_EQ(c.pageIndex(), 0) << "carousel and CUT agree on page 1";
 
     const QString english = c.informationList[0].text;
-    EXPECT_NE(english, QStringLiteral("ONE_INSTALL_THE_45°_BLADE_INTO_THE_BLADE_HOUSE_AND_CLAMP_IT"));
+    EXPECT_EQ(english, QStringLiteral("1. Install the 45° blade into the blade housing and clamp it"));
     LocaleManager::instance().updateLocale(LanguageUtils::getLanguage(QStringLiteral("de")), {}, false);
     const QString german = StringExt::localString(QStringLiteral("ONE_INSTALL_THE_45°_BLADE_INTO_THE_BLADE_HOUSE_AND_CLAMP_IT"));
     LocaleManager::instance().updateLocale(LanguageUtils::getLanguage(QStringLiteral("en")), {}, false);

@@ -12,7 +12,7 @@
 
 namespace MaintenanceKit {
 
-QString key(const char* k) { return StringExt::localString(QString::fromLatin1(k)); }
+QString key(const char* k) { return StringExt::localString(QString::fromUtf8(k)); }
 
 QLabel* text(const QString& t, QWidget* parent, int pointSize, QColor colour, bool bold) {
     auto* l = new QLabel(t, parent);

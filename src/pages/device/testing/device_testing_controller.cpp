@@ -23,7 +23,7 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-QString dtKey(const char* k) { return StringExt::localString(QString::fromLatin1(k)); }
+QString dtKey(const char* k) { return StringExt::localString(QString::fromUtf8(k)); }
 
 QString dtTextOf(const Json& j, const char* name) {
     if (!j.is_object()) return {};
