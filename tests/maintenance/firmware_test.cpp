@@ -141,6 +141,16 @@ TEST_F(FirmwareTest, AWrongOrShortImageIsNeverNamed) {
     }
 }
 
+TEST_F(FirmwareTest, AnImageOverTheLimitIsRefused) {
+    // 96 KiB images against a limit of 64 KiB.
+    GlobalInstance::instance().preferences()->setString(QString::fromLatin1(FirmwareImage::kMaxBytesKey), QStringLiteral("65536"));
+    FirmwareUpdateController& c = withMachines(Json::array({usbMachine("PW1", "ttyACM0", "S", "1.0.0")}));
+    ASSERT_NO_FATAL_FAILURE(download(c));
+    EXPECT_TRUE(c.downloadFailed);
+    EXPECT_FALSE(c.downloaded);
+    EXPECT_TRUE(QDir(supportDir()).entryList(QDir::Files).isEmpty());
+}
+
 TEST_F(FirmwareTest, ARecordWithoutDigestNeedsTheWholeAnnouncedLength) {
     // The list without digests: a complete transfer counts, one without a length does not.
     Json list = Json::array({{{"id", 1003}, {"fileVersion", "1.0.5"}, {"fileType", "BIN"}, {"versionType", "S"}}});
