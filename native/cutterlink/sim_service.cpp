@@ -536,20 +536,33 @@ void Service::handle(const Json& msg, std::vector<std::string>& replies) {
             emit("Event.Dev.ConnectStatus", Json{{"connect_status", "DisConnection"}, {"device_id", deviceId}});
         }
     } else if (subject == "Disp.Firmware.Flush") {
+        // The image goes to the plugged machine on "ports", and only when it is built for that
+        // machine's controller ("classify", empty meaning "G") and is not empty.
         const std::string bin = text(content, "binpath");
         const std::string ports = text(content, "ports");
         const std::string version = text(content, "version");
+        std::string classify = text(content, "classify");
+        if (classify.empty()) classify = "G";
+        Machine* flashed = nullptr;
+        for (auto& m : _machines) {
+            if (m.usbPresent && !ports.empty() && m.port == ports) {
+                flashed = &m;
+                break;
+            }
+        }
         std::error_code ec;
-        bool ok = !bin.empty() && fs::is_regular_file(fs::u8path(bin), ec);
+        const fs::path file = fs::u8path(bin);
+        bool ok = flashed && flashed->mainctrl == classify && !bin.empty() && fs::is_regular_file(file, ec) &&
+                  fs::file_size(file, ec) > 0 && !ec;
         if (_failFirmware > 0) {
             --_failFirmware;
             ok = false;
         }
-        after([this, ok, ports, version] {
-            if (ok) {
-                for (auto& m : _machines) {
-                    if (m.port == ports && clean(version) && !version.empty()) m.fv = version;
-                }
+        const std::string sn = flashed ? flashed->sn : std::string();
+        after([this, ok, sn, version] {
+            Machine* m = ok ? bySn(sn) : nullptr;
+            if (m) {
+                if (clean(version) && !version.empty()) m->fv = version;
                 emit("Event.Task.Completed", Json{{"device_id", ""}, {"task_id", "firmware_tasks"}, {"task_count", 1}});
             } else {
                 emit("Event.Task.RunError",

@@ -166,3 +166,35 @@ Json SelectValue::toJson() const {
     j["locale"] = toJsonValue(locale);
     return j;
 }
+
+namespace {
+std::optional<QString> selectVerText(const Json& j, const char* key) {
+    const auto it = j.find(key);
+    if (it == j.end() || it->is_null()) return std::nullopt;
+    if (it->is_string()) return QString::fromStdString(it->get<std::string>());
+    if (it->is_number()) return QString::fromStdString(it->dump());
+    return std::nullopt;
+}
+}  // namespace
+
+SelectVerValue SelectVerValue::fromJson(const Json& j) {
+    SelectVerValue v;
+    if (!j.is_object()) return v;
+    v.id = selectVerText(j, "id");
+    v.value = selectVerText(j, "fileVersion");
+    v.fileType = j.value("fileType", Json());
+    v.versionType = selectVerText(j, "versionType");
+    v.fileVersion = j.value("fileVersion", Json());
+    v.sha256 = selectVerText(j, "sha256");
+    return v;
+}
+
+SelectValue SelectVerValue::toSelectValue() const {
+    SelectValue s;
+    s.deviceId = id;
+    s.value = value.value_or(QString());
+    s.fileType = fileType;
+    s.versionType = versionType;
+    s.fileVersion = fileVersion;
+    return s;
+}

@@ -106,3 +106,17 @@ struct SelectValue {
     std::optional<QString> connKey;  // not written by toJson
     nlohmann::ordered_json toJson() const;
 };
+
+// One firmware version of the version list. Read leniently: a missing or mistyped key is absent,
+// an element that is not an object gives a record with every field absent.
+struct SelectVerValue {
+    std::optional<QString> id;  // the record's "id" written out as text (a number or a text)
+    std::optional<QString> value;  // the record's "fileVersion", shown in the drop-down
+    nlohmann::ordered_json fileType;
+    std::optional<QString> versionType;
+    nlohmann::ordered_json fileVersion;
+    std::optional<QString> sha256;  // the image's digest, lower-case hex, when the list gives one
+    static SelectVerValue fromJson(const nlohmann::ordered_json& j);
+    // The drop-down item: deviceId = id, value, fileType, versionType, fileVersion.
+    SelectValue toSelectValue() const;
+};

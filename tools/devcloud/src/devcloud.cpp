@@ -814,6 +814,7 @@ void Server::addRoutes() {
     addAccountRoutes();
     addCloudSpaceRoutes();
     addFontRoutes();
+    addFirmwareRoutes();
 }
 
 }  // namespace devcloud

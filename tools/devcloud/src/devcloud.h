@@ -201,6 +201,7 @@ private:
     std::shared_ptr<struct CloudSpace> _space;
     void addGuideRoutes();
     void addAiRoutes();
+    void addFirmwareRoutes();
     Options _options;
     std::unique_ptr<Impl> _impl;
     int _port = -1;
