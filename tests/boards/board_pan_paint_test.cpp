@@ -249,6 +249,17 @@ TEST_F(BoardPanPaintTest, DragFramesOfShapesPaintOnThreadsAndLeaveWhatADirectPai
     EXPECT_LE(testutil::maxChannelDifference(dropped, direct()), 2);
 }
 
+// Every pan and zoom frame transforms every folder: its record of matrices must not grow without end.
+TEST_F(BoardPanPaintTest, AFolderKeepsABoundedRecordOfTheMatricesOfALongPan) {
+    for (int frame = 0; frame < 500; ++frame) pan(QPointF(frame % 2 ? 1.5 : -1.5, frame % 3 ? -0.5 : 0.25));
+    for (const LayerPtr& l : board->layerProvider->layers) EXPECT_LE(l->appliedMatrices.size(), 64u);
+    ASSERT_FALSE(folders[0]->appliedMatrices.empty());
+    // The oldest were folded together: the record still multiplies to the whole move.
+    Matrix4 product;
+    for (const Matrix4& m : folders[0]->appliedMatrices) product = product * m;
+    EXPECT_TRUE(product == folders[0]->matrix);
+}
+
 // A folder the pan frames did not paint must still show its drag snapshot where its shapes are.
 TEST_F(BoardPanPaintTest, FolderSnapshotsFollowThePan) {
     // A compact folder in the middle of the view, which no uncovered strip reaches.
