@@ -5,16 +5,12 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
-#include <QThread>
 #include <QtMath>
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <cmath>
 #include <cstring>
 #include <functional>
-#include <thread>
 #include <typeinfo>
 
 #include "core/graphic/layer/folder_layer.h"
@@ -23,6 +19,7 @@
 #include "core/graphic/layer/shape_layer.h"
 #include "core/graphic/layer/text_layer.h"
 #include "core/utils/image_shift.h"
+#include "core/utils/parallel_workers.h"
 
 namespace {
 
@@ -483,71 +480,6 @@ void paintWithoutPixels(LayerData& layer, const QSizeF& size, const std::optiona
     }
 }
 
-// Threads that paint bands, kept for the life of the program: starting them again for every
-// zoom step costs more than waking them.
-class BandWorkers {
-public:
-    static BandWorkers& instance() {
-        static BandWorkers workers;
-        return workers;
-    }
-    int count() const { return int(_threads.size()); }
-    // Runs the job once on every worker; `wait` returns when all have finished it. The job lives
-    // until then.
-    void start(const std::function<void()>& job) {
-        {
-            std::lock_guard<std::mutex> lock(_mutex);
-            _job = &job;
-            _running = count();
-            ++_round;
-        }
-        _wake.notify_all();
-    }
-    void wait() {
-        std::unique_lock<std::mutex> lock(_mutex);
-        _done.wait(lock, [this] { return _running == 0; });
-        _job = nullptr;
-    }
-
-private:
-    BandWorkers() {
-        const int n = std::clamp(QThread::idealThreadCount(), 2, 8) - 1;
-        for (int k = 0; k < n; ++k) _threads.emplace_back([this] { loop(); });
-    }
-    ~BandWorkers() {
-        {
-            std::lock_guard<std::mutex> lock(_mutex);
-            _stop = true;
-        }
-        _wake.notify_all();
-        for (std::thread& t : _threads) t.join();
-    }
-    void loop() {
-        std::uint64_t seen = 0;
-        for (;;) {
-            const std::function<void()>* job = nullptr;
-            {
-                std::unique_lock<std::mutex> lock(_mutex);
-                _wake.wait(lock, [&] { return _stop || _round != seen; });
-                if (_stop) return;
-                seen = _round;
-                job = _job;
-            }
-            (*job)();
-            std::lock_guard<std::mutex> lock(_mutex);
-            if (--_running == 0) _done.notify_all();
-        }
-    }
-
-    std::vector<std::thread> _threads;
-    std::mutex _mutex;
-    std::condition_variable _wake, _done;
-    const std::function<void()>* _job = nullptr;
-    std::uint64_t _round = 0;
-    int _running = 0;
-    bool _stop = false;
-};
-
 }  // namespace
 
 void BoardPaintCache::_paintOnThreads(const QSizeF& size, QPainter::RenderHints hints, const LayerList& layers,
@@ -559,7 +491,7 @@ void BoardPaintCache::_paintOnThreads(const QSizeF& size, QPainter::RenderHints 
     const int w = _image.width(), h = _image.height();
     const qsizetype stride = _image.bytesPerLine();
     const QImage::Format format = _image.format();
-    BandWorkers& workers = BandWorkers::instance();
+    ParallelWorkers& workers = ParallelWorkers::instance();
     // More bands than threads: whoever is free takes the next, so a slow thread (or this one, busy
     // with the bookkeeping first) holds nobody up.
     const int bands = 2 * (workers.count() + 1);
