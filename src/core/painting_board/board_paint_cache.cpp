@@ -251,6 +251,56 @@ void refreshSnapshots(LayerData& layer, const QSizeF& size, const std::optional<
     }
 }
 
+// The walk of a run is the longest work of a zoom frame on this thread: it goes in chunks of top-level
+// layers on several threads, and the chunks' results are joined in paint order. The chunks depend
+// only on the number of layers, so the same layers always give the same hash.
+bool walkInChunks(Walk& w, const LayerList& layers, std::size_t first, std::size_t last) {
+    const std::size_t n = last - first;
+    const std::size_t chunks = std::min<std::size_t>(n, 32);
+    // Each chunk's lists keep their storage from frame to frame, as the whole walk's do.
+    // (Named through a reference: inside the chunks, run on other threads, the thread_local name
+    // would be theirs.)
+    thread_local std::vector<Walk> kept;
+    std::vector<Walk>& parts = kept;
+    if (parts.size() < chunks) parts.resize(chunks);
+    std::vector<char> ok(chunks, 0);
+    const auto walkChunk = [&](std::size_t k) {
+        Walk& c = parts[k];
+        c.h = Hasher();
+        c.pts.clear();
+        c.reach.clear();
+        c.leafReach.clear();
+        c.leaves = 0;
+        c.threadable = true;
+        c.dragged = false;
+        c.stylePen = w.stylePen;
+        for (std::size_t i = first + n * k / chunks, to = first + n * (k + 1) / chunks; i < to; ++i) {
+            c.beginTop();
+            if (!walkLayer(c, *layers[i])) return;
+            c.endTop();
+        }
+        ok[k] = 1;
+    };
+    // Small designs: waking the workers would cost more than the walk.
+    if (n >= 64) {
+        ParallelWorkers::instance().forEach(chunks, walkChunk);
+    } else {
+        for (std::size_t k = 0; k < chunks; ++k) walkChunk(k);
+    }
+    for (std::size_t k = 0; k < chunks; ++k) {
+        const Walk& c = parts[k];
+        if (!ok[k]) return false;
+        w.h.word(c.h.h);
+        w.pts.insert(w.pts.end(), c.pts.begin(), c.pts.end());
+        w.reach.insert(w.reach.end(), c.reach.begin(), c.reach.end());
+        w.leafReach.insert(w.leafReach.end(), c.leafReach.begin(), c.leafReach.end());
+        w.leaves += c.leaves;
+        w.threadable = w.threadable && c.threadable;
+        w.dragged = w.dragged || c.dragged;
+    }
+    return true;
+}
+
 void paintDirect(QPainter& canvas, const QSizeF& size, const LayerList& layers, std::size_t first, std::size_t last,
                  const std::optional<LayerOutlineStyle>& style) {
     for (std::size_t i = first; i < last; ++i) layers[i]->paint(canvas, size, style);
@@ -270,11 +320,7 @@ void BoardPaintCache::paintRun(QPainter& canvas, const QSizeF& size, const Layer
     auto walkRun = [&](Walk& w) {
         w.h.word(std::uint64_t(start));
         if (style) w.stylePen = std::max(1.0, style->width.value_or(0));
-        for (std::size_t i = first; i < last; ++i) {
-            w.beginTop();
-            if (!walkLayer(w, *layers[i])) return false;
-            w.endTop();
-        }
+        if (!walkInChunks(w, layers, first, last)) return false;
         w.complete = true;
         if (w.dragged) return false;
         w.h.real(size.width());
