@@ -152,6 +152,7 @@ TEST_F(BoardPanPaintTest, AChangeDuringAPanPaintsEverythingAgain) {
         const QImage img = paint();
         EXPECT_FALSE(board->lastPaintShifted()) << c.name;
         EXPECT_FALSE(board->lastPaintFromCache()) << c.name;
+        EXPECT_TRUE(board->lastPaintThreaded()) << c.name << ": the new picture is painted in bands";
         EXPECT_LE(testutil::maxChannelDifference(img, direct()), 2) << c.name;
         pan(QPointF(-3, -2));
         EXPECT_LE(testutil::maxChannelDifference(paint(), direct()), 2) << c.name << ", next frame";
@@ -215,8 +216,13 @@ TEST_F(BoardPanPaintTest, ZoomsAndFractionalPansPaintOnThreadsAndLeaveWhatADirec
     };
     for (const std::optional<LayerOutlineStyle>& style : {std::optional<LayerOutlineStyle>(), std::optional(outline)}) {
         const char* view = style ? "outline" : "full";
-        paint(style);  // a changed style paints everything once, on this thread
-        EXPECT_FALSE(board->lastPaintThreaded()) << view;
+        // A changed style paints a new picture, in bands too.
+        const QImage fresh = paint(style);
+        EXPECT_TRUE(board->lastPaintThreaded()) << view;
+        const Bookkeeping freshBooks = bookkeepingOf(board->layerProvider->layers);
+        LayerData::paintCounter = 0;
+        EXPECT_LE(testutil::maxChannelDifference(fresh, direct(style)), 2) << view;
+        EXPECT_TRUE(freshBooks == bookkeepingOf(board->layerProvider->layers)) << view;
         for (const Case& c : cases) {
             c.move();
             const QImage img = paint(style);
@@ -246,9 +252,14 @@ TEST_F(BoardPanPaintTest, DragFramesOfShapesPaintOnThreadsAndLeaveWhatADirectPai
         EXPECT_TRUE(threaded == bookkeepingOf(board->layerProvider->layers)) << frame;
     }
     board->setFakePaint(false);
+    // The drop paints a new picture, in bands.
     const QImage dropped = paint();
-    EXPECT_FALSE(board->lastPaintThreaded());
+    EXPECT_TRUE(board->lastPaintThreaded());
+    EXPECT_FALSE(board->lastPaintFromCache());
+    const Bookkeeping droppedBooks = bookkeepingOf(board->layerProvider->layers);
+    LayerData::paintCounter = 0;
     EXPECT_LE(testutil::maxChannelDifference(dropped, direct()), 2);
+    EXPECT_TRUE(droppedBooks == bookkeepingOf(board->layerProvider->layers));
 }
 
 // What a move leaves in a layer and its children: geometry, boxes, snapshot boxes, matrices.

@@ -405,9 +405,14 @@ void BoardPaintCache::paintRun(QPainter& canvas, const QSizeF& size, const Layer
         _image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         _image.setDevicePixelRatio(dpr);
     }
-    _image.fill(Qt::transparent);
-    _starts.clear();
-    {
+    if (now.threadable && dpr == 1) {
+        // A new picture of a large design (the first frame, after an edit, a drop or a change of
+        // style) is painted in bands too.
+        _paintOnThreads(size, canvas.renderHints(), layers, first, last, style, now.leafReach);
+        _lastThreaded = true;
+    } else {
+        _image.fill(Qt::transparent);
+        _starts.clear();
         QPainter p(&_image);
         p.setRenderHints(canvas.renderHints());
         for (std::size_t i = first; i < last; ++i) {
@@ -561,7 +566,12 @@ void BoardPaintCache::_paintOnThreads(const QSizeF& size, QPainter::RenderHints 
     workers.start(paintBands);
     // The bookkeeping touches no state the bands read (paint numbers, colours, box properties,
     // folder snapshots).
-    for (std::size_t i = first; i < last; ++i) paintWithoutPixels(*layers[i], size, style);
+    _starts.clear();
+    const std::int64_t start = LayerData::paintCounter;
+    for (std::size_t i = first; i < last; ++i) {
+        _starts.push_back(LayerData::paintCounter - start);
+        paintWithoutPixels(*layers[i], size, style);
+    }
     paintBands();
     workers.wait();
 }
