@@ -264,6 +264,8 @@ bool walkInChunks(Walk& w, const LayerList& layers, std::size_t first, std::size
     std::vector<Walk>& parts = kept;
     if (parts.size() < chunks) parts.resize(chunks);
     std::vector<char> ok(chunks, 0);
+    // A layer that cannot be walked makes the whole walk fail: the other chunks stop too.
+    std::atomic<bool> failed{false};
     const auto walkChunk = [&](std::size_t k) {
         Walk& c = parts[k];
         c.h = Hasher();
@@ -276,7 +278,10 @@ bool walkInChunks(Walk& w, const LayerList& layers, std::size_t first, std::size
         c.stylePen = w.stylePen;
         for (std::size_t i = first + n * k / chunks, to = first + n * (k + 1) / chunks; i < to; ++i) {
             c.beginTop();
-            if (!walkLayer(c, *layers[i])) return;
+            if (failed.load(std::memory_order_relaxed) || !walkLayer(c, *layers[i])) {
+                failed = true;
+                return;
+            }
             c.endTop();
         }
         ok[k] = 1;
