@@ -132,8 +132,9 @@ TEST_F(BoardPaintCacheTest, SmallDesignsArePaintedDirectly) {
 
 
 // The bare cache over a list of shapes painted onto a transparent picture: frames painted in bands
-// (zoom steps, fractional pans, one after another on the kept workers) must equal the same shapes
-// painted straight, pixel for pixel, with nothing left over from the frame before.
+// (the first picture, zoom steps, fractional pans, one after another on the kept workers, an edit)
+// must equal the same shapes painted straight, pixel for pixel, with nothing left over from the
+// frame before.
 TEST(BoardPaintCacheBands, ConsecutiveBandedFramesEqualAStraightPaintExactly) {
     const QSizeF size(300, 220);
     LayerList shapes;
@@ -164,7 +165,10 @@ TEST(BoardPaintCacheBands, ConsecutiveBandedFramesEqualAStraightPaintExactly) {
         return img;
     };
     BoardPaintCache cache;
-    cached(cache);
+    // The first picture is painted in bands too.
+    const QImage first = cached(cache);
+    EXPECT_TRUE(cache.lastFrameThreaded());
+    EXPECT_EQ(testutil::maxChannelDifference(first, straight()), 0);
     const std::vector<Matrix4> steps = {
         Matrix4::translation(150, 110) * Matrix4::scaling(1.1, 1.1) * Matrix4::translation(-150, -110),
         Matrix4::translation(-2.5, 0.75),
@@ -179,6 +183,12 @@ TEST(BoardPaintCacheBands, ConsecutiveBandedFramesEqualAStraightPaintExactly) {
         EXPECT_TRUE(cache.lastFrameThreaded()) << "step " << i;
         EXPECT_EQ(testutil::maxChannelDifference(img, straight()), 0) << "step " << i;
     }
+    // An edit: a new picture, in bands.
+    std::static_pointer_cast<ShapeLayer>(shapes[5])->setPathStyleColor(QColor(255, 0, 0));
+    const QImage edited = cached(cache);
+    EXPECT_TRUE(cache.lastFrameThreaded());
+    EXPECT_FALSE(cache.lastFrameFromCache());
+    EXPECT_EQ(testutil::maxChannelDifference(edited, straight()), 0);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <functional>
+#include <string>
+#include <typeinfo>
 
 #include "support/board_fixtures.h"
 #include "core/graphic/layer/folder_layer.h"
@@ -150,6 +152,7 @@ TEST_F(BoardPanPaintTest, AChangeDuringAPanPaintsEverythingAgain) {
         const QImage img = paint();
         EXPECT_FALSE(board->lastPaintShifted()) << c.name;
         EXPECT_FALSE(board->lastPaintFromCache()) << c.name;
+        EXPECT_TRUE(board->lastPaintThreaded()) << c.name << ": the new picture is painted in bands";
         EXPECT_LE(testutil::maxChannelDifference(img, direct()), 2) << c.name;
         pan(QPointF(-3, -2));
         EXPECT_LE(testutil::maxChannelDifference(paint(), direct()), 2) << c.name << ", next frame";
@@ -213,8 +216,13 @@ TEST_F(BoardPanPaintTest, ZoomsAndFractionalPansPaintOnThreadsAndLeaveWhatADirec
     };
     for (const std::optional<LayerOutlineStyle>& style : {std::optional<LayerOutlineStyle>(), std::optional(outline)}) {
         const char* view = style ? "outline" : "full";
-        paint(style);  // a changed style paints everything once, on this thread
-        EXPECT_FALSE(board->lastPaintThreaded()) << view;
+        // A changed style paints a new picture, in bands too.
+        const QImage fresh = paint(style);
+        EXPECT_TRUE(board->lastPaintThreaded()) << view;
+        const Bookkeeping freshBooks = bookkeepingOf(board->layerProvider->layers);
+        LayerData::paintCounter = 0;
+        EXPECT_LE(testutil::maxChannelDifference(fresh, direct(style)), 2) << view;
+        EXPECT_TRUE(freshBooks == bookkeepingOf(board->layerProvider->layers)) << view;
         for (const Case& c : cases) {
             c.move();
             const QImage img = paint(style);
@@ -244,9 +252,97 @@ TEST_F(BoardPanPaintTest, DragFramesOfShapesPaintOnThreadsAndLeaveWhatADirectPai
         EXPECT_TRUE(threaded == bookkeepingOf(board->layerProvider->layers)) << frame;
     }
     board->setFakePaint(false);
+    // The drop paints a new picture, in bands.
     const QImage dropped = paint();
-    EXPECT_FALSE(board->lastPaintThreaded());
+    EXPECT_TRUE(board->lastPaintThreaded());
+    EXPECT_FALSE(board->lastPaintFromCache());
+    const Bookkeeping droppedBooks = bookkeepingOf(board->layerProvider->layers);
+    LayerData::paintCounter = 0;
     EXPECT_LE(testutil::maxChannelDifference(dropped, direct()), 2);
+    EXPECT_TRUE(droppedBooks == bookkeepingOf(board->layerProvider->layers));
+}
+
+// What a move leaves in a layer and its children: geometry, boxes, snapshot boxes, matrices.
+void expectSameMove(const LayerData& moved, const LayerData& alone, const std::string& where) {
+    ASSERT_EQ(typeid(moved), typeid(alone)) << where;
+    if (auto s = dynamic_cast<const ShapeLayer*>(&moved)) {
+        EXPECT_TRUE(s->path == static_cast<const ShapeLayer&>(alone).path) << where;
+    }
+    const auto fields = [](const LayerData& l) {
+        return std::vector<std::optional<double>>{l.x, l.y, l.width, l.height, l.angle, l.snapshot.x, l.snapshot.y,
+                                                  l.snapshot.width, l.snapshot.height, l.snapshot.angle};
+    };
+    EXPECT_EQ(fields(moved), fields(alone)) << where;
+    EXPECT_EQ(moved.originBounds, alone.originBounds) << where;
+    EXPECT_EQ(moved.matrix, alone.matrix) << where;
+    EXPECT_EQ(moved.appliedMatrices.size(), alone.appliedMatrices.size()) << where;
+    EXPECT_EQ(moved.snapshot.path.has_value(), alone.snapshot.path.has_value()) << where;
+    if (moved.snapshot.path && alone.snapshot.path) EXPECT_TRUE(*moved.snapshot.path == *alone.snapshot.path) << where;
+    ASSERT_EQ(moved.children.size(), alone.children.size()) << where;
+    for (std::size_t i = 0; i < moved.children.size(); ++i)
+        expectSameMove(*moved.children[i], *alone.children[i], where + "/" + std::to_string(i));
+}
+
+// A copy of the layer with all that a move changes.
+LayerPtr moveStateCopy(const LayerData& l) {
+    LayerPtr c = l.copyWith(true);
+    std::function<void(const LayerData&, LayerData&)> same = [&](const LayerData& from, LayerData& to) {
+        to.x = from.x;
+        to.y = from.y;
+        to.width = from.width;
+        to.height = from.height;
+        to.angle = from.angle;
+        to.snapshot = from.snapshot;
+        to.originBounds = from.originBounds;
+        to.matrix = from.matrix;
+        to.appliedMatrices = from.appliedMatrices;
+        to.fakePaint = from.fakePaint;
+        for (std::size_t i = 0; i < from.children.size(); ++i) same(*from.children[i], *to.children[i]);
+    };
+    same(l, *c);
+    return c;
+}
+
+// Pans and zooms move the design's layers on several threads: each must end as moving it alone does.
+TEST_F(BoardPanPaintTest, LayersMovedOnThreadsEndAsLayersMovedOneByOne) {
+    folders[2]->fakePaint = true;  // a folder dragged as its snapshot moves only the snapshot
+    auto group = std::make_shared<GroupLayer>();
+    group->addChild(fx::square(700, 600, 20));
+    group->addChild(fx::square(730, 610, 25));
+    board->layerProvider->addLayer(group, false);
+    LayerList design, copies;
+    for (const LayerPtr& l : board->layerProvider->layers) {
+        if (isFeature(l)) continue;
+        design.push_back(l);
+        copies.push_back(moveStateCopy(*l));
+    }
+    ASSERT_GE(design.size(), 256u);
+    struct Step {
+        Matrix4 matrix;
+        std::optional<QPointF> focal;
+    };
+    const std::vector<Step> steps = {{Matrix4::scaling(1.25, 1.25), QPointF(100, 80)},
+                                     {Matrix4::translation(-2.5, 0.75), std::nullopt},
+                                     {Matrix4::scaling(0.8, 0.8), QPointF(160, 120)},
+                                     {Matrix4::rotationZ(0.3), QPointF(10, 20)}};
+    for (const Step& step : steps) {
+        LayerTransformOperation().canvasTransform(step.matrix, step.focal);
+        const Matrix4 m = LayerMixin::effectiveTransform(step.matrix, step.focal);
+        for (const LayerPtr& c : copies) c->transform(m);
+    }
+    for (std::size_t i = 0; i < design.size(); ++i) expectSameMove(*design[i], *copies[i], std::to_string(i));
+    folders[2]->fakePaint = false;
+}
+
+// Every pan and zoom frame transforms every folder: its record of matrices must not grow without end.
+TEST_F(BoardPanPaintTest, AFolderKeepsABoundedRecordOfTheMatricesOfALongPan) {
+    for (int frame = 0; frame < 500; ++frame) pan(QPointF(frame % 2 ? 1.5 : -1.5, frame % 3 ? -0.5 : 0.25));
+    for (const LayerPtr& l : board->layerProvider->layers) EXPECT_LE(l->appliedMatrices.size(), 64u);
+    ASSERT_FALSE(folders[0]->appliedMatrices.empty());
+    // The oldest were folded together: the record still multiplies to the whole move.
+    Matrix4 product;
+    for (const Matrix4& m : folders[0]->appliedMatrices) product = product * m;
+    EXPECT_TRUE(product == folders[0]->matrix);
 }
 
 // A folder the pan frames did not paint must still show its drag snapshot where its shapes are.

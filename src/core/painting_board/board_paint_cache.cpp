@@ -5,16 +5,12 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
-#include <QThread>
 #include <QtMath>
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <cmath>
 #include <cstring>
 #include <functional>
-#include <thread>
 #include <typeinfo>
 
 #include "core/graphic/layer/folder_layer.h"
@@ -23,6 +19,7 @@
 #include "core/graphic/layer/shape_layer.h"
 #include "core/graphic/layer/text_layer.h"
 #include "core/utils/image_shift.h"
+#include "core/utils/parallel_workers.h"
 
 namespace {
 
@@ -254,6 +251,61 @@ void refreshSnapshots(LayerData& layer, const QSizeF& size, const std::optional<
     }
 }
 
+// The walk of a run is the longest work of a zoom frame on this thread: it goes in chunks of top-level
+// layers on several threads, and the chunks' results are joined in paint order. The chunks depend
+// only on the number of layers, so the same layers always give the same hash.
+bool walkInChunks(Walk& w, const LayerList& layers, std::size_t first, std::size_t last) {
+    const std::size_t n = last - first;
+    const std::size_t chunks = std::min<std::size_t>(n, 32);
+    // Each chunk's lists keep their storage from frame to frame, as the whole walk's do.
+    // (Named through a reference: inside the chunks, run on other threads, the thread_local name
+    // would be theirs.)
+    thread_local std::vector<Walk> kept;
+    std::vector<Walk>& parts = kept;
+    if (parts.size() < chunks) parts.resize(chunks);
+    std::vector<char> ok(chunks, 0);
+    // A layer that cannot be walked makes the whole walk fail: the other chunks stop too.
+    std::atomic<bool> failed{false};
+    const auto walkChunk = [&](std::size_t k) {
+        Walk& c = parts[k];
+        c.h = Hasher();
+        c.pts.clear();
+        c.reach.clear();
+        c.leafReach.clear();
+        c.leaves = 0;
+        c.threadable = true;
+        c.dragged = false;
+        c.stylePen = w.stylePen;
+        for (std::size_t i = first + n * k / chunks, to = first + n * (k + 1) / chunks; i < to; ++i) {
+            c.beginTop();
+            if (failed.load(std::memory_order_relaxed) || !walkLayer(c, *layers[i])) {
+                failed = true;
+                return;
+            }
+            c.endTop();
+        }
+        ok[k] = 1;
+    };
+    // Small designs: waking the workers would cost more than the walk.
+    if (n >= 64) {
+        ParallelWorkers::instance().forEach(chunks, walkChunk);
+    } else {
+        for (std::size_t k = 0; k < chunks; ++k) walkChunk(k);
+    }
+    for (std::size_t k = 0; k < chunks; ++k) {
+        const Walk& c = parts[k];
+        if (!ok[k]) return false;
+        w.h.word(c.h.h);
+        w.pts.insert(w.pts.end(), c.pts.begin(), c.pts.end());
+        w.reach.insert(w.reach.end(), c.reach.begin(), c.reach.end());
+        w.leafReach.insert(w.leafReach.end(), c.leafReach.begin(), c.leafReach.end());
+        w.leaves += c.leaves;
+        w.threadable = w.threadable && c.threadable;
+        w.dragged = w.dragged || c.dragged;
+    }
+    return true;
+}
+
 void paintDirect(QPainter& canvas, const QSizeF& size, const LayerList& layers, std::size_t first, std::size_t last,
                  const std::optional<LayerOutlineStyle>& style) {
     for (std::size_t i = first; i < last; ++i) layers[i]->paint(canvas, size, style);
@@ -273,11 +325,7 @@ void BoardPaintCache::paintRun(QPainter& canvas, const QSizeF& size, const Layer
     auto walkRun = [&](Walk& w) {
         w.h.word(std::uint64_t(start));
         if (style) w.stylePen = std::max(1.0, style->width.value_or(0));
-        for (std::size_t i = first; i < last; ++i) {
-            w.beginTop();
-            if (!walkLayer(w, *layers[i])) return false;
-            w.endTop();
-        }
+        if (!walkInChunks(w, layers, first, last)) return false;
         w.complete = true;
         if (w.dragged) return false;
         w.h.real(size.width());
@@ -362,9 +410,14 @@ void BoardPaintCache::paintRun(QPainter& canvas, const QSizeF& size, const Layer
         _image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         _image.setDevicePixelRatio(dpr);
     }
-    _image.fill(Qt::transparent);
-    _starts.clear();
-    {
+    if (now.threadable && dpr == 1) {
+        // A new picture of a large design (the first frame, after an edit, a drop or a change of
+        // style) is painted in bands too.
+        _paintOnThreads(size, canvas.renderHints(), layers, first, last, style, now.leafReach);
+        _lastThreaded = true;
+    } else {
+        _image.fill(Qt::transparent);
+        _starts.clear();
         QPainter p(&_image);
         p.setRenderHints(canvas.renderHints());
         for (std::size_t i = first; i < last; ++i) {
@@ -483,71 +536,6 @@ void paintWithoutPixels(LayerData& layer, const QSizeF& size, const std::optiona
     }
 }
 
-// Threads that paint bands, kept for the life of the program: starting them again for every
-// zoom step costs more than waking them.
-class BandWorkers {
-public:
-    static BandWorkers& instance() {
-        static BandWorkers workers;
-        return workers;
-    }
-    int count() const { return int(_threads.size()); }
-    // Runs the job once on every worker; `wait` returns when all have finished it. The job lives
-    // until then.
-    void start(const std::function<void()>& job) {
-        {
-            std::lock_guard<std::mutex> lock(_mutex);
-            _job = &job;
-            _running = count();
-            ++_round;
-        }
-        _wake.notify_all();
-    }
-    void wait() {
-        std::unique_lock<std::mutex> lock(_mutex);
-        _done.wait(lock, [this] { return _running == 0; });
-        _job = nullptr;
-    }
-
-private:
-    BandWorkers() {
-        const int n = std::clamp(QThread::idealThreadCount(), 2, 8) - 1;
-        for (int k = 0; k < n; ++k) _threads.emplace_back([this] { loop(); });
-    }
-    ~BandWorkers() {
-        {
-            std::lock_guard<std::mutex> lock(_mutex);
-            _stop = true;
-        }
-        _wake.notify_all();
-        for (std::thread& t : _threads) t.join();
-    }
-    void loop() {
-        std::uint64_t seen = 0;
-        for (;;) {
-            const std::function<void()>* job = nullptr;
-            {
-                std::unique_lock<std::mutex> lock(_mutex);
-                _wake.wait(lock, [&] { return _stop || _round != seen; });
-                if (_stop) return;
-                seen = _round;
-                job = _job;
-            }
-            (*job)();
-            std::lock_guard<std::mutex> lock(_mutex);
-            if (--_running == 0) _done.notify_all();
-        }
-    }
-
-    std::vector<std::thread> _threads;
-    std::mutex _mutex;
-    std::condition_variable _wake, _done;
-    const std::function<void()>* _job = nullptr;
-    std::uint64_t _round = 0;
-    int _running = 0;
-    bool _stop = false;
-};
-
 }  // namespace
 
 void BoardPaintCache::_paintOnThreads(const QSizeF& size, QPainter::RenderHints hints, const LayerList& layers,
@@ -559,7 +547,7 @@ void BoardPaintCache::_paintOnThreads(const QSizeF& size, QPainter::RenderHints 
     const int w = _image.width(), h = _image.height();
     const qsizetype stride = _image.bytesPerLine();
     const QImage::Format format = _image.format();
-    BandWorkers& workers = BandWorkers::instance();
+    ParallelWorkers& workers = ParallelWorkers::instance();
     // More bands than threads: whoever is free takes the next, so a slow thread (or this one, busy
     // with the bookkeeping first) holds nobody up.
     const int bands = 2 * (workers.count() + 1);
@@ -583,7 +571,12 @@ void BoardPaintCache::_paintOnThreads(const QSizeF& size, QPainter::RenderHints 
     workers.start(paintBands);
     // The bookkeeping touches no state the bands read (paint numbers, colours, box properties,
     // folder snapshots).
-    for (std::size_t i = first; i < last; ++i) paintWithoutPixels(*layers[i], size, style);
+    _starts.clear();
+    const std::int64_t start = LayerData::paintCounter;
+    for (std::size_t i = first; i < last; ++i) {
+        _starts.push_back(LayerData::paintCounter - start);
+        paintWithoutPixels(*layers[i], size, style);
+    }
     paintBands();
     workers.wait();
 }

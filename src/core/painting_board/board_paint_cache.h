@@ -5,9 +5,9 @@
 // the layers paint (kind, flags, paths, styles, matrices, images), not from notifications, so a
 // change that nobody announced still shows. A frame in which every layer only moved by one whole
 // pixel translation (a pan) moves the picture and paints just the uncovered strips; any other move
-// of the same layers (a zoom step, a fractional pan), and a drag of shapes, paints the shapes in
-// bands on several threads, while this thread hands out the paint numbers and snapshots in paint
-// order as a single-threaded paint would.
+// of the same layers (a zoom step, a fractional pan), a drag of shapes, and a new picture (after
+// an edit) paint the shapes in bands on several threads, while this thread hands out the paint
+// numbers and snapshots in paint order as a single-threaded paint would.
 #include <QImage>
 #include <QPainter>
 #include <QRectF>
@@ -40,7 +40,8 @@ public:
     // The last frame moved the kept picture and painted only the strips the move uncovered.
     bool lastFrameShifted() const { return _lastShifted; }
     // The last frame painted the whole run in bands on several threads: a zoom step or fractional
-    // pan (same layers as the kept picture, moved otherwise than by whole pixels), or a drag of shapes.
+    // pan (same layers as the kept picture, moved otherwise than by whole pixels), a drag of shapes,
+    // or a new picture of a design of shapes, folders and groups.
     bool lastFrameThreaded() const { return _lastThreaded; }
 
 private:

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "core/graphic/layer/applied_matrices.h"
 #include "core/graphic/layer/shape_layer.h"
 #include "localization/string_ext.h"
 
@@ -30,10 +31,7 @@ void FolderLayer::addChild(const LayerPtr& child) {
 
 void FolderLayer::transform(const std::optional<Matrix4>& m, const std::optional<QPointF>& p) {
     if (p) pivot = p;
-    if (m) {
-        matrix = matrix * *m;
-        appliedMatrices.push_back(*m);
-    }
+    if (m) recordAppliedMatrix(*this, *m);
     if (snapshotMode()) {
         if (snapshot.path && m) snapshot.path = snapshot.path->transformed(*m);
         LayerData::updateProperties(m);

@@ -1,7 +1,9 @@
 #include "core/graphic/operation/layer_transform_operation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <typeinfo>
 
 #include "core/application/application.h"
 #include "core/event/dirty_event.h"
@@ -9,8 +11,12 @@
 #include "core/graphic/layer/feature/nv_tools_overlayer.h"
 #include "core/graphic/layer/feature/nv_cut_pad_material_layer.h"
 #include "core/graphic/layer/feature/nv_painting_board_layer.h"
+#include "core/graphic/layer/folder_layer.h"
+#include "core/graphic/layer/image_layer.h"
+#include "core/graphic/layer/shape_layer.h"
 #include "core/graphic/layer/text_layer.h"
 #include "core/graphic/operation/layer_text_operation.h"
+#include "core/utils/parallel_workers.h"
 #include "foundation/log/log.h"
 
 namespace {
@@ -19,6 +25,20 @@ constexpr double kMinPinchWidth = 2702;  // zoom 0.25
 std::optional<QRectF> frameBounds(const SelectProvider& selector) {
     if (auto frame = std::dynamic_pointer_cast<NVToolsOverlayer>(selector.overlay)) return frame->targetBounds;
     return std::nullopt;
+}
+
+// Fewer top-level layers move on this thread: waking the workers would cost more.
+constexpr std::size_t kParallelLayerMoveMin = 32;
+
+// Kinds whose move changes only their own state and their children's.
+bool layerMovesAlone(const LayerData& layer) {
+    const std::type_info& t = typeid(layer);
+    const bool leaf = t == typeid(ShapeLayer) || t == typeid(DrawShapeLayer) || t == typeid(LineShapeLayer) ||
+                      t == typeid(TextLayer) || t == typeid(ImageLayer);
+    if (leaf) return true;
+    if (t != typeid(FolderLayer) && t != typeid(GroupLayer)) return false;
+    return std::all_of(layer.children.begin(), layer.children.end(),
+                       [](const LayerPtr& c) { return c && layerMovesAlone(*c); });
 }
 
 LayerList selectedTexts(const SelectProvider& selector) {
@@ -33,7 +53,17 @@ LayerList selectedTexts(const SelectProvider& selector) {
 void LayerTransformOperation::transformAll(PaintingBoard& board, const Matrix4& matrix,
                                            const std::optional<QPointF>& pivot) {
     const Matrix4 m = effectiveTransform(matrix, pivot);
-    for (const LayerPtr& l : board.layerProvider->layers) l->transform(m);
+    const LayerList& layers = board.layerProvider->layers;
+    // Every pan and zoom frame moves the whole design. A shape, image, folder or group's move
+    // touches nothing but itself and its children, so a large design's layers move on several
+    // threads; the rest (board layer, grid, overlays) here, as before.
+    std::vector<LayerData*> alone;
+    alone.reserve(layers.size());
+    for (const LayerPtr& l : layers) {
+        if (layers.size() >= kParallelLayerMoveMin && layerMovesAlone(*l)) alone.push_back(l.get());
+        else l->transform(m);
+    }
+    ParallelWorkers::instance().forEach(alone.size(), [&](std::size_t i) { alone[i]->transform(m); });
 }
 
 void LayerTransformOperation::updateRuler(PaintingBoard& board) {

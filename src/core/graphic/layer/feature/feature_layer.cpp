@@ -1,5 +1,6 @@
 #include "core/graphic/layer/feature/feature_layer.h"
 
+#include "core/graphic/layer/applied_matrices.h"
 #include "core/graphic/layer/shape_layer.h"
 
 LayerPtr FeatureLayer::copyWith(bool) const { return std::make_shared<FeatureLayer>(); }
@@ -9,10 +10,7 @@ void FeatureLayer::paintChildren(QPainter& canvas, const QSizeF& size, const std
 }
 
 void FeatureLayer::transformSelfAndChildren(const std::optional<Matrix4>& m) {
-    if (m) {
-        matrix = matrix * *m;
-        appliedMatrices.push_back(*m);
-    }
+    if (m) recordAppliedMatrix(*this, *m);
     forEachChild([&](const LayerPtr& child) { child->transform(m); });
 }
 
