@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProcess>
+#include <QScreen>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
@@ -27,6 +28,7 @@
 #include "pages/canvas_design/design_shell/design_board_widget.h"
 #include "pages/canvas_design/desk_drop/desk_drop_widget.h"
 #include "widgets/button/pel_custom_tool_button.h"
+#include "pages/canvas_design/layer_tool_bar/layer_tool_bar_controller.h"
 #include "pages/canvas_design/design_shell/design_shell_widget.h"
 #include "pages/canvas_design/layer_tool_bar/layer_tool_bar_widget.h"
 #include "pages/canvas_design/main_canvas/main_canvas_widget.h"
@@ -138,19 +140,39 @@ PaintingBoard* RoadTest::board() const { return app() ? app()->paintingBoard() :
 
 LayerList RoadTest::designLayers() const { return board() ? board()->layerProvider->getLayers() : LayerList{}; }
 
+LayerPtr RoadTest::addedSince(const LayerList& before) const {
+    for (const LayerPtr& l : designLayers())
+        if (std::find(before.begin(), before.end(), l) == before.end()) return l;
+    return nullptr;
+}
+
 // ---- input ----
 
 void RoadTest::click(QWidget* w, std::optional<QPoint> at, Qt::KeyboardModifiers mods) {
     ASSERT_NE(w, nullptr);
     QPointer<QWidget> target(w);
-    // A freshly built widget takes input once its layout has had its turn.
-    ASSERT_TRUE(testutil::waitUntil([&] { return !target || target->isVisible(); }));
+    // A freshly built widget takes input once its layout has had its turn; a control that a change
+    // enables is enabled at the refresh after it, as the user sees it.
+    ASSERT_TRUE(testutil::waitUntil([&] { return !target || (target->isVisible() && target->isEnabled()); }));
     ASSERT_FALSE(target.isNull());
+    activate(target);
     QTest::mouseClick(target, Qt::LeftButton, mods, at.value_or(target->rect().center()));
+}
+
+void RoadTest::activate(QWidget* w) {
+    // A press on a window makes it the active one, as the window manager does; offscreen there is
+    // none to hand the activation back when a popup window closes.
+    QWidget* top = w->window();
+    if (QApplication::activeWindow() != top) {
+        top->activateWindow();
+        QApplication::setActiveWindow(top);
+        testutil::waitUntil([&] { return QApplication::activeWindow() == top; }, 5000);
+    }
 }
 
 void RoadTest::dragOnCanvas(QPointF from, QPointF to) {
     QWidget* surface = canvas()->canvas();
+    activate(surface);
     const QPoint a = from.toPoint(), b = to.toPoint();
     QTest::mouseMove(surface, a);
     QTest::mousePress(surface, Qt::LeftButton, {}, a);
@@ -161,6 +183,7 @@ void RoadTest::dragOnCanvas(QPointF from, QPointF to) {
 
 void RoadTest::clickOnCanvas(QPointF at, Qt::KeyboardModifiers mods) {
     QWidget* surface = canvas()->canvas();
+    activate(surface);
     QTest::mouseMove(surface, at.toPoint());
     QTest::mouseClick(surface, Qt::LeftButton, mods, at.toPoint());
     testutil::drainEvents();
@@ -233,26 +256,30 @@ void RoadTest::drawRectangleAndEllipse() {
         {NVShape::circle, c + QPointF(-140, -100), c + QPointF(40, 60), &ellipse},
     };
     for (const auto& s : shapes) {
-        const size_t before = designLayers().size();
+        const LayerList before = designLayers();
         click(bar->item(LeftToolBarAction::drawShapes));
         ASSERT_TRUE(testutil::waitUntil([&] { return bar->shapePopup() != nullptr; }));
         QWidget* button = bar->shapePopup()->page()->findChild<QWidget*>(ShapeExt::toString(s.shape));
         click(button);
         ASSERT_TRUE(testutil::waitUntil([&] { return bar->shapePopup() == nullptr; }));
         dragOnCanvas(s.from, s.to);
-        ASSERT_TRUE(testutil::waitUntil([&] { return designLayers().size() == before + 1; }));
-        *s.keep = designLayers().back();
+        ASSERT_TRUE(testutil::waitUntil([&] { return designLayers().size() == before.size() + 1; }));
+        *s.keep = addedSince(before);
         shot(QStringLiteral("drawn-%1").arg(ShapeExt::toString(s.shape)));
     }
 }
 
 void RoadTest::pressMake() {
+    // SELECT_ALL: the whole design goes to the mat.
     LayerToolBarWidget* top = designPage()->topToolBar();
+    click(top->toolButton(LayerToolBarAction::selectAll));
+    ASSERT_TRUE(testutil::waitUntil([&] { return board()->selectProvider->selected.size() == designLayers().size(); }));
     ASSERT_TRUE(testutil::waitUntil([&] { return top->makeButton()->isEnabled(); }));
     click(top->makeButton());
     ASSERT_TRUE(testutil::waitUntil([&] { return outputPage() != nullptr && outputPage()->isVisible(); }));
     OutputConfigController* c = outputPage()->controller();
-    ASSERT_TRUE(testutil::waitUntil([&] { return !c->colorGroups.empty(); }));
+    // Black (the welded outline), the text's colour and the SVG's blue.
+    ASSERT_TRUE(testutil::waitUntil([&] { return c->colorGroups.size() == 3; })) << c->colorGroups.size();
     shot(QStringLiteral("output-page"));
 }
 
@@ -331,43 +358,57 @@ void RoadTest::addGroupsToTask() {
     shot(QStringLiteral("groups-ticked"));
     const auto before = app()->cutTaskProvider()->cutTaskList.size();
     click(out->addToTaskButton());
-    ASSERT_TRUE(testutil::waitUntil([&] { return app()->cutTaskProvider()->cutTaskList.size() == before + 1; }));
-    task = app()->cutTaskProvider()->cutTaskList.back();
-    ASSERT_TRUE(testutil::waitUntil([&] { return taskList() && !taskList()->cards().isEmpty(); }));
+    // One task per colour group.
+    ASSERT_TRUE(testutil::waitUntil([&] { return app()->cutTaskProvider()->cutTaskList.size() == before + 3; }))
+        << app()->cutTaskProvider()->cutTaskList.size();
+    tasks = app()->cutTaskProvider()->cutTaskList.mid(before);
+    ASSERT_TRUE(testutil::waitUntil([&] { return taskList() && taskList()->cards().size() == tasks.size(); }));
     shot(QStringLiteral("task-list"));
 }
 
-void RoadTest::runTaskToCompletion() {
+CutTaskCard* RoadTest::cardOf(const CutTaskPtr& t) const {
     CutTaskListView* view = taskList();
-    ASSERT_NE(view, nullptr);
-    CutTaskCard* card = view->cards().back();
-    EXPECT_EQ(card->statusLabel()->text(), roadText("READY"));
-    click(card->actionButton());
-    ASSERT_TRUE(testutil::waitUntil([&] { return task->status == CutTaskStatus::processing.number; }));
-    shot(QStringLiteral("task-started"));
-    // Every tick moves the job; the card follows to 100 %.
-    int percent = 0;
-    for (int i = 0; i < 40 && task->status != CutTaskStatus::finish.number; ++i) {
-        ASSERT_EQ(simControl(R"({"op":"advance","count":1})"), 0);
-        testutil::waitUntil([&] {
-            const QString p = card->percentLabel()->text();
-            return p.chopped(1).toInt() > percent || task->status == CutTaskStatus::finish.number;
-        });
-        const int now = card->percentLabel()->text().chopped(1).toInt();
-        EXPECT_GE(now, percent);
-        percent = now;
-        if (i == 1) shot(QStringLiteral("task-progress"));
+    if (!view) return nullptr;
+    for (CutTaskCard* c : view->cards())
+        if (c->record() == t) return c;
+    return nullptr;
+}
+
+void RoadTest::runTaskToCompletion() {
+    for (int n = 0; n < tasks.size(); ++n) {
+        task = tasks[n];
+        CutTaskCard* card = cardOf(task);
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->statusLabel()->text(), roadText("READY"));
+        click(card->actionButton());
+        ASSERT_TRUE(testutil::waitUntil([&] { return task->status == CutTaskStatus::processing.number; }));
+        if (n == 0) shot(QStringLiteral("task-started"));
+        // Every tick moves the job; the card follows to 100 %.
+        int percent = 0;
+        for (int i = 0; i < 40 && task->status != CutTaskStatus::finish.number; ++i) {
+            ASSERT_EQ(simControl(R"({"op":"advance","count":1})"), 0);
+            testutil::waitUntil([&] {
+                return card->percentLabel()->text().chopped(1).toInt() > percent ||
+                       task->status == CutTaskStatus::finish.number;
+            });
+            const int now = card->percentLabel()->text().chopped(1).toInt();
+            EXPECT_GE(now, percent);
+            percent = now;
+            if (n == 0 && i == 1) shot(QStringLiteral("task-progress"));
+        }
+        ASSERT_TRUE(testutil::waitUntil([&] { return task->status == CutTaskStatus::finish.number; }));
+        ASSERT_TRUE(testutil::waitUntil([&] { return card->statusLabel()->text() == roadText("DONE"); }));
+        EXPECT_EQ(card->percentLabel()->text(), QStringLiteral("100%"));
     }
-    ASSERT_TRUE(testutil::waitUntil([&] { return task->status == CutTaskStatus::finish.number; }));
-    ASSERT_TRUE(testutil::waitUntil([&] { return card->statusLabel()->text() == roadText("DONE"); }));
-    EXPECT_EQ(card->percentLabel()->text(), QStringLiteral("100%"));
-    shot(QStringLiteral("task-done"));
+    shot(QStringLiteral("tasks-done"));
 }
 
 void RoadTest::pauseResumeAndStop() {
     CutTaskListView* view = taskList();
     ASSERT_NE(view, nullptr);
-    CutTaskCard* card = view->cards().back();
+    task = tasks.front();
+    CutTaskCard* card = cardOf(task);
+    ASSERT_NE(card, nullptr);
     click(card->actionButton());
     ASSERT_TRUE(testutil::waitUntil([&] { return task->status == CutTaskStatus::processing.number; }));
     ASSERT_EQ(simControl(R"({"op":"advance","count":2})"), 0);
@@ -388,27 +429,59 @@ void RoadTest::pauseResumeAndStop() {
     ASSERT_EQ(simControl(R"({"op":"advance","count":1})"), 0);
     ASSERT_TRUE(testutil::waitUntil([&] { return card->percentLabel()->text() != pausedAt; }));
     shot(QStringLiteral("resumed"));
-    // The delete on the running card stops the machine and drops the task.
+    // A running task cannot be deleted; paused, its delete stops the machine and drops the task,
+    // and the other tasks wait.
     click(card->deleteButton());
-    ASSERT_TRUE(testutil::waitUntil([&] { return app()->cutTaskProvider()->cutTaskList.empty(); }));
-    ASSERT_TRUE(testutil::waitUntil([&] { return view->noDataLabel()->isVisible(); }));
+    testutil::drainEvents();
+    EXPECT_TRUE(app()->cutTaskProvider()->cutTaskList.contains(task));
+    EXPECT_EQ(task->status, CutTaskStatus::restart.number);
+    click(card->actionButton());
+    ASSERT_TRUE(testutil::waitUntil([&] { return task->status == CutTaskStatus::pause.number; }));
+    click(card->deleteButton());
+    ASSERT_TRUE(testutil::waitUntil([&] { return cardOf(task) == nullptr && view->cards().size() == tasks.size() - 1; }));
+    for (CutTaskCard* other : view->cards()) EXPECT_EQ(other->statusLabel()->text(), roadText("READY"));
+    // The machine stopped: further ticks finish nothing.
+    ASSERT_EQ(simControl(R"({"op":"advance","count":10})"), 0);
+    testutil::drainEvents();
+    EXPECT_NE(task->status, CutTaskStatus::finish.number);
     shot(QStringLiteral("stopped"));
 }
 
 void RoadTest::checkJobFile() {
-    QStringList files;
+    QStringList files, svgs;
     for (QDirIterator it(run->jobsDir(), {QStringLiteral("job_*.json")}, QDir::Files); it.hasNext();) files << it.next();
-    ASSERT_FALSE(files.isEmpty()) << run->jobsDir().toStdString();
+    ASSERT_EQ(files.size(), tasks.size()) << run->jobsDir().toStdString();
     files.sort();
-    QFile f(files.first());
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const auto job = nlohmann::ordered_json::parse(f.readAll().toStdString(), nullptr, false);
-    ASSERT_TRUE(job.is_object() && job.contains("svg"));
-    const QString svg = QString::fromStdString(job["svg"].get<std::string>());
-    EXPECT_EQ(svg, task->cutArgs->svg) << "the machine gets the device SVG as the task made it";
-    EXPECT_TRUE(svg.contains(QStringLiteral("<svg")));
-    EXPECT_TRUE(svg.contains(QStringLiteral("<path")));
-    EXPECT_FALSE(svg.contains(QStringLiteral("<text"))) << "texts reach the machine as outlines";
+    for (int n = 0; n < files.size(); ++n) {
+        QFile f(files[n]);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const auto job = nlohmann::ordered_json::parse(f.readAll().toStdString(), nullptr, false);
+        ASSERT_TRUE(job.is_object() && job.contains("svg"));
+        const QString svg = QString::fromStdString(job["svg"].get<std::string>());
+        EXPECT_EQ(svg, tasks[n]->cutArgs->svg) << "the machine gets the device SVG as the task made it";
+        EXPECT_TRUE(svg.contains(QStringLiteral("<path")));
+        EXPECT_FALSE(svg.contains(QStringLiteral("<text"))) << "texts reach the machine as outlines";
+        svgs << svg;
+    }
+    // The black group is the welded outline: one path of one contour, the rectangle's corner and
+    // the ellipse's arc in it. The text's group holds the glyphs' outlines in the text's colour.
+    const QString textFill = QStringLiteral("fill=\"%1\"").arg(QColor(textColour).name());
+    int welds = 0, texts = 0;
+    for (const QString& svg : svgs) {
+        if (svg.contains(QStringLiteral("fill=\"#000000\""))) {
+            ++welds;
+            EXPECT_EQ(svg.count(QStringLiteral("<path")), 1) << svg.toStdString();
+            const QString d = svg.section(QStringLiteral(" d=\""), 1).section(u'"', 0, 0);
+            EXPECT_EQ(d.count(u'M'), 1) << "one contour: " << d.toStdString();
+            EXPECT_TRUE(d.contains(u'C') || d.contains(u'Q')) << "the ellipse's curve survives the weld";
+        } else if (svg.contains(textFill)) {
+            ++texts;
+            const QString d = svg.section(QStringLiteral(" d=\""), 1).section(u'"', 0, 0);
+            EXPECT_GE(d.count(u'M'), 5) << "at least one contour per letter of Hello";
+        }
+    }
+    EXPECT_EQ(welds, 1);
+    EXPECT_EQ(texts, 1) << textFill.toStdString();
 }
 
 void RoadTest::quitWithConfirmation() {
@@ -435,19 +508,19 @@ void RoadTest::quitWithConfirmation() {
 
 void RoadTest::addAndEditText() {
     DesignShellWidget* page = designPage();
-    const size_t before = designLayers().size();
+    const LayerList before = designLayers();
     click(page->leftToolBar()->item(LeftToolBarAction::text));
     const QPointF at = canvas()->canvas()->rect().center() + QPointF(120, 140);
     // The new text waits for the click that places it.
     testutil::drainEvents();
-    if (designLayers().size() == before) clickOnCanvas(at);
-    ASSERT_TRUE(testutil::waitUntil([&] { return designLayers().size() == before + 1; }));
-    text = designLayers().back();
-    auto* t = dynamic_cast<TextLayer*>(text.get());
-    ASSERT_NE(t, nullptr);
+    if (designLayers().size() == before.size()) clickOnCanvas(at);
+    ASSERT_TRUE(testutil::waitUntil([&] { return designLayers().size() == before.size() + 1; }));
+    text = addedSince(before);
     shot(QStringLiteral("text-added"));
+    ASSERT_NE(dynamic_cast<TextLayer*>(text.get()), nullptr) << (text ? typeid(*text).name() : "none");
     // A double click on the text opens the box on the canvas.
     const QPoint inside = onCanvas(text).center().toPoint();
+    activate(canvas()->canvas());
     QTest::mouseDClick(canvas()->canvas(), Qt::LeftButton, {}, inside);
     CustomTextFieldWidget* editor = canvas()->textField();
     ASSERT_TRUE(testutil::waitUntil([&] { return editor->isEditing() && editor->field()->hasFocus(); }));
@@ -457,8 +530,8 @@ void RoadTest::addAndEditText() {
     // A press outside the box writes the text back.
     clickOnCanvas(canvas()->canvas()->rect().bottomRight() - QPointF(40, 40));
     ASSERT_TRUE(testutil::waitUntil([&] { return !editor->isEditing(); }));
-    text = designLayers().back();
-    t = dynamic_cast<TextLayer*>(text.get());
+    text = addedSince(before);
+    auto* t = dynamic_cast<TextLayer*>(text.get());
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->text, QStringLiteral("Hello"));
     EXPECT_TRUE(text->isVisible());
@@ -466,7 +539,7 @@ void RoadTest::addAndEditText() {
 }
 
 void RoadTest::dropSvg() {
-    const size_t before = designLayers().size();
+    const LayerList before = designLayers();
     QWidget* target = designPage()->board()->deskDrop();
     ASSERT_NE(target, nullptr);
     QMimeData data;
@@ -479,8 +552,8 @@ void RoadTest::dropSvg() {
     QApplication::sendEvent(target, &move);
     QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &drop);
-    ASSERT_TRUE(testutil::waitUntil([&] { return designLayers().size() == before + 1; }));
-    imported = designLayers().back();
+    ASSERT_TRUE(testutil::waitUntil([&] { return designLayers().size() == before.size() + 1; }));
+    imported = addedSince(before);
     shot(QStringLiteral("svg-dropped"));
 }
 
@@ -502,7 +575,7 @@ void RoadTest::selectOnCanvas(const LayerList& layers) {
 void RoadTest::weldRectangleAndEllipse() {
     ASSERT_NO_FATAL_FAILURE(selectOnCanvas({rectangle, ellipse}));
     shot(QStringLiteral("two-selected"));
-    const size_t before = designLayers().size();
+    const LayerList before = designLayers();
     ToolMenuButton* combine = designPage()->topToolBar()->menuButton(LayerToolBarAction::bool_);
     ASSERT_TRUE(testutil::waitUntil([&] { return combine->isMenuEnabled(); }));
     click(combine->popoverButton());
@@ -515,8 +588,9 @@ void RoadTest::weldRectangleAndEllipse() {
     }));
     shot(QStringLiteral("combine-menu"));
     click(unite);
-    ASSERT_TRUE(testutil::waitUntil([&] { return designLayers().size() == before - 1; }));
-    welded = designLayers().back();
+    ASSERT_TRUE(testutil::waitUntil([&] { return designLayers().size() == before.size() - 1; }));
+    welded = addedSince(before);
+    ASSERT_NE(welded, nullptr);
     const LayerList now = designLayers();
     EXPECT_EQ(std::count(now.begin(), now.end(), rectangle), 0);
     EXPECT_EQ(std::count(now.begin(), now.end(), ellipse), 0);
@@ -568,15 +642,17 @@ void RoadTest::groupTwoLayers() {
     LayerTreeView* tree = designPage()->board()->layerTree();
     ASSERT_NE(tree, nullptr);
     ASSERT_TRUE(testutil::waitUntil([&] { return tree->groupButton()->looksEnabled(); }));
-    const size_t before = designLayers().size();
+    const LayerList before = designLayers();
     click(tree->groupButton());
-    ASSERT_TRUE(testutil::waitUntil([&] { return designLayers().size() == before - 1; }));
-    // The panel shows one container row holding the two.
+    ASSERT_TRUE(testutil::waitUntil([&] { return designLayers().size() == before.size() - 1; }));
+    const LayerPtr group = addedSince(before);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->children.size(), 2u);
+    // The panel shows the group as a row that opens.
     ASSERT_TRUE(testutil::waitUntil([&] {
-        int containers = 0;
         for (LayerTile* t : tree->findChildren<LayerTile*>())
-            if (t->isVisible() && t->isContainer()) ++containers;
-        return containers == 1;
+            if (t->isVisible() && t->entry().layerData == group && t->isContainer()) return true;
+        return false;
     }));
     shot(QStringLiteral("grouped"));
 }
@@ -665,6 +741,10 @@ void RoadTest::startAgain() {
     EXPECT_EQ(prefs->getString(QStringLiteral("local_selected_language_key")), qEnvironmentVariable("E2E_LANGUAGE"));
     EXPECT_EQ(prefs->getString(QStringLiteral("local_selected_sizeUnit_key")), qEnvironmentVariable("E2E_UNIT"));
     EXPECT_NE(roadText("EXIT"), QStringLiteral("Exit"));
+    // The main window fills the screen, as after a sign-in.
+    const QRect screen = run->window()->screen()->availableGeometry();
+    EXPECT_TRUE(testutil::waitUntil([&] { return run->window()->width() >= screen.width() * 9 / 10; }, 10000))
+        << run->window()->width() << " x " << run->window()->height();
     shot(QStringLiteral("restart-main-window"));
 }
 

@@ -22,6 +22,7 @@
 #include "support/app_start.h"
 
 class Application;
+class CutTaskCard;
 class CutTaskListView;
 class DesignShellWidget;
 class LoginWidget;
@@ -77,11 +78,15 @@ protected:
     MainCanvasWidget* canvas() const;
     OutputConfigView* outputPage() const;
     CutTaskListView* taskList() const;
+    CutTaskCard* cardOf(const CutTaskPtr& task) const;
     Application* app() const;
     PaintingBoard* board() const;
     LayerList designLayers() const;
+    // The first layer of the board that `before` does not hold.
+    LayerPtr addedSince(const LayerList& before) const;
 
     // Synthetic input.
+    static void activate(QWidget* w);
     static void click(QWidget* w, std::optional<QPoint> at = std::nullopt, Qt::KeyboardModifiers mods = {});
     void dragOnCanvas(QPointF from, QPointF to);
     void clickOnCanvas(QPointF at, Qt::KeyboardModifiers mods = {});
@@ -98,6 +103,7 @@ protected:
     QString deviceId;
     LayerPtr rectangle, ellipse, text, welded, imported;
     CutTaskPtr task;
+    QList<CutTaskPtr> tasks;
     QRgb textColour = 0;
     SizeUnit unit = SizeUnit::mm;
 };

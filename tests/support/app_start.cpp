@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
+#include <QPixmap>
 #include <QWidget>
 #include <algorithm>
 
@@ -80,18 +82,23 @@ StepShots::StepShots(QString dir, bool fresh) : _dir(std::move(dir)) {
 
 void StepShots::operator()(const QString& name) {
     ++_n;
+    // What the screen shows: the largest window with every other visible window drawn over it
+    // where it stands (popovers and dialogs are windows of their own).
     QList<QWidget*> tops;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && !w->size().isEmpty() && w->windowType() != Qt::ToolTip) tops << w;
-    // The largest window first: the application's own.
+    if (tops.isEmpty()) return;
     std::stable_sort(tops.begin(), tops.end(), [](QWidget* a, QWidget* b) {
+        if (a->testAttribute(Qt::WA_TranslucentBackground) != b->testAttribute(Qt::WA_TranslucentBackground))
+            return !a->testAttribute(Qt::WA_TranslucentBackground);
         return a->width() * a->height() > b->width() * b->height();
     });
-    for (int i = 0; i < tops.size(); ++i) {
-        const QString file = QStringLiteral("%1/%2-%3%4.png")
-                                 .arg(_dir)
-                                 .arg(_n, 2, 10, QLatin1Char('0'))
-                                 .arg(name, i ? QStringLiteral("-%1").arg(i + 1) : QString());
-        if (tops[i]->grab().save(file)) _saved << file;
+    QPixmap screen = tops.first()->grab();
+    {
+        QPainter p(&screen);
+        const QPoint origin = tops.first()->geometry().topLeft();
+        for (int i = 1; i < tops.size(); ++i) p.drawPixmap(tops[i]->geometry().topLeft() - origin, tops[i]->grab());
     }
+    const QString file = QStringLiteral("%1/%2-%3.png").arg(_dir).arg(_n, 2, 10, QLatin1Char('0')).arg(name);
+    if (screen.save(file)) _saved << file;
 }

@@ -58,8 +58,7 @@ private:
     QByteArray _savedHome;
 };
 
-// A numbered picture of every visible top-level window, saved under `dir` as "NN-name.png" (a
-// second window, such as a dialog, as "NN-name-2.png").
+// A numbered picture of what the application shows, saved under `dir` as "NN-name.png".
 class StepShots {
 public:
     // `fresh`: the folder is emptied first.
