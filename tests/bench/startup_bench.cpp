@@ -36,7 +36,7 @@ qint64 monotonicMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// One start in this process; prints "<to sign-in window ms> <sign-in to design page ms>".
+// One start in this process; prints "BENCH <monotonic ms at the sign-in window> <sign-in to design page ms>".
 int childRun() {
     const QString root = qEnvironmentVariable("BENCH_ROOT");
     AppStartPlan plan;
@@ -65,7 +65,7 @@ int childRun() {
     }, 60000);
     const qint64 signedIn = signIn.elapsed();
     if (!usable) return 4;
-    std::printf("%lld %lld\n", static_cast<long long>(shownAt), static_cast<long long>(signedIn));
+    std::printf("BENCH %lld %lld\n", static_cast<long long>(shownAt), static_cast<long long>(signedIn));
     std::fflush(stdout);
     run.exits.clear();
     WindowManager::instance().setPreventClose(false);
@@ -112,7 +112,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         long long shownAt = 0, signIn = 0;
-        if (std::sscanf(child.readAllStandardOutput().constData(), "%lld %lld", &shownAt, &signIn) != 2) return 1;
+        const QByteArray out = child.readAllStandardOutput();
+        const qsizetype at = out.lastIndexOf("BENCH ");
+        if (at < 0 || std::sscanf(out.constData() + at, "BENCH %lld %lld", &shownAt, &signIn) != 2) return 1;
         toWindow.push_back(double(shownAt - startedAt));
         toDesign.push_back(double(signIn));
         std::printf("run %d: process start to sign-in window %lld ms, sign-in to design page %lld ms\n", i,
