@@ -19,18 +19,36 @@ QBrush conversionChequerBrush() {
     return tile.isNull() ? QBrush(QColor(0xF2, 0xF3, 0xF5)) : QBrush(tile);
 }
 
-ConversionPictureBox::ConversionPictureBox(const QByteArray& bytes, QSize size, QWidget* parent) : QWidget(parent) {
+ConversionPictureBox::ConversionPictureBox(const QByteArray& bytes, QSize size, QWidget* parent)
+    : QWidget(parent), _bytes(bytes) {
     setFixedSize(size);
+    decode();
+}
+
+void ConversionPictureBox::setBytes(const QByteArray& bytes) {
+    if (bytes.isSharedWith(_bytes) || bytes == _bytes) return;
+    _bytes = bytes;
+    _decoded = false;
+    decode();
+}
+
+void ConversionPictureBox::decode() {
+    // Only the latest request lands: an older decode finishing late is dropped.
+    const quint64 serial = ++_serial;
     ConversionWorker::run(
-        this, bytes, &decodeForBox,
-        [this](QImage img) {
+        this, _bytes, &decodeForBox,
+        [this, serial](QImage img) {
+            if (serial != _serial) return;
             _picture = std::move(img);
             _decoded = true;
             update();
             emit decoded();
         },
-        [this](const QString&) {
+        [this, serial](const QString&) {
+            if (serial != _serial) return;
+            _picture = QImage();
             _decoded = true;
+            update();
             emit decoded();
         });
 }

@@ -9,6 +9,9 @@ class ConversionPictureBox : public QWidget {
     Q_OBJECT
 public:
     ConversionPictureBox(const QByteArray& bytes, QSize size, QWidget* parent = nullptr);
+    // Shows other bytes; the last picture stays until they are decoded. The same bytes do nothing.
+    void setBytes(const QByteArray& bytes);
+    const QByteArray& bytes() const { return _bytes; }
     // The decoded picture; null until decoded or when undecodable.
     const QImage& picture() const { return _picture; }
     bool isDecoded() const { return _decoded; }
@@ -22,8 +25,12 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    void decode();
+
+    QByteArray _bytes;
     QImage _picture;
     bool _decoded = false;
+    quint64 _serial = 0;
 };
 
 // The chequer background tile ("gird.jpg").

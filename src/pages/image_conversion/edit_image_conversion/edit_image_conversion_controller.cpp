@@ -350,15 +350,15 @@ void EditImageConversionController::inputComplete(const QString& text, SliderTyp
     refresh();
 }
 
-void EditImageConversionController::clipImageBytes(const QByteArray& bytes, QPointF topLeft, QPointF bottomRight,
-                                                   double shownWidth) {
+QImage EditImageConversionController::clipPixels(const QByteArray& bytes, QPointF topLeft, QPointF bottomRight,
+                                                 double shownWidth) {
     std::optional<QImage> decoded = ImageCodec::decode(bytes);
-    if (!decoded || shownWidth <= 0) return;
+    if (!decoded || shownWidth <= 0) return {};
     const QImage src = decoded->convertToFormat(QImage::Format_ARGB32);
     const double r = src.width() / shownWidth;
     const int left = int(topLeft.x() * r), top = int(topLeft.y() * r);
     const int right = int(bottomRight.x() * r), bottom = int(bottomRight.y() * r);
-    if (right <= left || bottom <= top) return;
+    if (right <= left || bottom <= top) return {};
     QImage out(right - left, bottom - top, QImage::Format_ARGB32);
     out.fill(0);  // outside the picture: (0, 0, 0, 0)
     for (int j = 0; j < out.height(); ++j) {
@@ -371,17 +371,13 @@ void EditImageConversionController::clipImageBytes(const QByteArray& bytes, QPoi
             if (sx >= 0 && sx < src.width()) line[i] = in[sx];
         }
     }
-    EditImageInfo entry = fitPixels(out.size());
-    entry.bytes = ImageCodec::encodeBmp(out, 4);
-    addEdit(entry, out);
-    refresh();
+    return out;
 }
 
-void EditImageConversionController::updateImageBytes(const QByteArray& maskBytes, const QByteArray& pictureBytes,
-                                                     double scale) {
+QImage EditImageConversionController::erasePixels(const QByteArray& maskBytes, const QByteArray& pictureBytes) {
     std::optional<QImage> maskImg = ImageCodec::decode(maskBytes);
     std::optional<QImage> picImg = ImageCodec::decode(pictureBytes);
-    if (!maskImg || !picImg) return;
+    if (!maskImg || !picImg) return {};
     const QImage mask = maskImg->convertToFormat(QImage::Format_ARGB32);
     const QImage pic = picImg->convertToFormat(QImage::Format_ARGB32);
     const int W = pic.width(), H = pic.height(), Mw = mask.width(), Mh = mask.height();
@@ -396,10 +392,96 @@ void EditImageConversionController::updateImageBytes(const QByteArray& maskBytes
             line[x] = qAlpha(m[mx]) == 0 ? qRgba(255, 255, 255, 0) : (in[x] | 0xFF000000);
         }
     }
+    return out;
+}
+
+void EditImageConversionController::clipImageBytes(const QByteArray& bytes, QPointF topLeft, QPointF bottomRight,
+                                                   double shownWidth) {
+    const QImage out = clipPixels(bytes, topLeft, bottomRight, shownWidth);
+    if (out.isNull()) return;
+    EditImageInfo entry = fitPixels(out.size());
+    entry.bytes = ImageCodec::encodeBmp(out, 4);
+    addEdit(entry, out);
+    refresh();
+}
+
+void EditImageConversionController::updateImageBytes(const QByteArray& maskBytes, const QByteArray& pictureBytes,
+                                                     double scale) {
+    const QImage out = erasePixels(maskBytes, pictureBytes);
+    if (out.isNull()) return;
     EditImageInfo entry = fitPixels(out.size(), scale);
     entry.bytes = ImageCodec::encodeBmp(out, 4);
     addEdit(entry, out);
     refresh();
+}
+
+struct EditImageConversionController::PendingEdit {
+    bool done = false;
+    QImage image;
+    QByteArray bytes;
+    std::optional<double> scale;
+    std::function<void()> landed;
+};
+
+namespace {
+
+struct EditMergeResult {
+    QImage image;
+    QByteArray bytes;
+};
+
+EditMergeResult runEditMerge(const std::function<QImage()>& job) {
+    EditMergeResult r;
+    r.image = job();
+    if (!r.image.isNull()) r.bytes = ImageCodec::encodeBmp(r.image, 4);
+    return r;
+}
+
+}  // namespace
+
+void EditImageConversionController::queueEdit(std::function<QImage()> job, std::optional<double> scale,
+                                              std::function<void()> landed) {
+    auto pending = std::make_shared<PendingEdit>();
+    pending->scale = scale;
+    pending->landed = std::move(landed);
+    _pending.append(pending);
+    ConversionWorker::run(
+        this, std::move(job), &runEditMerge,
+        [this, pending](EditMergeResult result) {
+            pending->done = true;
+            pending->image = std::move(result.image);
+            pending->bytes = std::move(result.bytes);
+            landEdits();
+        },
+        [this, pending](const QString& error) {
+            Log::e(kTag, QStringLiteral("merge failed: ") + error);
+            pending->done = true;
+            landEdits();
+        });
+}
+
+void EditImageConversionController::landEdits() {
+    // In call order: a later merge that finished first waits for the earlier ones.
+    while (!_pending.isEmpty() && _pending.first()->done) {
+        const std::shared_ptr<PendingEdit> p = _pending.takeFirst();
+        if (!_closed && !p->image.isNull()) {
+            EditImageInfo entry = fitPixels(p->image.size(), p->scale);
+            entry.bytes = p->bytes;
+            addEdit(entry, p->image);
+            refresh();
+        }
+        if (p->landed) p->landed();
+    }
+}
+
+void EditImageConversionController::clipImageBytes(const QByteArray& bytes, QPointF topLeft, QPointF bottomRight,
+                                                   double shownWidth, std::function<void()> landed) {
+    queueEdit([=] { return clipPixels(bytes, topLeft, bottomRight, shownWidth); }, std::nullopt, std::move(landed));
+}
+
+void EditImageConversionController::updateImageBytes(const QByteArray& maskBytes, const QByteArray& pictureBytes,
+                                                     double scale, std::function<void()> landed) {
+    queueEdit([=] { return erasePixels(maskBytes, pictureBytes); }, scale, std::move(landed));
 }
 
 void EditImageConversionController::updateAbsortPoint(bool absorb, std::optional<bool> cursor,

@@ -8,6 +8,7 @@
 #include <QPointF>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "foundation/extensions/text_editing_controller.h"
@@ -86,6 +87,17 @@ public:
     void clipImageBytes(const QByteArray& bytes, QPointF topLeft, QPointF bottomRight, double shownWidth);
     // Eraser merge: transparent mask pixels mark what is erased.
     void updateImageBytes(const QByteArray& maskBytes, const QByteArray& pictureBytes, double scale);
+    // The same two on a worker, so a large picture never freezes the window: entries land in the
+    // order of the calls, then `landed` runs (also when nothing was added).
+    void clipImageBytes(const QByteArray& bytes, QPointF topLeft, QPointF bottomRight, double shownWidth,
+                        std::function<void()> landed);
+    void updateImageBytes(const QByteArray& maskBytes, const QByteArray& pictureBytes, double scale,
+                          std::function<void()> landed);
+    // The pixel work behind them: the new picture, or null when nothing is to be added.
+    static QImage clipPixels(const QByteArray& bytes, QPointF topLeft, QPointF bottomRight, double shownWidth);
+    static QImage erasePixels(const QByteArray& maskBytes, const QByteArray& pictureBytes);
+    // Merges started and not landed yet.
+    int pendingEdits() const { return int(_pending.size()); }
     void updateAbsortPoint(bool absorbing, std::optional<bool> modifyCursor = std::nullopt,
                            std::optional<bool> showLoading = std::nullopt);
 
@@ -139,8 +151,13 @@ private:
     void failJob(const QString& what, const QString& error);
     bool applyNumber(double value, SliderType type, bool showBound);
 
+    struct PendingEdit;
+    void queueEdit(std::function<QImage()> job, std::optional<double> scale, std::function<void()> landed);
+    void landEdits();
+
     bool _closed = false;
     bool _loadingShown = false;
+    QList<std::shared_ptr<PendingEdit>> _pending;
     // A few decoded pictures by entry id, newest last.
     QList<std::pair<quint64, QImage>> _decoded;
     QList<quint64> _decoding;

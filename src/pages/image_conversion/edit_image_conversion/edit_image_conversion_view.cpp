@@ -21,6 +21,7 @@
 #include "pages/image_conversion/edit_image_conversion/clip_view.h"
 #include "pages/image_conversion/edit_image_conversion/edit_image_conversion_controller.h"
 #include "pages/image_conversion/edit_image_conversion/eraser_view.h"
+#include "pages/image_conversion/edit_image_conversion/image_scroll_view.h"
 #include "theme/icon_font.h"
 #include "widgets/button/toggle_switch_button.h"
 #include "widgets/slider/custom_slider.h"
@@ -132,6 +133,8 @@ EditmageConversionView::EditmageConversionView(const QByteArray& bytes, Conversi
                                                std::function<void()> onImported, QWidget* parent)
     : QWidget(parent), _controller(new EditImageConversionController(bytes, nextPageType, std::move(onImported), this)) {
     setObjectName(QStringLiteral("EditmageConversionView"));
+    _horizontal = new ImageScrollPosition(this);
+    _vertical = new ImageScrollPosition(this);
     ControllerRegistry::instance().put<EditImageConversionController>(_controller);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(24, 8, 24, 8);
@@ -201,6 +204,8 @@ QWidget* EditmageConversionView::buildLeft() {
     holderLayout->addWidget(_scroll);
     _canvas = new EditPictureCanvas(_controller);
     _scroll->setWidget(_canvas);
+    connect(_scroll->horizontalScrollBar(), &QScrollBar::valueChanged, _horizontal, [h = _horizontal](int v) { h->setOffset(v); });
+    connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, _vertical, [v = _vertical](int value) { v->setOffset(value); });
     _pictureStack->addWidget(scrollHolder);
     layout->addWidget(_pictureStack);
 
@@ -405,28 +410,39 @@ void EditmageConversionView::refreshPictureArea() {
     const EditImageInfo* entry = c.currentEntry();
     if (c.workIndex == 0 || !entry) {
         _pictureStack->setCurrentIndex(0);
+        if (_toolPage) {  // another tool: the page and its state go
+            _pictureStack->removeWidget(_toolPage);
+            _toolPage->deleteLater();
+            _toolPage = nullptr;
+            _toolPageIndex = -1;
+        }
         const bool overflow = entry && (std::lround(entry->displayWidth) > 376 || std::lround(entry->displayHeight) > 452);
         const Qt::ScrollBarPolicy policy = overflow ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
         _scroll->setHorizontalScrollBarPolicy(policy);
         _scroll->setVerticalScrollBarPolicy(policy);
         _canvas->refresh();
+        _scroll->horizontalScrollBar()->setValue(int(std::lround(_horizontal->offset())));
+        _scroll->verticalScrollBar()->setValue(int(std::lround(_vertical->offset())));
         return;
     }
-    // The eraser or crop page, made anew for another tool or another entry.
-    if (_toolPage && (_toolPageIndex != c.workIndex || _toolPageEntry != entry->id)) {
+    // The eraser or crop page stays while its tool does and takes the new inputs on every rebuild.
+    if (_toolPage && _toolPageIndex != c.workIndex) {
         _pictureStack->removeWidget(_toolPage);
         _toolPage->deleteLater();
         _toolPage = nullptr;
     }
+    const bool scrollable = entry->displayWidth > 376 || entry->displayHeight > 452;
+    const int dw = int(std::lround(entry->displayWidth)), dh = int(std::lround(entry->displayHeight));
     if (!_toolPage) {
-        const bool scrollable = entry->displayWidth > 376 || entry->displayHeight > 452;
         if (c.workIndex == 1)
-            _toolPage = new EraserPage(entry->bytes, int(std::lround(entry->displayWidth)), int(std::lround(entry->displayHeight)),
-                                       c.currentIndex, c.currentScale, scrollable);
-        else _toolPage = new ClipPage(entry->bytes, c.currentScale, scrollable, entry->displayWidth);
+            _toolPage = new EraserPage(entry->bytes, dw, dh, c.currentIndex, c.currentScale, _horizontal, _vertical, scrollable);
+        else _toolPage = new ClipPage(entry->bytes, c.currentScale, _horizontal, _vertical, scrollable, entry->displayWidth);
         _toolPageIndex = c.workIndex;
-        _toolPageEntry = entry->id;
         _pictureStack->addWidget(_toolPage);
+    } else if (auto* eraser = qobject_cast<EraserPage*>(_toolPage)) {
+        eraser->setInputs(entry->bytes, dw, dh, c.currentIndex, c.currentScale, scrollable);
+    } else if (auto* clip = qobject_cast<ClipPage*>(_toolPage)) {
+        clip->setInputs(entry->bytes, c.currentScale, scrollable, entry->displayWidth);
     }
     _pictureStack->setCurrentWidget(_toolPage);
 }

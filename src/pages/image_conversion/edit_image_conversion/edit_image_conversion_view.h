@@ -12,6 +12,7 @@
 
 class CustomSlider;
 class EditImageConversionController;
+class ImageScrollPosition;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -48,6 +49,8 @@ public:
     EditImageConversionController* controller() const { return _controller; }
     EditPictureCanvas* canvas() const { return _canvas; }
     QScrollArea* pictureScroll() const { return _scroll; }
+    // The eraser or crop page while its tool is active.
+    QWidget* toolPage() const { return _toolPage; }
     QWidget* absorber() const { return _absorber; }
     QLabel* zoomLabel() const { return _zoomLabel; }
     QPushButton* nextButton() const { return _next; }
@@ -78,7 +81,9 @@ private:
     EditPictureCanvas* _canvas = nullptr;
     QWidget* _toolPage = nullptr;  // the eraser or crop page
     int _toolPageIndex = -1;
-    quint64 _toolPageEntry = 0;
+    // The scroll positions the picture view shares with the eraser and crop pages.
+    ImageScrollPosition* _horizontal = nullptr;
+    ImageScrollPosition* _vertical = nullptr;
     QPushButton* _zoomOut = nullptr;
     QPushButton* _zoomIn = nullptr;
     QLabel* _zoomLabel = nullptr;

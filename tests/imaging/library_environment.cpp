@@ -1,0 +1,7 @@
+// Imports onto the board parse their SVG with the stand-in SVG library of the build tree.
+#include "support/graphic_library_environment.h"
+
+namespace {
+const ::testing::Environment* const kImagingGraphicEnvironment =
+    ::testing::AddGlobalTestEnvironment(new BuiltGraphicLibrary(QStringLiteral(GRAPHIC_LIBRARY_PATH)));
+}  // namespace
