@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/device/device_manager.h"
@@ -73,7 +74,22 @@ _DeviceCardWidget::_DeviceCardWidget(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("deviceCard"));
     setFixedHeight(kHeight);
     _initDeviceStatus();
+    // The connection dialog lists the machine on the same event: look once it has had its turn.
+    _connects = DeviceManager::instance().initSubscription<DeviceConnectEvent>(
+        [self = QPointer<_DeviceCardWidget>(this)](const QString&, const std::optional<ActiveDevice>& device) {
+            if (!self || !device) return;
+            QTimer::singleShot(0, self.data(), [self] {
+                if (self) self->onConnectedElsewhere();
+            });
+        });
     rebuild();
+}
+
+void _DeviceCardWidget::onConnectedElsewhere() {
+    // Our own search dialog completes through onConnectComplete.
+    if (_dialog || connectStatus == _DeviceConnectStatus::connected) return;
+    if (DeviceManager::instance().devices.isEmpty()) return;
+    onConnectComplete();
 }
 
 void _DeviceCardWidget::_initDeviceStatus() {

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/device/model/device_info_model.h"
+#include "platform/event_bus.h"
 
 #include "widgets/modal_route/modal_route.h"
 
@@ -67,6 +68,9 @@ protected:
 
 private:
     void _initDeviceStatus();
+    // A machine connected elsewhere (the Machine menu's connection dialog) while the page is open.
+    void onConnectedElsewhere();
+    EventSubscription _connects;
     QPointer<QWidget> _body;
     QPointer<_DeviceSelectButton> _selector;
     QPointer<QWidget> _change, _connect;
