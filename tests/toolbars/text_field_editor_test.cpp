@@ -68,14 +68,17 @@ protected:
 TEST_F(TextEditorTest, DoubleClickOnASelectedTextHidesItAndOpensTheBoxAtItsCorner) {
     auto text = newText(QPointF(120, 90));
     const QRectF bounds = *text->boundingBox();
-    doubleClick({text});
+    select({text});
+    app->getLayerHandler().onDoubleTapDown();
+    // Checked before any event runs: on a loaded machine the delay can pass while events drain.
+    EXPECT_NE(host.focusWidget(), editor->field()) << "the caret comes only after the delay";
+    testutil::drainEvents();
     EXPECT_TRUE(app->currentSessionType<TextEditSession>());
     EXPECT_EQ(editor->editingLayer(), text);
     EXPECT_FALSE(text->isVisible());
     ASSERT_TRUE(editor->isBoxShown());
     EXPECT_EQ(editor->box()->pos(), QPoint(int(std::floor(bounds.left())), int(std::floor(bounds.top()))));
     EXPECT_EQ(editor->field()->toPlainText(), QStringLiteral("Text"));
-    EXPECT_NE(host.focusWidget(), editor->field()) << "the caret comes only after the delay";
     EXPECT_TRUE(testutil::waitUntil([&] { return host.focusWidget() == editor->field(); }));
 }
 
