@@ -82,7 +82,7 @@ TEST_P(SettingsUnitAnswerTest, InchToMillimetreSendsTheChoiceAndAppliesItWhateve
     EXPECT_EQ(app->boardCenter().sizeUnit, SizeUnit::mm);
     EXPECT_EQ(view->controller()->currentUnit, SizeUnit::inch);  // a further press sends again
     // The cloud keeps an accepted choice for the next profile fetch.
-    if (c.status == 0) EXPECT_EQ(profile()["unit"], "mm");
+    if (c.status == 0) { EXPECT_EQ(profile()["unit"], "mm"); }
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, SettingsUnitAnswerTest,

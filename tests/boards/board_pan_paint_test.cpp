@@ -277,7 +277,7 @@ void expectSameMove(const LayerData& moved, const LayerData& alone, const std::s
     EXPECT_EQ(moved.matrix, alone.matrix) << where;
     EXPECT_EQ(moved.appliedMatrices.size(), alone.appliedMatrices.size()) << where;
     EXPECT_EQ(moved.snapshot.path.has_value(), alone.snapshot.path.has_value()) << where;
-    if (moved.snapshot.path && alone.snapshot.path) EXPECT_TRUE(*moved.snapshot.path == *alone.snapshot.path) << where;
+    if (moved.snapshot.path && alone.snapshot.path) { EXPECT_TRUE(*moved.snapshot.path == *alone.snapshot.path) << where; }
     ASSERT_EQ(moved.children.size(), alone.children.size()) << where;
     for (std::size_t i = 0; i < moved.children.size(); ++i)
         expectSameMove(*moved.children[i], *alone.children[i], where + "/" + std::to_string(i));

@@ -49,7 +49,7 @@ TEST_P(RoutingTable, MenuAndHandler) {
 
     ContextMenuOverlayState* overlay = canvas->contextMenu();
     EXPECT_EQ(overlay->currentMenu() != nullptr, row.menu);
-    if (row.menu) EXPECT_EQ(overlay->pointerPosition(), QPointF(at));
+    if (row.menu) { EXPECT_EQ(overlay->pointerPosition(), QPointF(at)); }
     ASSERT_EQ(log, Log{row.handlerCall});
     canvasfx::RecordingHandler& h = row.penSession ? penTool : selectTool;
     EXPECT_EQ(h.events.back().localPosition, QPointF(at));

@@ -93,7 +93,7 @@ TEST_F(DrawingTest, ABasicShapeWhoseFirstPathHasNoFillComesInTransparent) {
     for (const auto& s : shapes) {
         ASSERT_TRUE(s->pathStyle.stroke);
         EXPECT_EQ(s->pathStyle.stroke->toUiColor().alpha(), 0);
-        if (s->pathStyle.fill) EXPECT_EQ(s->pathStyle.fill->toUiColor().alpha(), 0);
+        if (s->pathStyle.fill) { EXPECT_EQ(s->pathStyle.fill->toUiColor().alpha(), 0); }
     }
 }
 

@@ -98,7 +98,7 @@ TEST_F(LayerBoardTest, ColouringGivesFillAndStrokeTheColourAndAddsAFillToStrokeO
         ASSERT_TRUE(s->pathStyle.fill) << name(s);
         EXPECT_EQ(s->pathStyle.fill->toUiColor(), green) << name(s);
         EXPECT_EQ(s->pathStyle.fill->fillType, PathFillType::EvenOdd) << name(s);
-        if (s->pathStyle.stroke) EXPECT_EQ(s->pathStyle.stroke->toUiColor(), green) << name(s);
+        if (s->pathStyle.stroke) { EXPECT_EQ(s->pathStyle.stroke->toUiColor(), green) << name(s); }
     }
     EXPECT_EQ(both->pathStyle.stroke->width, 4);
     EXPECT_EQ(unselected->pathStyle.fill->toUiColor(), kRed);

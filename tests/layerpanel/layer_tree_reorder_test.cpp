@@ -55,7 +55,7 @@ TEST_P(DragMoves, EditTheTreeAsTheDropSays) {
     EXPECT_EQ(treeText(), c.tree);
     EXPECT_EQ(strayAncestors(), std::vector<std::string>{});
     EXPECT_EQ(dirtyAfterDrain() > 0, c.redraw);
-    if (c.tree == kStart) EXPECT_EQ(rows(), rowsBefore);
+    if (c.tree == kStart) { EXPECT_EQ(rows(), rowsBefore); }
     EXPECT_TRUE(logText().contains(
         QStringLiteral("拖拽移动图层层级  oldIndex：%1    newIndex：%2").arg(c.oldIndex).arg(c.newIndex)));
 }

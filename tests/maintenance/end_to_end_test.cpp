@@ -76,8 +76,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(click(button(CalibrationStep::calibrationChoose, "NEXT")));
         v = stepView(CalibrationStep::machineConnect);
         // The material query takes the brand and mode as they stand: let them arrive first.
-        if (type == CalibrationType::pressure)
+        if (type == CalibrationType::pressure) {
             ASSERT_TRUE(testutil::waitUntil([&] { return !c().materialParam("brandId").isEmpty() && !c().materialParam("modeId").isEmpty(); }));
+        }
         ASSERT_NO_FATAL_FAILURE(click(visibleChild(v, "mainButton")));
         stepView(type == CalibrationType::print ? CalibrationStep::machineSurePrint : CalibrationStep::machineSurePressure);
     }

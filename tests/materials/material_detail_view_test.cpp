@@ -78,7 +78,7 @@ TEST_P(DetailRowsTest, RowsFollowTheRecord) {
     ASSERT_TRUE(value(v, "AUTHOR"));
     EXPECT_EQ(value(v, "AUTHOR")->text(), QString::fromUtf8(c.author));
     ASSERT_EQ(row(v, "DESCRIBE") != nullptr, c.describeRow);
-    if (c.describeRow) EXPECT_EQ(value(v, "DESCRIBE")->text().left(20), QString::fromUtf8(c.describe).left(20));
+    if (c.describeRow) { EXPECT_EQ(value(v, "DESCRIBE")->text().left(20), QString::fromUtf8(c.describe).left(20)); }
     MaterialElidedText* price = value(v, "PRICE");
     ASSERT_TRUE(price);
     if (c.free) EXPECT_EQ(price->text(), StringExt::localString(QStringLiteral("FREE")));

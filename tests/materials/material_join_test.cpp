@@ -66,7 +66,7 @@ TEST_P(JoinRoadTest, ResultCodeToastAndRecord) {
     home->joinDraw(id, [&] { ++done; }, false);
     ASSERT_TRUE(testutil::waitUntil([&] { return done > 0; }));
     EXPECT_FALSE(home->isJoining.value());
-    if (c.toast) EXPECT_EQ(EasyLoading::currentText(), StringExt::localString(QString::fromLatin1(c.toast)));
+    if (c.toast) { EXPECT_EQ(EasyLoading::currentText(), StringExt::localString(QString::fromLatin1(c.toast))); }
     EXPECT_EQ(home->showJoinSuccess.value(), QString::fromLatin1(c.code) == "200");
     EXPECT_EQ(!requestsUnder("/files/materials/").empty(), c.fileRequested);
     const auto record = waitForRecord(1);

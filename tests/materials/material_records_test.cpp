@@ -87,7 +87,7 @@ class AttrChildrenTest : public ::testing::TestWithParam<AttrCase> {};
 TEST_P(AttrChildrenTest, ChildrenListOnlyWhenTheKeyHoldsAList) {
     const Attr a = Attr::fromJson(Json::parse(GetParam().json));
     ASSERT_EQ(a.children.has_value(), GetParam().children >= 0);
-    if (a.children) EXPECT_EQ(a.children->size(), GetParam().children);
+    if (a.children) { EXPECT_EQ(a.children->size(), GetParam().children); }
     EXPECT_EQ(a.toJson().contains("children"), GetParam().children >= 0);
 }
 

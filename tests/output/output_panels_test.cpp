@@ -51,9 +51,10 @@ TEST_P(PanelStepTest, showsTheStepsOfTheSituation) {
     expectStep(view->printPanel(), c.printStep, "print");
     expectStep(view->padPanel(), c.padStep, "mat");
     expectStep(view->parameterPanel(), c.parameterStep, "parameters");
-    if (view->parameterPanel())
+    if (view->parameterPanel()) {
         EXPECT_EQ(headTitle(view->parameterPanel()),
                   local(c.workMode == OutputWorkMode::drawing ? "PARAMETER_CONFIGURATION" : "CUTTING_PARAMETERS"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, PanelStepTest, ::testing::ValuesIn(panelStepCases()),

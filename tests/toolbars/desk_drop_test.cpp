@@ -165,12 +165,12 @@ TEST_F(DeskDropTest, OnlyTheLastFileWithAnExactSuffixIsImportedInTheDesignSessio
         repaints = 0;
         dropFiles(paths);
         EXPECT_TRUE(dropSeen);
-        if (c.layers) EXPECT_TRUE(testutil::waitUntil([&] { return provider().getLayers().size() > layersBefore; }));
+        if (c.layers) { EXPECT_TRUE(testutil::waitUntil([&] { return provider().getLayers().size() > layersBefore; })); }
         EXPECT_EQ(int(provider().getLayers().size() - layersBefore), c.layers);
         EXPECT_EQ(int(rasterOpened.size()), c.rasters);
         EXPECT_EQ(records(c.records), c.records);
-        if (c.layers) EXPECT_GE(repaints, 1);
-        if (c.toast) EXPECT_EQ(EasyLoading::currentText(), StringExt::localString(QString::fromLatin1(c.toast)));
+        if (c.layers) { EXPECT_GE(repaints, 1); }
+        if (c.toast) { EXPECT_EQ(EasyLoading::currentText(), StringExt::localString(QString::fromLatin1(c.toast))); }
         if (c.records) {
             const auto r = server.requestsTo(kRecordPath);
             ASSERT_EQ(r.size(), 1u);

@@ -386,7 +386,7 @@ TEST_F(SelectToolTest, HoverPicksTheModeAndTheCursor) {
         EXPECT_EQ(app->hoverMode, c.mode) << c.name;
         const std::optional<QCursor> cursor = app->getMouseHoverCursor();
         EXPECT_EQ(cursor.has_value(), c.cursor.has_value()) << c.name;
-        if (cursor && c.cursor) EXPECT_EQ(cursor->shape(), *c.cursor) << c.name;
+        if (cursor && c.cursor) { EXPECT_EQ(cursor->shape(), *c.cursor) << c.name; }
     }
 }
 

@@ -96,7 +96,7 @@ TEST_F(GuideCloudTest, WhetherTheTourIsNeeded) {
             answers << *answer;
         }
         EXPECT_EQ(answers, c.answers);
-        if (c.signedIn) EXPECT_EQ(UserInfoManager::instance().userInfo->isFirstLogin, 0) << "cleared in the cached profile";
+        if (c.signedIn) { EXPECT_EQ(UserInfoManager::instance().userInfo->isFirstLogin, 0) << "cleared in the cached profile"; }
     }
 }
 

@@ -356,7 +356,7 @@ TEST_P(SignInCloseTest, CloseSignsOutAndPutsTheSignInRouteOnTop) {
         EXPECT_FALSE(prefs().getString(QString::fromLatin1(k)).has_value()) << k;
     EXPECT_TRUE(secrets->values.empty());
     EXPECT_EQ(nav->routeNames(), QStringList{AppPages::login});
-    if (loginOnStack) EXPECT_EQ(window.size(), QSize(900, 590));
+    if (loginOnStack) { EXPECT_EQ(window.size(), QSize(900, 590)); }
     EXPECT_EQ(successCalls, 0);
     delete nav;
 }

@@ -2,9 +2,12 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 
 #include "localization/string_ext.h"
+#include "theme/icon_font.h"
 
 namespace ConversionResultPage {
 
@@ -49,6 +52,42 @@ QWidget* divider(QWidget* parent) {
     line->setAttribute(Qt::WA_StyledBackground);
     line->setStyleSheet(QStringLiteral("background:rgba(229,230,235,229);"));
     return line;
+}
+
+GlyphLink glyphLink(const QString& objectName, const QString& key, const QColor& colour, QWidget* parent) {
+    GlyphLink link{new QPushButton(parent), nullptr, nullptr};
+    link.button->setObjectName(objectName);
+    link.button->setFlat(true);
+    link.button->setCursor(Qt::PointingHandCursor);
+    link.button->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;}"));
+    auto* row = new QHBoxLayout(link.button);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    link.glyph = new QLabel(link.button);
+    link.glyph->setFont(IconFont::font(20));
+    link.label = text(key, 14, colour, 400, link.button);
+    link.label->setWordWrap(false);
+    for (QLabel* l : {link.glyph, link.label}) {
+        l->setAttribute(Qt::WA_TransparentForMouseEvents);
+        l->setStyleSheet(QStringLiteral("color:%1;").arg(colour.name()));
+        row->addWidget(l);
+    }
+    return link;
+}
+
+QVBoxLayout* rightColumn(QWidget* column, const QString& title, const QString& hint, const QString& section,
+                         const QColor& dark, const QColor& grey) {
+    column->setFixedSize(378, 568);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(text(title, 16, dark, 500, column));
+    layout->addSpacing(20);
+    layout->addWidget(text(hint, 14, grey, 400, column));
+    layout->addSpacing(30);
+    layout->addWidget(text(section, 14, dark, 400, column));
+    layout->addSpacing(20);
+    return layout;
 }
 
 Absorber::Absorber(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("resultAbsorber")); }

@@ -97,23 +97,11 @@ QWidget* ContoursImageConversionView::buildLeft() {
     head->addWidget(_backArrow);
     head->addWidget(_forwardArrow);
     head->addStretch();
-    _switch = new QPushButton(_head);
-    _switch->setObjectName(QStringLiteral("contoursViewSwitch"));
-    _switch->setFlat(true);
-    _switch->setCursor(Qt::PointingHandCursor);
-    _switch->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;}"));
-    auto* switchRow = new QHBoxLayout(_switch);
-    switchRow->setContentsMargins(0, 0, 0, 0);
-    switchRow->setSpacing(6);
-    _switchGlyph = new QLabel(_switch);
-    _switchGlyph->setFont(IconFont::font(20));
-    _switchLabel = rp::text(QStringLiteral("VIEW_CONTOUR_MAP"), 14, kContourColour, 400, _switch);
-    _switchLabel->setWordWrap(false);
-    for (QLabel* l : {_switchGlyph, _switchLabel}) {
-        l->setAttribute(Qt::WA_TransparentForMouseEvents);
-        l->setStyleSheet(QStringLiteral("color:%1;").arg(kContourColour.name()));
-        switchRow->addWidget(l);
-    }
+    const rp::GlyphLink link = rp::glyphLink(QStringLiteral("contoursViewSwitch"), QStringLiteral("VIEW_CONTOUR_MAP"),
+                                             kContourColour, _head);
+    _switch = link.button;
+    _switchGlyph = link.glyph;
+    _switchLabel = link.label;
     connect(_switch, &QPushButton::clicked, _controller, [c = _controller] { c->changeImageSource(); });
     head->addWidget(_switch);
     layout->addWidget(_head);
@@ -126,16 +114,8 @@ QWidget* ContoursImageConversionView::buildLeft() {
 
 QWidget* ContoursImageConversionView::buildRight() {
     auto* column = new QWidget(this);
-    column->setFixedSize(378, 568);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(rp::text(QStringLiteral("EXTRACT_CONTOUR"), 16, kContoursDark, 500, column));
-    layout->addSpacing(20);
-    layout->addWidget(rp::text(QStringLiteral("IMAGE_CONTOUR_EXTRACTION"), 14, kContoursGrey, 400, column));
-    layout->addSpacing(30);
-    layout->addWidget(rp::text(QStringLiteral("CONTOUR_OFFSET"), 14, kContoursDark, 400, column));
-    layout->addSpacing(20);
+    QVBoxLayout* layout = rp::rightColumn(column, QStringLiteral("EXTRACT_CONTOUR"), QStringLiteral("IMAGE_CONTOUR_EXTRACTION"),
+                                          QStringLiteral("CONTOUR_OFFSET"), kContoursDark, kContoursGrey);
     auto* offsets = new QHBoxLayout();
     offsets->setSpacing(12);
     auto* shrink = rp::pill(QStringLiteral("SHRINK"), Qt::white, kContourColour, kContourColour, 500, 180, column);

@@ -99,23 +99,11 @@ QWidget* DepictImageConversionView::buildLeft() {
     auto* linkRow = new QHBoxLayout();
     linkRow->setContentsMargins(0, 0, 0, 0);
     linkRow->addStretch();
-    _link = new QPushButton(column);
-    _link->setObjectName(QStringLiteral("depictSourceLink"));
-    _link->setFlat(true);
-    _link->setCursor(Qt::PointingHandCursor);
-    _link->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;}"));
-    auto* inner = new QHBoxLayout(_link);
-    inner->setContentsMargins(0, 0, 0, 0);
-    inner->setSpacing(6);
-    _linkGlyph = new QLabel(_link);
-    _linkGlyph->setFont(IconFont::font(20));
-    _linkLabel = rp::text(QStringLiteral("VIEW_ORIGINAL"), 14, kDepictLink, 400, _link);
-    _linkLabel->setWordWrap(false);
-    for (QLabel* l : {_linkGlyph, _linkLabel}) {
-        l->setAttribute(Qt::WA_TransparentForMouseEvents);
-        l->setStyleSheet(QStringLiteral("color:%1;").arg(kDepictLink.name()));
-        inner->addWidget(l);
-    }
+    const rp::GlyphLink link =
+        rp::glyphLink(QStringLiteral("depictSourceLink"), QStringLiteral("VIEW_ORIGINAL"), kDepictLink, column);
+    _link = link.button;
+    _linkGlyph = link.glyph;
+    _linkLabel = link.label;
     connect(_link, &QPushButton::clicked, _controller, [c = _controller] { c->changeImageSource(); });
     linkRow->addWidget(_link);
     layout->addLayout(linkRow);
@@ -128,16 +116,9 @@ QWidget* DepictImageConversionView::buildLeft() {
 
 QWidget* DepictImageConversionView::buildRight() {
     auto* column = new QWidget(this);
-    column->setFixedSize(378, 568);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(rp::text(QStringLiteral("TRACE_IMAGE"), 16, kDepictDark, 500, column));
-    layout->addSpacing(20);
-    layout->addWidget(rp::text(QStringLiteral("YOU_CAN_TRACE_AND_PREVIEW_THE_IMAGE_ON_THE_LEFT"), 14, kDepictGrey, 400, column));
-    layout->addSpacing(30);
-    layout->addWidget(rp::text(QStringLiteral("LAYER_COLORS"), 14, kDepictDark, 400, column));
-    layout->addSpacing(20);
+    QVBoxLayout* layout = rp::rightColumn(column, QStringLiteral("TRACE_IMAGE"),
+                                          QStringLiteral("YOU_CAN_TRACE_AND_PREVIEW_THE_IMAGE_ON_THE_LEFT"),
+                                          QStringLiteral("LAYER_COLORS"), kDepictDark, kDepictGrey);
     _gridScroll = new QScrollArea(column);
     _gridScroll->setObjectName(QStringLiteral("depictSwatchScroll"));
     _gridScroll->setFrameShape(QFrame::NoFrame);
