@@ -93,8 +93,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(drawRectangleAndEllipse());
         ASSERT_NO_FATAL_FAILURE(addAndEditText());
         ASSERT_NO_FATAL_FAILURE(recolourText());
+        // In stacking order, the bottom first, as the saved document holds them.
         saved.clear();
-        for (const LayerPtr& l : designLayers()) saved.push_back(spaceRoadLayerOf(l));
+        const LayerList topFirst = designLayers();
+        for (auto it = topFirst.rbegin(); it != topFirst.rend(); ++it) saved.push_back(spaceRoadLayerOf(*it));
         ASSERT_EQ(saved.size(), 3u);
         EXPECT_EQ(saved[0].kind, "shape");
         EXPECT_EQ(saved[1].kind, "shape");
@@ -236,8 +238,11 @@ protected:
         ASSERT_TRUE(testutil::waitUntil([&] { return (entry = spaceRoadMenuEntry("RENAME")) != nullptr; }));
         shot(QStringLiteral("card-menu"));
         click(entry);
+        // The window manager hands the activation back to the main window when the menu closes.
+        activate(card);
         QLineEdit* field = card->nameField();
-        ASSERT_TRUE(testutil::waitUntil([&] { return card->isEdit() && field->hasFocus(); }));
+        ASSERT_TRUE(testutil::waitUntil([&] { return card->isEdit() && field->hasFocus(); }))
+            << "editing " << card->isEdit() << ", focus on " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
         QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(field, kSpaceRoadRenamed);
         shot(QStringLiteral("card-renaming"));
@@ -350,7 +355,7 @@ protected:
         const LayerList now = designLayers();
         ASSERT_EQ(now.size(), 1u);
         const LayerPtr group = now[0];
-        // The leaves of the group, in order, whatever groups the document wrapped them in.
+        // The leaves of the group, bottom first, whatever groups the document wrapped them in.
         std::vector<SpaceRoadLayer> back;
         std::function<void(const LayerPtr&)> leaves = [&](const LayerPtr& l) {
             if (l->children.empty()) back.push_back(spaceRoadLayerOf(l));
