@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "bench/bench_cloud.h"
 #include "bench/bench_util.h"
 #include "core/graphic/layer/shape_layer.h"
 #include "core/painting_board/painting_board.h"
@@ -43,14 +44,7 @@ int main(int argc, char** argv) {
 
     devcloud::Server server;
     if (server.start() < 0) return 1;
-    Preferences& prefs = *GlobalInstance::instance().preferences();
-    prefs.setString(QString::fromLatin1(HttpApi::kApiRootKey), QString::fromStdString(server.baseUrl()));
-    prefs.setString(QStringLiteral("user_token"), QString::fromStdString(server.issueToken(devcloud::Server::kDemoEmail)));
-    prefs.setString(QStringLiteral("user_tokenName"), QString::fromStdString(server.tokenName()));
-    HttpApi::reload();
-    CustomInterceptors::Environment env;
-    env.toast = [](const QString&) {};
-    configureSharedHttpClient(HttpClient::instance(), env, QString(), false);
+    signInBenchClient(server);
 
     std::vector<double> pressToUpload, stalls;
     for (int round = 0; round < 5; ++round) {
