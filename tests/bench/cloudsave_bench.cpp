@@ -8,7 +8,6 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "bench/bench_cloud.h"
 #include "bench/bench_util.h"
 #include "core/graphic/layer/shape_layer.h"
 #include "core/painting_board/painting_board.h"
@@ -18,6 +17,7 @@
 #include "foundation/network/http_client.h"
 #include "foundation/network/http_client_setup.h"
 #include "pages/save/save_production_controller.h"
+#include "support/cloud_session.h"
 
 int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
 
     devcloud::Server server;
     if (server.start() < 0) return 1;
-    signInBenchClient(server);
+    testcloud::useDevcloud(server, devcloud::Server::kDemoEmail);
+    testcloud::shareClient([](const QString&) {});
 
     std::vector<double> pressToUpload, stalls;
     for (int round = 0; round < 5; ++round) {
