@@ -12,6 +12,7 @@
 
 #include "bench_cloud.h"
 #include "bench_util.h"
+#include "support/cloud_session.h"
 #include "devcloud.h"
 #include "foundation/network/http_api.h"
 #include "foundation/network/http_client.h"
@@ -49,7 +50,8 @@ int main(int argc, char** argv) {
     startBenchApplication(dir, &context, &keys);
     devcloud::Server server;
     if (server.start() < 0) return 1;
-    signInBenchClient(server);
+    testcloud::useDevcloud(server, devcloud::Server::kDemoEmail);
+    testcloud::shareClient([](const QString&) {});
     ScreenUtil::instance().setScreenSize(QSize(1920, 1080));
 
     // The discover page: from the last of its five answers to a full paint.

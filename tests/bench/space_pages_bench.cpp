@@ -12,6 +12,7 @@
 
 #include "bench_cloud.h"
 #include "bench_util.h"
+#include "support/cloud_session.h"
 #include "devcloud.h"
 #include "foundation/network/http_api.h"
 #include "foundation/network/http_client.h"
@@ -45,7 +46,8 @@ int main(int argc, char** argv) {
     startBenchApplication(dir, &context, &keys);
     devcloud::Server server;
     if (server.start() < 0) return 1;
-    signInBenchClient(server);
+    testcloud::useDevcloud(server, devcloud::Server::kDemoEmail);
+    testcloud::shareClient([](const QString&) {});
 
     auto* c = new SpaceNewController();
     SpaceNewWidget page(c);
