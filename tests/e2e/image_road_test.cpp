@@ -3,11 +3,13 @@
 // traced by colour; both land on the design board as folders, and undo takes them off again.
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
 #include <cmath>
 
+#include "core/application/application.h"
 #include "core/graphic/layer/folder_layer.h"
 #include "core/graphic/layer/image_layer.h"
 #include "core/graphic/layer/shape_layer.h"
@@ -17,7 +19,9 @@
 #include "pages/canvas_design/basic_tool_bar/basic_tool_bar_widget.h"
 #include "pages/canvas_design/design_shell/design_shell_widget.h"
 #include "pages/canvas_design/layer_tool_bar/layer_tool_bar_widget.h"
+#include "widgets/button/pel_custom_tool_button.h"
 #include "pages/image_conversion/contours_image_conversion/contours_image_conversion_controller.h"
+#include "pages/image_conversion/conversion_picture_box.h"
 #include "pages/image_conversion/contours_image_conversion/contours_image_conversion_view.h"
 #include "pages/image_conversion/depict_image_conversion/depict_image_conversion_view.h"
 #include "pages/image_conversion/edit_image_conversion/clip_view.h"
@@ -99,7 +103,10 @@ protected:
         EXPECT_EQ(dialog->controller()->imageBytes, bytes);
         EXPECT_EQ(dialog->titleLabel()->text(), imageRoadText("UPLOAD_IMAGES"));
         EXPECT_TRUE(designPage()->leftToolBar()->item(LeftToolBarAction::upload)->isLit());
-        ASSERT_NE(inDialog(QStringLiteral("mainPictureBox")), nullptr);
+        auto* box = qobject_cast<ConversionPictureBox*>(inDialog(QStringLiteral("mainPictureBox")));
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(testutil::waitUntil([&] { return box->isDecoded(); }));
+        EXPECT_EQ(box->picture().size(), imageRoadPixels(bytes).size());
         shot(shotName);
     }
 
@@ -118,6 +125,18 @@ protected:
         EXPECT_EQ(conversionDialog()->titleLabel()->text(), imageRoadText("IMAGE_EDITING"));
         shot(shotName);
         return edit;
+    }
+
+    // Presses `button` of the dialog's last page and waits for the import to land on the board
+    // and the dialog to leave the screen: the new top-level layer.
+    LayerPtr importFrom(QWidget* button, const LayerList& before) {
+        QPointer<MainImageConversionView> dialog(conversionDialog());
+        click(button);
+        EXPECT_TRUE(testutil::waitUntil([&] { return designLayers().size() == before.size() + 1; }, 60000));
+        EXPECT_TRUE(testutil::waitUntil([&] { return dialog.isNull() || !dialog->isVisible(); }));
+        EXPECT_EQ(conversionDialog(), nullptr);
+        testutil::drainEvents();
+        return addedSince(before);
     }
 
     // Waits for an edit to have landed: `count` entries, the page idle.
@@ -186,6 +205,14 @@ void ImageRoad::cleanPhoto() {
     for (int x = 0; x < img.width(); ++x) opaqueBottom += qAlpha(img.pixel(x, img.height() - 1)) != 0;
     EXPECT_EQ(opaqueBottom, 0);
     EXPECT_EQ(qAlpha(img.pixel(44, 40)), 255) << "the speck is still there";
+    // The crop page shows the cut picture fitted to the view, and the zoom label says so.
+    ASSERT_TRUE(testutil::waitUntil([&] {
+        const std::optional<QSizeF> r = s->renderedSize();
+        return clip->imageBytes == c->history[2].bytes && r && std::abs(r->width() - c->history[2].displayWidth) < 0.5;
+    }));
+    EXPECT_NEAR(c->history[2].displayWidth, 376, 0.5);
+    EXPECT_EQ(edit->zoomLabel()->text(), c->scaleLabel());
+    EXPECT_NEAR(c->currentScale, c->history[2].scale, 1e-9);
     shot(QStringLiteral("photo-cropped"));
 
     // Eraser: one stroke over the speck.
@@ -236,10 +263,8 @@ void ImageRoad::outlinePhoto() {
     shot(QStringLiteral("photo-contour-expanded"));
 
     const size_t records = server->requestsTo(kImageRoadRecordPath).size();
-    click(contours->findChild<QWidget*>(QStringLiteral("importButton")));
-    ASSERT_TRUE(testutil::waitUntil([&] { return designLayers().size() == beforeImports.size() + 1; }, 60000));
-    ASSERT_TRUE(testutil::waitUntil([&] { return conversionDialog() == nullptr; }));
-    photoFolder = addedSince(beforeImports);
+    photoFolder = importFrom(contours->findChild<QWidget*>(QStringLiteral("importButton")), beforeImports);
+    ASSERT_NE(photoFolder, nullptr);
     ASSERT_NE(dynamic_cast<FolderLayer*>(photoFolder.get()), nullptr) << typeid(*photoFolder).name();
     // The outline and the picture, in one folder.
     int shapes = 0, images = 0;
@@ -292,10 +317,8 @@ void ImageRoad::traceDrawing() {
 
     const LayerList before = designLayers();
     const size_t records = server->requestsTo(kImageRoadRecordPath).size();
-    click(depict->findChild<QWidget*>(QStringLiteral("importButton")));
-    ASSERT_TRUE(testutil::waitUntil([&] { return designLayers().size() == before.size() + 1; }, 60000));
-    ASSERT_TRUE(testutil::waitUntil([&] { return conversionDialog() == nullptr; }));
-    drawingFolder = addedSince(before);
+    drawingFolder = importFrom(depict->findChild<QWidget*>(QStringLiteral("importButton")), before);
+    ASSERT_NE(drawingFolder, nullptr);
     ASSERT_NE(dynamic_cast<FolderLayer*>(drawingFolder.get()), nullptr) << typeid(*drawingFolder).name();
     // One traced outline per colour, each filled with its colour.
     EXPECT_EQ(drawingFolder->children.size(), size_t(colours.size()));
