@@ -78,7 +78,6 @@ protected:
         o.keyFile = testutil::throwawayTls().key.toStdString();
         host = std::make_unique<devcloud::Server>(o);
         ASSERT_GT(host->start(), 0);
-        installer = updateRoadInstallerBytes();
         verifier->signedBytes = installer;
     }
     void TearDown() override {
@@ -132,6 +131,9 @@ protected:
         });
         ASSERT_TRUE(run->run()) << run->fatal.join('\n').toStdString();
         ASSERT_TRUE(testutil::waitUntil([&] { return launchPage() != nullptr; })) << run->currentRoute().toStdString();
+        // The small launch window, once it has taken its shape.
+        ASSERT_TRUE(testutil::waitUntil([&] { return run->window()->size() == QSize(640, 430); }))
+            << run->window()->width() << " x " << run->window()->height();
         // What the page says matches the display it is in, whichever it is by now.
         const QString status = launchPage()->statusLabel()->text();
         if (launchPage()->controller()->updateState() == 0) EXPECT_EQ(status, updateRoadText("SOFT_LOADING"));
@@ -170,6 +172,9 @@ protected:
             return page && page->isVisible() && page->signInButton()->isVisible();
         }));
         EXPECT_EQ(run->navigator()->routeNames(), QStringList{AppPages::login});  // the launch page is gone
+        // The sign-in window of its own size, as after a start without an update.
+        EXPECT_TRUE(testutil::waitUntil([&] { return run->window()->size() == QSize(900, 590); }))
+            << run->window()->width() << " x " << run->window()->height();
         EXPECT_EQ(launcher->starts, 0);
         EXPECT_TRUE(verifier->checked.isEmpty());
         EXPECT_TRUE(run->exits.empty());
@@ -187,7 +192,7 @@ protected:
     std::unique_ptr<devcloud::Server> host;
     std::shared_ptr<UpdateRoadVerifier> verifier = std::make_shared<UpdateRoadVerifier>();
     std::shared_ptr<UpdateRoadLauncher> launcher = std::make_shared<UpdateRoadLauncher>();
-    std::string installer;
+    const std::string installer = updateRoadInstallerBytes();
 };
 
 TEST_F(UpdateRoad, offeredPackageIsFetchedUnpackedAndItsInstallerStarted) {
@@ -258,6 +263,8 @@ struct UpdateRoadEscape {
     const char* name;
     bool absolute;
 };
+
+void PrintTo(const UpdateRoadEscape& e, std::ostream* os) { *os << e.name; }
 
 class UpdateRoadEscaping : public UpdateRoad, public ::testing::WithParamInterface<UpdateRoadEscape> {};
 
