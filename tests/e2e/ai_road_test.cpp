@@ -114,11 +114,12 @@ void AiRoad::openAiDrawing() {
     ASSERT_TRUE(testutil::waitUntil([&] { return (view = aiRoadPage<AiDrawingView>()) != nullptr; }));
     EXPECT_EQ(view->titleLabel()->text(), aiRoadText("AI_GRAPHIC_ASSISTANT"));
     // Open and ready: the AI session, the styles from devcloud with their pictures, the examples.
-    ASSERT_TRUE(testutil::waitUntil([&] { return app()->currentSessionType<AiDrawingSession>() != nullptr; }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return app()->currentSessionType<AiDrawingSession>(); }));
     ASSERT_TRUE(testutil::waitUntil([&] { return ai()->styleList.size() == 6 && inForm<QWidget>("styleTile5"); }));
     ASSERT_TRUE(testutil::waitUntil([&] {
-        auto* icon = inForm<QWidget>("styleTile0")->findChild<NetworkImageView*>();
-        return icon && !icon->isLoading() && !icon->showsFallback();
+        for (NetworkImageView* icon : view->form()->findChildren<NetworkImageView*>())
+            if (icon->isLoading() || icon->showsFallback()) return false;
+        return true;
     }));
     EXPECT_EQ(inPanel<QWidget>("saveAllLink"), nullptr);
     EXPECT_EQ(generateFace(), 0xFF1ECAD3u);
@@ -138,6 +139,7 @@ void AiRoad::describe() {
     click(inForm<QWidget>("styleTile1"));
     ASSERT_TRUE(testutil::waitUntil([&] { return ai()->styleIndex == 1; }));
     EXPECT_EQ(inForm<QPlainTextEdit>("promptField")->toPlainText(), kPrompt);
+    testutil::drainEvents();  // the rebuilt form laid out
     shot(QStringLiteral("ai-described"));
 }
 
@@ -148,7 +150,7 @@ void AiRoad::pressGenerate() {
     // Waiting: the pale button, the content blocked, the poll and time-out timers running.
     ASSERT_TRUE(testutil::waitUntil([&] { return timers->running() == 2; }));
     EXPECT_EQ(ai()->resultMode, AiResultMode::wait);
-    EXPECT_TRUE(view->blocker()->isVisible());
+    ASSERT_TRUE(testutil::waitUntil([&] { return view->blocker()->isVisible(); }));
     EXPECT_EQ(generateFace(), 0xFFBAF6F1u);
     pollClock = 0;
 }
@@ -235,9 +237,9 @@ void AiRoad::saveShownToCloud() {
     EXPECT_EQ(saved.value("fileNameSave", ""), "Red fox");
     EXPECT_EQ(saved.value("fileType", -1), 1);
     EXPECT_EQ(saved.value("filePath", ""), results[0].picPath.value_or(QString()).toStdString());
-    EXPECT_EQ(saved.value("fileSize", -1), results[0].fileSize.value_or(0));
+    EXPECT_EQ(saved.value("fileSize", qint64(-1)), results[0].fileSize.value_or(0));
     EXPECT_TRUE(view && view->isVisible());
-    EXPECT_NE(app()->currentSessionType<AiDrawingSession>(), nullptr);
+    EXPECT_TRUE(app()->currentSessionType<AiDrawingSession>());
     shot(QStringLiteral("saved-to-cloud"));
 }
 
@@ -288,7 +290,7 @@ void AiRoad::takeSecondToTheBoard() {
     ASSERT_NE(placed, nullptr);
     EXPECT_TRUE(onCanvas(placed).isValid());
     // Back on the design page with the select tool.
-    ASSERT_TRUE(testutil::waitUntil([&] { return app()->currentSessionType<SelectToolSession>() != nullptr; }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return app()->isSelectSession(); }));
     EXPECT_EQ(aiRoadPage<AiDrawingView>(), nullptr);
     shot(QStringLiteral("picture-on-board"));
 }
