@@ -11,6 +11,7 @@
 #include "foundation/network/http_client_setup.h"
 #include "pages/ai/ai_drawing_controller.h"
 #include "support/layer_board_fixture.h"
+#include "support/fake_ai_timers.h"
 #include "support/manual_ticker.h"
 #include "support/test_util.h"
 
@@ -20,24 +21,7 @@ namespace aifx {
 
 using Json = nlohmann::ordered_json;
 
-// Timers that fire only when advance() passes their time.
-class FakeAiTimers : public AiTimerSource {
-public:
-    std::unique_ptr<AiTimer> start(int ms, bool periodic, std::function<void()> fire) override;
-    // Moves time on, firing every due timer in time order (periodic ones again each period).
-    void advance(qint64 ms);
-    int running() const;
-
-private:
-    struct Entry {
-        qint64 due;
-        int period;
-        std::function<void()> fire;
-        bool alive = true;
-    };
-    std::vector<std::shared_ptr<Entry>> _entries;
-    qint64 _now = 0;
-};
+using FakeAiTimers = ::FakeAiTimers;
 
 class AiTest : public lfx::LayerBoardTest {
 protected:

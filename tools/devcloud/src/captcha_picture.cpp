@@ -1,5 +1,8 @@
 #include "captcha_picture.h"
 
+#include "png_writer.h"
+
+#include <algorithm>
 #include <array>
 #include <random>
 #include <vector>
@@ -57,56 +60,6 @@ const std::array<std::uint8_t, 7>* glyphRows(char c) {
     return nullptr;
 }
 
-std::uint32_t crc32(const std::string& bytes) {
-    static const std::array<std::uint32_t, 256> table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t n = 0; n < 256; ++n) {
-            std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (unsigned char b : bytes) c = table[(c ^ b) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
-
-void putU32(std::string& out, std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((v >> shift) & 0xFF));
-}
-
-void chunk(std::string& png, const char* type, const std::string& data) {
-    putU32(png, static_cast<std::uint32_t>(data.size()));
-    std::string body = std::string(type, 4) + data;
-    png += body;
-    putU32(png, crc32(body));
-}
-
-// A zlib stream of stored (uncompressed) deflate blocks: the picture is small.
-std::string zlibStored(const std::string& raw) {
-    std::string out = "\x78\x01";
-    size_t pos = 0;
-    do {
-        const size_t n = std::min<size_t>(65535, raw.size() - pos);
-        const bool last = pos + n == raw.size();
-        out.push_back(last ? 1 : 0);
-        out.push_back(static_cast<char>(n & 0xFF));
-        out.push_back(static_cast<char>(n >> 8));
-        out.push_back(static_cast<char>(~n & 0xFF));
-        out.push_back(static_cast<char>((~n >> 8) & 0xFF));
-        out.append(raw, pos, n);
-        pos += n;
-    } while (pos < raw.size());
-    std::uint32_t a = 1, b = 0;
-    for (unsigned char c : raw) {
-        a = (a + c) % 65521;
-        b = (b + a) % 65521;
-    }
-    putU32(out, (b << 16) | a);
-    return out;
-}
-
 }  // namespace
 
 std::string captchaPng(const std::string& code, std::uint32_t seed) {
@@ -133,40 +86,7 @@ std::string captchaPng(const std::string& code, std::uint32_t seed) {
         x0 += charW + gap;
     }
 
-    std::string raw;
-    raw.reserve(static_cast<size_t>((kWidth + 1) * kHeight));
-    for (int y = 0; y < kHeight; ++y) {
-        raw.push_back('\0');  // filter: none
-        raw.append(reinterpret_cast<const char*>(&grey[static_cast<size_t>(y * kWidth)]), kWidth);
-    }
-    std::string png = "\x89PNG\r\n\x1a\n";
-    std::string header;
-    putU32(header, kWidth);
-    putU32(header, kHeight);
-    header += std::string("\x08\x00\x00\x00\x00", 5);  // 8-bit grey, no interlace
-    chunk(png, "IHDR", header);
-    chunk(png, "IDAT", zlibStored(raw));
-    chunk(png, "IEND", std::string());
-    return png;
-}
-
-std::string rgbPng(int width, int height, const std::string& rgb) {
-    std::string raw;
-    const size_t row = static_cast<size_t>(width) * 3;
-    raw.reserve((row + 1) * static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y) {
-        raw.push_back('\0');  // filter: none
-        raw.append(rgb, static_cast<size_t>(y) * row, row);
-    }
-    std::string png = "\x89PNG\r\n\x1a\n";
-    std::string header;
-    putU32(header, static_cast<std::uint32_t>(width));
-    putU32(header, static_cast<std::uint32_t>(height));
-    header += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB, no interlace
-    chunk(png, "IHDR", header);
-    chunk(png, "IDAT", zlibStored(raw));
-    chunk(png, "IEND", std::string());
-    return png;
+    return greyPng(kWidth, kHeight, std::string(grey.begin(), grey.end()));
 }
 
 }  // namespace devcloud

@@ -10,7 +10,4 @@ namespace devcloud {
 // `seed` places the dots, so the same inputs give the same bytes.
 std::string captchaPng(const std::string& code, std::uint32_t seed);
 
-// A PNG of `width` x `height` RGB pixels (three bytes each, rows top first), uncompressed.
-std::string rgbPng(int width, int height, const std::string& rgb);
-
 }  // namespace devcloud

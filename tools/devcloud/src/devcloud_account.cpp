@@ -3,6 +3,7 @@
 #include "devcloud.h"
 
 #include "captcha_picture.h"
+#include "png_writer.h"
 
 #include <chrono>
 #include <ctime>

@@ -11,12 +11,12 @@
 //   "message"           the failure's message
 // The store also keeps "uploads": one entry per reference picture received (file name, media type,
 // size in bytes, pixel width and height, -1 when the header is not one of PNG, JPEG, WebP or BMP).
-#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "devcloud.h"
+#include "png_writer.h"
 
 namespace devcloud {
 
@@ -49,73 +49,6 @@ uint32_t fnv1a(const std::string& s) {
     return h;
 }
 
-// ---- a small PNG writer (stored deflate blocks) ----
-uint32_t crc32(const std::string& bytes) {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    uint32_t crc = ~0u;
-    for (unsigned char b : bytes) crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-}
-
-void put32(std::string& out, uint32_t v) {
-    for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<char>((v >> s) & 0xFF));
-}
-
-void pngChunk(std::string& out, const char* type, const std::string& data) {
-    put32(out, static_cast<uint32_t>(data.size()));
-    std::string body = std::string(type, 4) + data;
-    out += body;
-    put32(out, crc32(body));
-}
-
-// RGB rows, top first.
-std::string encodeRgbPng(int w, int h, const std::vector<uint32_t>& rgb) {
-    std::string raw;
-    raw.reserve(size_t(h) * (size_t(w) * 3 + 1));
-    for (int y = 0; y < h; ++y) {
-        raw.push_back(0);
-        for (int x = 0; x < w; ++x) {
-            const uint32_t p = rgb[size_t(y) * w + x];
-            raw.push_back(char(p >> 16));
-            raw.push_back(char(p >> 8));
-            raw.push_back(char(p));
-        }
-    }
-    std::string z = "\x78\x01";
-    for (size_t i = 0; i < raw.size(); i += 65535) {
-        const size_t n = std::min<size_t>(65535, raw.size() - i);
-        z.push_back(i + n == raw.size() ? 1 : 0);
-        z.push_back(char(n & 0xFF));
-        z.push_back(char(n >> 8));
-        z.push_back(char(~n & 0xFF));
-        z.push_back(char((~n >> 8) & 0xFF));
-        z.append(raw, i, n);
-    }
-    uint32_t a = 1, b = 0;
-    for (unsigned char c : raw) {
-        a = (a + c) % 65521;
-        b = (b + a) % 65521;
-    }
-    put32(z, (b << 16) | a);
-    std::string png = "\x89PNG\r\n\x1a\n";
-    std::string ihdr;
-    put32(ihdr, uint32_t(w));
-    put32(ihdr, uint32_t(h));
-    ihdr += std::string("\x08\x02\x00\x00\x00", 5);
-    pngChunk(png, "IHDR", ihdr);
-    pngChunk(png, "IDAT", z);
-    pngChunk(png, "IEND", "");
-    return png;
-}
-
 // Flat shapes (discs, squares, triangles) in strong colours on a pale plain background, all chosen
 // by `seed`: the same seed draws the same picture.
 std::string drawPicture(uint32_t seed) {
@@ -146,7 +79,7 @@ std::string drawPicture(uint32_t seed) {
             }
         }
     }
-    return encodeRgbPng(kSide, kSide, px);
+    return rgbPng(kSide, kSide, px);
 }
 
 // Pixel size from a picture's header: PNG, JPEG (SOFn), WebP (VP8, VP8L, VP8X) or BMP; -1, -1 when

@@ -1,9 +1,9 @@
 // The cloud space of devcloud: folders of designs and AI images per account, the files in them,
 // the upload of a design with its cover, and the stored files served at unguessable addresses.
 #include "devcloud.h"
+#include "png_writer.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -61,74 +61,6 @@ Json folderJson(const CloudSpace::Folder& f) {
             {"isRoot", f.root ? 1 : 0}, {"createTime", f.createTime}, {"updateTime", f.createTime}};
 }
 
-// ---- a small PNG writer (stored deflate blocks) for the seeded covers ----
-
-uint32_t crc32(const std::string& bytes, uint32_t crc = 0) {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    crc = ~crc;
-    for (unsigned char b : bytes) crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-}
-
-void put32(std::string& out, uint32_t v) {
-    for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<char>((v >> s) & 0xFF));
-}
-
-void chunk(std::string& out, const char* type, const std::string& data) {
-    put32(out, static_cast<uint32_t>(data.size()));
-    std::string body = std::string(type, 4) + data;
-    out += body;
-    put32(out, crc32(body));
-}
-
-// RGBA rows, top first.
-std::string encodePng(int w, int h, const std::vector<uint32_t>& rgba) {
-    std::string raw;
-    for (int y = 0; y < h; ++y) {
-        raw.push_back(0);
-        for (int x = 0; x < w; ++x) {
-            uint32_t p = rgba[size_t(y) * w + x];
-            raw.push_back(char(p >> 24));
-            raw.push_back(char(p >> 16));
-            raw.push_back(char(p >> 8));
-            raw.push_back(char(p));
-        }
-    }
-    std::string z = "\x78\x01";
-    for (size_t i = 0; i < raw.size(); i += 65535) {
-        const size_t n = std::min<size_t>(65535, raw.size() - i);
-        z.push_back(i + n == raw.size() ? 1 : 0);
-        z.push_back(char(n & 0xFF));
-        z.push_back(char(n >> 8));
-        z.push_back(char(~n & 0xFF));
-        z.push_back(char((~n >> 8) & 0xFF));
-        z.append(raw, i, n);
-    }
-    uint32_t a = 1, b = 0;
-    for (unsigned char c : raw) {
-        a = (a + c) % 65521;
-        b = (b + a) % 65521;
-    }
-    put32(z, (b << 16) | a);
-    std::string png = "\x89PNG\r\n\x1a\n";
-    std::string ihdr;
-    put32(ihdr, uint32_t(w));
-    put32(ihdr, uint32_t(h));
-    ihdr += std::string("\x08\x06\x00\x00\x00", 5);
-    chunk(png, "IHDR", ihdr);
-    chunk(png, "IDAT", z);
-    chunk(png, "IEND", "");
-    return png;
-}
-
 // A seeded design: coloured circles and squares, as an SVG document and a cover of it.
 struct SeedShape {
     bool circle;
@@ -174,7 +106,7 @@ std::string seedCover(const std::vector<SeedShape>& shapes, int side) {
             }
         }
     }
-    return encodePng(side, side, px);
+    return rgbaPng(side, side, px);
 }
 
 // A generated picture of the AI folder: a soft two-colour gradient with a disc.
@@ -192,7 +124,7 @@ std::string seedAiPicture(uint32_t from, uint32_t to, int side) {
             px[size_t(y) * side + x] = (rgb << 8) | 0xFF;
         }
     }
-    return encodePng(side, side, px);
+    return rgbaPng(side, side, px);
 }
 
 // Keeps the bytes at a fresh unguessable path, served without sign-in; answers the path.
@@ -230,25 +162,8 @@ std::string lowered(std::string s) {
 
 // A small PNG that declares 100,000 x 100,000 pixels: the decompression bomb of the AI folder.
 std::string giantPictureHeader() {
-    std::string png = "\x89PNG\r\n\x1a\n";
-    std::string ihdr;
-    put32(ihdr, 100000);
-    put32(ihdr, 100000);
-    ihdr += std::string("\x08\x02\x00\x00\x00", 5);
-    chunk(png, "IHDR", ihdr);
     // One stored row of zeros is all the data there is.
-    std::string z = "\x78\x01";
-    const std::string row(16, '\0');
-    z.push_back(1);
-    z.push_back(char(row.size()));
-    z.push_back(0);
-    z.push_back(char(~row.size() & 0xFF));
-    z.push_back(char(0xFF));
-    z += row;
-    put32(z, (uint32_t(row.size()) << 16) | 1);  // Adler-32 of the zeros
-    chunk(png, "IDAT", z);
-    chunk(png, "IEND", "");
-    return png;
+    return pngFile(100000, 100000, 2, std::string(16, '\0'));
 }
 
 }  // namespace
