@@ -5,10 +5,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 
+#include "core/application/application.h"
 #include "core/painting_board/painting_board.h"
 #include "core/provider/select_provider.h"
 #include "localization/string_ext.h"
@@ -29,7 +31,9 @@
 #include "pages/space/space_new_widget.h"
 #include "road_fixture.h"
 #include "support/test_util.h"
+#include "widgets/button/round_fill_button.h"
 #include "widgets/modal_route/modal_route.h"
+#include "widgets/network_image/network_image_view.h"
 #include "widgets/tool_input_button/tool_input_button.h"
 
 namespace {
@@ -181,7 +185,7 @@ void MaterialsRoad::filterAndPage() {
     ASSERT_TRUE(testutil::waitUntil([&] { return !c->isLoading.value() && c->total.value() == 60; })) << c->total.value();
     ASSERT_TRUE(testutil::waitUntil([&] { return allPage()->totalLabel()->text().startsWith(QStringLiteral("60 ")); }));
     EXPECT_EQ(c->materialList.value().size(), 35);
-    for (const MaterialListRecords& r : c->materialList.value()) EXPECT_EQ(r.isFree, 1) << r.id.value_or(QString()).toStdString();
+    for (const MaterialListRecords& r : c->materialList.value()) EXPECT_EQ(r.isFree.value_or(-1), 1) << r.id.value_or(QString()).toStdString();
     shot(QStringLiteral("filter-free"));
 
     // The wheel to the end of the grid brings the second page.
@@ -194,7 +198,7 @@ void MaterialsRoad::filterAndPage() {
     QStringList ids;
     for (const MaterialListRecords& r : c->materialList.value()) ids << r.id.value_or(QString());
     EXPECT_EQ(ids.removeDuplicates(), 0) << "each material once";
-    for (const MaterialListRecords& r : c->materialList.value()) EXPECT_EQ(r.isFree, 1);
+    for (const MaterialListRecords& r : c->materialList.value()) EXPECT_EQ(r.isFree.value_or(-1), 1);
     // The end of the list asks for nothing more.
     const auto asked = server->requestsTo("/material_v2/material/list").size();
     wheel(grid->viewport(), -120);
@@ -215,7 +219,7 @@ void MaterialsRoad::filterAndPage() {
     EXPECT_GT(stars, 0);
     EXPECT_LT(stars, 60);
     EXPECT_EQ(c->materialList.value().size(), stars);
-    for (const MaterialListRecords& r : c->materialList.value()) EXPECT_EQ(r.isFree, 1);
+    for (const MaterialListRecords& r : c->materialList.value()) EXPECT_EQ(r.isFree.value_or(-1), 1);
     shot(QStringLiteral("filter-free-star"));
     MaterialFilterTag* tag = tagTitled(QStringLiteral("Star"));
     click(tag, tag->closeRect().center());
@@ -269,7 +273,10 @@ void MaterialsRoad::markFavourite() {
     MaterialNewAllController* c = allController();
     MaterialScrollItem* card = gridCard(*chosen.id);
     ASSERT_NE(card, nullptr);
-    EXPECT_FALSE(card->starVisible()) << "no star without the pointer on a card that is not a favourite";
+    // The pointer away from the card: no star on a card that is not a favourite.
+    QTest::mouseMove(allPage()->totalLabel());
+    ASSERT_TRUE(testutil::waitUntil([&] { return !card->isHovered(); }));
+    EXPECT_FALSE(card->starVisible());
     server->clearRequests();
     const QString id = *chosen.id;
     ASSERT_NO_FATAL_FAILURE(pointAndClick(card, card->starRect().center()));
@@ -383,9 +390,18 @@ void MaterialsRoad::searchFromTheHeader(const QString& text) {
 
 void MaterialsRoad::addFromAHomeRow() {
     MaterialNewWidget* l = library();
-    // Back to DISCOVER.
+    // Back to DISCOVER, which loads the rows again: the cards are new once the three are in.
+    MaterialNewController* home = l->controller();
+    int rowsIn = 0;
+    QList<QMetaObject::Connection> watches;
+    for (RxBase* rx : std::initializer_list<RxBase*>{&home->mostLikedList, &home->latestLaunchList, &home->popularList})
+        watches << QObject::connect(rx, &RxBase::changed, l, [&rowsIn] { ++rowsIn; });
     click(l->tab(0));
     ASSERT_TRUE(testutil::waitUntil([&] { return l->discoverScroll()->isVisible() && (!allPage() || !allPage()->isVisible()); }));
+    const bool reloaded = testutil::waitUntil([&] { return rowsIn >= 3; });
+    for (const auto& w : watches) QObject::disconnect(w);
+    ASSERT_TRUE(reloaded) << rowsIn;
+    testutil::drainEvents();
     MaterialFindItem* row = l->row(1);
     ASSERT_TRUE(testutil::waitUntil([&] { return row->strip()->cards().contains(0) && row->strip()->cards()[0]->isVisible(); }));
     l->discoverScroll()->ensureWidgetVisible(row);
