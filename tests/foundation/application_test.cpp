@@ -174,14 +174,15 @@ TEST_F(ApplicationTest, ClearBoardDataLeavesOneEmptyBoardAndTheSelectSession) {
 
 TEST_F(ApplicationTest, ClearDataOnLogoutRemovesTheSignInButKeepsTheEmail) {
     Preferences& p = *GlobalInstance::instance().preferences();
-    for (const char* k : {"user_token", "user_userId", "login-password", "login-time", "login-email", "last-email",
-                          "is-remember", "user_tokenName"}) {
+    for (const char* k : {"user_token", "user_userId", "login-password", "login-time", "user_userInfo", "login-email",
+                          "last-email", "is-remember", "user_tokenName"}) {
         p.setString(k, "x");
     }
     UserInfoManager::instance().userInfo = UserInfo{};
     app->clearDataOnLogout();
     EXPECT_FALSE(UserInfoManager::instance().userInfo);
-    for (const char* k : {"user_token", "user_userId", "login-password", "login-time"}) EXPECT_FALSE(p.containsKey(k)) << k;
+    for (const char* k : {"user_token", "user_userId", "login-password", "login-time", "user_userInfo"})
+        EXPECT_FALSE(p.containsKey(k)) << k;
     for (const char* k : {"login-email", "last-email", "is-remember", "user_tokenName"}) EXPECT_TRUE(p.containsKey(k)) << k;
 }
 

@@ -5,6 +5,8 @@
 #include <QWheelEvent>
 
 #include "core/event/dirty_event.h"
+#include "localization/i18n_event.h"
+#include "localization/locale_manager.h"
 #include "localization/string_ext.h"
 #include "output_page_fixture.h"
 #include "pages/device/output_config/output_config_view.h"
@@ -118,6 +120,37 @@ TEST_F(OutputViewTest, addToTaskIsInertWithoutAMachine) {
     QTest::mouseClick(view->addToTaskButton(), Qt::LeftButton);
     EXPECT_TRUE(app->cutTaskProvider()->cutTaskList.isEmpty());
     EXPECT_FALSE(shown);
+}
+
+TEST_F(OutputViewTest, aLanguageChangeTranslatesThePageInPlace) {
+    openView();
+    tapMode(1);
+    _CuttingLayersWidget* shownList = view->cuttingLayers();
+    ASSERT_TRUE(shownList);
+    shownList->state()->selectLayer(0);
+    ASSERT_TRUE(page->hasSelectedLayer);
+    const QString english = view->cancelButton()->text();
+    struct BackToEnglish {
+        ~BackToEnglish() { LocaleManager::instance().updateLocale(LanguageUtils::getLanguage(QStringLiteral("en")), {}, false); }
+    } restore;
+    const Locale german = LanguageUtils::getLanguage(QStringLiteral("de"));
+    LocaleManager::instance().updateLocale(german, {}, false);
+    eventBus().fireNew<LocaleChangeEvent>(german);
+    const auto tr = [](const char* key) { return StringExt::localString(QString::fromLatin1(key)); };
+    ASSERT_TRUE(testutil::waitUntil([&] { return view->cancelButton()->text() == tr("CANCEL"); }));
+    EXPECT_NE(view->cancelButton()->text(), english);
+    ASSERT_TRUE(view->addToTaskButton());
+    EXPECT_EQ(view->addToTaskButton()->text(), tr("ADD_TO_TASK"));
+    const auto& entries = static_cast<ToggleSwitchButton<OutputWorkMode>*>(view->workModeSwitch())->entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].label, tr("CUT"));
+    EXPECT_EQ(entries[1].label, tr("DRAW"));
+    EXPECT_EQ(view->cuttingLayers()->heading()->text(), tr("SELECT_THE_DRAWING_GROUPS_AND_SET_THE_PARAMETERS"));
+    // Nothing the user chose is lost: the mode, the list and its ticked group.
+    EXPECT_EQ(shownMode(), OutputWorkMode::drawing);
+    EXPECT_EQ(view->cuttingLayers(), shownList);
+    EXPECT_TRUE(page->hasSelectedLayer);
+    EXPECT_TRUE(page->addToTaskEnabled());
 }
 
 TEST_F(OutputViewTest, whenTheLastMachineGoesOnlyTheCardAndTheDefaultsRemain) {

@@ -160,7 +160,9 @@ void Application::clearDataOnLogout() {
     UserInfoManager::instance().clearCurrentUserInfo();
     UserInfoManager::instance().forgetPassword();  // also from the secret store
     Preferences& prefs = GlobalInstance::instance().ensurePreferences();
-    for (const char* key : {"user_token", "user_userId", "login-password", "login-time"}) {
+    // The profile copy goes too: nothing reads it, and it should not outlive the session on a
+    // shared computer.
+    for (const char* key : {"user_token", "user_userId", "login-password", "login-time", "user_userInfo"}) {
         prefs.remove(QString::fromLatin1(key));
     }
 }

@@ -14,6 +14,7 @@
 #include "core/application/application.h"
 #include "core/device/device_manager.h"
 #include "core/provider/output_provider.h"
+#include "localization/i18n_event.h"
 #include "localization/string_ext.h"
 #include "pages/canvas_design/main_canvas/canvas_common_paint.h"
 #include "pages/device/output_config/output_config_controller.h"
@@ -149,7 +150,16 @@ OutputConfigView::OutputConfigView(QWidget* parent) : QWidget(parent) {
     });
     c->registerRefresh(OutputConfigController::kAxisHorizontal, _horizontal, [this] { syncScrollBar(_horizontal); });
     c->registerRefresh(OutputConfigController::kAxisVertical, _vertical, [this] { syncScrollBar(_vertical); });
+    _localeSubscription =
+        eventBus().on<LocaleChangeEvent>([this](const std::shared_ptr<const LocaleChangeEvent>&) { retranslate(); });
     rebuild();
+}
+
+void OutputConfigView::retranslate() {
+    _cancel->setText(StringExt::localString(QStringLiteral("CANCEL")));
+    // The switch and the panels read their texts at each rebuild and keep their state.
+    rebuild();
+    rebuildToolBar(true);
 }
 
 OutputConfigController* OutputConfigView::controller() const { return _controller.data(); }
@@ -228,22 +238,26 @@ void OutputConfigView::rebuild() {
     const bool showList = connected && (!cutting || (hub && hub->cutMode));
 
     QWidget* content = _sideScroll->widget();
-    if (connected && !_switch) {
+    if (connected) {
         const std::vector<_CuttingTypeEntry> entries = {
             {OutputWorkMode::cutting, StringExt::localString(QStringLiteral("CUT"))},
             {OutputWorkMode::drawing, StringExt::localString(QStringLiteral("DRAW"))}};
         const QPointer<OutputConfigController> pc(c);
-        auto* sw = new ToggleSwitchButton<OutputWorkMode>(
-            entries, entries.front(),
-            [pc](const _CuttingTypeEntry& e) {
-                if (pc) pc->updateOutputWorkMode(e.value);
-            },
-            ToggleSwitchView::Geometry{kSidePanelWidth - 40, 42, 21, 2}, content);
-        sw->setObjectName(QStringLiteral("outputWorkModeSwitch"));
-        sw->setFixedHeight(42);
-        _switch = sw;
-        _panels->insertWidget(_panels->indexOf(_deviceCardSlot) + 1, sw);
-        sw->show();
+        const auto onChanged = [pc](const _CuttingTypeEntry& e) {
+            if (pc) pc->updateOutputWorkMode(e.value);
+        };
+        if (_switch) {
+            // The labels in the language of the moment; the chosen mode stays.
+            static_cast<ToggleSwitchButton<OutputWorkMode>*>(_switch.data())->rebuild(entries, entries.front(), onChanged);
+        } else {
+            auto* sw = new ToggleSwitchButton<OutputWorkMode>(
+                entries, entries.front(), onChanged, ToggleSwitchView::Geometry{kSidePanelWidth - 40, 42, 21, 2}, content);
+            sw->setObjectName(QStringLiteral("outputWorkModeSwitch"));
+            sw->setFixedHeight(42);
+            _switch = sw;
+            _panels->insertWidget(_panels->indexOf(_deviceCardSlot) + 1, sw);
+            sw->show();
+        }
     } else if (!connected && _switch) {
         delete _switch.data();
     }
@@ -287,9 +301,9 @@ void OutputConfigView::rebuild() {
     _board->update();
 }
 
-void OutputConfigView::rebuildToolBar() {
+void OutputConfigView::rebuildToolBar(bool force) {
     const bool live = _controller && _controller->addToTaskEnabled();
-    if (_addToTask && live == _addToTaskLive) return;
+    if (_addToTask && live == _addToTaskLive && !force) return;
     _addToTaskLive = live;
     const QColor primary = kLightThemeData().primaryColor;
     QColor fill = primary;

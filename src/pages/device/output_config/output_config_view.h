@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "platform/event_bus.h"
+
 class OutputConfigController;
 class QPushButton;
 class QScrollArea;
@@ -64,7 +66,9 @@ protected:
 private:
     void layoutCanvas();
     void syncScrollBar(QScrollBar* bar);
-    void rebuildToolBar();
+    void rebuildToolBar(bool force = false);
+    // A language change: the texts are set when the parts are made, so the parts are made again.
+    void retranslate();
 
     QPointer<OutputConfigController> _controller;
     bool _ready = false;
@@ -86,4 +90,5 @@ private:
     QPushButton* _cancel = nullptr;
     QPointer<QPushButton> _addToTask;
     bool _addToTaskLive = false;
+    EventSubscription _localeSubscription;
 };

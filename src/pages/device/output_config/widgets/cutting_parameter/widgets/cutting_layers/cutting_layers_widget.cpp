@@ -668,13 +668,13 @@ _CuttingLayersWidget::_CuttingLayersWidget(std::function<void(bool)> onEnableCha
     all->setCursor(Qt::PointingHandCursor);
     _selectAll = all;
     title->addWidget(all);
-    auto* color = new QLabel(StringExt::localString(QStringLiteral("COLOR")), frame);
+    _colorTitle = new QLabel(frame);
     title->addSpacing(40);
-    title->addWidget(color);
+    title->addWidget(_colorTitle);
     title->addStretch(1);
-    auto* params = new QLabel(StringExt::localString(QStringLiteral("MATERIAL_PARAMETERS")), frame);
-    params->setFixedWidth(_CutLayerListCanvas::kLabelWidth);
-    title->addWidget(params);
+    _parametersTitle = new QLabel(frame);
+    _parametersTitle->setFixedWidth(_CutLayerListCanvas::kLabelWidth);
+    title->addWidget(_parametersTitle);
     inner->addLayout(title);
 
     _scroll = new QScrollArea(frame);
@@ -716,6 +716,8 @@ void _CuttingLayersWidget::rebuild() {
     }
     const OutputConfigController* page = ControllerRegistry::instance().find<OutputConfigController>();
     const bool drawing = page && !page->isCutting();
+    _colorTitle->setText(StringExt::localString(QStringLiteral("COLOR")));
+    _parametersTitle->setText(StringExt::localString(QStringLiteral("MATERIAL_PARAMETERS")));
     _heading->setText(StringExt::localString(drawing ? QStringLiteral("SELECT_THE_DRAWING_GROUPS_AND_SET_THE_PARAMETERS")
                                                      : QStringLiteral("SELECT_THE_CUTTING_GROUPS_AND_SET_THE_PARAMETERS")));
     static_cast<QCheckBox*>(_selectAll)->setChecked(_state->isSelectAll);

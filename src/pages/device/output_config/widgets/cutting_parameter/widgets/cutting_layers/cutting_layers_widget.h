@@ -126,6 +126,8 @@ public:
 private:
     QPointer<_CuttingLayersWidgetState> _state;
     QLabel* _heading = nullptr;
+    QLabel* _colorTitle = nullptr;
+    QLabel* _parametersTitle = nullptr;
     QWidget* _selectAll = nullptr;
     QScrollArea* _scroll = nullptr;
     _CutLayerListCanvas* _canvas = nullptr;

@@ -372,6 +372,8 @@ void _CuttingMaterialWidget::rebuild() {
     OutputProvider* h = _CuttingMaterialWidgetState::hub();
     if (!st || !h) return;
     st->built = true;
+    // Made once; its text follows the language at each rebuild.
+    if (auto* help = findChild<QLabel*>(QStringLiteral("helpLink"))) help->setText(matLocal("CHECK_HERE"));
     const bool live = active();
     const bool cut = _CuttingMaterialWidgetState::cutting();
     const bool hasType = h->cutMaterialType != nullptr;
