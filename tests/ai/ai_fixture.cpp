@@ -8,6 +8,7 @@
 #include "foundation/network/http_api.h"
 #include "foundation/network/http_client.h"
 #include "pages/ai/ai_drawing_view.h"
+#include "support/cloud_session.h"
 #include "widgets/easy_loading/easy_loading.h"
 #include "widgets/modal_route/modal_route.h"
 
@@ -65,18 +66,10 @@ void AiTest::SetUp() {
     ASSERT_GT(server->start(), 0);
     auto& g = GlobalInstance::instance();
     g.paths = AppPaths::under(dir.path());
-    Preferences& prefs = *g.preferences();
-    prefs.setString(QString::fromLatin1(HttpApi::kApiRootKey), QString::fromStdString(server->baseUrl()));
-    token = server->issueToken(devcloud::Server::kDemoEmail);
-    prefs.setString(QStringLiteral("user_token"), QString::fromStdString(token));
-    prefs.setString(QStringLiteral("user_tokenName"), QString::fromStdString(server->tokenName()));
-    prefs.setString(QStringLiteral("login-email"), QString::fromLatin1(devcloud::Server::kDemoEmail));
-    HttpApi::reload();
+    g.preferences()->setString(QStringLiteral("login-email"), QString::fromLatin1(devcloud::Server::kDemoEmail));
+    token = testcloud::useDevcloud(*server, devcloud::Server::kDemoEmail);
     LoggerManager::instance().setCacheDir(dir.path());
-    CustomInterceptors::Environment env;
-    env.toast = [this](const QString& t) { clientToasts << t; };
-    env.appVersion = [] { return QStringLiteral("1.0.0"); };
-    parts = configureSharedHttpClient(HttpClient::instance(), env, QString(), false);
+    parts = testcloud::shareClient([this](const QString& t) { clientToasts << t; });
     AIInfoManager::instance().resetStyles();
     AIInfoManager::instance().toastError = [this](const QString& t) { managerToasts << t; };
     timers = std::make_shared<FakeAiTimers>();

@@ -16,6 +16,7 @@
 #include "pages/ai/ai_drawing_controller.h"
 #include "pages/ai/ai_drawing_view.h"
 #include "widgets/modal_route/modal_route.h"
+#include "support/cloud_session.h"
 
 namespace {
 void spin(const std::function<bool()>& done, int ms = 20000) {
@@ -35,14 +36,8 @@ int main(int argc, char** argv) {
 
     devcloud::Server server;
     if (server.start() < 0) return 1;
-    Preferences& prefs = *GlobalInstance::instance().preferences();
-    prefs.setString(QString::fromLatin1(HttpApi::kApiRootKey), QString::fromStdString(server.baseUrl()));
-    prefs.setString(QStringLiteral("user_token"), QString::fromStdString(server.issueToken(devcloud::Server::kDemoEmail)));
-    prefs.setString(QStringLiteral("user_tokenName"), QString::fromStdString(server.tokenName()));
-    HttpApi::reload();
-    CustomInterceptors::Environment env;
-    env.toast = [](const QString&) {};
-    configureSharedHttpClient(HttpClient::instance(), env, QString(), false);
+    testcloud::useDevcloud(server, devcloud::Server::kDemoEmail);
+    testcloud::shareClient([](const QString&) {});
 
     // A 6000 x 4000 photo-like reference (noise keeps the encoders honest), under 5 MiB as JPEG.
     QImage ref(6000, 4000, QImage::Format_RGB32);

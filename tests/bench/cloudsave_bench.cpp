@@ -17,6 +17,7 @@
 #include "foundation/network/http_client.h"
 #include "foundation/network/http_client_setup.h"
 #include "pages/save/save_production_controller.h"
+#include "support/cloud_session.h"
 
 int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
@@ -43,14 +44,8 @@ int main(int argc, char** argv) {
 
     devcloud::Server server;
     if (server.start() < 0) return 1;
-    Preferences& prefs = *GlobalInstance::instance().preferences();
-    prefs.setString(QString::fromLatin1(HttpApi::kApiRootKey), QString::fromStdString(server.baseUrl()));
-    prefs.setString(QStringLiteral("user_token"), QString::fromStdString(server.issueToken(devcloud::Server::kDemoEmail)));
-    prefs.setString(QStringLiteral("user_tokenName"), QString::fromStdString(server.tokenName()));
-    HttpApi::reload();
-    CustomInterceptors::Environment env;
-    env.toast = [](const QString&) {};
-    configureSharedHttpClient(HttpClient::instance(), env, QString(), false);
+    testcloud::useDevcloud(server, devcloud::Server::kDemoEmail);
+    testcloud::shareClient([](const QString&) {});
 
     std::vector<double> pressToUpload, stalls;
     for (int round = 0; round < 5; ++round) {

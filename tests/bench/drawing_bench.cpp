@@ -24,7 +24,7 @@
 #include "platform/hardware_keyboard.h"
 #include "platform/pointer_event.h"
 
-#include "bench_util.h"
+#include "board_drag_bench.h"
 
 namespace {
 
@@ -52,15 +52,8 @@ int main(int argc, char** argv) {
     Application* app = startBenchApplication(dir, &context, &keys);
 
     PaintingBoard* board = app->paintingBoard();
-    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-    const auto frame = [&] {
-        image.fill(Qt::white);
-        QPainter p(&image);
-        board->paint(p, QSizeF(1920, 1080));
-    };
-    board->dispatchCommand = [](const UserInterfaceEvent&) {};
-    frame();
-    board->dispatchCommand = nullptr;
+    BoardFrame frame(board);
+    frame.first();
 
     auto shape = std::make_shared<ShapeLayer>(thousandSegments(), LayerMixin::blackStrokeStyle());
     board->layerProvider->addLayer(shape, false);
@@ -80,7 +73,7 @@ int main(int argc, char** argv) {
         // Where a frame's time goes: the node overlay and the path alone.
         std::vector<double> overlayMs, shapeMs;
         for (int i = 0; i < 20; ++i) {
-            QPainter p(&image);
+            QPainter p(&frame.image);
             const double c0 = threadCpuMs();
             anchors->paint(p, QSizeF(1920, 1080));
             const double c1 = threadCpuMs();
@@ -97,42 +90,11 @@ int main(int argc, char** argv) {
     const std::vector<PathSegment> segments = shape->path.segments();
     const PathPoint mid = segments[500].points[segments[500].pointCount() - 1];
     const QPointF start(mid.x, mid.y);
-    const int kDrags = 6;
-    std::vector<double> all, allCpu;
-    for (int drag = 0; drag < kDrags; ++drag) {
-        const QPointF step = drag % 2 ? QPointF(-1, -0.5) : QPointF(1, 0.5);
-        QPointF at = drag % 2 ? start + step * -60 : start;
-        handler.onPointerHover(pointer(PointerPhase::hover, at));
-        handler.onPointerDown(pointer(PointerPhase::down, at));
-        if (board->selectProvider->selectedNodes.empty()) {
-            std::printf("no node under the press at drag %d\n", drag);
-            return 1;
-        }
-        std::vector<double> ms, cpu, moves;
-        for (int i = 0; i < 60; ++i) {
-            QElapsedTimer t;
-            t.start();
-            const double c0 = threadCpuMs();
-            at += step;
-            handler.onPointerMove(pointer(PointerPhase::move, at, step));
-            moves.push_back(t.nsecsElapsed() / 1e6);
-            frame();
-            ms.push_back(t.nsecsElapsed() / 1e6);
-            cpu.push_back(threadCpuMs() - c0);
-        }
-        handler.onPointerUp(pointer(PointerPhase::up, at));
-        frame();
-        if (drag == 0) continue;  // warm-up
-        all.insert(all.end(), ms.begin(), ms.end());
-        allCpu.insert(allCpu.end(), cpu.begin(), cpu.end());
-        std::printf("drag %d: median %.2f ms, worst %.2f ms (CPU median %.2f, worst %.2f; the move step alone %.2f)\n",
-                    drag, median(ms), *std::max_element(ms.begin(), ms.end()), median(cpu),
-                    *std::max_element(cpu.begin(), cpu.end()), median(moves));
-    }
-    std::printf("1,000-segment path, one node dragged, 1920 x 1080, %zu frames: median %.2f ms, worst %.2f ms; "
-                "CPU median %.2f ms, worst %.2f ms; %zu undo records\n",
-                all.size(), median(all), *std::max_element(all.begin(), all.end()), median(allCpu),
-                *std::max_element(allCpu.begin(), allCpu.end()), board->layerProvider->undoStack.size());
+    const auto figures = timedDrags(handler, start, QPointF(1, 0.5), 6, frame,
+                                    [&] { return !board->selectProvider->selectedNodes.empty(); });
+    if (!figures) return 1;
+    figures->print("1,000-segment path, one node dragged, 1920 x 1080");
+    std::printf("%zu undo records\n", board->layerProvider->undoStack.size());
     Application::registerInstance(nullptr);
     GlobalInstance::instance().setPreferences(nullptr);
     return 0;

@@ -10,7 +10,9 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "bench_cloud.h"
 #include "bench_util.h"
+#include "support/cloud_session.h"
 #include "devcloud.h"
 #include "foundation/network/http_api.h"
 #include "foundation/network/http_client.h"
@@ -22,22 +24,6 @@
 #include "widgets/network_image/network_image_view.h"
 
 namespace {
-
-void waitFor(const std::function<bool()>& done, int ms = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-// One frame: the widget painted into an image of its size.
-double frameMs(QWidget* w, QImage& target) {
-    QElapsedTimer t;
-    t.start();
-    target.fill(Qt::white);
-    QPainter p(&target);
-    w->render(&p);
-    return t.nsecsElapsed() / 1e6;
-}
 
 QList<MaterialListRecords> records(const std::string& base, int n) {
     QList<MaterialListRecords> list;
@@ -64,14 +50,8 @@ int main(int argc, char** argv) {
     startBenchApplication(dir, &context, &keys);
     devcloud::Server server;
     if (server.start() < 0) return 1;
-    Preferences& prefs = *GlobalInstance::instance().preferences();
-    prefs.setString(QString::fromLatin1(HttpApi::kApiRootKey), QString::fromStdString(server.baseUrl()));
-    prefs.setString(QStringLiteral("user_token"), QString::fromStdString(server.issueToken(devcloud::Server::kDemoEmail)));
-    prefs.setString(QStringLiteral("user_tokenName"), QString::fromStdString(server.tokenName()));
-    HttpApi::reload();
-    CustomInterceptors::Environment env;
-    env.toast = [](const QString&) {};
-    configureSharedHttpClient(HttpClient::instance(), env, QString(), false);
+    testcloud::useDevcloud(server, devcloud::Server::kDemoEmail);
+    testcloud::shareClient([](const QString&) {});
     ScreenUtil::instance().setScreenSize(QSize(1920, 1080));
 
     // The discover page: from the last of its five answers to a full paint.
@@ -92,10 +72,10 @@ int main(int argc, char** argv) {
         page.resize(1920, 1080);
         page.show();
         home->onInit();
-        waitFor([&] { return answered; });
+        benchWaitFor([&] { return answered; });
         QImage target(1920, 1080, QImage::Format_ARGB32_Premultiplied);
         QCoreApplication::processEvents();
-        frameMs(&page, target);
+        benchFrameMs(&page, target);
         std::printf("discover page: answers to full paint %.1f ms wall\n", sinceAnswers.nsecsElapsed() / 1e6);
         home->onClose();
         ControllerRegistry::instance().clear();
@@ -109,7 +89,7 @@ int main(int argc, char** argv) {
     page.resize(1920, 1080);
     page.show();
     MaterialNewAllController* c = page.controller();
-    waitFor([&] { return !c->isLoading.value(); });
+    benchWaitFor([&] { return !c->isLoading.value(); });
     c->total.set(100000);  // no paging while the bench scrolls
     c->setGridScrollBar(nullptr);
     c->materialList.set(records(server.baseUrl(), 965));
@@ -118,7 +98,7 @@ int main(int argc, char** argv) {
     // Warm the picture cache: every cover seen once.
     for (int v = 0; v <= bar->maximum(); v += 300) {
         bar->setValue(v);
-        waitFor([&] {
+        benchWaitFor([&] {
             for (MaterialScrollItem* card : page.grid()->cards())
                 if (card->coverLoading()) return false;
             return true;
@@ -132,11 +112,11 @@ int main(int argc, char** argv) {
         c->materialList.set(records(server.baseUrl(), 965));
         bar->setValue(bar->maximum());
         QCoreApplication::processEvents();
-        frameMs(&page, target);
+        benchFrameMs(&page, target);
         QElapsedTimer t;
         t.start();
         c->materialList.update([&](QList<MaterialListRecords>& l) { l << records(server.baseUrl(), 35); });
-        frameMs(&page, target);
+        benchFrameMs(&page, target);
         appendMs.push_back(t.nsecsElapsed() / 1e6);
     }
     std::printf("grid: a page of 35 appended and painted: median %.1f ms wall\n", median(appendMs));
@@ -148,7 +128,7 @@ int main(int argc, char** argv) {
         t.start();
         const double c0 = threadCpuMs();
         bar->setValue(v);
-        frameMs(&page, target);
+        benchFrameMs(&page, target);
         frames.push_back(t.nsecsElapsed() / 1e6);
         cpu.push_back(threadCpuMs() - c0);
     }

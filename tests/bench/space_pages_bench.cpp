@@ -10,7 +10,9 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "bench_cloud.h"
 #include "bench_util.h"
+#include "support/cloud_session.h"
 #include "devcloud.h"
 #include "foundation/network/http_api.h"
 #include "foundation/network/http_client.h"
@@ -20,21 +22,6 @@
 #include "pages/space/space_new_widget.h"
 
 namespace {
-
-void spaceWaitFor(const std::function<bool()>& done, int ms = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-double spaceFrameMs(QWidget* w, QImage& target) {
-    QElapsedTimer t;
-    t.start();
-    target.fill(Qt::white);
-    QPainter p(&target);
-    w->render(&p);
-    return t.nsecsElapsed() / 1e6;
-}
 
 QList<UserSpaceFileSourceModel> spaceFiles(const std::string& base, int from, int n) {
     QList<UserSpaceFileSourceModel> list;
@@ -59,14 +46,8 @@ int main(int argc, char** argv) {
     startBenchApplication(dir, &context, &keys);
     devcloud::Server server;
     if (server.start() < 0) return 1;
-    Preferences& prefs = *GlobalInstance::instance().preferences();
-    prefs.setString(QString::fromLatin1(HttpApi::kApiRootKey), QString::fromStdString(server.baseUrl()));
-    prefs.setString(QStringLiteral("user_token"), QString::fromStdString(server.issueToken(devcloud::Server::kDemoEmail)));
-    prefs.setString(QStringLiteral("user_tokenName"), QString::fromStdString(server.tokenName()));
-    HttpApi::reload();
-    CustomInterceptors::Environment env;
-    env.toast = [](const QString&) {};
-    configureSharedHttpClient(HttpClient::instance(), env, QString(), false);
+    testcloud::useDevcloud(server, devcloud::Server::kDemoEmail);
+    testcloud::shareClient([](const QString&) {});
 
     auto* c = new SpaceNewController();
     SpaceNewWidget page(c);
@@ -89,9 +70,9 @@ int main(int argc, char** argv) {
     for (int v = 0; v <= bar->maximum(); v += 300) {
         bar->setValue(v);
         QCoreApplication::processEvents();
-        spaceWaitFor(coversIn, 2000);
+        benchWaitFor(coversIn, 2000);
     }
-    spaceWaitFor([] { return false; }, 500);
+    benchWaitFor([] { return false; }, 500);
     bar->setValue(0);
     QCoreApplication::processEvents();
 
@@ -101,7 +82,7 @@ int main(int argc, char** argv) {
         t.start();
         const double c0 = threadCpuMs();
         bar->setValue(v);
-        spaceFrameMs(&page, target);
+        benchFrameMs(&page, target);
         frames.push_back(t.nsecsElapsed() / 1e6);
         cpu.push_back(threadCpuMs() - c0);
     }
@@ -117,7 +98,7 @@ int main(int argc, char** argv) {
         QElapsedTimer t;
         t.start();
         c->isOpening.set(round % 2 == 0);
-        spaceFrameMs(&page, target);
+        benchFrameMs(&page, target);
         busy.push_back(t.nsecsElapsed() / 1e6);
         remade += view->grid()->madeCount() - made;
     }
@@ -130,12 +111,12 @@ int main(int argc, char** argv) {
         c->files.set(spaceFiles(server.baseUrl(), 0, 965));
         bar->setValue(bar->maximum());
         QCoreApplication::processEvents();
-        spaceFrameMs(&page, target);
+        benchFrameMs(&page, target);
         QList<QWidget*> shown = view->grid()->cards();
         QElapsedTimer t;
         t.start();
         c->files.update([&](QList<UserSpaceFileSourceModel>& l) { l << spaceFiles(server.baseUrl(), 965, 35); });
-        spaceFrameMs(&page, target);
+        benchFrameMs(&page, target);
         append.push_back(t.nsecsElapsed() / 1e6);
         for (QWidget* w : shown)
             if (!view->grid()->cards().contains(w)) ++appendRemade;

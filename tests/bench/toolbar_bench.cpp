@@ -26,7 +26,7 @@
 #include "platform/hardware_keyboard.h"
 #include "platform/pointer_event.h"
 
-#include "bench_util.h"
+#include "board_drag_bench.h"
 
 namespace {
 
@@ -51,15 +51,8 @@ int main(int argc, char** argv) {
     Application* app = startBenchApplication(dir, &context, &keys);
 
     PaintingBoard* board = app->paintingBoard();
-    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-    const auto frame = [&] {
-        image.fill(Qt::white);
-        QPainter p(&image);
-        board->paint(p, QSizeF(1920, 1080));
-    };
-    board->dispatchCommand = [](const UserInterfaceEvent&) {};
-    frame();
-    board->dispatchCommand = nullptr;
+    BoardFrame frame(board);
+    frame.first();
     QRandomGenerator rng(42);
     for (int i = 0; i < 5000; ++i) board->layerProvider->addLayer(shapeAt(rng, i), false);
     frame();
@@ -102,36 +95,8 @@ int main(int argc, char** argv) {
     LayerHandler& handler = app->getLayerHandler();
     const QPointF start = board->selectProvider->selected.front()->boundingBox()->center();
     const auto drags = [&](const char* what) {
-    std::vector<double> all, allCpu;
-    for (int drag = 0; drag < 4; ++drag) {
-        const QPointF step = drag % 2 ? QPointF(-4, -2) : QPointF(4, 2);
-        QPointF at = drag % 2 ? start + step * -60 : start;
-        handler.onPointerHover(pointer(PointerPhase::hover, at));
-        handler.onPointerDown(pointer(PointerPhase::down, at));
-        deliver();
-        std::vector<double> ms, cpu;
-        for (int i = 0; i < 60; ++i) {
-            QElapsedTimer t;
-            t.start();
-            const double c0 = threadCpuMs();
-            at += step;
-            handler.onPointerMove(pointer(PointerPhase::move, at, step));
-            deliver();
-            frame();
-            ms.push_back(t.nsecsElapsed() / 1e6);
-            cpu.push_back(threadCpuMs() - c0);
-        }
-        handler.onPointerUp(pointer(PointerPhase::up, at));
-        deliver();
-        frame();
-        if (drag == 0) continue;
-        all.insert(all.end(), ms.begin(), ms.end());
-        allCpu.insert(allCpu.end(), cpu.begin(), cpu.end());
-    }
-    std::printf("drag of 1,000 selected shapes, 1920 x 1080, %s, %zu frames: median %.2f ms, worst %.2f ms; "
-                "CPU median %.2f ms, worst %.2f ms\n",
-                what, all.size(), median(all), *std::max_element(all.begin(), all.end()), median(allCpu),
-                *std::max_element(allCpu.begin(), allCpu.end()));
+        const std::string label = std::string("drag of 1,000 selected shapes, 1920 x 1080, ") + what;
+        timedDrags(handler, start, QPointF(4, 2), 4, frame)->print(label.c_str());
     };
     drags("bar subscribed");
     delete bar;

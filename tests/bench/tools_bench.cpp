@@ -23,7 +23,7 @@
 #include "platform/hardware_keyboard.h"
 #include "platform/pointer_event.h"
 
-#include "bench_util.h"
+#include "board_drag_bench.h"
 
 namespace {
 
@@ -48,12 +48,7 @@ int main(int argc, char** argv) {
     Application* app = startBenchApplication(dir, &context, &keys);
 
     PaintingBoard* board = app->paintingBoard();
-    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-    const auto frame = [&] {
-        image.fill(Qt::white);
-        QPainter p(&image);
-        board->paint(p, QSizeF(1920, 1080));
-    };
+    BoardFrame frame(board);
     std::optional<Matrix4> zoom;
     board->dispatchCommand = [&zoom](const UserInterfaceEvent& e) {
         if (auto z = dynamic_cast<const ZoomInOutCanvasEvent*>(&e)) zoom = z->matrix;
@@ -82,38 +77,7 @@ int main(int argc, char** argv) {
 
     // Press inside the frame, then 60 steps of 4 units right and 2 down, and back again.
     const QPointF start = board->selectProvider->selected.front()->boundingBox()->center();
-    const int kDrags = 6;
-    std::vector<double> all, allCpu;
-    for (int drag = 0; drag < kDrags; ++drag) {
-        const QPointF step = drag % 2 ? QPointF(-4, -2) : QPointF(4, 2);
-        QPointF at = drag % 2 ? start + step * -60 : start;
-        handler.onPointerHover(pointer(PointerPhase::hover, at));
-        handler.onPointerDown(pointer(PointerPhase::down, at));
-        std::vector<double> ms, cpu, moves;
-        for (int i = 0; i < 60; ++i) {
-            QElapsedTimer t;
-            t.start();
-            const double c0 = threadCpuMs();
-            at += step;
-            handler.onPointerMove(pointer(PointerPhase::move, at, step));
-            moves.push_back(t.nsecsElapsed() / 1e6);
-            frame();
-            ms.push_back(t.nsecsElapsed() / 1e6);
-            cpu.push_back(threadCpuMs() - c0);
-        }
-        handler.onPointerUp(pointer(PointerPhase::up, at));
-        frame();
-        if (drag == 0) continue;  // warm-up
-        all.insert(all.end(), ms.begin(), ms.end());
-        allCpu.insert(allCpu.end(), cpu.begin(), cpu.end());
-        std::printf("drag %d: median %.2f ms, worst %.2f ms (CPU median %.2f, worst %.2f; the move step alone %.2f)\n",
-                    drag, median(ms), *std::max_element(ms.begin(), ms.end()), median(cpu),
-                    *std::max_element(cpu.begin(), cpu.end()), median(moves));
-    }
-    std::printf("1,000 selected shapes, 1920 x 1080, %zu frames: median %.2f ms, worst %.2f ms; CPU median %.2f ms, "
-                "worst %.2f ms\n",
-                all.size(), median(all), *std::max_element(all.begin(), all.end()), median(allCpu),
-                *std::max_element(allCpu.begin(), allCpu.end()));
+    timedDrags(handler, start, QPointF(4, 2), 6, frame)->print("1,000 selected shapes, 1920 x 1080");
     Application::registerInstance(nullptr);
     GlobalInstance::instance().setPreferences(nullptr);
     return 0;

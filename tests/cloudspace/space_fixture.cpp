@@ -3,6 +3,7 @@
 #include "foundation/config/global_instance.h"
 #include "foundation/log/logger_manager.h"
 #include "foundation/network/http_api.h"
+#include "support/cloud_session.h"
 
 namespace sfx {
 
@@ -12,17 +13,9 @@ void SpaceTest::SetUp() {
     ASSERT_GT(server->start(), 0);
     auto& g = GlobalInstance::instance();
     g.paths = AppPaths::under(dir.path());
-    Preferences& prefs = *g.preferences();
-    prefs.setString(QString::fromLatin1(HttpApi::kApiRootKey), QString::fromStdString(server->baseUrl()));
-    token = server->issueToken(email());
-    prefs.setString(QStringLiteral("user_token"), QString::fromStdString(token));
-    prefs.setString(QStringLiteral("user_tokenName"), QString::fromStdString(server->tokenName()));
-    HttpApi::reload();
+    token = testcloud::useDevcloud(*server, email());
     LoggerManager::instance().setCacheDir(dir.path());
-    CustomInterceptors::Environment env;
-    env.toast = [this](const QString& t) { clientToasts << t; };
-    env.appVersion = [] { return QStringLiteral("1.0.0"); };
-    parts = configureSharedHttpClient(HttpClient::instance(), env, QString(), false);
+    parts = testcloud::shareClient([this](const QString& t) { clientToasts << t; });
 }
 
 void SpaceTest::TearDown() {

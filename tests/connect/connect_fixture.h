@@ -2,50 +2,18 @@
 // The connection screens' bench: a registered Application, the local cloud stand-in behind the
 // shared HTTP client (its request log holds the records), every text sent to the driver captured
 // through the binding's sender seam, and "machine" messages injected through the first-level router.
-#include <gtest/gtest.h>
-
 #include <QPixmap>
 #include <QScreen>
 #include <QString>
 #include <QWidget>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include "core/device/device_manager.h"
-#include "cutterlink_plugin_ffi/cutterlink_lib.h"
-#include "devcloud.h"
-#include "foundation/network/http_api.h"
-#include "foundation/network/http_client.h"
-#include "support/app_fixture.h"
-#include "support/test_util.h"
+#include "support/driver_capture_fixture.h"
 #include "widgets/modal_route/modal_route.h"
 
-using Json = nlohmann::ordered_json;
-
-class ConnectFixture : public AppFixture {
+class ConnectFixture : public DriverCaptureTest {
 public:
-    void SetUp() override {
-        AppFixture::SetUp();
-        ASSERT_GT(server.start(), 0);
-        GlobalInstance::instance().preferences()->setString(QString::fromLatin1(HttpApi::kApiRootKey),
-                                                            QString::fromStdString(server.baseUrl()));
-        HttpApi::reload();
-        HttpClient::instance().clearInterceptors();
-        DeviceManager::dispose();
-        Cutterlink::setSender([this](const QString& text) {
-            sent.push_back(Json::parse(text.toStdString()));
-            return 0;
-        });
-    }
-    void TearDown() override {
-        testutil::drainEvents();
-        Cutterlink::setSender(nullptr);
-        DeviceManager::dispose();
-        server.stop();
-        AppFixture::TearDown();
-    }
-
     static Json machine(const std::string& id, const std::string& sn, const std::string& ble, bool overBle) {
         Json info = {{"device_id", id}, {"product_name", "SimCutter"}, {"product_sn", sn}, {"ble_name", ble},
                      {"device_type", {{"CuttingMachine", {{"mainctrl", "S"}, {"ver", "V2"}}}}}};
@@ -58,10 +26,6 @@ public:
         DeviceManager::instance().cutDeviceListUpdate(DeviceInfoModel::fromActiveDevice(ActiveDevice::fromJson(info)));
     }
 
-    void inject(const Json& message) {
-        DeviceManager::routeMessage(QString::fromStdString(message.dump()));
-        testutil::drainEvents();
-    }
     void scanReply(const Json& names) {
         inject({{"mid", "s"}, {"reply_mid", "q"}, {"reply_subject", "Dev.BleScan"},
                 {"content", {{"code", 0}, {"data", {{"active_device", names}}}}}});
@@ -98,18 +62,10 @@ public:
         picture.save(dir + QStringLiteral("/") + name + QStringLiteral(".png"));
     }
 
-    std::vector<std::string> subjects() const {
-        std::vector<std::string> out;
-        for (const auto& j : sent) out.push_back(j.value("subject", std::string()));
-        return out;
-    }
     // The bodies posted to a record endpoint, in order.
     std::vector<Json> bodiesTo(const std::string& path) {
         std::vector<Json> out;
         for (const auto& r : server.requestsTo(path)) out.push_back(Json::parse(r.body));
         return out;
     }
-
-    devcloud::Server server;
-    std::vector<Json> sent;
 };

@@ -15,6 +15,7 @@
 #include "platform/preferences.h"
 #include "support/test_util.h"
 #include "widgets/network_image/network_image_view.h"
+#include "support/cloud_session.h"
 
 namespace {
 
@@ -25,8 +26,7 @@ protected:
         ASSERT_GT(server.start(), 0);
         auto& g = GlobalInstance::instance();
         g.setPreferences(std::make_unique<Preferences>(dir.filePath(QStringLiteral("prefs.json"))));
-        g.preferences()->setString(QString::fromLatin1(HttpApi::kApiRootKey), QString::fromStdString(server.baseUrl()));
-        HttpApi::reload();
+        testcloud::useDevcloud(server);
         HttpClient::instance().clearInterceptors();
         DeviceManager::instance().deviceTypes.clear();
     }

@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "connect_fixture.h"
-#include "cutterlink_plugin_ffi/cutterlink_plugin.h"
+#include "support/simulated_driver.h"
 #include "pages/device/connect/connect_views.h"
 #include "pages/device/connect/device_connect_controller.h"
 #include "pages/device/connect/device_connect_widget.h"
@@ -22,14 +22,8 @@ class SimulatedConnectFixture : public ConnectFixture {
 protected:
     void SetUp() override {
         ConnectFixture::SetUp();
-        QDir(_driverDir.path()).mkpath(QStringLiteral("Resources"));
-        QDir(_driverDir.path()).mkpath(QStringLiteral("cache"));
-        initDriverServer(_driverDir.path() + "/Resources", _driverDir.path() + "/cache", &DeviceManager::routeMessage,
-                         QStringLiteral(CUTTERLINK_LIBRARY_PATH));
-        Cutterlink::setSender([this](const QString& text) {
-            sent.push_back(Json::parse(text.toStdString()));
-            return Cutterlink::sendToService(text);
-        });
+        testdriver::start(_driverDir.path());
+        capture(true);
         const std::string s = R"({"op":"load_scenario","scenario":{"tick_ms":0,"machines":[)"
                               R"({"sn":"PW2024000001","product_name":"SimCutter One","mainctrl":"S","ble_name":"SimCutter-0001","usb":true,"ble":true},)"
                               R"({"sn":"PW2024000002","product_name":"SimCutter Mini","mainctrl":"G","usb":true,"ble":false}]}})";

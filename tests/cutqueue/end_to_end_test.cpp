@@ -8,7 +8,7 @@
 
 #include "cutqueue_fixture.h"
 #include "core/device/device_message.h"
-#include "cutterlink_plugin_ffi/cutterlink_plugin.h"
+#include "support/simulated_driver.h"
 #include "pages/device/cut_task/cut_task_list_controller.h"
 #include "pages/device/cut_task/cut_task_list_view.h"
 
@@ -20,10 +20,7 @@ class EndToEnd : public CutQueueFixture {
 protected:
     void SetUp() override {
         CutQueueFixture::SetUp();
-        QDir(_dir.path()).mkpath(QStringLiteral("Resources"));
-        QDir(_dir.path()).mkpath(QStringLiteral("cache"));
-        initDriverServer(_dir.path() + "/Resources", _dir.path() + "/cache", &DeviceManager::routeMessage,
-                         QStringLiteral(CUTTERLINK_LIBRARY_PATH));
+        testdriver::start(_dir.path());
         Cutterlink::setSender([this](const QString& text) {
             sent.push_back(Json::parse(text.toStdString()));
             return Cutterlink::sendToService(text);

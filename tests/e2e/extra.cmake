@@ -11,3 +11,5 @@ target_compile_definitions(test_e2e PRIVATE
 file(WRITE ${CMAKE_BINARY_DIR}/e2e-screen.json
   "{\"screens\":[{\"name\":\"E2E\",\"x\":0,\"y\":0,\"width\":1920,\"height\":1080,\"logicalDpi\":96,\"dpr\":1}]}\n")
 target_compile_definitions(test_e2e PRIVATE E2E_SCREEN_CONFIG="${CMAKE_BINARY_DIR}/e2e-screen.json")
+# update road: its test archives are written with libzip.
+target_link_libraries(test_e2e PRIVATE PkgConfig::LIBZIP)

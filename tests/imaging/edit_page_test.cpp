@@ -146,7 +146,7 @@ TEST(EditHistory, TheByteBoundDropsTheOldestUndoStepsButKeepsTheFirstAndCurrentE
     EXPECT_EQ(edit->currentIndex, 1);
 }
 
-TEST(EditCrop, BeyondThePictureIsTransparentBlackAndTheZoomLabelStays) {
+TEST(EditCrop, BeyondThePictureIsTransparentBlackAndTheCropIsShownFitted) {
     auto edit = editWith(twoHalves(40, 30), 1.4);
     // Shown 20 wide: one display unit is two pixels.
     edit->clipImageBytes(edit->imageBytes, QPointF(15, 10), QPointF(25, 20), 20);
@@ -157,8 +157,20 @@ TEST(EditCrop, BeyondThePictureIsTransparentBlackAndTheZoomLabelStays) {
     EXPECT_EQ(out.pixel(9, 9), qRgb(0, 0, 200));       // source (39, 29)
     EXPECT_EQ(out.pixel(10, 0), qRgba(0, 0, 0, 0));    // source x 40: outside
     EXPECT_EQ(out.pixel(0, 10), qRgba(0, 0, 0, 0));    // source y 30: outside
-    EXPECT_EQ(edit->scaleLabel(), QStringLiteral("140%"));
     EXPECT_EQ(edit->history[1].scale, 1);  // fitted anew
+    // The view and its label follow the fitted entry, so the eraser's strokes land at the size the
+    // picture is shown at and its result keeps that size.
+    EXPECT_EQ(edit->currentScale, 1);
+    EXPECT_EQ(edit->scaleLabel(), QStringLiteral("100%"));
+    QImage mask(20, 20, QImage::Format_ARGB32);
+    mask.fill(qRgba(9, 9, 9, 255));
+    edit->updateImageBytes(pngOf(mask), edit->history[1].bytes, edit->currentScale);
+    ASSERT_EQ(edit->history.size(), 3);
+    EXPECT_EQ(edit->history[2].displayWidth, edit->history[1].displayWidth);
+    // Undo back to the first entry shows it at its zoom again.
+    edit->backList();
+    edit->backList();
+    EXPECT_EQ(edit->scaleLabel(), QStringLiteral("140%"));
 }
 
 TEST(EditEraser, ASmallerMaskIsSampledProportionally) {

@@ -18,6 +18,7 @@
 #include "support/layer_board_fixture.h"
 #include "widgets/easy_loading/easy_loading.h"
 #include "widgets/modal_route/modal_route.h"
+#include "support/cloud_session.h"
 
 namespace imagingtest {
 
@@ -44,9 +45,7 @@ protected:
     void SetUp() override {
         lfx::LayerBoardTest::SetUp();
         ASSERT_GT(server.start(), 0);
-        GlobalInstance::instance().preferences()->setString(QString::fromLatin1(HttpApi::kApiRootKey),
-                                                            QString::fromStdString(server.baseUrl()));
-        HttpApi::reload();
+        testcloud::useDevcloud(server);
         HttpClient::instance().clearInterceptors();
         host.setGeometry(0, 0, 1280, 800);
         host.show();

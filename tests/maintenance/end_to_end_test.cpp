@@ -2,7 +2,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "cutterlink_plugin_ffi/cutterlink_plugin.h"
+#include "support/simulated_driver.h"
 #include "pages/device/calibration/calibration_set_controllers.h"
 #include "view_fixture.h"
 #include "widgets/slider/custom_slider.h"
@@ -16,15 +16,8 @@ class CalibrationEndToEnd : public CalibrationViewFixture {
 protected:
     void SetUp() override {
         CalibrationViewFixture::SetUp();
-        QDir(driverDir.path()).mkpath(QStringLiteral("Resources"));
-        QDir(driverDir.path()).mkpath(QStringLiteral("cache"));
-        initDriverServer(driverDir.path() + "/Resources", driverDir.path() + "/cache", &DeviceManager::routeMessage,
-                         QStringLiteral(CUTTERLINK_LIBRARY_PATH));
-        Cutterlink::setSender([this](const QString& text) {
-            sentText.push_back(text.toStdString());
-            sent.push_back(Json::parse(text.toStdString()));
-            return Cutterlink::sendToService(text);
-        });
+        testdriver::start(driverDir.path());
+        capture(true);
         // Jobs move only when the test advances them; actions answer at once.
         const std::string s = R"({"op":"load_scenario","scenario":{"tick_ms":-1,"progress_ticks":4,"machines":[)"
                               R"({"sn":"PW2024000001","product_name":"SimCutter One","mainctrl":"S","usb":true,"ble":false,"paper":true,)"

@@ -2,45 +2,20 @@
 // The calibration's bench: a registered Application, the local cloud stand-in behind the shared HTTP
 // client, every text sent to the driver captured (as sent and parsed), machines listed by hand, the
 // controller registered as its dialog would, and its timers, records and printer held by the test.
-#include <gtest/gtest.h>
-
 #include <QFile>
 #include <QPointer>
 #include <QString>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include "core/device/device_manager.h"
-#include "cutterlink_plugin_ffi/cutterlink_lib.h"
-#include "devcloud.h"
-#include "foundation/network/http_api.h"
-#include "foundation/network/http_client.h"
 #include "foundation/utils/number_text.h"
 #include "localization/string_ext.h"
 #include "pages/device/calibration/calibration_controller.h"
-#include "support/app_fixture.h"
-#include "support/test_util.h"
+#include "support/driver_capture_fixture.h"
 #include "widgets/easy_loading/easy_loading.h"
 
-using Json = nlohmann::ordered_json;
-
-class MaintenanceFixture : public AppFixture {
+class MaintenanceFixture : public DriverCaptureTest {
 public:
-    void SetUp() override {
-        AppFixture::SetUp();
-        ASSERT_GT(server.start(), 0);
-        GlobalInstance::instance().preferences()->setString(QString::fromLatin1(HttpApi::kApiRootKey),
-                                                            QString::fromStdString(server.baseUrl()));
-        HttpApi::reload();
-        HttpClient::instance().clearInterceptors();
-        DeviceManager::dispose();
-        Cutterlink::setSender([this](const QString& text) {
-            sentText.push_back(text.toStdString());
-            sent.push_back(Json::parse(text.toStdString()));
-            return 0;
-        });
-    }
     void TearDown() override {
         if (controller) {
             ControllerRegistry::instance().remove<CalibrationController>();
@@ -48,11 +23,8 @@ public:
         }
         testutil::drainEvents();
         EasyLoading::dismiss(false);
-        Cutterlink::setSender(nullptr);
-        DeviceManager::dispose();
         ControllerRegistry::instance().clear();
-        server.stop();
-        AppFixture::TearDown();
+        DriverCaptureTest::TearDown();
     }
 
     // A controller registered as the dialog registers it, with the test's seams.
@@ -103,11 +75,6 @@ public:
         DeviceManager::instance().cutDeviceListUpdate(d);
     }
 
-    // A machine message, routed as the worker thread would, then delivered.
-    void inject(const Json& message) {
-        DeviceManager::routeMessage(QString::fromStdString(message.dump()));
-        testutil::drainEvents();
-    }
     void event(const char* subject, const std::string& id, Json content = Json::object()) {
         content["device_id"] = id;
         inject({{"mid", "e"}, {"subject", subject}, {"content", content}});
@@ -127,11 +94,6 @@ public:
         c.machineConnectSure();
     }
 
-    std::vector<std::string> subjects() const {
-        std::vector<std::string> out;
-        for (const auto& j : sent) out.push_back(j.value("subject", std::string()));
-        return out;
-    }
     std::vector<std::string> gcommands() const {
         std::vector<std::string> out;
         for (const auto& j : sent)
@@ -148,9 +110,6 @@ public:
         QPointer<QObject> context;
         std::function<void()> fn;
     };
-    devcloud::Server server;
-    std::vector<Json> sent;
-    std::vector<std::string> sentText;
     std::vector<Json> records;
     std::vector<QByteArray> printed;
     std::vector<Timer> timers;

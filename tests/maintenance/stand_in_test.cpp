@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "cutterlink_plugin_ffi/cutterlink_plugin.h"
+#include "support/simulated_driver.h"
 #include "firmware_fixture.h"
 #include "pages/device/reset/reset_parameters_controller.h"
 
@@ -13,15 +13,8 @@ class StandInTest : public FirmwareFixture {
 protected:
     void SetUp() override {
         FirmwareFixture::SetUp();
-        QDir(driverDir.path()).mkpath(QStringLiteral("Resources"));
-        QDir(driverDir.path()).mkpath(QStringLiteral("cache"));
-        initDriverServer(driverDir.path() + "/Resources", driverDir.path() + "/cache", &DeviceManager::routeMessage,
-                         QStringLiteral(CUTTERLINK_LIBRARY_PATH));
-        Cutterlink::setSender([this](const QString& text) {
-            sentText.push_back(text.toStdString());
-            sent.push_back(Json::parse(text.toStdString()));
-            return Cutterlink::sendToService(text);
-        });
+        testdriver::start(driverDir.path());
+        capture(true);
         // Two USB machines, everything answered at once.
         const std::string s = R"({"op":"load_scenario","scenario":{"tick_ms":0,"machines":[)"
                               R"({"sn":"PW2024000001","product_name":"SimCutter One","mainctrl":"S","fv":"1.0.0","port":"ttyACM0","usb":true,"ble":false,"paper":true,)"

@@ -14,6 +14,7 @@
 #include "pages/main_window/main_window_widget.h"
 #include "support/test_util.h"
 #include "widgets/modal_route/modal_route.h"
+#include "support/cloud_session.h"
 
 void MainWindowTest::SetUp() {
     ASSERT_TRUE(dir.isValid());
@@ -22,8 +23,7 @@ void MainWindowTest::SetUp() {
     auto& g = GlobalInstance::instance();
     g.paths = AppPaths::under(dir.path());
     g.setPreferences(std::make_unique<Preferences>(dir.filePath(QStringLiteral("prefs.json"))));
-    g.preferences()->setString(QString::fromLatin1(HttpApi::kApiRootKey), QString::fromStdString(server->baseUrl()));
-    HttpApi::reload();
+    testcloud::useDevcloud(*server);
     HttpClient::instance().clearInterceptors();
     LoggerManager::instance().setCacheDir(dir.path());
     LoggerManager::instance().setConsoleEnabled(false);

@@ -5,6 +5,7 @@
 #include "foundation/network/http_api.h"
 #include "foundation/network/http_client.h"
 #include "graphic_plugin_ffi/graphic_bindings.h"
+#include "support/cloud_session.h"
 #include "widgets/easy_loading/easy_loading.h"
 #include "widgets/modal_route/modal_route.h"
 
@@ -17,17 +18,9 @@ void MaterialsTest::SetUp() {
     firstPaint(*board);
     server = std::make_unique<devcloud::Server>();
     ASSERT_GT(server->start(), 0);
-    Preferences& prefs = *GlobalInstance::instance().preferences();
-    prefs.setString(QString::fromLatin1(HttpApi::kApiRootKey), QString::fromStdString(server->baseUrl()));
-    HttpApi::reload();
-    token = server->issueToken(devcloud::Server::kDemoEmail);
-    prefs.setString(QStringLiteral("user_tokenName"), QString::fromStdString(server->tokenName()));
-    prefs.setString(QStringLiteral("user_token"), QString::fromStdString(token));
+    token = testcloud::useDevcloud(*server, devcloud::Server::kDemoEmail);
     LoggerManager::instance().setCacheDir(dir.path());
-    CustomInterceptors::Environment env;
-    env.toast = [toasts = toasts](const QString& t) { *toasts << t; };
-    env.appVersion = [] { return QStringLiteral("1.2.3"); };
-    parts = configureSharedHttpClient(HttpClient::instance(), env, QString(), false);
+    parts = testcloud::shareClient([toasts = toasts](const QString& t) { *toasts << t; }, QStringLiteral("1.2.3"));
 }
 
 void MaterialsTest::TearDown() {

@@ -21,6 +21,7 @@
 #include "support/app_fixture.h"
 #include "support/layer_fixtures.h"
 #include "support/test_util.h"
+#include "support/cloud_session.h"
 
 
 class OutputStateTest : public AppFixture {
@@ -37,9 +38,7 @@ protected:
         AppFixture::SetUp();
         server = std::make_unique<devcloud::Server>();
         ASSERT_GT(server->start(), 0);
-        GlobalInstance::instance().preferences()->setString(QString::fromLatin1(HttpApi::kApiRootKey),
-                                                            QString::fromStdString(server->baseUrl()));
-        HttpApi::reload();
+        testcloud::useDevcloud(*server);
         LoggerManager::instance().setCacheDir(dir.path());
         hub().setHttpClient(&client);
         DeviceManager::instance().devices.clear();

@@ -9,11 +9,12 @@
 
 #include "core/device/device_manager.h"
 #include "cutterlink_plugin_ffi/cutterlink_lib.h"
-#include "cutterlink_plugin_ffi/cutterlink_plugin.h"
+#include "support/simulated_driver.h"
 #include "devcloud.h"
 #include "foundation/network/http_api.h"
 #include "support/design_shell_fixture.h"
 #include "widgets/modal_route/modal_route.h"
+#include "support/cloud_session.h"
 
 class SimulatedMachineTest : public DesignShellTest {
 protected:
@@ -21,14 +22,9 @@ protected:
         DesignShellTest::SetUp();
         server = std::make_unique<devcloud::Server>();
         ASSERT_GT(server->start(), 0);
-        GlobalInstance::instance().preferences()->setString(QString::fromLatin1(HttpApi::kApiRootKey),
-                                                            QString::fromStdString(server->baseUrl()));
-        HttpApi::reload();
+        testcloud::useDevcloud(*server);
         DeviceManager::instance().devices.clear();
-        QDir(jobs.path()).mkpath(QStringLiteral("Resources"));
-        QDir(jobs.path()).mkpath(QStringLiteral("cache"));
-        initDriverServer(jobs.path() + "/Resources", jobs.path() + "/cache", &DeviceManager::routeMessage,
-                         QStringLiteral(CUTTERLINK_LIBRARY_PATH));
+        testdriver::start(jobs.path());
         // As the main window does: a connected machine joins the list.
         connects = DeviceManager::instance().initSubscription<DeviceConnectEvent>(
             [](const QString&, const std::optional<ActiveDevice>& d) {

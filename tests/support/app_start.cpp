@@ -10,6 +10,7 @@
 
 #include "cutterlink_plugin_ffi/cutterlink_lib.h"
 #include "cutterlink_plugin_ffi/cutterlink_plugin.h"
+#include "pages/launch/update_check_widget.h"
 #include "core/device/device_manager.h"
 #include "platform/window_manager.h"
 #include "route/app_navigator.h"
@@ -29,6 +30,7 @@ AppStart::~AppStart() {
     if (Cutterlink::isStarted()) Cutterlink::shutdown();
     if (!_savedCurrent.isEmpty()) QDir::setCurrent(_savedCurrent);
     if (!_savedHome.isNull()) qputenv("HOME", _savedHome);
+    if (_savedUpdateSeams) UpdateCheckSeams::current() = *_savedUpdateSeams;
 }
 
 bool AppStart::run() {
@@ -39,7 +41,7 @@ bool AppStart::run() {
     for (const QString& d : {home, work + QStringLiteral("/Resources/cutterlink"), bin}) QDir().mkpath(d);
     if (!_plan.scenario.isEmpty()) writeFileOnce(work + QStringLiteral("/Resources/cutterlink/scenario.json"), _plan.scenario);
     const QByteArray ini = "server_api_root=" + _plan.serverRoot.toUtf8() + "\nserver_public_site_root=" +
-                           _plan.serverRoot.toUtf8() + "\nserver_content_root=" + _plan.serverRoot.toUtf8() + "\n";
+                           _plan.serverRoot.toUtf8() + "\nserver_content_root=" + _plan.serverRoot.toUtf8() + "\n" + _plan.moreConfig;
     writeFileOnce(bin + QStringLiteral("/config.ini"), ini);
 
     // The platform's folders of a user whose home is the fresh one.
@@ -101,4 +103,13 @@ void StepShots::operator()(const QString& name) {
     }
     const QString file = QStringLiteral("%1/%2-%3.png").arg(_dir).arg(_n, 2, 10, QLatin1Char('0')).arg(name);
     if (screen.save(file)) _saved << file;
+}
+
+// ---- update road ----
+
+void AppStart::editUpdateSeams(const std::function<void(UpdateCheckSeams&)>& edit) {
+    UpdateCheckSeams& seams = UpdateCheckSeams::current();
+    if (!_savedUpdateSeams) _savedUpdateSeams = std::make_unique<UpdateCheckSeams>(seams);
+    seams.exit = [this](int code) { exits.push_back(code); };
+    if (edit) edit(seams);
 }

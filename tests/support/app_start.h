@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,12 +19,15 @@ class AppWidget;
 class AppWindow;
 class QWidget;
 class Startup;
+struct UpdateCheckSeams;
 
 struct AppStartPlan {
     QString root;               // the run's own folder: home/, work/ (current folder), bin/config.ini
     QString serverRoot;         // the cloud stand-in's base address
     QString cutterlinkLibrary;  // the driver stand-in of the build tree
     QByteArray scenario;        // the simulated machines: Resources/cutterlink/scenario.json
+    // ---- update road ----
+    QByteArray moreConfig;      // lines added to config.ini (e.g. the installer's publisher)
 };
 
 class AppStart {
@@ -49,7 +53,14 @@ public:
     std::vector<int> exits;  // process exits start-up or the frame asked for
     QStringList fatal;       // texts of fatal-error dialogs
 
+    // ---- update road ----
+    // Before run(): `edit` changes the update check's seams for this run (the installer verifier
+    // and launcher, say); the update's process exit goes to `exits`. The platform's seams come
+    // back when the run ends.
+    void editUpdateSeams(const std::function<void(UpdateCheckSeams&)>& edit);
+
 private:
+    std::unique_ptr<UpdateCheckSeams> _savedUpdateSeams;
     AppStartPlan _plan;
     AppPaths _paths;
     std::unique_ptr<Startup> _startup;

@@ -20,6 +20,7 @@
 #include "pages/main_window/main_window_controller.h"
 #include "support/layer_board_fixture.h"
 #include "widgets/easy_loading/easy_loading.h"
+#include "support/cloud_session.h"
 
 namespace {
 
@@ -32,9 +33,7 @@ protected:
     void SetUp() override {
         lfx::LayerBoardTest::SetUp();
         ASSERT_GT(server.start(), 0);
-        GlobalInstance::instance().preferences()->setString(QString::fromLatin1(HttpApi::kApiRootKey),
-                                                            QString::fromStdString(server.baseUrl()));
-        HttpApi::reload();
+        testcloud::useDevcloud(server);
         HttpClient::instance().clearInterceptors();
         window = std::make_unique<MainWindowController>();
         window->onInit();

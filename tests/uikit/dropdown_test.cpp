@@ -229,3 +229,21 @@ TEST(CustomSliderTest, DisabledDrawsTrackAndRingAtHalfOpacity) {
     EXPECT_TRUE(near(trackOn, secondary)) << trackOn.name().toStdString();
     EXPECT_TRUE(near(trackOff, halfOnWhite(secondary))) << trackOff.name().toStdString();
 }
+
+// The wheel over a slider is left to its panel (Qt passes an unaccepted wheel event on to the
+// parent): scrolling a panel past a slider leaves the value.
+TEST(CustomSliderTest, WheelOverTheSliderIsLeftToItsPanel) {
+    CustomSlider slider;
+    slider.setRange(0, 100);
+    slider.setValue(50);
+    slider.resize(200, 48);
+    slider.show();
+    const QPoint at = slider.rect().center();
+    for (const int dy : {-120, 120}) {
+        QWheelEvent wheel(at, slider.mapToGlobal(at), {}, QPoint(0, dy), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&slider, &wheel);
+        EXPECT_FALSE(wheel.isAccepted()) << dy;
+        EXPECT_EQ(slider.value(), 50) << dy;
+    }
+}

@@ -1,6 +1,7 @@
 #include "widgets/slider/custom_slider.h"
 
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <QPainter>
@@ -130,3 +131,5 @@ void CustomSlider::paintEvent(QPaintEvent*) {
         p.drawText(box, Qt::AlignCenter, text);
     }
 }
+
+void CustomSlider::wheelEvent(QWheelEvent* e) { e->ignore(); }

@@ -62,6 +62,8 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    // Left to the parent: a panel scrolled past a slider must not change its value.
+    void wheelEvent(QWheelEvent* e) override;
 
 private:
     int valueAt(double x) const;

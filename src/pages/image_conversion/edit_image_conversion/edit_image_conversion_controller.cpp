@@ -233,6 +233,9 @@ void EditImageConversionController::addEdit(EditImageInfo entry, QImage decoded)
     while (history.size() > currentIndex + 1) history.removeLast();
     history.append(entry);
     currentIndex = int(history.size()) - 1;
+    // The view shows the new entry at its own scale, as undo and redo do: a crop's entry is fitted
+    // anew, and a zoom left behind would show it at another size than the eraser draws on.
+    currentScale = entry.scale;
     if (!decoded.isNull()) cacheImage(entry.id, std::move(decoded));
     else ensureDecoded(currentIndex);
     boundHistory();
