@@ -12,6 +12,7 @@
 #include "localization/string_ext.h"
 #include "pages/launch/update_check_widget.h"
 #include "pages/login_register/login_widget.h"
+#include "platform/window_manager.h"
 #include "road_fixture.h"
 #include "route/app_pages.h"
 #include "support/test_util.h"

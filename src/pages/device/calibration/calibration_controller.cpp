@@ -33,22 +33,6 @@ QString calKey(const char* k) { return StringExt::localString(QString::fromLatin
 void calInfoToast(const char* k) { EasyLoading::showToast(calKey(k)); }
 void calErrorToast(const char* k) { EasyLoading::showError(calKey(k)); }
 
-QString calTextOf(const Json& j, const char* name) {
-    if (!j.is_object()) return {};
-    const auto it = j.find(name);
-    return it != j.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
-
-// A number sent as a number or as its decimal text.
-std::optional<double> calNumberOf(const Json& j, const char* name) {
-    if (!j.is_object()) return std::nullopt;
-    const auto it = j.find(name);
-    if (it == j.end()) return std::nullopt;
-    if (it->is_number()) return it->get<double>();
-    if (it->is_string()) return NumberText::tryParseDouble(QString::fromStdString(it->get<std::string>()));
-    return std::nullopt;
-}
-
 MaterialInfoModel calPlaceholderMaterial() {
     MaterialInfoModel m;
     m.id = QString();
@@ -134,19 +118,7 @@ void CalibrationController::calibrationTypeChange(CalibrationType type) {
 }
 
 void CalibrationController::machineConnectSure() {
-    machineList.clear();
-    for (const DeviceInfoModel& d : DeviceManager::instance().devices) {
-        DeviceConnectModel row;
-        row.name = d.bleName;
-        row.sn = d.deviceSn;
-        row.id = d.deviceId;
-        row.product = d.productName;
-        if (d.connectInfo && d.connectInfo->deviceType && d.connectInfo->deviceType->cuttingMachine)
-            row.modelCode = d.connectInfo->deviceType->cuttingMachine->ver;
-        row.connectMode = d.connectInfo && d.connectInfo->isBle() ? ConnectMode::bluetooth : ConnectMode::usb;
-        row.connectStatus = ConnectStatus::success;
-        machineList.append(row);
-    }
+    machineList = connectedRows(true);
     if (!machineList.isEmpty()) setMachineItem(machineList.first());
     setStep(calibrationType == CalibrationType::print ? CalibrationStep::machineSurePrint
                                                       : CalibrationStep::machineSurePressure);
@@ -225,19 +197,82 @@ void CalibrationController::closeDialog() {
 
 // --- the chosen machine -------------------------------------------------------------------------------
 
-DeviceInfoModel* CalibrationController::currentDevice() const {
+QList<DeviceConnectModel> CalibrationController::connectedRows(bool withModelCode) {
+    QList<DeviceConnectModel> rows;
+    for (const DeviceInfoModel& d : DeviceManager::instance().devices) {
+        DeviceConnectModel row;
+        row.name = d.bleName;
+        row.sn = d.deviceSn;
+        row.id = d.deviceId;
+        row.product = d.productName;
+        if (withModelCode && d.connectInfo && d.connectInfo->deviceType && d.connectInfo->deviceType->cuttingMachine)
+            row.modelCode = d.connectInfo->deviceType->cuttingMachine->ver;
+        row.connectMode = d.connectInfo && d.connectInfo->isBle() ? ConnectMode::bluetooth : ConnectMode::usb;
+        row.connectStatus = ConnectStatus::success;
+        rows.append(row);
+    }
+    return rows;
+}
+
+DeviceInfoModel* CalibrationController::deviceOf(const DeviceConnectModel& row) {
     // Only the chosen machine counts: another one's mat or connection says nothing about it.
-    if (!machineSelected.id) return nullptr;
+    if (!row.id) return nullptr;
     for (DeviceInfoModel& d : DeviceManager::instance().devices)
-        if (d.deviceId == machineSelected.id) return &d;
+        if (d.deviceId == row.id) return &d;
     return nullptr;
 }
 
-bool CalibrationController::devicePaperStatus() const {
-    const DeviceInfoModel* d = currentDevice();
+bool CalibrationController::paperLoaded(const DeviceConnectModel& row) {
+    const DeviceInfoModel* d = deviceOf(row);
     if (!d || !d->status || !d->status->content || !d->status->content->status) return false;
     return d->status->content->status->buttonPaper == true;
 }
+
+QString CalibrationController::textOf(const Json& j, const char* name) {
+    if (!j.is_object()) return {};
+    const auto it = j.find(name);
+    return it != j.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+std::optional<double> CalibrationController::numberOf(const Json& j, const char* name) {
+    if (!j.is_object()) return std::nullopt;
+    const auto it = j.find(name);
+    if (it == j.end()) return std::nullopt;
+    if (it->is_number()) return it->get<double>();
+    if (it->is_string()) return NumberText::tryParseDouble(QString::fromStdString(it->get<std::string>()));
+    return std::nullopt;
+}
+
+std::optional<double> CalibrationController::progressOf(const Json& content) {
+    const auto p = numberOf(content, "progress");
+    const auto total = numberOf(content, "total");
+    if (!p || !total || *total == 0) return std::nullopt;
+    return *p / *total;
+}
+
+bool CalibrationController::namesDevice(const Json& json, const DeviceConnectModel& row) {
+    if (!row.id || !json.is_object()) return false;
+    return textOf(json.value("content", Json::object()), "device_id") == *row.id;
+}
+
+bool CalibrationController::isDisconnection(const Json& json, const QObject* context) {
+    std::optional<DeviceConnectionModel> m;
+    try {
+        m = DeviceConnectionModel::fromJson(json);
+    } catch (const std::exception& e) {
+        Log::e(context, QString::fromUtf8(e.what()));
+    }
+    return m && m->connectStatus == QStringLiteral("DisConnection");
+}
+
+void CalibrationController::stopAfterDisconnection(const DeviceConnectModel& row) {
+    DeviceManager::instance().disCoverDevice();
+    Cutterlink::sendDriverMessage(DeviceMessage::devStopString(row.id));
+}
+
+DeviceInfoModel* CalibrationController::currentDevice() const { return deviceOf(machineSelected); }
+
+bool CalibrationController::devicePaperStatus() const { return paperLoaded(machineSelected); }
 
 // --- materials ----------------------------------------------------------------------------------------
 
@@ -486,9 +521,8 @@ void CalibrationController::sendCutTask(const Json& seekMark) {
 // --- device messages --------------------------------------------------------------------------------------
 
 bool CalibrationController::isOwnMessage(const Json& json, bool byReply) const {
-    if (!machineSelected.id) return false;
-    const QString id = byReply ? calTextOf(json, "reply_mid") : calTextOf(json.value("content", Json::object()), "device_id");
-    return id == *machineSelected.id;
+    if (!byReply) return namesDevice(json, machineSelected);
+    return machineSelected.id && textOf(json, "reply_mid") == *machineSelected.id;
 }
 
 void CalibrationController::handleMessage(const QString& text) {
@@ -502,9 +536,7 @@ void CalibrationController::handleMessage(const QString& text) {
         progress = 0;
     }
     if (own && text.contains(QLatin1String("Event.Task.Progress"))) {
-        const auto p = calNumberOf(content, "progress");
-        const auto total = calNumberOf(content, "total");
-        if (p && total && *total != 0) progress = *p / *total;
+        if (const auto p = progressOf(content)) progress = *p;
         update({kCuttingId});
     }
     if (own && text.contains(QLatin1String("Event.Task.Completed"))) {
@@ -523,15 +555,8 @@ void CalibrationController::handleMessage(const QString& text) {
         calErrorToast("TASK_EXECUTION_ERROR");
     }
     if (own && isCutting && text.contains(QLatin1String("Event.Dev.ConnectStatus"))) {
-        std::optional<DeviceConnectionModel> m;
-        try {
-            m = DeviceConnectionModel::fromJson(json);
-        } catch (const std::exception& e) {
-            Log::e(this, QString::fromUtf8(e.what()));
-        }
-        if (m && m->connectStatus == QStringLiteral("DisConnection")) {
-            DeviceManager::instance().disCoverDevice();
-            Cutterlink::sendDriverMessage(DeviceMessage::devStopString(machineSelected.id));
+        if (isDisconnection(json, this)) {
+            stopAfterDisconnection(machineSelected);
             isCutting = false;
             progress = 0;
             _awaitingMarks = false;
@@ -541,10 +566,10 @@ void CalibrationController::handleMessage(const QString& text) {
         }
     }
     if (own && text.contains(QLatin1String("Event.Dev.ActionResult"))) {
-        const QString active = calTextOf(content, "active");
+        const QString active = textOf(content, "active");
         if (active == QStringLiteral("QueryOffset")) {
             for (const char* k : {"x_offset", "y_offset", "z_offset"})
-                if (const auto v = calNumberOf(content, k)) offsetMap[QString::fromLatin1(k)] = *v;
+                if (const auto v = numberOf(content, k)) offsetMap[QString::fromLatin1(k)] = *v;
         } else if (active == QStringLiteral("SeekMark") && content.value("status", Json()) == Json(true)) {
             // A result after the time limit (or after the cut ended) starts nothing.
             if (_awaitingMarks) {
@@ -558,7 +583,7 @@ void CalibrationController::handleMessage(const QString& text) {
     }
     if (isSetting && text.contains(QLatin1String("Action.RunCmd")) && isOwnMessage(json, true)) {
         isSetting = false;
-        const QString message = calTextOf(content, "message");
+        const QString message = textOf(content, "message");
         if (message == QStringLiteral("ok")) {
             setStep(CalibrationStep::calibrationComplete);
             sendRecords(calibrationType, 1);

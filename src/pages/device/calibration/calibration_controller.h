@@ -83,6 +83,24 @@ public:
     // RECUT after a mark-reading failure.
     void recut();
 
+    // What the new-device test shares with the calibration about the machine and its cut.
+    // One row per connected machine, newest first; `withModelCode` also takes the model code ("ver").
+    static QList<DeviceConnectModel> connectedRows(bool withModelCode);
+    // The row's connected device (nullptr when it is gone or the row names none), and its mat.
+    static DeviceInfoModel* deviceOf(const DeviceConnectModel& row);
+    static bool paperLoaded(const DeviceConnectModel& row);
+    // A text member ("" when absent) and a number member (a number or its decimal text).
+    static QString textOf(const nlohmann::ordered_json& j, const char* name);
+    static std::optional<double> numberOf(const nlohmann::ordered_json& j, const char* name);
+    // "progress" / "total" of a progress event's content; none without a usable total.
+    static std::optional<double> progressOf(const nlohmann::ordered_json& content);
+    // Whether the message's content names the row's device.
+    static bool namesDevice(const nlohmann::ordered_json& json, const DeviceConnectModel& row);
+    // Whether the message reports a disconnection (one that cannot be read is logged under `context`).
+    static bool isDisconnection(const nlohmann::ordered_json& json, const QObject* context);
+    // A cut ended by a disconnection: the machines are searched again and the row's task stopped.
+    static void stopAfterDisconnection(const DeviceConnectModel& row);
+
     // The chosen machine among the connected ones; nullptr when it is gone (or none was chosen).
     DeviceInfoModel* currentDevice() const;
     // Whether the chosen machine reports a loaded mat.

@@ -14,8 +14,8 @@
 #include "cutterlink_plugin_ffi/cutterlink_lib.h"
 #include "foundation/log/log.h"
 #include "foundation/log/logger_manager.h"
-#include "foundation/utils/public_util.h"
 #include "localization/string_ext.h"
+#include "pages/device/calibration/calibration_controller.h"
 #include "platform/matrix4.h"
 #include "widgets/easy_loading/easy_loading.h"
 
@@ -24,31 +24,6 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 QString dtKey(const char* k) { return StringExt::localString(QString::fromUtf8(k)); }
-
-QString dtTextOf(const Json& j, const char* name) {
-    if (!j.is_object()) return {};
-    const auto it = j.find(name);
-    return it != j.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
-
-std::optional<double> dtNumberOf(const Json& j, const char* name) {
-    if (!j.is_object()) return std::nullopt;
-    const auto it = j.find(name);
-    if (it == j.end()) return std::nullopt;
-    if (it->is_number()) return it->get<double>();
-    if (it->is_string()) {
-        bool ok = false;
-        const double v = QString::fromStdString(it->get<std::string>()).toDouble(&ok);
-        if (ok) return v;
-    }
-    return std::nullopt;
-}
-
-QString dtLabel(const DeviceConnectModel& row) {
-    if (row.connectMode == ConnectMode::bluetooth)
-        return row.product.value_or(QString()) + QLatin1Char('_') + row.name.value_or(QString());
-    return PublicUtil::usbDeviceName(row.product.value_or(QString()), row.sn);
-}
 
 }  // namespace
 
@@ -92,17 +67,8 @@ void DeviceTestingController::setStep(DeviceTestingStep s) {
 }
 
 void DeviceTestingController::machineConnectSure() {
-    machineList.clear();
-    for (const DeviceInfoModel& d : DeviceManager::instance().devices) {
-        DeviceConnectModel row;
-        row.name = d.bleName;
-        row.sn = d.deviceSn;
-        row.id = d.deviceId;
-        row.product = d.productName;
-        row.connectMode = d.connectInfo && d.connectInfo->isBle() ? ConnectMode::bluetooth : ConnectMode::usb;
-        row.connectStatus = ConnectStatus::success;
-        machineList.append(row);
-    }
+    // The rows as the calibration builds them, without the model code.
+    machineList = CalibrationController::connectedRows(false);
     if (!machineList.isEmpty()) setMachineItem(machineList.first());
     setStep(DeviceTestingStep::machineSure);
 }
@@ -113,9 +79,9 @@ void DeviceTestingController::setMachineItem(const DeviceConnectModel& row) {
 }
 
 void DeviceTestingController::machineChange(const QString& label) {
-    if (label == dtLabel(machineSelected)) return;
+    if (label == CalibrationController::machineNameRender(machineSelected)) return;
     for (const DeviceConnectModel& row : machineList) {
-        if (dtLabel(row) == label) {
+        if (CalibrationController::machineNameRender(row) == label) {
             setMachineItem(row);
             return;
         }
@@ -147,18 +113,9 @@ void DeviceTestingController::reconnect() {
     setStep(DeviceTestingStep::machineConnect);
 }
 
-DeviceInfoModel* DeviceTestingController::currentDevice() const {
-    if (!machineSelected.id) return nullptr;
-    for (DeviceInfoModel& d : DeviceManager::instance().devices)
-        if (d.deviceId == machineSelected.id) return &d;
-    return nullptr;
-}
+DeviceInfoModel* DeviceTestingController::currentDevice() const { return CalibrationController::deviceOf(machineSelected); }
 
-bool DeviceTestingController::devicePaperStatus() const {
-    const DeviceInfoModel* d = currentDevice();
-    if (!d || !d->status || !d->status->content || !d->status->content->status) return false;
-    return d->status->content->status->buttonPaper == true;
-}
+bool DeviceTestingController::devicePaperStatus() const { return CalibrationController::paperLoaded(machineSelected); }
 
 // --- the test cut ---------------------------------------------------------------------------------------
 
@@ -227,8 +184,7 @@ void DeviceTestingController::cutting() {
 // --- device messages --------------------------------------------------------------------------------------
 
 bool DeviceTestingController::isOwnMessage(const Json& json) const {
-    if (!machineSelected.id) return false;
-    return dtTextOf(json.value("content", Json::object()), "device_id") == *machineSelected.id;
+    return CalibrationController::namesDevice(json, machineSelected);
 }
 
 void DeviceTestingController::handleMessage(const QString& text) {
@@ -240,9 +196,7 @@ void DeviceTestingController::handleMessage(const QString& text) {
 
     if (text.contains(QLatin1String("Event.Task.Started"))) progress = 0;
     if (text.contains(QLatin1String("Event.Task.Progress"))) {
-        const auto p = dtNumberOf(content, "progress");
-        const auto total = dtNumberOf(content, "total");
-        if (p && total && *total != 0) progress = *p / *total;
+        if (const auto p = CalibrationController::progressOf(content)) progress = *p;
         update({kCuttingId});
     }
     if (text.contains(QLatin1String("Event.Task.Completed"))) {
@@ -257,15 +211,8 @@ void DeviceTestingController::handleMessage(const QString& text) {
         EasyLoading::showError(dtKey("TASK_EXECUTION_ERROR"));
     }
     if (isCutting && text.contains(QLatin1String("Event.Dev.ConnectStatus"))) {
-        std::optional<DeviceConnectionModel> m;
-        try {
-            m = DeviceConnectionModel::fromJson(json);
-        } catch (const std::exception& e) {
-            Log::e(this, QString::fromUtf8(e.what()));
-        }
-        if (m && m->connectStatus == QStringLiteral("DisConnection")) {
-            DeviceManager::instance().disCoverDevice();
-            Cutterlink::sendDriverMessage(DeviceMessage::devStopString(machineSelected.id));
+        if (CalibrationController::isDisconnection(json, this)) {
+            CalibrationController::stopAfterDisconnection(machineSelected);
             isCutting = false;
             progress = 0;
             errorType = ErrorType::cutting;
