@@ -43,7 +43,9 @@ bool reachesView(const QPainter& canvas, const QRectF& control, double reach) {
     if (!std::isfinite(reach) || !std::isfinite(control.left()) || !std::isfinite(control.top()) ||
         !std::isfinite(control.right()) || !std::isfinite(control.bottom()))
         return true;
-    const QTransform& world = canvas.worldTransform();
+    // Logical to device-independent units: the world and the window-viewport transforms.
+    const QTransform world = canvas.combinedTransform();
+    if (world.type() == QTransform::TxProject) return true;
     constexpr double aa = 3;  // device pixels
     const QRectF grown = control.adjusted(-reach, -reach, reach, reach);
     const QRectF onDevice = world.mapRect(grown).adjusted(-aa, -aa, aa, aa);
