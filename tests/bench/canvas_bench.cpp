@@ -320,6 +320,12 @@ int main(int argc, char** argv) {
         frame();
         const QPointF start = chosen.front()->boundingBox()->center();
         const QRectF before0 = *chosen.back()->boundingBox();
+        // The select tool keeps the selection's left and top edges on the board: a selection
+        // reaching past them is pulled in by the first move step.
+        const QRectF selection = LayerMixin::computeBoundingBox(board->selectProvider->selected).value_or(QRectF());
+        const QRectF boardArea = board->boardLayerBounds().value_or(QRectF());
+        const QPointF pulledIn(std::max(0.0, boardArea.left() - selection.left()),
+                               std::max(0.0, boardArea.top() - selection.top()));
         const auto mouse = [&](QEvent::Type type, QPointF at) {
             const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
             QMouseEvent e(type, at, surface->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
@@ -346,9 +352,10 @@ int main(int argc, char** argv) {
         }
         dragShapes.print("drag of 1,000 selected shapes, 60 steps of (4, 2) px");
         const QRectF after0 = *chosen.back()->boundingBox();
-        std::printf("  a dragged shape moved by (%.1f, %.1f) (240, 120 expected); selected %zu\n",
-                    after0.left() - before0.left(), after0.top() - before0.top(),
-                    board->selectProvider->selected.size());
+        std::printf("  a dragged shape moved by (%.1f, %.1f) ((240, 120) plus the pull onto the board, (%.1f, %.1f), "
+                    "expected); selected %zu\n",
+                    after0.left() - before0.left(), after0.top() - before0.top(), 240 + pulledIn.x(),
+                    120 + pulledIn.y(), board->selectProvider->selected.size());
         board->selectProvider->resetAll();
         board->redrawOverLayer({});
         frame();

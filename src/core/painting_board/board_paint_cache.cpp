@@ -143,6 +143,9 @@ bool walkLayer(Walk& w, const LayerData& layer) {
     if (isShapeKind(t)) {
         const auto& s = static_cast<const ShapeLayer&>(layer);
         ++w.leaves;
+        // The walk runs in chunks on several threads, each layer in one chunk: the painter's form
+        // of the path is brought up to date here once, and every band that paints it reads it.
+        s.keepPainterPath();
         const std::size_t firstPt = w.pts.size();
         walkPath(w, s.path);
         if (s.pathStyle.fill) {

@@ -1,7 +1,12 @@
 #include "core/graphic/layer/shape_layer.h"
 
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
 
 #include "foundation/log/log.h"
 #include "localization/string_ext.h"
@@ -19,13 +24,92 @@ QPen strokePen(const QColor& color, double width, Qt::PenJoinStyle join = Qt::Mi
     return pen;
 }
 
+// How far past its points a pen paints: mitre joins up to the limit, caps, in path units.
+double penReach(const QPen& pen) {
+    const double w = pen.widthF();
+    if (!std::isfinite(w)) return std::numeric_limits<double>::infinity();
+    return std::abs(w) * (std::max(pen.miterLimit(), 1.0) + 1);
+}
+
+// Whether the paint of a path with these control bounds can change a pixel of the painter's
+// device inside its clip: the bounds grown by the pens' reach and by anti-aliasing and cosmetic
+// pens (a few device pixels). Shapes outside the view then cost no rasterising at all.
+// Pictures and printers record everything: they are never culled.
+bool reachesView(const QPainter& canvas, const QRectF& control, double reach) {
+    const QPaintDevice* device = canvas.device();
+    if (!device) return true;
+    const int kind = device->devType();
+    if (kind != QInternal::Image && kind != QInternal::Widget && kind != QInternal::Pixmap) return true;
+    if (!std::isfinite(reach) || !std::isfinite(control.left()) || !std::isfinite(control.top()) ||
+        !std::isfinite(control.right()) || !std::isfinite(control.bottom()))
+        return true;
+    // Logical to device-independent units: the world and the window-viewport transforms.
+    const QTransform world = canvas.combinedTransform();
+    if (world.type() == QTransform::TxProject) return true;
+    constexpr double aa = 3;  // device pixels
+    const QRectF grown = control.adjusted(-reach, -reach, reach, reach);
+    const QRectF onDevice = world.mapRect(grown).adjusted(-aa, -aa, aa, aa);
+    // In device-independent units the device is never larger than this (a ratio below 1 aside).
+    if (device->devicePixelRatioF() < 1) return true;
+    QRectF view(0, 0, device->width(), device->height());
+    if (canvas.hasClipping()) view = view.intersected(world.mapRect(canvas.clipBoundingRect()));
+    return onDevice.intersects(view);
+}
+
 bool overlaps(const Path& a, const Path& b) {
     return PathOps::hasAnyContour(PathOps::combine(a, b, PathOp::Intersect));
 }
 
 }  // namespace
 
+struct ShapeLayer::PainterPathCache {
+    std::vector<PathVerb> verbs;
+    std::vector<PathPoint> points;
+    std::vector<float> weights;
+    PathFillType fillType = PathFillType::NonZero;
+    QPainterPath painted;
+
+    template <class T>
+    static bool same(const std::vector<T>& a, const std::vector<T>& b) {
+        return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+    }
+    // Bit for bit: a point that changed in any way (even -0 to 0) builds the form again.
+    bool matches(const Path& p) const {
+        return fillType == p.fillType() && same(verbs, p.verbs()) && same(points, p.points()) &&
+               same(weights, p.conicWeights());
+    }
+};
+
 ShapeLayer::ShapeLayer(Path p, PathStyle style) : path(std::move(p)), pathStyle(std::move(style)) {}
+
+ShapeLayer::~ShapeLayer() = default;
+
+void ShapeLayer::keepPainterPath() const {
+    if (_painterPath && _painterPath->matches(path)) return;
+    if (!_painterPath) _painterPath = std::make_unique<PainterPathCache>();
+    PainterPathCache& c = *_painterPath;
+    c.verbs = path.verbs();
+    c.points = path.points();
+    c.weights = path.conicWeights();
+    c.fillType = path.fillType();
+    c.painted = path.toPainterPath();
+}
+
+const QPainterPath* ShapeLayer::keptPainterPath() const {
+    return _painterPath && _painterPath->matches(path) ? &_painterPath->painted : nullptr;
+}
+
+QPainterPath ShapeLayer::painterPathForPaint() const {
+    const QPainterPath* kept = keptPainterPath();
+    if (!kept) return path.toPainterPath();
+    // A copy of its own: a painter fills lazy caches inside the path's shared data, and bands on
+    // several threads paint the same layer at once. Copying the elements is still far cheaper than
+    // converting the curves again.
+    QPainterPath own;
+    own.addPath(*kept);
+    own.setFillRule(kept->fillRule());
+    return own;
+}
 
 void ShapeLayer::transform(const std::optional<Matrix4>& m, const std::optional<QPointF>&) {
     if (!m || isNanMatrix4(*m)) return;
@@ -38,7 +122,16 @@ void ShapeLayer::paint(QPainter& canvas, const QSizeF&, const std::optional<Laye
     numberPaint();
     const bool outline = style && style->mode == PaintMode::outline;
     if (!outline && pathStyle.fill) path.setFillType(pathStyle.fill->fillType);
+    keepPainterPath();
     paintPixels(canvas, style);
+    if (!outline) updateProperties();
+}
+
+void ShapeLayer::settlePaint(const std::optional<LayerOutlineStyle>& style) {
+    if (!layerHelper.visible || layerHelper.deleted) return;
+    numberPaint();
+    const bool outline = style && style->mode == PaintMode::outline;
+    if (!outline && pathStyle.fill) path.setFillType(pathStyle.fill->fillType);
     if (!outline) updateProperties();
 }
 
@@ -51,22 +144,34 @@ void ShapeLayer::paintPixels(QPainter& canvas, const std::optional<LayerOutlineS
         bool on;
         ~RestoreHint() { c.setRenderHint(QPainter::Antialiasing, on); }
     } restoreHint{canvas, wasAntialiased};
+    if (!reachesView(canvas, path.controlBounds(), paintReach(style))) return;
     if (style && style->mode == PaintMode::outline) {
         const QColor color = style->color.value_or(QColor(Qt::black));
-        const QPainterPath qp = path.toPainterPath();
+        const QPainterPath qp = painterPathForPaint();
         if (style->style.value_or(PaintingStyle::stroke) == PaintingStyle::fill)
             canvas.fillPath(qp, color);
         else
             canvas.strokePath(qp, strokePen(color, style->width.value_or(0)));
         return;
     }
-    const QPainterPath qp = path.toPainterPath();
+    const QPainterPath qp = painterPathForPaint();
     if (pathStyle.fill) canvas.fillPath(qp, pathStyle.fill->toUiColor());
     if (pathStyle.stroke) {
         const StrokeStyle& s = *pathStyle.stroke;
         canvas.strokePath(qp, strokePen(s.toUiColor(), s.width, s.join.value_or(Qt::MiterJoin)));
     }
     if (layerHelper.selectedStroke) canvas.strokePath(qp, *layerHelper.selectedStroke);
+}
+
+double ShapeLayer::paintReach(const std::optional<LayerOutlineStyle>& style) const {
+    if (style && style->mode == PaintMode::outline) {
+        if (style->style.value_or(PaintingStyle::stroke) == PaintingStyle::fill) return 0;
+        return penReach(strokePen(Qt::black, style->width.value_or(0)));
+    }
+    double reach = 0;
+    if (pathStyle.stroke) reach = penReach(strokePen(Qt::black, pathStyle.stroke->width));
+    if (layerHelper.selectedStroke) reach = std::max(reach, penReach(*layerHelper.selectedStroke));
+    return reach;
 }
 
 std::optional<QRectF> ShapeLayer::boundingBox(bool ignoreVisible) const {

@@ -4,9 +4,14 @@
 #include "core/graphic/layer/layer_data.h"
 #include "core/graphic/style/path_style.h"
 
+#include <memory>
+
+class QPainterPath;
+
 class ShapeLayer : public LayerData {
 public:
     ShapeLayer(Path path, PathStyle pathStyle);
+    ~ShapeLayer() override;
 
     // Role of a handle shape of the node-editing overlay ("point_0", "ctrl_1", ...).
     std::optional<QString> tag;
@@ -16,9 +21,14 @@ public:
     void transform(const std::optional<Matrix4>& matrix, const std::optional<QPointF>& pivot = std::nullopt) override;
     void paint(QPainter& canvas, const QSizeF& size,
                const std::optional<LayerOutlineStyle>& style = std::nullopt) override;
+    // What a paint leaves besides pixels (paint number, fill rule, colour properties), so that
+    // `paintPixels` on other threads can stand in for the rest.
+    void settlePaint(const std::optional<LayerOutlineStyle>& style = std::nullopt);
     // Only the pixels of a paint: no paint number, no settled fill rule, no property update. Safe to
     // call from several threads at once on painters of their own.
     void paintPixels(QPainter& canvas, const std::optional<LayerOutlineStyle>& style = std::nullopt) const;
+    // How far past the path's control points its paint can reach (pens' joins and caps).
+    double paintReach(const std::optional<LayerOutlineStyle>& style = std::nullopt) const;
     std::optional<QRectF> boundingBox(bool ignoreVisible = true) const override;
     bool hitTest(const QPointF& point) const override;
     bool intersect(const std::optional<Path>& path) const override;
@@ -31,6 +41,19 @@ public:
 
     // The stroke's join, when there is a stroke.
     void setStrokeJoin(Qt::PenJoinStyle join);
+
+    // The painter's form of `path`, kept while the path stays the same (compared point for point,
+    // so any change of it, however made, builds it again). Keeping it costs one comparison a frame
+    // instead of a conversion of every curve; not thread-safe for one layer (`paintPixels` only
+    // reads it, and converts on its own while it is out of date).
+    void keepPainterPath() const;
+    // The kept form when it still matches the path, else null.
+    const QPainterPath* keptPainterPath() const;
+
+private:
+    QPainterPath painterPathForPaint() const;
+    struct PainterPathCache;
+    mutable std::unique_ptr<PainterPathCache> _painterPath;
 };
 
 // Shapes, lines and the shape-backed kinds derived from them.

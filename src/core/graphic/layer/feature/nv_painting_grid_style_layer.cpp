@@ -5,10 +5,14 @@
 #include <QtMath>
 #include <QPainterPath>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <functional>
 
 #include "core/graphic/layer/shape_layer.h"
 #include "core/utils/image_shift.h"
+#include "core/utils/parallel_workers.h"
 #include "theme/theme_data.h"
 
 NvPaintingGridStyleLayer::NvPaintingGridStyleLayer(QWidget* context, std::shared_ptr<GestureData> gestureData)
@@ -53,6 +57,7 @@ void NvPaintingGridStyleLayer::_build(const QSizeF& size) {
 void NvPaintingGridStyleLayer::paint(QPainter& canvas, const QSizeF& size,
                                      const std::optional<LayerOutlineStyle>& style) {
     _build(size);
+    _lastBanded = false;
     const QColor fillColor =
         gridSize ? QColor::fromRgba(kPageChosenColor) : ThemeDataExtension::primaryFillColor20();
     const QRgb fill = fillColor.rgba(), line = ThemeDataExtension::primaryTextColor20().rgba();
@@ -92,12 +97,13 @@ void NvPaintingGridStyleLayer::paint(QPainter& canvas, const QSizeF& size,
     const QSize pixels(qMax(1, qCeil(size.width() * dpr)), qMax(1, qCeil(size.height() * dpr)));
     if (r.image.size() != pixels) r.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     r.image.setDevicePixelRatio(dpr);
-    r.image.fill(Qt::transparent);
     const std::int64_t start = LayerData::paintCounter;
-    {
+    r.antialiased = canvas.testRenderHint(QPainter::Antialiasing);
+    _lastBanded = _paintInBands(canvas.renderHints(), dpr);
+    if (!_lastBanded) {
+        r.image.fill(Qt::transparent);
         QPainter p(&r.image);
         p.setRenderHints(canvas.renderHints());
-        r.antialiased = canvas.testRenderHint(QPainter::Antialiasing);
         paintChildren(p, size, style);
     }
     r.consumed = LayerData::paintCounter - start;
@@ -112,6 +118,44 @@ void NvPaintingGridStyleLayer::paint(QPainter& canvas, const QSizeF& size,
     r.line = line;
     r.valid = true;
     canvas.drawImage(QPointF(0, 0), r.image);
+}
+
+bool NvPaintingGridStyleLayer::_paintInBands(QPainter::RenderHints hints, double dpr) {
+    // A zoom step or a pan by a fraction of a pixel moves every line: the whole raster is painted
+    // again, in bands of rows on several threads (a band's clip changes no pixel inside it).
+    if (dpr != 1) return false;
+    std::vector<ShapeLayer*> shapes;
+    for (const LayerPtr& c : children) {
+        if (!isExactly<ShapeLayer>(c)) return false;
+        shapes.push_back(static_cast<ShapeLayer*>(c.get()));
+    }
+    // What each shape's paint leaves besides pixels, in paint order, before the bands read them.
+    for (ShapeLayer* s : shapes) s->settlePaint();
+    QImage& image = _raster.image;
+    uchar* bits = image.bits();
+    const int w = image.width(), h = image.height();
+    const qsizetype stride = image.bytesPerLine();
+    const QImage::Format format = image.format();
+    ParallelWorkers& workers = ParallelWorkers::instance();
+    const int bands = std::max(1, std::min(h, 2 * (workers.count() + 1)));
+    std::atomic<int> next{0};
+    const std::function<void()> paintBands = [&, bits] {
+        for (int k = next++; k < bands; k = next++) {
+            const int y0 = h * k / bands, y1 = h * (k + 1) / bands;
+            std::memset(bits + y0 * stride, 0, std::size_t(y1 - y0) * std::size_t(stride));
+            QImage view(bits, w, h, stride, format);
+            QPainter p(&view);
+            p.setRenderHints(hints);
+            p.setClipRect(QRect(0, y0, w, y1 - y0));
+            for (const ShapeLayer* s : shapes) {
+                if (s->layerHelper.visible && !s->layerHelper.deleted) s->paintPixels(p);
+            }
+        }
+    };
+    workers.start(paintBands);
+    paintBands();
+    workers.wait();
+    return true;
 }
 
 bool NvPaintingGridStyleLayer::_shiftRaster(const QSizeF& size, double dpr, const std::vector<float>& rows,

@@ -3,6 +3,7 @@
 // the canvas size at every paint. With a page size chosen (`gridSize` set) the canvas turns grey
 // and shows no grid.
 #include <QImage>
+#include <QPainter>
 #include <QPointer>
 #include <vector>
 #include <QWidget>
@@ -32,8 +33,12 @@ public:
     // each on a half pixel. Horizontal lines span the width, vertical ones the height.
     static void paintGridLine(const GestureData& gestureData, bool horizontal, const QSizeF& size, Path& path);
 
+    // The last paint painted a new raster in bands on several threads.
+    bool lastPaintBanded() const { return _lastBanded; }
+
 private:
     void _build(const QSizeF& size);
+    bool _paintInBands(QPainter::RenderHints hints, double dpr);
     bool _shiftRaster(const QSizeF& size, double dpr, const std::vector<float>& rows, const std::vector<float>& columns);
 
     // The last rasterised background, reused while what it shows is unchanged: the fill and the
@@ -51,5 +56,6 @@ private:
         std::int64_t consumed = 0;
         bool valid = false, antialiased = false;
     } _raster;
+    bool _lastBanded = false;
 
 };
