@@ -6,6 +6,7 @@
 
 #include "foundation/utils/widget_util.h"
 #include "localization/string_ext.h"
+#include "theme/icon_font.h"
 #include "widgets/button/round_fill_button.h"
 
 namespace {
@@ -36,12 +37,11 @@ QuitDialog::QuitDialog(std::function<void(bool)> answer, QWidget* parent) : QDia
     auto* col = new QVBoxLayout(box);
     col->setContentsMargins(24, 28, 24, 28);
     col->setSpacing(12);
-    auto* icon = new QLabel(QStringLiteral("?"), box);
+    auto* icon = new QLabel(IconFont::glyph(IconFont::quitQuestion), box);
+    icon->setObjectName(QStringLiteral("quitIcon"));
     icon->setAlignment(Qt::AlignCenter);
-    icon->setFixedHeight(40);
-    icon->setStyleSheet(QStringLiteral("color:white;background:%1;border-radius:17px;font-size:22px;font-weight:700;"
-                                       "min-width:34px;max-width:34px;min-height:34px;max-height:34px;")
-                            .arg(kPrimaryBlue.name()));
+    icon->setFont(IconFont::font(34));
+    icon->setStyleSheet(QStringLiteral("color:%1;").arg(kPrimaryBlue.name()));
     col->addWidget(icon, 0, Qt::AlignHCenter);
     auto* text = new QLabel(StringExt::localString(QStringLiteral("ARE_YOU_SURE_YOU_WANT_TO_EXIT")) + QStringLiteral("?"), box);
     text->setObjectName(QStringLiteral("quitText"));

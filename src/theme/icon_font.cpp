@@ -9,7 +9,7 @@ const std::vector<char16_t>& IconFont::codePoints() {
                                               library,       mySpace,         productionTask,
                                               back,          warning,         refresh,
                                               layersClose,   arrowRight,      folderClosed,  folderOpen,
-                                              printThenCutWarning,
+                                              printThenCutWarning, quitQuestion,
                                               toolNew,       toolSave,        toolUndo,      toolRedo,
                                               toolSelectAll, toolSelectMove,  toolEditPoints, toolFlip,
                                               toolAlign,     toolArrange,     toolCombine,   dropDown,

@@ -38,6 +38,7 @@ enum CodePoint : char16_t {
     folderClosed = 0xE66E,
     folderOpen = 0xE66F,
     printThenCutWarning = 0xE6C5,
+    quitQuestion = 0xE6C6,  // 59078
     // The top tool bar.
     toolNew = 0xE658,         // 58968
     toolSave = 0xE65C,        // 58972

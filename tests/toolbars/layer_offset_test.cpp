@@ -15,6 +15,7 @@
 #include "support/layer_board_fixture.h"
 #include "widgets/modal_route/modal_route.h"
 #include "widgets/popover/popover_button.h"
+#include "widgets/slider/custom_slider.h"
 #include "platform/debouncer.h"
 #include "widgets/tool_input_button/tool_input_types.h"
 
@@ -194,7 +195,7 @@ TEST_F(OffsetPanelTest, DistanceFieldSliderAndArrowsFollowTheirRules) {
              panel.distanceController().setText(QStringLiteral("x"));
              panel._inputComplete(QStringLiteral("x"));
          }, 4.3, "x", false},
-        {"slider 12.345", [&] { panel._sliderValueChanged(12.345); }, 12.345, "12.3", true},
+        {"slider 12.345", [&] { panel.slider()->setValue(12345); }, 12.345, "12.3", true},
     };
     for (const Step& st : steps) {
         SCOPED_TRACE(st.name);
@@ -205,6 +206,8 @@ TEST_F(OffsetPanelTest, DistanceFieldSliderAndArrowsFollowTheirRules) {
         EXPECT_DOUBLE_EQ(panel.distance(), st.distance);
         EXPECT_EQ(panel.distanceController().text(), QString::fromLatin1(st.text));
         EXPECT_EQ(panel.runCount() > before, st.computes);
+        // The slider shows the distance, however it was set.
+        EXPECT_EQ(panel.slider()->value(), qRound(st.distance * _LayerOffsetChildWidget::kSliderScale));
     }
     EXPECT_NEAR(panel.distanceInCanvasUnits(), 12.345 * unitsPerMm(), 1e-9);
 }

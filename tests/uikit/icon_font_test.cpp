@@ -39,7 +39,7 @@ TEST(IconFont, FileHoldsEveryCodePointOfTheKit) {
         EXPECT_TRUE(raw.supportsCharacter(QChar(cp))) << "missing glyph 0x" << std::hex << int(cp);
     }
     // The code points that callers name in decimal.
-    for (int cp : {58989, 58975, 58977, 59000, 59001, 59017, 58965, 58961, 59079, 58941}) {
+    for (int cp : {58989, 58975, 58977, 59000, 59001, 59017, 58965, 58961, 59078, 59079, 58941}) {
         EXPECT_TRUE(raw.supportsCharacter(QChar(char16_t(cp)))) << cp;
     }
 }

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -165,6 +166,17 @@ TEST(QuitDialogLookTest, ButtonsKeepTheirSizeColoursAndText) {
         EXPECT_EQ(img.pixel(b->width() / 2, 2), r.fill) << r.name;
         EXPECT_EQ(b->textColor(), QColor(r.text)) << r.name;
     }
+    // The question glyph of the icon font, in the primary blue.
+    auto* icon = dialog.findChild<QLabel*>(QStringLiteral("quitIcon"));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->text(), IconFont::glyph(IconFont::quitQuestion));
+    EXPECT_EQ(icon->font().family(), QStringLiteral("iconfont"));
+    EXPECT_EQ(icon->font().pixelSize(), 34);
+    const QImage look = icon->grab().toImage();
+    int blue = 0;
+    for (int y = 0; y < look.height(); ++y)
+        for (int x = 0; x < look.width(); ++x) blue += look.pixel(x, y) == 0xFF3183FFu;
+    EXPECT_GT(blue, 100);
 }
 
 TEST_F(KitButtonsTest, RoundBorderButtonIsAsWideAsItsLabel) {

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -230,6 +231,12 @@ void _LayerOffsetChildWidget::showDistance(double value) {
     _distanceController.setText(QString::number(DoubleExt::toFixed(value, 1), 'f', 1));
 }
 
+void _LayerOffsetChildWidget::showOnSlider() {
+    // Moved quietly: the slider's own change would run the debounced computation a second time.
+    const QSignalBlocker quiet(_slider);
+    _slider->setValue(qRound(_distance * kSliderScale));
+}
+
 double _LayerOffsetChildWidget::distanceInCanvasUnits() const {
     PaintingBoard* board = Application::currentBoard();
     return board ? _distance * LayerOffset::canvasUnitsPerMm(*board) : 0;
@@ -252,6 +259,7 @@ void _LayerOffsetChildWidget::_modifyInputValue(ModifyType direction) {
     const double step = direction == ModifyType::up ? 0.1 : -0.1;
     _distance = std::clamp(DoubleExt::toFixed(_distance + step, 1), 0.0, LayerOffset::kMaxDistance);
     showDistance(_distance);
+    showOnSlider();
     setOffsetBusiness();
 }
 
@@ -270,6 +278,7 @@ void _LayerOffsetChildWidget::_inputComplete(const QString& text) {
         _distanceController.setText(QStringLiteral("0.0"));
     }
     _distance = value;
+    showOnSlider();
     setOffsetBusiness();
 }
 

@@ -77,6 +77,8 @@ private:
     void finishApply();
     void onClosed();
     void showDistance(double value);
+    // The slider shows the distance however it was set.
+    void showOnSlider();
     void refreshTabs();
 
     OffsetType _type = OffsetType::outOffset;
