@@ -9,6 +9,8 @@ mkdir -p Resources/cutterlink
 [ -f Resources/cutterlink/scenario.json ] || cp native/cutterlink/scenario.json Resources/cutterlink/scenario.json
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found: starting Penwick under Xvfb (a free virtual screen)."
-  exec xvfb-run -a -s "-screen 0 1920x1080x24" "$APP" "$@"
+  # A compositor, so that dialogs dim the window instead of blacking it out.
+  exec xvfb-run -a -s "-screen 0 1920x1080x24" \
+    bash -c 'if command -v xcompmgr >/dev/null; then xcompmgr >/dev/null 2>&1 & fi; exec "$0" "$@"' "$APP" "$@"
 fi
 exec "$APP" "$@"

@@ -26,6 +26,7 @@
 #include "foundation/config/global_instance.h"
 #include "foundation/manager/user_info_manager.h"
 #include "localization/string_ext.h"
+#include "pages/canvas_design/basic_tool_bar/basic_tool_bar_widget.h"
 #include "pages/canvas_design/design_shell/design_shell_widget.h"
 #include "pages/canvas_design/layer_tool_bar/layer_tool_bar_controller.h"
 #include "pages/canvas_design/layer_tool_bar/layer_tool_bar_widget.h"
@@ -354,6 +355,19 @@ TEST_F(AccountRoad, unitLanguageAvatarFeedbackAboutTermsSignOutAndBackIn) {
     EXPECT_NE(acctText("MAKE"), english.make);
     ASSERT_NO_FATAL_FAILURE(selectOnCanvas({rectangle}));
     EXPECT_TRUE(testutil::waitUntil([&] { return acctDesignTexts().size == acctText("SIZE"); })) << acctDesignTexts().size.toStdString();
+    // The bars' and the layer panel's own labels follow too.
+    for (LeftToolBarAction a : {LeftToolBarAction::drawShapes, LeftToolBarAction::upload, LeftToolBarAction::ai})
+        EXPECT_EQ(designPage()->leftToolBar()->item(a)->label(), acctText(BasicToolBarWidget::labelKey(a).toLatin1().constData()));
+    {
+        QStringList shown;
+        for (QLabel* l : designPage()->findChildren<QLabel*>()) shown << l->text();
+        for (QAbstractButton* b : designPage()->findChildren<QAbstractButton*>()) shown << b->text();
+        for (const char* key : {"ARRANGE", "COMBINE", "FLIP", "PAGE_SETUP", "LAYERS", "GROUP", "UNGROUP"}) {
+            EXPECT_TRUE(shown.contains(acctText(key))) << key << ": " << acctText(key).toStdString();
+        }
+        EXPECT_FALSE(shown.contains(QStringLiteral("Arrange")));
+        EXPECT_FALSE(shown.contains(QStringLiteral("Layers")));
+    }
     {
         UserPopupMenuItemState* menu = acctOpenMenu();
         ASSERT_NE(menu, nullptr);

@@ -99,9 +99,22 @@ TEST_F(DropdownTest, ManyEntriesOpenA200HighPopupWithItsBarAndAPickIsReported) {
     EXPECT_EQ(bar->width(), 6);
     // Pick the fourth entry with the keyboard (a click straight after opening is taken as the
     // opening click's release).
+    // The menu's elevation: a soft shadow around and below the list, nothing over it.
+    QWidget* shadow = menu->popupShadow();
+    ASSERT_NE(shadow, nullptr);
+    const int reach = DropdownMenuButton::kShadowReach;
+    EXPECT_EQ(shadow->geometry(), popup->geometry().adjusted(-reach, -reach, reach, reach));
+    const QImage ring = shadow->grab().toImage();
+    const int midX = ring.width() / 2;
+    EXPECT_EQ(qAlpha(ring.pixel(midX, ring.height() / 2)), 0);
+    const int below = qAlpha(ring.pixel(midX, ring.height() - reach + 2));
+    EXPECT_GT(below, 10);
+    EXPECT_GT(below, qAlpha(ring.pixel(midX, reach - 2)));
+    EXPECT_EQ(qAlpha(ring.pixel(0, 0)), 0);
     for (int i = 0; i < 3; ++i) QTest::keyClick(menu->view(), Qt::Key_Down);
     QTest::keyClick(menu->view(), Qt::Key_Return);
     EXPECT_EQ(picked, std::vector<QString>{items[3]});
+    EXPECT_EQ(menu->popupShadow(), nullptr);
 }
 
 namespace {

@@ -43,6 +43,40 @@ private:
     DropdownMenuButton* _owner;
 };
 
+// The menu's elevation: a soft shadow ring around the list, offset downwards. It paints nothing over
+// the list itself, so whichever window the system stacks on top, the list shows unchanged.
+class DropdownShadow : public QWidget {
+public:
+    explicit DropdownShadow(QWidget* owner)
+        : QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput) {
+        setObjectName(QStringLiteral("dropdownShadow"));
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+    }
+    static constexpr double kRadius = 14;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const int reach = DropdownMenuButton::kShadowReach;
+        const QRectF list = QRectF(rect()).adjusted(reach, reach, -reach, -reach);
+        QPainterPath inside;
+        inside.addRoundedRect(list, kRadius, kRadius);
+        QPainterPath outside;
+        outside.addRect(rect());
+        p.setClipPath(outside.subtracted(inside));
+        p.setPen(Qt::NoPen);
+        // Rings of falling strength, centred a little below the list.
+        for (int i = reach; i >= 1; --i) {
+            p.setBrush(QColor(0, 0, 0, 5));
+            const QRectF ring = list.translated(0, 3).adjusted(-i + 2, -i + 2, i - 2, i - 2);
+            p.drawRoundedRect(ring, kRadius + i - 2, kRadius + i - 2);
+        }
+    }
+};
+
 }  // namespace
 
 DropdownMenuButton::DropdownMenuButton(Style style, QWidget* parent) : QComboBox(parent), _style(std::move(style)) {
@@ -97,7 +131,18 @@ void DropdownMenuButton::showPopup() {
     rounded.addRoundedRect(QRectF(0, 0, width(), h), 14, 14);
     popup->setMask(QRegion(rounded.toFillPolygon().toPolygon()));
     popup->setStyleSheet(QStringLiteral("background:white;border:none;"));
+    if (!_shadow) _shadow = new DropdownShadow(this);
+    _shadow->setGeometry(popup->geometry().adjusted(-kShadowReach, -kShadowReach, kShadowReach, kShadowReach));
+    _shadow->show();
+    popup->raise();
 }
+
+void DropdownMenuButton::hidePopup() {
+    if (_shadow) _shadow->hide();
+    QComboBox::hidePopup();
+}
+
+QWidget* DropdownMenuButton::popupShadow() const { return _shadow && _shadow->isVisible() ? _shadow.data() : nullptr; }
 
 QWidget* DropdownMenuButton::popupWindow() const {
     QWidget* w = view() ? view()->window() : nullptr;

@@ -5,6 +5,7 @@
 // no value: a pick is reported and the owner sets the current entry again. The typed dropdowns
 // (custom_dropdown_menu.h) sit on it.
 #include <QComboBox>
+#include <QPointer>
 
 class DropdownMenuButton : public QComboBox {
     Q_OBJECT
@@ -31,8 +32,12 @@ public:
     static constexpr QRgb kDisabledTextColor = 0xE5E5E6EB;
 
     void showPopup() override;
+    void hidePopup() override;
     // The popup window while open.
     QWidget* popupWindow() const;
+    // The soft shadow around the open menu (its elevation), a window of its own.
+    QWidget* popupShadow() const;
+    static constexpr int kShadowReach = 10;
 
 signals:
     // The user chose the entry at `index`.
@@ -44,4 +49,5 @@ protected:
 private:
     Style _style;
     int _current = -1;
+    QPointer<QWidget> _shadow;
 };

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/graphic/common/nv_shape.h"
+#include "localization/follow_language.h"
 #include "localization/string_ext.h"
 #include "pages/canvas_design/basic_tool_bar/basic_tool_bar_controller.h"
 #include "theme/icon_font.h"
@@ -218,7 +219,8 @@ BasicToolBarWidget::BasicToolBarWidget(std::vector<LeftToolBarAction> leftToolLi
             break;
         default: onPressed = [this, action] { _controller->onPressedWithAction(this, action); }; break;
         }
-        auto* row = new _LeftToolItem(_controller, action, _getLeftToolActionName(action), std::move(onPressed), column);
+        auto* row = new _LeftToolItem(_controller, action, QString(), std::move(onPressed), column);
+        followLanguage(row, [this, row, action] { row->setLabel(_getLeftToolActionName(action)); });
         _items.push_back(row);
         rows->addWidget(row);
         rows->addSpacing(kRowGap);

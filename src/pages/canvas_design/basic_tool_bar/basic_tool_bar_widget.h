@@ -28,6 +28,10 @@ public:
 
     LeftToolBarAction action() const { return _action; }
     QString label() const { return _label; }
+    void setLabel(QString label) {
+        _label = std::move(label);
+        update();
+    }
     bool isLit() const;
     void press();
 

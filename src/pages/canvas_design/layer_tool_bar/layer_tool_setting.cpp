@@ -21,6 +21,7 @@
 #include "core/provider/layer_provider.h"
 #include "core/utils/event_utils.h"
 #include "foundation/config/global_instance.h"
+#include "localization/follow_language.h"
 #include "localization/string_ext.h"
 #include "platform/preferences.h"
 #include "theme/icon_font.h"
@@ -348,10 +349,15 @@ LayerToolSetting::LayerToolSetting(QWidget* parent) : QWidget(parent) {
     lay->setContentsMargins(0, 0, 0, 0);
     PelCustomToolButton::Params p;
     p.svgAssetPath = QStringLiteral(":/assets/svg/ic_tool_layer_setting.svg");
-    p.label = StringExt::localString(QStringLiteral("PAGE_SETUP"));
     p.hoverStyle = true;
     p.onPressed = [this] { open(); };
-    lay->addWidget(new PelCustomToolButton(std::move(p)));
+    auto* button = new PelCustomToolButton(std::move(p));
+    followLanguage(button, [button] {
+        PelCustomToolButton::Params shown = button->params();
+        shown.label = StringExt::localString(QStringLiteral("PAGE_SETUP"));
+        button->setParams(std::move(shown));
+    });
+    lay->addWidget(button);
 }
 
 ModalRoute* LayerToolSetting::open() {

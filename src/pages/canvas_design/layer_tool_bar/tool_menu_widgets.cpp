@@ -14,6 +14,7 @@
 #include "core/graphic/operation/layer_mutator_operation.h"
 #include "core/painting_board/painting_board.h"
 #include "core/provider/select_provider.h"
+#include "localization/follow_language.h"
 #include "localization/string_ext.h"
 #include "pages/canvas_design/layer_tool_bar/layer_tool_bar_controller.h"
 #include "theme/icon_font.h"
@@ -139,7 +140,8 @@ ToolMenuButton::ToolMenuButton(Spec spec, bool enabled, QWidget* parent)
     top->addWidget(drop, 0, Qt::AlignBottom);
     top->addStretch();
     col->addLayout(top);
-    auto* label = new QLabel(StringExt::localString(_spec.labelKey));
+    auto* label = new QLabel;
+    followLanguage(label, [label, key = _spec.labelKey] { label->setText(StringExt::localString(key)); });
     label->setFont(ButtonPaint::textFont(12));
     label->setAlignment(Qt::AlignCenter);
     col->addWidget(label);

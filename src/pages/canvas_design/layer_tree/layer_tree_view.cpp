@@ -12,6 +12,7 @@
 
 #include "core/application/application.h"
 #include "core/painting_board/painting_board.h"
+#include "localization/follow_language.h"
 #include "localization/string_ext.h"
 #include "pages/canvas_design/layer_tree/layer_tile.h"
 #include "pages/canvas_design/layer_tree/layer_tree_controller.h"
@@ -31,8 +32,14 @@ constexpr int kBarIconSize = 20;
 // ---- LayerFunctionButton
 
 LayerFunctionButton::LayerFunctionButton(const QString& labelKey, const QString& iconPath, bool tinted, QWidget* parent)
-    : QAbstractButton(parent), _label(StringExt::localString(labelKey)), _icon(iconPath), _tinted(tinted) {
+    : QAbstractButton(parent), _icon(iconPath), _tinted(tinted) {
     setObjectName(labelKey);
+    followLanguage(this, [this, labelKey] {
+        _label = StringExt::localString(labelKey);
+        setText(_label);
+        updateGeometry();
+        update();
+    });
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
 }
@@ -155,7 +162,8 @@ QWidget* LayerTreeView::buildOpenPanel() {
 
     auto* header = new QWidget;
     header->setFixedHeight(kPanelHeaderHeight);
-    auto* title = new QLabel(StringExt::localString(QStringLiteral("LAYERS")), header);
+    auto* title = new QLabel(header);
+    followLanguage(title, [title] { title->setText(StringExt::localString(QStringLiteral("LAYERS"))); });
     title->setObjectName(QStringLiteral("layerTreeTitle"));
     title->setAlignment(Qt::AlignCenter);
     title->setFont(ButtonPaint::textFont(14, 500));
