@@ -60,6 +60,10 @@ TEST_P(UpdatePasswordCheckTest, MarksTheFieldsAndSendsNothing) {
     click(v->confirmButton());
     EXPECT_EQ(v->controller()->errorStatus(), row.status);
     const bool rules = row.status == ResetErrorStatus::passwordError;
+    // The pane shows the status at its next refresh, which a loaded machine may not have run yet.
+    EXPECT_TRUE(testutil::waitUntil([&] {
+        return v->ruleList()->isVisible() == rules && v->confirmErrorLabel()->isVisible() == (row.key != nullptr);
+    }));
     EXPECT_EQ(v->ruleList()->isVisible(), rules);
     EXPECT_EQ(red(v->newPasswordField()), rules);
     EXPECT_EQ(v->confirmErrorLabel()->isVisible(), row.key != nullptr);
