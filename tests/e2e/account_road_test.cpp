@@ -233,21 +233,8 @@ protected:
 
     // On the output page: CUT, every group ticked, ADD_TO_TASK; the task list opens.
     void acctAddToTask() {
+        ASSERT_NO_FATAL_FAILURE(tickEveryGroupToCut());
         OutputConfigView* out = outputPage();
-        OutputConfigController* c = out->controller();
-        auto* sw = out->workModeSwitch();
-        ASSERT_NE(sw, nullptr);
-        click(sw, sw->segmentRects()[1].center().toPoint());
-        ASSERT_TRUE(testutil::waitUntil([&] { return out->cuttingLayers() && out->cuttingLayers()->isVisible(); }));
-        _CuttingLayersWidget* list = out->cuttingLayers();
-        ASSERT_TRUE(testutil::waitUntil([&] { return list->rowsView()->isVisible(); }));
-        // The box may come ticked from the last visit; a second press ticks it again.
-        for (int i = 0; i < 2 && !c->hasSelectedLayer; ++i) {
-            click(list->selectAllBox());
-            testutil::waitUntil([&] { return c->hasSelectedLayer; }, 5000);
-        }
-        ASSERT_TRUE(c->hasSelectedLayer);
-        ASSERT_TRUE(testutil::waitUntil([&] { return out->addToTaskButton()->isVisible() && c->addToTaskEnabled(); }));
         const auto before = app()->cutTaskProvider()->cutTaskList.size();
         click(out->addToTaskButton());
         ASSERT_TRUE(testutil::waitUntil([&] { return app()->cutTaskProvider()->cutTaskList.size() > before; }));

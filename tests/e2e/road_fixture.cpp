@@ -341,20 +341,28 @@ void RoadTest::connectMachine(ConnectMode mode) {
     shot(QStringLiteral("connected"));
 }
 
-void RoadTest::addGroupsToTask() {
+void RoadTest::tickEveryGroupToCut() {
     OutputConfigView* out = outputPage();
     ASSERT_NE(out, nullptr);
     OutputConfigController* c = out->controller();
-    // The machine card shows the connected machine.
     auto* sw = out->workModeSwitch();
     ASSERT_NE(sw, nullptr);
     click(sw, sw->segmentRects()[1].center().toPoint());
     ASSERT_TRUE(testutil::waitUntil([&] { return out->cuttingLayers() && out->cuttingLayers()->isVisible(); }));
     _CuttingLayersWidget* list = out->cuttingLayers();
     ASSERT_TRUE(testutil::waitUntil([&] { return list->rowsView()->isVisible(); }));
-    click(list->selectAllBox());
-    ASSERT_TRUE(testutil::waitUntil([&] { return c->hasSelectedLayer; }));
+    // The box may come ticked from an earlier visit; a second press ticks it again.
+    for (int i = 0; i < 2 && !c->hasSelectedLayer; ++i) {
+        click(list->selectAllBox());
+        testutil::waitUntil([&] { return c->hasSelectedLayer; }, 5000);
+    }
+    ASSERT_TRUE(c->hasSelectedLayer);
     ASSERT_TRUE(testutil::waitUntil([&] { return out->addToTaskButton()->isVisible() && c->addToTaskEnabled(); }));
+}
+
+void RoadTest::addGroupsToTask() {
+    ASSERT_NO_FATAL_FAILURE(tickEveryGroupToCut());
+    OutputConfigView* out = outputPage();
     shot(QStringLiteral("groups-ticked"));
     const auto before = app()->cutTaskProvider()->cutTaskList.size();
     click(out->addToTaskButton());

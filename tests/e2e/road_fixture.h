@@ -56,6 +56,8 @@ protected:
     void changeUnit();
     void pressMake();
     void connectMachine(ConnectMode mode);
+    // CUT on the output page, every colour group ticked, ADD_TO_TASK ready.
+    void tickEveryGroupToCut();
     void addGroupsToTask();
     // START on the task's card, then the job advanced to the end; the card shows each step.
     void runTaskToCompletion();

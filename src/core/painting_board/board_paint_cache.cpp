@@ -19,7 +19,7 @@
 #include "core/graphic/layer/shape_layer.h"
 #include "core/graphic/layer/text_layer.h"
 #include "core/utils/image_shift.h"
-#include "core/utils/parallel_workers.h"
+#include "core/utils/band_painter.h"
 
 namespace {
 
@@ -546,42 +546,23 @@ void BoardPaintCache::_paintOnThreads(const QSizeF& size, QPainter::RenderHints 
                                       const std::optional<LayerOutlineStyle>& style,
                                       const std::vector<std::pair<const ShapeLayer*, QRectF>>& leaves) {
     for (std::size_t i = first; i < last; ++i) settleFillRules(*layers[i], style);
-    uchar* bits = _image.bits();
-    const int w = _image.width(), h = _image.height();
-    const qsizetype stride = _image.bytesPerLine();
-    const QImage::Format format = _image.format();
-    ParallelWorkers& workers = ParallelWorkers::instance();
-    // More bands than threads: whoever is free takes the next, so a slow thread (or this one, busy
-    // with the bookkeeping first) holds nobody up.
-    const int bands = 2 * (workers.count() + 1);
-    std::atomic<int> next{0};
-    // Each band has an image of its own over the same pixels, clipped to its rows: the bands write
-    // disjoint pixels, and a clip changes no pixel inside it. Each band also clears its own rows.
-    const std::function<void()> paintBands = [&, bits] {
-        for (int k = next++; k < bands; k = next++) {
-            const int y0 = h * k / bands, y1 = h * (k + 1) / bands;
-            std::memset(bits + y0 * stride, 0, std::size_t(y1 - y0) * std::size_t(stride));
-            QImage view(bits, w, h, stride, format);
-            QPainter p(&view);
-            p.setRenderHints(hints);
-            p.setClipRect(QRect(0, y0, w, y1 - y0));
-            const QRectF band(0, y0, w, y1 - y0);
+    // The bookkeeping, on this thread meanwhile, touches no state the bands read (paint numbers,
+    // colours, box properties, folder snapshots).
+    paintInBands(
+        _image, hints,
+        [&](QPainter& p, const QRectF& band) {
             for (const auto& [leaf, reach] : leaves) {
                 if (reach.intersects(band)) leaf->paintPixels(p, style);
             }
-        }
-    };
-    workers.start(paintBands);
-    // The bookkeeping touches no state the bands read (paint numbers, colours, box properties,
-    // folder snapshots).
-    _starts.clear();
-    const std::int64_t start = LayerData::paintCounter;
-    for (std::size_t i = first; i < last; ++i) {
-        _starts.push_back(LayerData::paintCounter - start);
-        paintWithoutPixels(*layers[i], size, style);
-    }
-    paintBands();
-    workers.wait();
+        },
+        [&] {
+            _starts.clear();
+            const std::int64_t start = LayerData::paintCounter;
+            for (std::size_t i = first; i < last; ++i) {
+                _starts.push_back(LayerData::paintCounter - start);
+                paintWithoutPixels(*layers[i], size, style);
+            }
+        });
 }
 
 void BoardPaintCache::paintList(QPainter& canvas, const QSizeF& size, const LayerList& list,

@@ -12,7 +12,7 @@
 
 #include "core/graphic/layer/shape_layer.h"
 #include "core/utils/image_shift.h"
-#include "core/utils/parallel_workers.h"
+#include "core/utils/band_painter.h"
 #include "theme/theme_data.h"
 
 NvPaintingGridStyleLayer::NvPaintingGridStyleLayer(QWidget* context, std::shared_ptr<GestureData> gestureData)
@@ -131,30 +131,11 @@ bool NvPaintingGridStyleLayer::_paintInBands(QPainter::RenderHints hints, double
     }
     // What each shape's paint leaves besides pixels, in paint order, before the bands read them.
     for (ShapeLayer* s : shapes) s->settlePaint();
-    QImage& image = _raster.image;
-    uchar* bits = image.bits();
-    const int w = image.width(), h = image.height();
-    const qsizetype stride = image.bytesPerLine();
-    const QImage::Format format = image.format();
-    ParallelWorkers& workers = ParallelWorkers::instance();
-    const int bands = std::max(1, std::min(h, 2 * (workers.count() + 1)));
-    std::atomic<int> next{0};
-    const std::function<void()> paintBands = [&, bits] {
-        for (int k = next++; k < bands; k = next++) {
-            const int y0 = h * k / bands, y1 = h * (k + 1) / bands;
-            std::memset(bits + y0 * stride, 0, std::size_t(y1 - y0) * std::size_t(stride));
-            QImage view(bits, w, h, stride, format);
-            QPainter p(&view);
-            p.setRenderHints(hints);
-            p.setClipRect(QRect(0, y0, w, y1 - y0));
-            for (const ShapeLayer* s : shapes) {
-                if (s->layerHelper.visible && !s->layerHelper.deleted) s->paintPixels(p);
-            }
+    paintInBands(_raster.image, hints, [&shapes](QPainter& p, const QRectF&) {
+        for (const ShapeLayer* s : shapes) {
+            if (s->layerHelper.visible && !s->layerHelper.deleted) s->paintPixels(p);
         }
-    };
-    workers.start(paintBands);
-    paintBands();
-    workers.wait();
+    });
     return true;
 }
 
