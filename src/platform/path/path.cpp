@@ -362,6 +362,12 @@ bool Path::isFinite() const {
 
 QPainterPath Path::toPainterPath() const {
     QPainterPath out;
+    toPainterPath(out);
+    return out;
+}
+
+void Path::toPainterPath(QPainterPath& out) const {
+    out.clear();
     out.setFillRule(_fillType == PathFillType::EvenOdd ? Qt::OddEvenFill : Qt::WindingFill);
     std::vector<Vec2> quads;
     for (const PathSegment& s : iter()) {
@@ -392,7 +398,6 @@ QPainterPath Path::toPainterPath() const {
             break;
         }
     }
-    return out;
 }
 
 Path Path::fromPainterPath(const QPainterPath& qp) {

@@ -165,6 +165,8 @@ public:
 
     // For painting: conics become quads (within a quarter of a device pixel at scale 1).
     QPainterPath toPainterPath() const;
+    // The same into `out`, which keeps its storage (a path rebuilt every frame allocates nothing).
+    void toPainterPath(QPainterPath& out) const;
     static Path fromPainterPath(const QPainterPath& p);
 
     bool operator==(const Path& o) const;

@@ -92,20 +92,25 @@ void ShapeLayer::keepPainterPath() const {
     c.points = path.points();
     c.weights = path.conicWeights();
     c.fillType = path.fillType();
-    c.painted = path.toPainterPath();
+    path.toPainterPath(c.painted);
 }
 
 const QPainterPath* ShapeLayer::keptPainterPath() const {
     return _painterPath && _painterPath->matches(path) ? &_painterPath->painted : nullptr;
 }
 
-QPainterPath ShapeLayer::painterPathForPaint() const {
+const QPainterPath& ShapeLayer::painterPathForPaint() const {
+    // One path per thread whose storage every paint reuses.
+    thread_local QPainterPath own;
     const QPainterPath* kept = keptPainterPath();
-    if (!kept) return path.toPainterPath();
+    if (!kept) {
+        path.toPainterPath(own);
+        return own;
+    }
     // A copy of its own: a painter fills lazy caches inside the path's shared data, and bands on
     // several threads paint the same layer at once. Copying the elements is still far cheaper than
     // converting the curves again.
-    QPainterPath own;
+    own.clear();
     own.addPath(*kept);
     own.setFillRule(kept->fillRule());
     return own;
@@ -147,14 +152,26 @@ void ShapeLayer::paintPixels(QPainter& canvas, const std::optional<LayerOutlineS
     if (!reachesView(canvas, path.controlBounds(), paintReach(style))) return;
     if (style && style->mode == PaintMode::outline) {
         const QColor color = style->color.value_or(QColor(Qt::black));
-        const QPainterPath qp = painterPathForPaint();
+        const QPainterPath& qp = painterPathForPaint();
         if (style->style.value_or(PaintingStyle::stroke) == PaintingStyle::fill)
             canvas.fillPath(qp, color);
         else
             canvas.strokePath(qp, strokePen(color, style->width.value_or(0)));
         return;
     }
-    const QPainterPath qp = painterPathForPaint();
+    _paintStyled(canvas, painterPathForPaint());
+}
+
+void ShapeLayer::paintPartPixels(QPainter& canvas, const Path& part) const {
+    const bool wasAntialiased = canvas.testRenderHint(QPainter::Antialiasing);
+    canvas.setRenderHint(QPainter::Antialiasing, true);
+    thread_local QPainterPath qp;
+    part.toPainterPath(qp);
+    _paintStyled(canvas, qp);
+    canvas.setRenderHint(QPainter::Antialiasing, wasAntialiased);
+}
+
+void ShapeLayer::_paintStyled(QPainter& canvas, const QPainterPath& qp) const {
     if (pathStyle.fill) canvas.fillPath(qp, pathStyle.fill->toUiColor());
     if (pathStyle.stroke) {
         const StrokeStyle& s = *pathStyle.stroke;

@@ -27,6 +27,9 @@ public:
     // Only the pixels of a paint: no paint number, no settled fill rule, no property update. Safe to
     // call from several threads at once on painters of their own.
     void paintPixels(QPainter& canvas, const std::optional<LayerOutlineStyle>& style = std::nullopt) const;
+    // What `paintPixels` paints with `part` in place of the path, in this shape's own style: a piece
+    // of the path, such as the lines of it that reach one band of rows. As thread-safe.
+    void paintPartPixels(QPainter& canvas, const Path& part) const;
     // How far past the path's control points its paint can reach (pens' joins and caps).
     double paintReach(const std::optional<LayerOutlineStyle>& style = std::nullopt) const;
     std::optional<QRectF> boundingBox(bool ignoreVisible = true) const override;
@@ -51,7 +54,9 @@ public:
     const QPainterPath* keptPainterPath() const;
 
 private:
-    QPainterPath painterPathForPaint() const;
+    // Valid until this thread's next call.
+    const QPainterPath& painterPathForPaint() const;
+    void _paintStyled(QPainter& canvas, const QPainterPath& qp) const;
     struct PainterPathCache;
     mutable std::unique_ptr<PainterPathCache> _painterPath;
 };

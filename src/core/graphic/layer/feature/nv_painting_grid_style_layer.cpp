@@ -15,6 +15,37 @@
 #include "core/utils/band_painter.h"
 #include "theme/theme_data.h"
 
+namespace {
+
+// The pieces of a path of separate straight lines, each a move and a line, that lie in `rows`:
+// horizontal ones inside them, vertical ones cut to them. Nothing for any other path.
+std::optional<Path> linesReaching(const Path& lines, const QRectF& rows) {
+    const std::vector<PathVerb>& verbs = lines.verbs();
+    const std::vector<PathPoint>& pts = lines.points();
+    if (verbs.size() % 2 != 0 || pts.size() != verbs.size()) return std::nullopt;
+    Path part;
+    const float top = float(rows.top()), bottom = float(rows.bottom());
+    for (std::size_t i = 0; i < verbs.size(); i += 2) {
+        if (verbs[i] != PathVerb::Move || verbs[i + 1] != PathVerb::Line) return std::nullopt;
+        const PathPoint a = pts[i], b = pts[i + 1];
+        if (a.y == b.y) {
+            if (a.y < top || a.y > bottom) continue;
+            part.moveTo(a.x, a.y);
+            part.lineTo(b.x, b.y);
+        } else if (a.x == b.x) {
+            if (std::max(a.y, b.y) < top || std::min(a.y, b.y) > bottom) continue;
+            // Same direction as the whole line.
+            part.moveTo(a.x, std::clamp(a.y, top, bottom));
+            part.lineTo(b.x, std::clamp(b.y, top, bottom));
+        } else {
+            return std::nullopt;
+        }
+    }
+    return part;
+}
+
+}  // namespace
+
 NvPaintingGridStyleLayer::NvPaintingGridStyleLayer(QWidget* context, std::shared_ptr<GestureData> gestureData)
     : context(context), gestureData(std::move(gestureData)) {}
 
@@ -131,9 +162,17 @@ bool NvPaintingGridStyleLayer::_paintInBands(QPainter::RenderHints hints, double
     }
     // What each shape's paint leaves besides pixels, in paint order, before the bands read them.
     for (ShapeLayer* s : shapes) s->settlePaint();
-    paintInBands(_raster.image, hints, [&shapes](QPainter& p, const QRectF&) {
+    paintInBands(_raster.image, hints, [&shapes](QPainter& p, const QRectF& band) {
         for (const ShapeLayer* s : shapes) {
-            if (s->layerHelper.visible && !s->layerHelper.deleted) s->paintPixels(p);
+            if (!s->layerHelper.visible || s->layerHelper.deleted) continue;
+            // Stroking every line of the view for every band cost more than the rest of a zoom
+            // frame: a band strokes only the lines that reach it, cut a little past its rows (a
+            // straight line's pixels away from its ends do not depend on where it ends).
+            if (const std::optional<Path> part = linesReaching(s->path, band.adjusted(0, -2, 0, 2))) {
+                s->paintPartPixels(p, *part);
+            } else {
+                s->paintPixels(p);
+            }
         }
     });
     return true;
