@@ -191,4 +191,95 @@ TEST(BoardPaintCacheBands, ConsecutiveBandedFramesEqualAStraightPaintExactly) {
     EXPECT_EQ(testutil::maxChannelDifference(edited, straight()), 0);
 }
 
+// Dragged folders show a picture of their children placed where the drag has them. A frame of a
+// drag paints them in the bands, from their children, and must equal the picture's replay on one
+// thread exactly: pixels, paint numbers and the counter. A folder holding a folder is not painted
+// so, and still looks the same.
+TEST(BoardPaintCacheBands, DraggedFoldersInBandsEqualTheirPicturesExactly) {
+    const QSizeF size(300, 220);
+    LayerList list;
+    for (int i = 0; i < BoardPaintCache::kMinLeaves; ++i) {
+        Path p;
+        p.addRect(QRectF((i * 37) % 290 + 0.4, (i * 53) % 210 + 0.2, 6 + i % 5, 4 + i % 3));
+        list.push_back(std::make_shared<ShapeLayer>(p, PathStyle{FillStyle::fromColor(QColor::fromHsv((i * 29) % 360, 180, 210)), std::nullopt}));
+    }
+    const auto folderOf = [](double x, double y, int n) {
+        auto f = std::make_shared<FolderLayer>();
+        for (int i = 0; i < n; ++i) {
+            Path p;
+            if (i % 2) p.addOval(QRectF(x + (i * 13) % 60, y + (i * 7) % 40, 12, 9));
+            else p.addRect(QRectF(x + (i * 11) % 60 + 0.5, y + (i * 17) % 40, 10, 14));
+            PathStyle style{FillStyle::fromColor(QColor::fromHsv((i * 47) % 360, 230, 200, 170)), std::nullopt};
+            if (i % 3 == 0) style.stroke = StrokeStyle::fromColor(QColor(30, 30, 90), 2);
+            f->addChild(std::make_shared<ShapeLayer>(p, style));
+        }
+        return f;
+    };
+    auto dragged = folderOf(40, 30, 24);
+    auto still = folderOf(180, 120, 10);
+    list.push_back(dragged);
+    list.push_back(still);
+
+    const auto paintOnce = [&](bool banded, BoardPaintCache& cache, const std::optional<LayerOutlineStyle>& style) {
+        LayerData::paintCounter = 0;
+        QImage img(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        if (banded) cache.paintRun(p, size, list, 0, list.size(), style);
+        else for (const LayerPtr& l : list) l->paint(p, size, style);
+        return img;
+    };
+    const auto numbers = [&] {
+        std::vector<std::int64_t> n;
+        std::function<void(const LayerData&)> walk = [&](const LayerData& l) {
+            n.push_back(l.paintIndex);
+            for (const LayerPtr& c : l.children) walk(*c);
+        };
+        for (const LayerPtr& l : list) walk(*l);
+        n.push_back(LayerData::paintCounter);
+        return n;
+    };
+    const QPointF pivot(70, 50);
+    const auto about = [&](const Matrix4& m) {
+        return Matrix4::translation(pivot.x(), pivot.y()) * m * Matrix4::translation(-pivot.x(), -pivot.y());
+    };
+    LayerOutlineStyle outline;
+    outline.width = 1.5;
+    struct Case {
+        const char* name;
+        std::function<void()> move;
+        std::optional<LayerOutlineStyle> style;
+        bool nested = false;
+    };
+    const std::vector<Case> cases = {
+        {"moved", [&] { dragged->transform(Matrix4::translation(13.25, -7.5)); }, std::nullopt},
+        {"moved again", [&] { dragged->transform(Matrix4::translation(4, 2)); }, std::nullopt},
+        {"scaled", [&] { dragged->transform(about(Matrix4::scaling(1.4, 0.8)), pivot); }, std::nullopt},
+        {"flipped", [&] {
+             dragged->transform(about(Matrix4::scaling(1.3, 1.3)), pivot);
+             dragged->inverseX = true;
+         }, std::nullopt},
+        {"turned", [&] { dragged->transform(about(Matrix4::rotationZ(0.4)), pivot); }, std::nullopt},
+        {"in outline", [&] { dragged->transform(Matrix4::translation(-6.5, 9)); }, outline},
+        {"holding a folder", [&] { dragged->transform(Matrix4::translation(3, 3)); }, std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        if (c.nested) dragged->addChild(folderOf(20, 140, 4));
+        // A drag starts: the folder's plain paint takes its snapshot, then only the snapshot moves.
+        dragged->fakePaint = false;
+        dragged->inverseX = false;
+        BoardPaintCache cache;
+        paintOnce(true, cache, c.style);
+        dragged->fakePaint = true;
+        c.move();
+        const QImage banded = paintOnce(true, cache, c.style);
+        EXPECT_EQ(cache.lastFrameThreaded(), !c.nested) << c.name;
+        const std::vector<std::int64_t> bandedNumbers = numbers();
+        const QImage replayed = paintOnce(false, cache, c.style);
+        EXPECT_FALSE(dragged->snapshot.pictureStale) << c.name << ": the straight paint played the picture";
+        EXPECT_EQ(testutil::maxChannelDifference(banded, replayed), 0) << c.name;
+        EXPECT_EQ(bandedNumbers, numbers()) << c.name;
+    }
+}
+
 }  // namespace

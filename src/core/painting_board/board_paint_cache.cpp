@@ -60,7 +60,9 @@ struct Walk {
     bool any = false, unbounded = false;
     // Every shape leaf in paint order with how far its paint reaches; `threadable` stays true while
     // the run holds only shapes, folders and groups (what painting on several threads knows).
-    std::vector<std::pair<const ShapeLayer*, QRectF>> leafReach;
+    std::vector<BoardPaintCache::Leaf> leafReach;
+    // Where dragged folders put their children's picture.
+    std::vector<QTransform> placements;
     bool threadable = true;
     double stylePen = 0;
     // A dragged shape paints as any other, but the picture is not kept while a drag runs.
@@ -127,13 +129,70 @@ bool isContainerKind(const std::type_info& t) {
     return t == typeid(FolderLayer) || t == typeid(GroupLayer) || t == typeid(NVTextLayer);
 }
 
+// How far a shape's paint reaches past its points: its pens (the style's too), miter joins ending
+// 4 pen widths past a corner, and anti-aliasing. Nothing for a shape without points.
+std::optional<QRectF> shapeReach(const ShapeLayer& s, double stylePen) {
+    const std::vector<PathPoint>& pts = s.path.points();
+    if (pts.empty()) return std::nullopt;
+    double pen = stylePen;
+    if (s.pathStyle.stroke) pen = std::max(pen, std::isfinite(s.pathStyle.stroke->width) ? std::abs(s.pathStyle.stroke->width) : 1e9);
+    if (const std::optional<QPen>& sel = s.layerHelper.selectedStroke) {
+        const double sw = sel->widthF();
+        pen = std::max(pen, std::isfinite(sw) ? std::abs(sw) * std::max(1.0, sel->miterLimit() / 4) : 1e9);
+    }
+    double x0 = pts[0].x, x1 = x0, y0 = pts[0].y, y1 = y0;
+    for (const PathPoint& p : pts) {
+        x0 = std::min<double>(x0, p.x);
+        x1 = std::max<double>(x1, p.x);
+        y0 = std::min<double>(y0, p.y);
+        y1 = std::max<double>(y1, p.y);
+    }
+    if (!std::isfinite(x0 + x1 + y0 + y1)) return QRectF(-1e12, -1e12, 2e12, 2e12);
+    const double m = 4 * pen + 2;
+    return QRectF(QPointF(x0 - m, y0 - m), QPointF(x1 + m, y1 + m));
+}
+
+double stylePenOf(const std::optional<LayerOutlineStyle>& style) {
+    return style ? std::max(1.0, style->width.value_or(0)) : 0;
+}
+
+// A dragged folder shows a picture of its children, recorded on its first paint in the drag and
+// placed where the drag has it; a picture plays on one thread only. Until it is recorded, its
+// children painted with that placement and the picture's style paint exactly what it will show,
+// and they can be painted in the bands. Folders of shapes only; anything else is not walked.
+bool walkDraggedFolder(Walk& w, const LayerData& folder) {
+    w.dragged = true;
+    w.unbounded = true;
+    if (!folder.layerHelper.visible || folder.layerHelper.deleted) return true;
+    if (!folder.snapshot.pictureStale) return false;
+    for (const LayerPtr& c : folder.children) {
+        if (!c || !isShapeKind(typeid(*c)) || c->fakePaint.value_or(false)) return false;
+    }
+    const std::optional<QTransform> placement = folder.snapshotPlacement();
+    if (!placement) return true;  // draws nothing
+    if (placement->type() == QTransform::TxProject) return false;
+    const int index = int(w.placements.size());
+    w.placements.push_back(*placement);
+    const std::optional<LayerOutlineStyle>& style = folder.snapshot.pictureStyle;
+    for (const LayerPtr& c : folder.children) {
+        const auto& s = static_cast<const ShapeLayer&>(*c);
+        if (!s.layerHelper.visible || s.layerHelper.deleted) continue;
+        ++w.leaves;
+        s.keepPainterPath();
+        if (const std::optional<QRectF> reach = shapeReach(s, stylePenOf(style)))
+            w.leafReach.push_back({&s, placement->mapRect(*reach), index, &style});
+    }
+    return true;
+}
+
 // Adds what the layer paints to the walk and counts its leaves; false when the layer is of a kind
-// whose painting is not known here, or paints a drag snapshot.
+// whose painting is not known here, or paints a drag snapshot that cannot be painted otherwise.
 bool walkLayer(Walk& w, const LayerData& layer) {
     Hasher& h = w.h;
     const std::type_info& t = typeid(layer);
     const LayerHelper& helper = layer.layerHelper;
     if (layer.fakePaint.value_or(false)) {
+        if (t == typeid(FolderLayer)) return walkDraggedFolder(w, layer);
         if (!isShapeKind(t)) return false;
         w.dragged = true;
     }
@@ -146,7 +205,6 @@ bool walkLayer(Walk& w, const LayerData& layer) {
         // The walk runs in chunks on several threads, each layer in one chunk: the painter's form
         // of the path is brought up to date here once, and every band that paints it reads it.
         s.keepPainterPath();
-        const std::size_t firstPt = w.pts.size();
         walkPath(w, s.path);
         if (s.pathStyle.fill) {
             const FillStyle& f = *s.pathStyle.fill;
@@ -163,25 +221,7 @@ bool walkLayer(Walk& w, const LayerData& layer) {
             h.word(0);
         }
         hashPen(w, helper.selectedStroke);
-        double pen = w.stylePen;
-        if (s.pathStyle.stroke) pen = std::max(pen, std::isfinite(s.pathStyle.stroke->width) ? std::abs(s.pathStyle.stroke->width) : 1e9);
-        if (helper.selectedStroke) {
-            const double sw = helper.selectedStroke->widthF();
-            pen = std::max(pen, std::isfinite(sw) ? std::abs(sw) * std::max(1.0, helper.selectedStroke->miterLimit() / 4) : 1e9);
-        }
-        if (w.pts.size() > firstPt) {
-            double x0 = w.pts[firstPt], x1 = x0, y0 = w.pts[firstPt + 1], y1 = y0;
-            for (std::size_t i = firstPt; i + 1 < w.pts.size(); i += 2) {
-                x0 = std::min(x0, w.pts[i]);
-                x1 = std::max(x1, w.pts[i]);
-                y0 = std::min(y0, w.pts[i + 1]);
-                y1 = std::max(y1, w.pts[i + 1]);
-            }
-            // As for a whole layer: miter joins end 4 pen widths past a corner, plus anti-aliasing.
-            const double m = 4 * pen + 2;
-            if (std::isfinite(x0 + x1 + y0 + y1)) w.leafReach.emplace_back(&s, QRectF(QPointF(x0 - m, y0 - m), QPointF(x1 + m, y1 + m)));
-            else w.leafReach.emplace_back(&s, QRectF(-1e12, -1e12, 2e12, 2e12));
-        }
+        if (const std::optional<QRectF> reach = shapeReach(s, w.stylePen)) w.leafReach.push_back({&s, *reach});
         return true;
     }
     if (t == typeid(ImageLayer)) {
@@ -275,6 +315,7 @@ bool walkInChunks(Walk& w, const LayerList& layers, std::size_t first, std::size
         c.pts.clear();
         c.reach.clear();
         c.leafReach.clear();
+        c.placements.clear();
         c.leaves = 0;
         c.threadable = true;
         c.dragged = false;
@@ -301,7 +342,12 @@ bool walkInChunks(Walk& w, const LayerList& layers, std::size_t first, std::size
         w.h.word(c.h.h);
         w.pts.insert(w.pts.end(), c.pts.begin(), c.pts.end());
         w.reach.insert(w.reach.end(), c.reach.begin(), c.reach.end());
-        w.leafReach.insert(w.leafReach.end(), c.leafReach.begin(), c.leafReach.end());
+        const int shift = int(w.placements.size());
+        w.placements.insert(w.placements.end(), c.placements.begin(), c.placements.end());
+        for (BoardPaintCache::Leaf leaf : c.leafReach) {
+            if (leaf.placement >= 0) leaf.placement += shift;
+            w.leafReach.push_back(leaf);
+        }
         w.leaves += c.leaves;
         w.threadable = w.threadable && c.threadable;
         w.dragged = w.dragged || c.dragged;
@@ -327,7 +373,7 @@ void BoardPaintCache::paintRun(QPainter& canvas, const QSizeF& size, const Layer
     // What the run paints now; false when it cannot be cached.
     auto walkRun = [&](Walk& w) {
         w.h.word(std::uint64_t(start));
-        if (style) w.stylePen = std::max(1.0, style->width.value_or(0));
+        w.stylePen = stylePenOf(style);
         if (!walkInChunks(w, layers, first, last)) return false;
         w.complete = true;
         if (w.dragged) return false;
@@ -373,7 +419,7 @@ void BoardPaintCache::paintRun(QPainter& canvas, const QSizeF& size, const Layer
                 _image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
                 _image.setDevicePixelRatio(1);
             }
-            _paintOnThreads(size, canvas.renderHints(), layers, first, last, style, now.leafReach);
+            _paintOnThreads(size, canvas.renderHints(), layers, first, last, style, now.leafReach, now.placements);
             canvas.drawImage(QPointF(0, 0), _image);
             _lastThreaded = true;
             return;
@@ -402,7 +448,7 @@ void BoardPaintCache::paintRun(QPainter& canvas, const QSizeF& size, const Layer
     // bands on several threads.
     if (_valid && now.h.h == _structure && now.threadable && dpr == 1 && _image.size() == pixels &&
         _image.devicePixelRatio() == 1 && _hints == canvas.renderHints() && _starts.size() == last - first) {
-        _paintOnThreads(size, _hints, layers, first, last, style, now.leafReach);
+        _paintOnThreads(size, _hints, layers, first, last, style, now.leafReach, now.placements);
         _pts.swap(now.pts);
         _key = key;
         canvas.drawImage(QPointF(0, 0), _image);
@@ -416,7 +462,7 @@ void BoardPaintCache::paintRun(QPainter& canvas, const QSizeF& size, const Layer
     if (now.threadable && dpr == 1) {
         // A new picture of a large design (the first frame, after an edit, a drop or a change of
         // style) is painted in bands too.
-        _paintOnThreads(size, canvas.renderHints(), layers, first, last, style, now.leafReach);
+        _paintOnThreads(size, canvas.renderHints(), layers, first, last, style, now.leafReach, now.placements);
         _lastThreaded = true;
     } else {
         _image.fill(Qt::transparent);
@@ -521,7 +567,9 @@ void settleFillRules(LayerData& layer, const std::optional<LayerOutlineStyle>& s
         if (!(style && style->mode == PaintMode::outline) && s.pathStyle.fill) s.path.setFillType(s.pathStyle.fill->fillType);
         return;
     }
-    for (const LayerPtr& c : layer.children) settleFillRules(*c, style);
+    // A dragged folder's picture paints its children in the style it was taken in.
+    const bool dragged = typeid(layer) == typeid(FolderLayer) && layer.fakePaint.value_or(false);
+    for (const LayerPtr& c : layer.children) settleFillRules(*c, dragged ? layer.snapshot.pictureStyle : style);
 }
 
 void paintWithoutPixels(LayerData& layer, const QSizeF& size, const std::optional<LayerOutlineStyle>& style) {
@@ -530,6 +578,11 @@ void paintWithoutPixels(LayerData& layer, const QSizeF& size, const std::optiona
     layer.paintIndex = ++LayerData::paintCounter;
     if (isShapeKind(t)) {
         if (!(style && style->mode == PaintMode::outline)) layer.updateProperties();
+        return;
+    }
+    if (t == typeid(FolderLayer) && layer.fakePaint.value_or(false)) {
+        // A dragged folder: its children keep their numbers, and its picture is still to record.
+        layer.initProperties();
         return;
     }
     for (const LayerPtr& c : LayerList(layer.children)) paintWithoutPixels(*c, size, style);
@@ -543,16 +596,24 @@ void paintWithoutPixels(LayerData& layer, const QSizeF& size, const std::optiona
 
 void BoardPaintCache::_paintOnThreads(const QSizeF& size, QPainter::RenderHints hints, const LayerList& layers,
                                       std::size_t first, std::size_t last,
-                                      const std::optional<LayerOutlineStyle>& style,
-                                      const std::vector<std::pair<const ShapeLayer*, QRectF>>& leaves) {
+                                      const std::optional<LayerOutlineStyle>& style, const std::vector<Leaf>& leaves,
+                                      const std::vector<QTransform>& placements) {
     for (std::size_t i = first; i < last; ++i) settleFillRules(*layers[i], style);
     // The bookkeeping, on this thread meanwhile, touches no state the bands read (paint numbers,
     // colours, box properties, folder snapshots).
     paintInBands(
         _image, hints,
         [&](QPainter& p, const QRectF& band) {
-            for (const auto& [leaf, reach] : leaves) {
-                if (reach.intersects(band)) leaf->paintPixels(p, style);
+            for (const Leaf& leaf : leaves) {
+                if (!leaf.reach.intersects(band)) continue;
+                if (leaf.placement < 0) {
+                    leaf.shape->paintPixels(p, style);
+                    continue;
+                }
+                // The band's painter has no transform of its own: this is the one the picture gets.
+                p.setWorldTransform(placements[std::size_t(leaf.placement)]);
+                leaf.shape->paintPixels(p, *leaf.style);
+                p.resetTransform();
             }
         },
         [&] {

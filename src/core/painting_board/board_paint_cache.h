@@ -13,6 +13,7 @@
 #include <QRectF>
 #include <vector>
 #include <QSizeF>
+#include <QTransform>
 #include <cstdint>
 #include <optional>
 
@@ -48,9 +49,20 @@ private:
     bool _shiftAndPaintExposed(const QSizeF& size, double dpr, const LayerList& layers, std::size_t first,
                                std::size_t last, const std::optional<LayerOutlineStyle>& style,
                                const std::vector<double>& pts, const std::vector<QRectF>& reach, std::int64_t start);
+public:
+    // A shape the bands paint: how far its paint reaches, and for a child of a dragged folder the
+    // folder's placement (an index into the frame's placements) and the style its picture keeps.
+    struct Leaf {
+        const ShapeLayer* shape = nullptr;
+        QRectF reach;
+        int placement = -1;
+        const std::optional<LayerOutlineStyle>* style = nullptr;
+    };
+
+private:
     void _paintOnThreads(const QSizeF& size, QPainter::RenderHints hints, const LayerList& layers, std::size_t first,
                          std::size_t last, const std::optional<LayerOutlineStyle>& style,
-                         const std::vector<std::pair<const ShapeLayer*, QRectF>>& leaves);
+                         const std::vector<Leaf>& leaves, const std::vector<QTransform>& placements);
 
     QImage _image;
     std::uint64_t _key = 0;

@@ -233,28 +233,44 @@ void LayerData::paintSnapshot(QPainter& canvas) const {
     if (!r) return;
     const std::optional<QRectF> c = computeBoundingBox(children, true);
     if (!c) return;
-    const double d = snapshot.angle - angle;
-    const QPointF p = pivot.value_or(QPointF(0, 0));
     canvas.save();
-    if (d == 0 || inverseX || inverseY) {
-        const double sx = r->width() / c->width();
-        const double sy = r->height() / c->height();
-        if (DoubleExt::toFixed(sx, 2) != 1 || DoubleExt::toFixed(sy, 2) != 1) {
-            canvas.translate(p);
-            canvas.scale(sx, sy);
-            canvas.translate(-p);
-            canvas.scale(inverseX ? -1 : 1, inverseY ? -1 : 1);
-            canvas.translate(inverseX ? -2 * p.x() : 0, inverseY ? -2 * p.y() : 0);
-        } else {
-            canvas.translate(r->left() - c->left(), r->top() - c->top());
-        }
-    } else {
-        canvas.translate(p);
-        canvas.rotate(d);  // degrees; positive turns clockwise with y down
-        canvas.translate(-p);
-    }
+    placeSnapshot(canvas, *r, *c);
     canvas.drawPicture(0, 0, *snapshot.picture);
     canvas.restore();
+}
+
+std::optional<QTransform> LayerData::snapshotPlacement() const {
+    const std::optional<QRectF> r = boundingBox();
+    if (!r) return std::nullopt;
+    const std::optional<QRectF> c = computeBoundingBox(children, true);
+    if (!c) return std::nullopt;
+    QTransform t;
+    placeSnapshot(t, *r, *c);
+    return t;
+}
+
+// The same steps on a painter and on a transform give the same matrix.
+template <class Target>
+void LayerData::placeSnapshot(Target& t, const QRectF& r, const QRectF& c) const {
+    const double d = snapshot.angle - angle;
+    const QPointF p = pivot.value_or(QPointF(0, 0));
+    if (d == 0 || inverseX || inverseY) {
+        const double sx = r.width() / c.width();
+        const double sy = r.height() / c.height();
+        if (DoubleExt::toFixed(sx, 2) != 1 || DoubleExt::toFixed(sy, 2) != 1) {
+            t.translate(p.x(), p.y());
+            t.scale(sx, sy);
+            t.translate(-p.x(), -p.y());
+            t.scale(inverseX ? -1 : 1, inverseY ? -1 : 1);
+            t.translate(inverseX ? -2 * p.x() : 0, inverseY ? -2 * p.y() : 0);
+        } else {
+            t.translate(r.left() - c.left(), r.top() - c.top());
+        }
+    } else {
+        t.translate(p.x(), p.y());
+        t.rotate(d);  // degrees; positive turns clockwise with y down
+        t.translate(-p.x(), -p.y());
+    }
 }
 
 QImage LayerData::createImage(const QSizeF& size, double ratio) const {

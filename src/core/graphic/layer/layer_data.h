@@ -12,6 +12,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QTransform>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -203,11 +204,17 @@ public:
     void createSnapshot(const QSizeF& size, const std::optional<LayerOutlineStyle>& style = std::nullopt);
     // Draws the snapshot picture with the running drag applied.
     void paintSnapshot(QPainter& canvas) const;
+    // Where `paintSnapshot` puts the picture, as the transform it gives a painter that has none;
+    // nothing when it draws nothing. Painting the children with it paints what the picture shows
+    // while the picture is yet to be recorded (`snapshot.pictureStale`).
+    std::optional<QTransform> snapshotPlacement() const;
     // The children rendered into a bitmap, centred in `size`; a null image when they have no bounds.
     // A ratio of 0 or less means the display's device pixel ratio.
     QImage createImage(const QSizeF& size, double devicePixelRatio = 0) const;
 
 protected:
+    template <class Target>
+    void placeSnapshot(Target& target, const QRectF& bounds, const QRectF& childBounds) const;
     // Width, height, x and y from `b` (all absent without bounds).
     void setBoxProperties(const std::optional<QRectF>& b) {
         width = b ? std::optional<double>(b->width()) : std::nullopt;
