@@ -18,6 +18,7 @@
 #include "core/graphic/layer/folder_layer.h"
 #include "core/graphic/layer/shape_layer.h"
 #include "core/graphic/layer/design_svg.h"
+#include "core/graphic/operation/layer_transform_operation.h"
 #include "core/painting_board/design_board.h"
 #include "../support/layer_fixtures.h"
 #include "core/painting_board/output_board.h"
@@ -125,7 +126,8 @@ void BM_Paint5000ShapesPanning(benchmark::State& state) {
     }
 }
 
-// A pan gesture as the canvas moves make it: every top-level layer (board layer and grid included)
+// A pan gesture as the canvas moves make it (the layers moved as the app moves them, on several
+// threads): every top-level layer (board layer and grid included)
 // moves by the step and the rulers follow; 30 frames one way, 30 back. Arguments: shapes per
 // folder, step in tenths of a pixel (a trackpad may give fractions).
 void BM_Pan30Frames(benchmark::State& state) {
@@ -138,8 +140,7 @@ void BM_Pan30Frames(benchmark::State& state) {
     for (auto _ : state) {
         const double d = (frame++ / 30) % 2 == 0 ? step : -step;
         moving.start();
-        for (const LayerPtr& l : LayerList(scene.board->layerProvider->layers))
-            l->transform(Matrix4::translation(d, -d));
+        LayerTransformOperation::transformAll(*scene.board, Matrix4::translation(d, -d), std::nullopt);
         scene.board->gestureData->rulerOrigin += QPointF(d, -d);  // the rulers follow
         movingNs += moving.nsecsElapsed();
         scene.frame();
@@ -158,7 +159,7 @@ void BM_ZoomStep(benchmark::State& state) {
         const double f = in ? 1.1 : 1 / 1.1;
         in = !in;
         const Matrix4 m = Matrix4::translation(960, 540) * Matrix4::scaling(f, f) * Matrix4::translation(-960, -540);
-        for (const LayerPtr& l : LayerList(scene.board->layerProvider->layers)) l->transform(m);
+        LayerTransformOperation::transformAll(*scene.board, m, std::nullopt);
         GestureData& g = *scene.board->gestureData;
         g.rulerOrigin = m.toTransform().map(g.rulerOrigin);
         g.rulerScreenStep *= f;
@@ -175,7 +176,7 @@ void BM_Pinch20Steps(benchmark::State& state) {
     for (auto _ : state) {
         const double f = (frame++ / 20) % 2 == 0 ? 1.03 : 1 / 1.03;
         const Matrix4 m = Matrix4::translation(960, 540) * Matrix4::scaling(f, f) * Matrix4::translation(-960, -540);
-        for (const LayerPtr& l : LayerList(scene.board->layerProvider->layers)) l->transform(m);
+        LayerTransformOperation::transformAll(*scene.board, m, std::nullopt);
         GestureData& g = *scene.board->gestureData;
         g.rulerOrigin = m.toTransform().map(g.rulerOrigin);
         g.rulerScreenStep *= f;

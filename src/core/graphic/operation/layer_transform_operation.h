@@ -31,6 +31,9 @@ public:
     void translateCanvas(const QPointF& offset);
     // Wheel scrolling along one axis; on a mat layout never horizontally.
     void translateCanvasByAxis(Qt::Orientation axis, const QPointF& position, double value);
+    // Every top-level layer of the board by the matrix about the pivot: what every pan and zoom
+    // frame does, a large design's layers on several threads.
+    static void transformAll(PaintingBoard& board, const Matrix4& matrix, const std::optional<QPointF>& pivot);
     // Applies the gesture record's pending step, then the limit corrections.
     void applyScaleChange(const std::optional<QPointF>& pivot = std::nullopt);
     // The trackpad's pending pan or pinch about the focal point, kept at 2702 to 54040 units wide.
@@ -61,8 +64,6 @@ private:
                                const ValueMap& originRotate = {}, const ValueMap& newRotate = {},
                                const ValueMap& fontSpace = {}, const ValueMap& fontLineSpace = {});
 
-    // Every top-level layer of the board by the matrix about the pivot.
-    static void transformAll(PaintingBoard& board, const Matrix4& matrix, const std::optional<QPointF>& pivot);
     static void updateRuler(PaintingBoard& board);
     // A typed width, height, x or y in board units at the current zoom.
     static double inputToBoardUnits(const PaintingBoard& board, NVLayerProperty property, double value);
