@@ -604,15 +604,16 @@ void BoardPaintCache::_paintOnThreads(const QSizeF& size, QPainter::RenderHints 
     paintInBands(
         _image, hints,
         [&](QPainter& p, const QRectF& band) {
+            // A leaf's reach holds all it paints: one that meets the band needs no other test.
             for (const Leaf& leaf : leaves) {
                 if (!leaf.reach.intersects(band)) continue;
                 if (leaf.placement < 0) {
-                    leaf.shape->paintPixels(p, style);
+                    leaf.shape->paintPixels(p, style, true);
                     continue;
                 }
                 // The band's painter has no transform of its own: this is the one the picture gets.
                 p.setWorldTransform(placements[std::size_t(leaf.placement)]);
-                leaf.shape->paintPixels(p, *leaf.style);
+                leaf.shape->paintPixels(p, *leaf.style, true);
                 p.resetTransform();
             }
         },

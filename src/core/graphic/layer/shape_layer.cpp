@@ -140,7 +140,7 @@ void ShapeLayer::settlePaint(const std::optional<LayerOutlineStyle>& style) {
     if (!outline) updateProperties();
 }
 
-void ShapeLayer::paintPixels(QPainter& canvas, const std::optional<LayerOutlineStyle>& style) const {
+void ShapeLayer::paintPixels(QPainter& canvas, const std::optional<LayerOutlineStyle>& style, bool culled) const {
     // Anti-aliased like every paint of the layers, without changing the caller's painter for good.
     const bool wasAntialiased = canvas.testRenderHint(QPainter::Antialiasing);
     canvas.setRenderHint(QPainter::Antialiasing, true);
@@ -149,7 +149,7 @@ void ShapeLayer::paintPixels(QPainter& canvas, const std::optional<LayerOutlineS
         bool on;
         ~RestoreHint() { c.setRenderHint(QPainter::Antialiasing, on); }
     } restoreHint{canvas, wasAntialiased};
-    if (!reachesView(canvas, path.controlBounds(), paintReach(style))) return;
+    if (!culled && !reachesView(canvas, path.controlBounds(), paintReach(style))) return;
     if (style && style->mode == PaintMode::outline) {
         const QColor color = style->color.value_or(QColor(Qt::black));
         const QPainterPath& qp = painterPathForPaint();

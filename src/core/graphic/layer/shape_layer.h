@@ -25,8 +25,10 @@ public:
     // `paintPixels` on other threads can stand in for the rest.
     void settlePaint(const std::optional<LayerOutlineStyle>& style = std::nullopt);
     // Only the pixels of a paint: no paint number, no settled fill rule, no property update. Safe to
-    // call from several threads at once on painters of their own.
-    void paintPixels(QPainter& canvas, const std::optional<LayerOutlineStyle>& style = std::nullopt) const;
+    // call from several threads at once on painters of their own. A shape that cannot reach the
+    // painter's clip is skipped, unless the caller has `culled` it already.
+    void paintPixels(QPainter& canvas, const std::optional<LayerOutlineStyle>& style = std::nullopt,
+                     bool culled = false) const;
     // What `paintPixels` paints with `part` in place of the path, in this shape's own style: a piece
     // of the path, such as the lines of it that reach one band of rows. As thread-safe.
     void paintPartPixels(QPainter& canvas, const Path& part) const;
