@@ -10,10 +10,11 @@
 
 #include "core/utils/parallel_workers.h"
 
-// More bands than threads: whoever is free takes the next, so a slow thread (or this one, busy with
-// `meanwhile` first) holds nobody up. Each band clears its own rows and paints through an image of
-// its own over the same pixels, clipped to its rows: the bands write disjoint pixels, and a clip
-// changes no pixel inside it. `meanwhile` runs on this thread once the workers have started.
+// One band a thread, taken by whoever is free (this thread after `meanwhile`): a shape across a band
+// edge is flattened and rasterised once for each band, which cost more than twice as many bands
+// gained in balance. Each band clears its own rows and paints through an image of its own over the
+// same pixels, clipped to its rows: the bands write disjoint pixels, and a clip changes no pixel
+// inside it. `meanwhile` runs on this thread once the workers have started.
 inline void paintInBands(QImage& image, QPainter::RenderHints hints,
                          const std::function<void(QPainter&, const QRectF& band)>& paint,
                          const std::function<void()>& meanwhile = {}) {
@@ -22,7 +23,7 @@ inline void paintInBands(QImage& image, QPainter::RenderHints hints,
     const qsizetype stride = image.bytesPerLine();
     const QImage::Format format = image.format();
     ParallelWorkers& workers = ParallelWorkers::instance();
-    const int bands = std::max(1, std::min(h, 2 * (workers.count() + 1)));
+    const int bands = std::max(1, std::min(h, workers.count() + 1));
     std::atomic<int> next{0};
     const std::function<void()> paintBands = [&, bits] {
         for (int k = next++; k < bands; k = next++) {
