@@ -65,8 +65,6 @@
 
 namespace {
 
-QString acctText(const char* key) { return StringExt::localString(QString::fromLatin1(key)); }
-
 // The texts a painting draws, in order: a paint device whose engine keeps the text items.
 class AcctTextEngine : public QPaintEngine {
 public:
@@ -166,7 +164,7 @@ protected:
         ASSERT_NE(menu, nullptr);
         UserMenuRowButton* row = nullptr;
         for (UserMenuRowButton* r : menu->rows())
-            if (r->text() == acctText(key)) row = r;
+            if (r->text() == roadText(key)) row = r;
         ASSERT_NE(row, nullptr) << key;
         shot(shotName);
         // Signing out takes the button away with the main window.
@@ -178,11 +176,7 @@ protected:
     template <class T>
     T* acctOpenDialog() {
         T* page = nullptr;
-        testutil::waitUntil([&] {
-            for (ModalRoute* r : ModalRoute::openRoutes())
-                if (auto* t = r->findChild<T*>(); t && t->isVisible()) page = t;
-            return page != nullptr;
-        });
+        testutil::waitUntil([&] { return (page = openPage<T>()) != nullptr; });
         return page;
     }
 
@@ -206,14 +200,9 @@ protected:
         return t;
     }
 
-    // MAKE with everything selected: the output page.
+    // MAKE with everything selected: the output page with its groups.
     void acctMake() {
-        LayerToolBarWidget* top = designPage()->topToolBar();
-        click(top->toolButton(LayerToolBarAction::selectAll));
-        ASSERT_TRUE(testutil::waitUntil([&] { return board()->selectProvider->selected.size() == designLayers().size(); }));
-        ASSERT_TRUE(testutil::waitUntil([&] { return top->makeButton()->isEnabled(); }));
-        click(top->makeButton());
-        ASSERT_TRUE(testutil::waitUntil([&] { return outputPage() != nullptr && outputPage()->isVisible(); }));
+        ASSERT_NO_FATAL_FAILURE(openOutputPage());
         ASSERT_TRUE(testutil::waitUntil([&] { return !outputPage()->controller()->colorGroups.isEmpty(); }));
     }
 
@@ -223,11 +212,11 @@ protected:
         ASSERT_NE(out, nullptr);
         auto* cancel = out->findChild<QPushButton*>(QStringLiteral("outputCancel"));
         ASSERT_NE(cancel, nullptr);
-        EXPECT_TRUE(testutil::waitUntil([&] { return cancel->text() == acctText("CANCEL"); })) << cancel->text().toStdString();
-        EXPECT_TRUE(testutil::waitUntil([&] { return out->addToTaskButton() && out->addToTaskButton()->text() == acctText("ADD_TO_TASK"); }))
+        EXPECT_TRUE(testutil::waitUntil([&] { return cancel->text() == roadText("CANCEL"); })) << cancel->text().toStdString();
+        EXPECT_TRUE(testutil::waitUntil([&] { return out->addToTaskButton() && out->addToTaskButton()->text() == roadText("ADD_TO_TASK"); }))
             << (out->addToTaskButton() ? out->addToTaskButton()->text().toStdString() : "none");
         if (ToggleSwitchView* sw = out->workModeSwitch()) {
-            EXPECT_EQ(acctPaintedTexts(sw), (QStringList{acctText("CUT"), acctText("DRAW")}));
+            EXPECT_EQ(acctPaintedTexts(sw), (QStringList{roadText("CUT"), roadText("DRAW")}));
         }
     }
 
@@ -246,14 +235,14 @@ protected:
     void acctCheckTaskListTexts() {
         CutTaskListView* view = taskList();
         ASSERT_NE(view, nullptr);
-        EXPECT_EQ(view->titleLabel()->text(), acctText("TASK"));
+        EXPECT_EQ(view->titleLabel()->text(), roadText("TASK"));
         for (CutTaskCard* card : view->cards()) {
-            EXPECT_EQ(card->statusLabel()->text(), acctText("READY"));
+            EXPECT_EQ(card->statusLabel()->text(), roadText("READY"));
             QStringList texts;
             for (QLabel* l : card->findChildren<QLabel*>()) texts << l->text();
             const QString all = texts.join(u'|');
-            EXPECT_TRUE(all.contains(acctText("OPERATION_TYPE") + QStringLiteral(":"))) << all.toStdString();
-            EXPECT_TRUE(all.contains(acctText("MATERIAL_") + QStringLiteral(":"))) << all.toStdString();
+            EXPECT_TRUE(all.contains(roadText("OPERATION_TYPE") + QStringLiteral(":"))) << all.toStdString();
+            EXPECT_TRUE(all.contains(roadText("MATERIAL_") + QStringLiteral(":"))) << all.toStdString();
         }
     }
 
@@ -317,7 +306,7 @@ TEST_F(AccountRoad, unitLanguageAvatarFeedbackAboutTermsSignOutAndBackIn) {
     EXPECT_EQ(english.size, QStringLiteral("Size"));
 
     // ---- MAKE in English: the output page and the task list ----
-    ASSERT_EQ(acctText("CANCEL"), QStringLiteral("Cancel"));
+    ASSERT_EQ(roadText("CANCEL"), QStringLiteral("Cancel"));
     ASSERT_NO_FATAL_FAILURE(acctMake());
     ASSERT_NO_FATAL_FAILURE(connectMachine(ConnectMode::usb));
     ASSERT_NO_FATAL_FAILURE(acctCheckOutputTexts());
@@ -328,7 +317,7 @@ TEST_F(AccountRoad, unitLanguageAvatarFeedbackAboutTermsSignOutAndBackIn) {
 
     // ---- the language, changed while the output page shows ----
     ASSERT_NO_FATAL_FAILURE(chooseInSettings(true, QStringLiteral("Deutsch"), QStringLiteral("settings-language")));
-    ASSERT_TRUE(testutil::waitUntil([&] { return acctText("CANCEL") == QStringLiteral("Abbrechen"); }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return roadText("CANCEL") == QStringLiteral("Abbrechen"); }));
     EXPECT_EQ(prefs()->getString(QStringLiteral("local_selected_language_key")), QStringLiteral("de"));
     ASSERT_NO_FATAL_FAILURE(acctCheckOutputTexts());
     shot(QStringLiteral("output-german"));
@@ -338,19 +327,19 @@ TEST_F(AccountRoad, unitLanguageAvatarFeedbackAboutTermsSignOutAndBackIn) {
     shot(QStringLiteral("task-list-german"));
     ASSERT_NO_FATAL_FAILURE(acctCloseTaskListAndOutput());
     // The design page.
-    EXPECT_TRUE(testutil::waitUntil([&] { return acctDesignTexts().make == acctText("MAKE"); })) << acctDesignTexts().make.toStdString();
-    EXPECT_NE(acctText("MAKE"), english.make);
+    EXPECT_TRUE(testutil::waitUntil([&] { return acctDesignTexts().make == roadText("MAKE"); })) << acctDesignTexts().make.toStdString();
+    EXPECT_NE(roadText("MAKE"), english.make);
     ASSERT_NO_FATAL_FAILURE(selectOnCanvas({rectangle}));
-    EXPECT_TRUE(testutil::waitUntil([&] { return acctDesignTexts().size == acctText("SIZE"); })) << acctDesignTexts().size.toStdString();
+    EXPECT_TRUE(testutil::waitUntil([&] { return acctDesignTexts().size == roadText("SIZE"); })) << acctDesignTexts().size.toStdString();
     // The bars' and the layer panel's own labels follow too.
     for (LeftToolBarAction a : {LeftToolBarAction::drawShapes, LeftToolBarAction::upload, LeftToolBarAction::ai})
-        EXPECT_EQ(designPage()->leftToolBar()->item(a)->label(), acctText(BasicToolBarWidget::labelKey(a).toLatin1().constData()));
+        EXPECT_EQ(designPage()->leftToolBar()->item(a)->label(), roadText(BasicToolBarWidget::labelKey(a).toLatin1().constData()));
     {
         QStringList shown;
         for (QLabel* l : designPage()->findChildren<QLabel*>()) shown << l->text();
         for (QAbstractButton* b : designPage()->findChildren<QAbstractButton*>()) shown << b->text();
         for (const char* key : {"ARRANGE", "COMBINE", "FLIP", "PAGE_SETUP", "LAYERS", "GROUP", "UNGROUP"}) {
-            EXPECT_TRUE(shown.contains(acctText(key))) << key << ": " << acctText(key).toStdString();
+            EXPECT_TRUE(shown.contains(roadText(key))) << key << ": " << roadText(key).toStdString();
         }
         EXPECT_FALSE(shown.contains(QStringLiteral("Arrange")));
         EXPECT_FALSE(shown.contains(QStringLiteral("Layers")));
@@ -400,7 +389,7 @@ TEST_F(AccountRoad, unitLanguageAvatarFeedbackAboutTermsSignOutAndBackIn) {
     QPointer<UserInfoEditView> profileGuard(profile);
     click(profile->saveButton());
     ASSERT_TRUE(testutil::waitUntil([&] { return profileGuard && profile->banner()->isVisible(); }));
-    EXPECT_EQ(profile->banner()->text(), acctText("SAVED_SUCCESSFULLY"));
+    EXPECT_EQ(profile->banner()->text(), roadText("SAVED_SUCCESSFULLY"));
     shot(QStringLiteral("profile-saved"));
     ASSERT_TRUE(testutil::waitUntil([&] { return profileGuard.isNull() || !profileGuard->isVisible(); }, 20000));
     // devcloud holds the picture as sent, and serves it at the profile's address.
@@ -465,7 +454,7 @@ TEST_F(AccountRoad, unitLanguageAvatarFeedbackAboutTermsSignOutAndBackIn) {
     shot(QStringLiteral("feedback-filled"));
     QPointer<FeedbackView> feedbackGuard(feedback);
     click(feedback->submitButton());
-    ASSERT_TRUE(testutil::waitUntil([&] { return EasyLoading::currentText() == acctText("SUCCESSFULLY_SUBMITTED"); }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return EasyLoading::currentText() == roadText("SUCCESSFULLY_SUBMITTED"); }));
     shot(QStringLiteral("feedback-sent"));
     ASSERT_TRUE(testutil::waitUntil([&] { return feedbackGuard.isNull() || !feedbackGuard->isVisible(); }, 20000));
     devcloud::Json held;
@@ -484,14 +473,14 @@ TEST_F(AccountRoad, unitLanguageAvatarFeedbackAboutTermsSignOutAndBackIn) {
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(about->titleLabel()->text(), QStringLiteral("Über Norvel Penwick"));
     ASSERT_TRUE(testutil::waitUntil([&] { return about->versionLabel()->text().startsWith(u'V'); }));
-    EXPECT_TRUE(about->notice()->text().contains(acctText("THANKS_FOR")));
+    EXPECT_TRUE(about->notice()->text().contains(roadText("THANKS_FOR")));
     shot(QStringLiteral("about"));
     ASSERT_NO_FATAL_FAILURE(acctCloseDialog(about));
 
     ASSERT_NO_FATAL_FAILURE(acctMenuRow("TERMS", QStringLiteral("menu-terms")));
     TermsView* terms = acctOpenDialog<TermsView>();
     ASSERT_NE(terms, nullptr);
-    EXPECT_EQ(terms->titleLabel()->text(), acctText("TERMS"));
+    EXPECT_EQ(terms->titleLabel()->text(), roadText("TERMS"));
     // German reads the English version.
     EXPECT_EQ(terms->visibleVersion(), QStringLiteral("en"));
     EXPECT_FALSE(terms->browser()->toPlainText().trimmed().isEmpty());
@@ -541,7 +530,7 @@ TEST_F(AccountRoad, unitLanguageAvatarFeedbackAboutTermsSignOutAndBackIn) {
     ASSERT_TRUE(testutil::waitUntil([&] { return user->controller()->email == kDemoEmail; }));
     EXPECT_TRUE(testutil::waitUntil([&] { return showsPicture(user->avatar()); }));
     EXPECT_TRUE(p->getString(QStringLiteral("user_token")).has_value());
-    EXPECT_EQ(acctText("CANCEL"), QStringLiteral("Abbrechen"));
+    EXPECT_EQ(roadText("CANCEL"), QStringLiteral("Abbrechen"));
     EXPECT_TRUE(testutil::waitUntil([&] { return canvas() && canvas()->axisX()->painter().sizeUnit == unit; }));
     shot(QStringLiteral("signed-in-again"));
 }

@@ -33,17 +33,6 @@
 
 namespace {
 
-QString aiRoadText(const char* key) { return StringExt::localString(QString::fromLatin1(key)); }
-
-// The open dialog page of type T, newest first.
-template <class T>
-T* aiRoadPage() {
-    const QList<ModalRoute*> routes = ModalRoute::openRoutes();
-    for (auto it = routes.rbegin(); it != routes.rend(); ++it)
-        if (auto* t = (*it)->findChild<T*>(); t && t->isVisible()) return t;
-    return nullptr;
-}
-
 class AiRoad : public RoadTest {
 protected:
     static inline const QString kPrompt = QStringLiteral("a red fox in a paper forest");
@@ -111,8 +100,8 @@ protected:
 void AiRoad::openAiDrawing() {
     BasicToolBarWidget* bar = designPage()->leftToolBar();
     click(bar->item(LeftToolBarAction::ai));
-    ASSERT_TRUE(testutil::waitUntil([&] { return (view = aiRoadPage<AiDrawingView>()) != nullptr; }));
-    EXPECT_EQ(view->titleLabel()->text(), aiRoadText("AI_GRAPHIC_ASSISTANT"));
+    ASSERT_TRUE(testutil::waitUntil([&] { return (view = openPage<AiDrawingView>()) != nullptr; }));
+    EXPECT_EQ(view->titleLabel()->text(), roadText("AI_GRAPHIC_ASSISTANT"));
     // Open and ready: the AI session, the styles from devcloud with their pictures, the examples.
     ASSERT_TRUE(testutil::waitUntil([&] { return app()->currentSessionType<AiDrawingSession>(); }));
     ASSERT_TRUE(testutil::waitUntil([&] { return ai()->styleList.size() == 6 && inForm<QWidget>("styleTile5"); }));
@@ -210,7 +199,7 @@ void AiRoad::saveShownToCloud() {
     // The save glyph on the preview: the cloud space's dialog for the AI folders.
     click(inPanel<QPushButton>("previewSave"));
     SaveProductionWidget* save = nullptr;
-    ASSERT_TRUE(testutil::waitUntil([&] { return (save = aiRoadPage<SaveProductionWidget>()) != nullptr; }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return (save = openPage<SaveProductionWidget>()) != nullptr; }));
     QPointer<SaveProductionWidget> guard(save);
     QPushButton* generated = nullptr;
     ASSERT_TRUE(testutil::waitUntil([&] {
@@ -256,7 +245,7 @@ void AiRoad::takeSecondToTheBoard() {
     click(inPanel<QPushButton>("importButton"));
     // The AI dialog gives way to the conversion dialog with the second picture, depict marked.
     MainImageConversionView* conversion = nullptr;
-    ASSERT_TRUE(testutil::waitUntil([&] { return (conversion = aiRoadPage<MainImageConversionView>()) != nullptr; }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return (conversion = openPage<MainImageConversionView>()) != nullptr; }));
     ASSERT_TRUE(testutil::waitUntil([&] { return view.isNull() || !view->isVisible(); }));
     MainImageConversionController* c = conversion->controller();
     const std::vector<devcloud::Request> fetched = server->requestsTo(picture);
@@ -291,7 +280,7 @@ void AiRoad::takeSecondToTheBoard() {
     EXPECT_TRUE(onCanvas(placed).isValid());
     // Back on the design page with the select tool.
     ASSERT_TRUE(testutil::waitUntil([&] { return app()->isSelectSession(); }));
-    EXPECT_EQ(aiRoadPage<AiDrawingView>(), nullptr);
+    EXPECT_EQ(openPage<AiDrawingView>(), nullptr);
     shot(QStringLiteral("picture-on-board"));
 }
 
@@ -315,7 +304,7 @@ void AiRoad::timedOutGeneration() {
     shot(QStringLiteral("still-waiting"));
     // The rest of the 70 seconds at once: the last polls, then the time-out.
     timers->advance(AiDrawingController::kTimeoutMs - pollClock);
-    ASSERT_TRUE(testutil::waitUntil([&] { return EasyLoading::currentText() == aiRoadText("REQUEST_EXCEPTION"); }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return EasyLoading::currentText() == roadText("REQUEST_EXCEPTION"); }));
     EXPECT_TRUE(ai()->results.isEmpty());
     // A query every 5 seconds until then; those still out when it ended change nothing.
     ASSERT_TRUE(testutil::waitUntil([&] { return resultQueries() == queriesBefore + AiDrawingController::kTimeoutMs / AiDrawingController::kPollMs; })) << resultQueries();

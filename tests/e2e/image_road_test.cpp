@@ -43,8 +43,6 @@ const QString kImageRoadPhoto = QStringLiteral("image/photo.png");
 const QString kImageRoadDrawing = QStringLiteral("image/drawing.png");
 const std::string kImageRoadRecordPath = "/software_v2/record/device/recording";
 
-QString imageRoadText(const char* key) { return StringExt::localString(QString::fromLatin1(key)); }
-
 QImage imageRoadPixels(const QByteArray& bytes) {
     std::optional<QImage> img = ImageCodec::decode(bytes);
     return img ? img->convertToFormat(QImage::Format_ARGB32) : QImage();
@@ -57,11 +55,7 @@ protected:
         RoadTest::TearDown();
     }
 
-    MainImageConversionView* conversionDialog() const {
-        for (ModalRoute* r : ModalRoute::openRoutes())
-            if (auto* d = r->findChild<MainImageConversionView*>(); d && d->isVisible()) return d;
-        return nullptr;
-    }
+    MainImageConversionView* conversionDialog() const { return openPage<MainImageConversionView>(); }
     template <class Page>
     Page* conversionPage() const {
         MainImageConversionView* d = conversionDialog();
@@ -101,7 +95,7 @@ protected:
         for (const char* ext : {"svg", "png", "jpg", "jpeg", "webp"})
             EXPECT_TRUE(pickerExtensions.contains(QString::fromLatin1(ext))) << ext;
         EXPECT_EQ(dialog->controller()->imageBytes, bytes);
-        EXPECT_EQ(dialog->titleLabel()->text(), imageRoadText("UPLOAD_IMAGES"));
+        EXPECT_EQ(dialog->titleLabel()->text(), roadText("UPLOAD_IMAGES"));
         EXPECT_TRUE(designPage()->leftToolBar()->item(LeftToolBarAction::upload)->isLit());
         auto* box = qobject_cast<ConversionPictureBox*>(inDialog(QStringLiteral("mainPictureBox")));
         ASSERT_NE(box, nullptr);
@@ -122,7 +116,7 @@ protected:
             return edit && edit->controller()->history.size() == 1 && edit->canvas()->width() > 0;
         }));
         if (!edit) return nullptr;
-        EXPECT_EQ(conversionDialog()->titleLabel()->text(), imageRoadText("IMAGE_EDITING"));
+        EXPECT_EQ(conversionDialog()->titleLabel()->text(), roadText("IMAGE_EDITING"));
         shot(shotName);
         return edit;
     }
@@ -164,7 +158,7 @@ void ImageRoad::cleanPhoto() {
     ASSERT_NE(edit, nullptr);
     EditImageConversionController* c = edit->controller();
     EXPECT_EQ(c->nextPageType, ConversionType::contours);
-    EXPECT_EQ(edit->nextButton()->text(), imageRoadText("NEXT"));
+    EXPECT_EQ(edit->nextButton()->text(), roadText("NEXT"));
     // 480 x 400 is fitted to the view's width.
     const double fit = 376.0 / 480;
     ASSERT_NEAR(c->currentScale, fit, 1e-9);
@@ -254,7 +248,7 @@ void ImageRoad::outlinePhoto() {
         return contours && contours->controller()->historyList.size() == 1;
     }, 60000));
     edit = nullptr;
-    EXPECT_EQ(conversionDialog()->titleLabel()->text(), imageRoadText("EXTRACT_CONTOUR"));
+    EXPECT_EQ(conversionDialog()->titleLabel()->text(), roadText("EXTRACT_CONTOUR"));
     EXPECT_EQ(contours->imageBytes(), edited) << "the contour is taken from the edited picture";
     shot(QStringLiteral("photo-contour"));
     ContoursImageConversionController* cc = contours->controller();
@@ -294,7 +288,7 @@ void ImageRoad::traceDrawing() {
     click(page->nextButton());
     DepictImageConversionView* depict = nullptr;
     ASSERT_TRUE(testutil::waitUntil([&] { return (depict = conversionPage<DepictImageConversionView>()) != nullptr; }, 60000));
-    EXPECT_EQ(conversionDialog()->titleLabel()->text(), imageRoadText("TRACE_IMAGE"));
+    EXPECT_EQ(conversionDialog()->titleLabel()->text(), roadText("TRACE_IMAGE"));
     EXPECT_EQ(depict->imageBytes(), original);
     // Ink and paper: a dark colour and a light one among the swatches.
     const QList<QRgb> colours = depict->colorList();
@@ -310,10 +304,10 @@ void ImageRoad::traceDrawing() {
     shot(QStringLiteral("drawing-depicted"));
     // The link shows the starting picture and back.
     click(depict->sourceLink());
-    ASSERT_TRUE(testutil::waitUntil([&] { return depict->sourceLabel()->text() == imageRoadText("HIDE_CONTOUR_MAP"); }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return depict->sourceLabel()->text() == roadText("HIDE_CONTOUR_MAP"); }));
     shot(QStringLiteral("drawing-original-shown"));
     click(depict->sourceLink());
-    ASSERT_TRUE(testutil::waitUntil([&] { return depict->sourceLabel()->text() == imageRoadText("VIEW_ORIGINAL"); }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return depict->sourceLabel()->text() == roadText("VIEW_ORIGINAL"); }));
 
     const LayerList before = designLayers();
     const size_t records = server->requestsTo(kImageRoadRecordPath).size();

@@ -36,22 +36,12 @@
 
 namespace {
 
-QString maintText(const char* key) { return StringExt::localString(QString::fromLatin1(key)); }
-
-// The open dialog of type T.
-template <class T>
-T* maintDialog() {
-    for (ModalRoute* r : ModalRoute::openRoutes())
-        if (auto* t = r->findChild<T*>(); t && t->isVisible()) return t;
-    return nullptr;
-}
-
 // The visible widget of type W under `parent` whose title is the translation of `key`.
 template <class W>
 W* maintTitled(QWidget* parent, const char* key) {
     if (!parent) return nullptr;
     for (W* b : parent->findChildren<W*>())
-        if (b->isVisible() && b->title() == maintText(key)) return b;
+        if (b->isVisible() && b->title() == roadText(key)) return b;
     return nullptr;
 }
 
@@ -148,19 +138,23 @@ protected:
         return false;
     }
 
-    // ---- the calibration dialog ----
-
-    CalibrationView* calibration() const { return maintDialog<CalibrationView>(); }
-
-    QWidget* calibrationStep(CalibrationStep step) {
+    // The step view named `name` of the open dialog of type D, once it shows.
+    template <class D>
+    QWidget* shownStep(const QString& name) {
         QWidget* v = nullptr;
         EXPECT_TRUE(testutil::waitUntil([&] {
-            CalibrationView* d = calibration();
+            D* d = openPage<D>();
             v = d ? d->stepView() : nullptr;
-            return v && v->objectName() == calibrationStepName(step) && v->isVisible();
-        })) << calibrationStepName(step).toStdString();
+            return v && v->objectName() == name && v->isVisible();
+        })) << name.toStdString();
         return v;
     }
+
+    // ---- the calibration dialog ----
+
+    CalibrationView* calibration() const { return openPage<CalibrationView>(); }
+
+    QWidget* calibrationStep(CalibrationStep step) { return shownStep<CalibrationView>(calibrationStepName(step)); }
 
     StepBtnView* calibrationButton(CalibrationStep step, const char* key) {
         return maintTitled<StepBtnView>(calibrationStep(step), key);
@@ -243,7 +237,7 @@ protected:
         ASSERT_NE(done, nullptr);
         bool told = false;
         for (QLabel* l : done->findChildren<QLabel*>())
-            if (l->text() == maintText("YOUR_CALIBRATION_HAS_BEEN_COMPLETED")) told = true;
+            if (l->text() == roadText("YOUR_CALIBRATION_HAS_BEEN_COMPLETED")) told = true;
         EXPECT_TRUE(told);
         shot(name + QStringLiteral("-complete"));
         // The cloud got the usage record of the write.
@@ -340,16 +334,10 @@ protected:
 
     // ---- the firmware dialog ----
 
-    FirmwareUpdateWidget* firmware() const { return maintDialog<FirmwareUpdateWidget>(); }
+    FirmwareUpdateWidget* firmware() const { return openPage<FirmwareUpdateWidget>(); }
 
     QWidget* firmwareStep(FirmwareUpdateController::ConnectType step) {
-        QWidget* v = nullptr;
-        EXPECT_TRUE(testutil::waitUntil([&] {
-            FirmwareUpdateWidget* d = firmware();
-            v = d ? d->stepView() : nullptr;
-            return v && v->objectName() == firmwareStepName(step) && v->isVisible();
-        })) << firmwareStepName(step).toStdString();
-        return v;
+        return shownStep<FirmwareUpdateWidget>(firmwareStepName(step));
     }
 
     MaintenanceStepButton* firmwareButton(const char* key) {
@@ -376,13 +364,13 @@ protected:
         ASSERT_NE(none, nullptr);
         EXPECT_EQ(none->currentText(), QStringLiteral("-"));
         click(waitForChild([&] { return firmware(); }, "searchButton"));
-        const QString shown = maintText("CURRENT_VERSION") + QStringLiteral(": ") + current;
+        const QString shown = roadText("CURRENT_VERSION") + QStringLiteral(": ") + current;
         ASSERT_TRUE(testutil::waitUntil([&] {
             auto* d = qobject_cast<DropdownMenuButton*>(maintVisibleChild(firmware(), "machineDropdown"));
             return d && d->currentText() == QStringLiteral("SimCutter One_0001(USB)") && firmwareLabel("currentVersion") == shown;
         })) << firmwareLabel("currentVersion").toStdString();
         ASSERT_TRUE(testutil::waitUntil([&] {
-            return firmwareLabel("latestVersion") == maintText("LATEST_VERSION") + QStringLiteral(": 1.0.5");
+            return firmwareLabel("latestVersion") == roadText("LATEST_VERSION") + QStringLiteral(": 1.0.5");
         })) << firmwareLabel("latestVersion").toStdString();
         // The newest version is offered first.
         ASSERT_TRUE(testutil::waitUntil([&] {
@@ -423,7 +411,7 @@ protected:
         ASSERT_TRUE(testutil::waitUntil([&] {
             auto* tip = maintVisibleChild(firmware(), "tipsText");
             auto* l = qobject_cast<QLabel*>(tip);
-            return l && l->text() == maintText("THE_FIRMWARE_VERSION_CURRENTLY_IN_USE");
+            return l && l->text() == roadText("THE_FIRMWARE_VERSION_CURRENTLY_IN_USE");
         }));
         EXPECT_TRUE(firmware()->controller()->isCurrentVersion);
         shot(QStringLiteral("firmware-current"));
@@ -434,7 +422,7 @@ protected:
 
     // ---- the new-device test ----
 
-    DeviceTestingView* testing() const { return maintDialog<DeviceTestingView>(); }
+    DeviceTestingView* testing() const { return openPage<DeviceTestingView>(); }
 
     QWidget* testingStep(device_testing::DeviceTestingStep step) {
         QWidget* v = nullptr;
@@ -517,7 +505,7 @@ protected:
 
     // ---- the parameter reset ----
 
-    ResetParameters* reset() const { return maintDialog<ResetParameters>(); }
+    ResetParameters* reset() const { return openPage<ResetParameters>(); }
 
     QWidget* resetStep(const char* name) {
         QWidget* v = nullptr;
@@ -562,7 +550,7 @@ protected:
         ASSERT_NE(done, nullptr);
         bool told = false;
         for (QLabel* l : done->findChildren<QLabel*>())
-            if (l->text() == maintText("RESET_PARAMETERS_SUCCESSFUL")) told = true;
+            if (l->text() == roadText("RESET_PARAMETERS_SUCCESSFUL")) told = true;
         EXPECT_TRUE(told);
         shot(QStringLiteral("reset-done"));
         QPointer<ResetParameters> guard(reset());

@@ -38,8 +38,6 @@
 
 namespace {
 
-QString matRoadText(const char* key) { return StringExt::localString(QString::fromLatin1(key)); }
-
 class MaterialsRoad : public RoadTest {
 protected:
     MaterialNewWidget* library() const {
@@ -54,12 +52,7 @@ protected:
         MaterialNewAllWidget* a = allPage();
         return a ? a->controller() : nullptr;
     }
-    MaterialDetailView* detailDialog() const {
-        const QList<ModalRoute*> routes = ModalRoute::openRoutes();
-        for (auto it = routes.rbegin(); it != routes.rend(); ++it)
-            if (auto* d = (*it)->findChild<MaterialDetailView*>(); d && d->isVisible()) return d;
-        return nullptr;
-    }
+    MaterialDetailView* detailDialog() const { return openPage<MaterialDetailView>(); }
     // The grid's card of `id`, scrolled into view by the wheel when it is not.
     MaterialScrollItem* gridCard(const QString& id) {
         MaterialGrid* grid = allPage()->grid();
@@ -141,9 +134,9 @@ void MaterialsRoad::openLibraryTab() {
             if (!library()->row(r) || library()->row(r)->strip()->cards().isEmpty()) return false;
         return !home->bannerList.value().isEmpty() && !library()->themeCards().isEmpty();
     }));
-    EXPECT_EQ(library()->row(0)->titleLabel()->text(), matRoadText("MOST_LIKED"));
-    EXPECT_EQ(library()->row(1)->titleLabel()->text(), matRoadText("LATEST_LAUNCH"));
-    EXPECT_EQ(library()->row(2)->titleLabel()->text(), matRoadText("POPULAR"));
+    EXPECT_EQ(library()->row(0)->titleLabel()->text(), roadText("MOST_LIKED"));
+    EXPECT_EQ(library()->row(1)->titleLabel()->text(), roadText("LATEST_LAUNCH"));
+    EXPECT_EQ(library()->row(2)->titleLabel()->text(), roadText("POPULAR"));
     // The covers come in from the cloud.
     ASSERT_TRUE(testutil::waitUntil([&] {
         for (MaterialScrollItem* card : library()->row(0)->strip()->cards())
@@ -172,7 +165,7 @@ void MaterialsRoad::browseAll() {
         return !c->isLoading.value() && c->total.value() == 80 && c->materialList.value().size() == 35 &&
                !c->attrTree.value().isEmpty();
     })) << c->total.value() << " " << c->materialList.value().size();
-    EXPECT_EQ(allPage()->totalLabel()->text(), QStringLiteral("80 ") + matRoadText("XXX_IMAGES"));
+    EXPECT_EQ(allPage()->totalLabel()->text(), QStringLiteral("80 ") + roadText("XXX_IMAGES"));
     EXPECT_TRUE(allPage()->grid()->isVisible());
     EXPECT_FALSE(allPage()->grid()->cards().isEmpty());
     shot(QStringLiteral("all-materials"));
@@ -258,7 +251,7 @@ void MaterialsRoad::openDetails() {
         auto* v = row ? row->findChild<MaterialElidedText*>(QStringLiteral("detailValue")) : nullptr;
         return v ? v->text() : QStringLiteral("<none>");
     };
-    EXPECT_EQ(valueOf("PRICE"), matRoadText("FREE"));
+    EXPECT_EQ(valueOf("PRICE"), roadText("FREE"));
     EXPECT_FALSE(valueOf("PUBLISH_DATE").isEmpty());
     ASSERT_TRUE(testutil::waitUntil([&] { return dialog->cover() && dialog->cover()->isVisible(); }));
     shot(QStringLiteral("details"));
@@ -384,7 +377,7 @@ void MaterialsRoad::searchFromTheHeader(const QString& text) {
     EXPECT_LT(c->total.value(), 80);
     for (const MaterialListRecords& r : c->materialList.value())
         EXPECT_TRUE(r.name.value_or(QString()).contains(text, Qt::CaseInsensitive)) << r.name.value_or(QString()).toStdString();
-    ASSERT_TRUE(testutil::waitUntil([&] { return allPage()->totalLabel()->text() == QString::number(c->total.value()) + QLatin1Char(' ') + matRoadText("XXX_IMAGES"); }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return allPage()->totalLabel()->text() == QString::number(c->total.value()) + QLatin1Char(' ') + roadText("XXX_IMAGES"); }));
     shot(QStringLiteral("search-results"));
 }
 
@@ -413,8 +406,8 @@ void MaterialsRoad::addFromAHomeRow() {
     ASSERT_NO_FATAL_FAILURE(pointAndClick(card, card->addRect().center()));
     ASSERT_TRUE(testutil::waitUntil([&] { return designLayers().size() == before.size() + 1; }));
     ASSERT_TRUE(testutil::waitUntil([&] { return l->notice() && l->notice()->isVisible(); }));
-    EXPECT_EQ(l->notice()->text()->text(), matRoadText("ADDED_TO_CANVAS"));
-    EXPECT_EQ(l->notice()->link()->text(), matRoadText("GO_DESIGN"));
+    EXPECT_EQ(l->notice()->text()->text(), roadText("ADDED_TO_CANVAS"));
+    EXPECT_EQ(l->notice()->link()->text(), roadText("GO_DESIGN"));
     EXPECT_EQ(mainWindow()->controller()->tabIndex.value(), 1);
     EXPECT_FALSE(l->controller()->isJoining.value());
     shot(QStringLiteral("added-notice"));

@@ -77,19 +77,9 @@ const char* const kRoadScenario =
     R"("ver":"1.0.0","fv":"1.0.0","ble_name":"SimCutter-0001","ble_addr":"00:11:22:33:44:01","port":"ttyACM0",)"
     R"("usb":true,"ble":true,"paper":true}]})";
 
-QString roadText(const char* key) { return StringExt::localString(QString::fromLatin1(key)); }
-
-// The open dialog or popover page of type T, newest first.
-template <class T>
-T* openPage() {
-    const QList<ModalRoute*> routes = ModalRoute::openRoutes();
-    for (auto it = routes.rbegin(); it != routes.rend(); ++it) {
-        if (auto* t = (*it)->findChild<T*>(); t && t->isVisible()) return t;
-    }
-    return nullptr;
-}
-
 }  // namespace
+
+QString roadText(const char* key) { return StringExt::localString(QString::fromLatin1(key)); }
 
 void RoadTest::SetUp() {
     ASSERT_TRUE(root.isValid());
@@ -269,7 +259,7 @@ void RoadTest::drawRectangleAndEllipse() {
     }
 }
 
-void RoadTest::pressMake() {
+void RoadTest::openOutputPage() {
     // SELECT_ALL: the whole design goes to the mat.
     LayerToolBarWidget* top = designPage()->topToolBar();
     click(top->toolButton(LayerToolBarAction::selectAll));
@@ -277,6 +267,10 @@ void RoadTest::pressMake() {
     ASSERT_TRUE(testutil::waitUntil([&] { return top->makeButton()->isEnabled(); }));
     click(top->makeButton());
     ASSERT_TRUE(testutil::waitUntil([&] { return outputPage() != nullptr && outputPage()->isVisible(); }));
+}
+
+void RoadTest::pressMake() {
+    ASSERT_NO_FATAL_FAILURE(openOutputPage());
     OutputConfigController* c = outputPage()->controller();
     // Black (the welded outline), the text's colour and the SVG's blue.
     ASSERT_TRUE(testutil::waitUntil([&] { return c->colorGroups.size() == 3; })) << c->colorGroups.size();

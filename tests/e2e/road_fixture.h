@@ -20,6 +20,7 @@
 #include "devcloud.h"
 #include "pages/device/connect/device_connect_model.h"
 #include "support/app_start.h"
+#include "widgets/modal_route/modal_route.h"
 
 class Application;
 class CutTaskCard;
@@ -31,6 +32,19 @@ class MainWindowWidget;
 class OutputConfigView;
 class PaintingBoard;
 class QWidget;
+
+// The translation of `key` in the current language.
+QString roadText(const char* key);
+
+// The open dialog or popover page of type T, newest first; null while none shows.
+template <class T>
+T* openPage() {
+    const QList<ModalRoute*> routes = ModalRoute::openRoutes();
+    for (auto it = routes.rbegin(); it != routes.rend(); ++it) {
+        if (auto* t = (*it)->findChild<T*>(); t && t->isVisible()) return t;
+    }
+    return nullptr;
+}
 
 class RoadTest : public ::testing::Test {
 protected:
@@ -54,6 +68,8 @@ protected:
     void recolourText();
     void groupTwoLayers();
     void changeUnit();
+    // MAKE with the whole design selected, up to the shown output page.
+    void openOutputPage();
     void pressMake();
     void connectMachine(ConnectMode mode);
     // CUT on the output page, every colour group ticked, ADD_TO_TASK ready.

@@ -37,18 +37,6 @@ const QString kSpaceRoadFolder = QStringLiteral("Space road");
 const QString kSpaceRoadName = QStringLiteral("Road design");
 const QString kSpaceRoadRenamed = QStringLiteral("Renamed design");
 
-QString spaceRoadText(const char* key) { return StringExt::localString(QString::fromLatin1(key)); }
-
-// The open dialog page of type T, newest first.
-template <class T>
-T* spaceRoadPage() {
-    const QList<ModalRoute*> routes = ModalRoute::openRoutes();
-    for (auto it = routes.rbegin(); it != routes.rend(); ++it) {
-        if (auto* t = (*it)->findChild<T*>(); t && t->isVisible()) return t;
-    }
-    return nullptr;
-}
-
 // The entry of the open right-click menu with that key.
 QPushButton* spaceRoadMenuEntry(const char* key) {
     const QString name = QStringLiteral("spaceMenuEntry_") + QString::fromLatin1(key);
@@ -108,7 +96,7 @@ protected:
         clickOnCanvas(canvas()->canvas()->rect().bottomRight() - QPointF(40, 40));
         QTest::keyClick(canvas()->canvas(), Qt::Key_S, Qt::ControlModifier);
         SaveProductionWidget* dialog = nullptr;
-        ASSERT_TRUE(testutil::waitUntil([&] { return (dialog = spaceRoadPage<SaveProductionWidget>()) != nullptr; }));
+        ASSERT_TRUE(testutil::waitUntil([&] { return (dialog = openPage<SaveProductionWidget>()) != nullptr; }));
         QPointer<SaveProductionWidget> guard(dialog);
         // The demo account's two design folders are listed.
         ASSERT_TRUE(testutil::waitUntil([&] { return dialog->folderRows().size() == 2; }));
@@ -280,7 +268,7 @@ protected:
         click(page->trashRow());
         SpaceTrashScrollView* bin = page->trashView();
         ASSERT_TRUE(testutil::waitUntil([&] { return bin->isVisible() && bin->cells().size() == 1; }));
-        EXPECT_EQ(page->titleLabel()->text(), spaceRoadText("TRASH_BIN"));
+        EXPECT_EQ(page->titleLabel()->text(), roadText("TRASH_BIN"));
         auto* fileCard = qobject_cast<SpaceFileCard*>(bin->cells()[0]->card());
         ASSERT_NE(fileCard, nullptr);
         EXPECT_EQ(fileCard->name(), kSpaceRoadRenamed);
@@ -290,7 +278,7 @@ protected:
         ASSERT_TRUE(testutil::waitUntil([&] { return (entry = spaceRoadMenuEntry("REDUCTION")) != nullptr; }));
         click(entry);
         SpaceTrashReductionView* dialog = nullptr;
-        ASSERT_TRUE(testutil::waitUntil([&] { return (dialog = spaceRoadPage<SpaceTrashReductionView>()) != nullptr; }));
+        ASSERT_TRUE(testutil::waitUntil([&] { return (dialog = openPage<SpaceTrashReductionView>()) != nullptr; }));
         QPointer<SpaceTrashReductionView> guard(dialog);
         QWidget* row = nullptr;
         int index = -1;

@@ -137,8 +137,8 @@ protected:
             << run->window()->width() << " x " << run->window()->height();
         // What the page says matches the display it is in, whichever it is by now.
         const QString status = launchPage()->statusLabel()->text();
-        if (launchPage()->controller()->updateState() == 0) EXPECT_EQ(status, updateRoadText("SOFT_LOADING"));
-        else EXPECT_TRUE(status.startsWith(updateRoadText("UPDATING"))) << status.toStdString();
+        if (launchPage()->controller()->updateState() == 0) EXPECT_EQ(status, roadText("SOFT_LOADING"));
+        else EXPECT_TRUE(status.startsWith(roadText("UPDATING"))) << status.toStdString();
         shot(QStringLiteral("launch-window"));
     }
 
@@ -148,7 +148,6 @@ protected:
         return page && page->isVisible() && page->controller() ? page : nullptr;
     }
     QString updateFolder() const { return run->paths().cacheDir + QStringLiteral("/update"); }
-    static QString updateRoadText(const char* key) { return StringExt::localString(QString::fromLatin1(key)); }
     static QString updateRoadLog() {
         LoggerManager::instance().flush();
         QFile f(LoggerManager::instance().currentFile());
@@ -206,14 +205,14 @@ TEST_F(UpdateRoad, offeredPackageIsFetchedUnpackedAndItsInstallerStarted) {
         return c->updateState() == 1 && c->downloadProgress() > 0 && c->downloadProgress() < 1;
     }, 60000)) << updateRoadLog().toStdString();
     const QString midway = launchPage()->statusLabel()->text();
-    EXPECT_EQ(midway, updateRoadText("UPDATING") + QStringLiteral("\uFF1A") +
+    EXPECT_EQ(midway, roadText("UPDATING") + QStringLiteral("\uFF1A") +
                           QString::number(qRound64(c->downloadProgress() * 100)) + QLatin1Char('%'));
     shot(QStringLiteral("downloading"));
 
     // Fetched, checked, unpacked, and the installer handed to the launcher; then the process ends.
     ASSERT_TRUE(testutil::waitUntil([&] { return !run->exits.empty(); }, 60000)) << updateRoadLog().toStdString();
     EXPECT_EQ(run->exits, std::vector<int>{0});
-    EXPECT_EQ(launchPage()->statusLabel()->text(), updateRoadText("UPDATING") + QStringLiteral("\uFF1A100%"));
+    EXPECT_EQ(launchPage()->statusLabel()->text(), roadText("UPDATING") + QStringLiteral("\uFF1A100%"));
     shot(QStringLiteral("installer-started"));
 
     const QString setup = QDir::toNativeSeparators(updateFolder() + QStringLiteral("/NorvelPenwickSetup.exe"));
