@@ -3,6 +3,8 @@
 
 #include <QPainterPath>
 #include <cmath>
+#include <functional>
+#include <thread>
 #include <gtest/gtest.h>
 #include <numbers>
 
@@ -151,6 +153,64 @@ TEST(Path, TightBoundsFindCurveExtrema) {
     const Path rotated = oval.transformed(Matrix4::rotationZ(std::numbers::pi / 4));
     const double half = std::sqrt((400.0 + 100.0) / 2.0);  // sqrt(a^2 cos^2 + b^2 sin^2)
     expectRect(rotated.tightBounds(), -half, -half, half, half, 1e-3);
+}
+
+// Bounds are kept once measured: every change after that must measure them again.
+TEST(Path, TightBoundsFollowEveryChangeAfterBeingMeasured) {
+    struct Row {
+        const char* name;
+        std::function<void(Path&)> change;
+    };
+    Path other;
+    other.moveTo(-40, 5).cubicTo(-60, 0, -60, 30, -40, 25);
+    const std::vector<Row> rows = {
+        {"move replacing the pending start", [](Path& p) { p.moveTo(-70, -80); }},
+        {"line", [](Path& p) { p.lineTo(90, -20); }},
+        {"quad", [](Path& p) { p.quadTo(60, 90, 70, 70); }},
+        {"conic", [](Path& p) { p.conicTo(60, 90, 70, 70, 0.5f); }},
+        {"conic of no weight (a line)", [](Path& p) { p.conicTo(60, 90, 70, 70, 0); }},
+        {"cubic", [](Path& p) { p.cubicTo(60, 90, 80, 90, 70, 70); }},
+        {"rect", [](Path& p) { p.addRect(QRectF(-5, -5, 2, 200)); }},
+        {"oval", [](Path& p) { p.addOval(QRectF(100, 100, 20, 10)); }},
+        {"path", [&](Path& p) { p.addPath(other); }},
+        {"segment", [](Path& p) { p.appendSegment({PathVerb::Line, {{{0, 0}, {-3, 300}}}, 1}); }},
+        {"transform", [](Path& p) { p.transform(Matrix4::rotationZ(std::numbers::pi / 5)); }},
+        {"offset", [](Path& p) { p.offset(7.5f, -2.25f); }},
+        {"reset", [](Path& p) { p.reset(); }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Path p;
+        p.moveTo(0, 0).quadTo(20, 40, 40, 0).lineTo(30, 10).moveTo(50, 50);  // ends on a pending move
+        const QRectF before = p.tightBounds();
+        r.change(p);
+        const QRectF fresh = Path::fromSegments(p.segments(), p.fillType()).tightBounds();
+        EXPECT_EQ(p.tightBounds(), fresh);
+        EXPECT_NE(fresh, before);
+    }
+    // A copy keeps them and then goes its own way; a moved-from path measures what it holds.
+    Path a;
+    a.moveTo(0, 0).cubicTo(0, 10, 10, 10, 10, 0);
+    const QRectF aBounds = a.tightBounds();
+    Path b = a;
+    EXPECT_EQ(b.tightBounds(), aBounds);
+    b.lineTo(50, 50);
+    EXPECT_EQ(a.tightBounds(), aBounds);
+    EXPECT_EQ(b.tightBounds(), QRectF(QPointF(0, 0), QPointF(50, 50)));
+    Path c = std::move(b);
+    EXPECT_EQ(c.tightBounds(), QRectF(QPointF(0, 0), QPointF(50, 50)));
+    EXPECT_EQ(b.tightBounds(), Path::fromSegments(b.segments()).tightBounds());
+}
+
+TEST(Path, TightBoundsMeasuredOnSeveralThreadsAtOnceAgree) {
+    Path p;
+    for (int i = 0; i < 200; ++i) p.moveTo(float(i), 0).cubicTo(float(i), 10, float(i) + 10, 10, float(i) + 10, float(-i));
+    const QRectF expected = Path::fromSegments(p.segments()).tightBounds();
+    std::vector<QRectF> seen(8);
+    std::vector<std::thread> threads;
+    for (QRectF& s : seen) threads.emplace_back([&p, &s] { s = p.tightBounds(); });
+    for (std::thread& t : threads) t.join();
+    for (const QRectF& s : seen) EXPECT_EQ(s, expected);
 }
 
 TEST(Path, TransformsFromMatrices) {

@@ -585,7 +585,9 @@ void paintWithoutPixels(LayerData& layer, const QSizeF& size, const std::optiona
         layer.initProperties();
         return;
     }
-    for (const LayerPtr& c : LayerList(layer.children)) paintWithoutPixels(*c, size, style);
+    // Nothing here changes a list of children, and a copy's counts share cache lines with what the
+    // bands are reading.
+    for (const LayerPtr& c : layer.children) paintWithoutPixels(*c, size, style);
     if (t == typeid(FolderLayer)) {
         layer.createSnapshot(size, style);
         layer.initProperties();

@@ -57,6 +57,7 @@ bool PathSegment::operator==(const PathSegment& o) const {
 }
 
 void Path::reset() {
+    _tightBounds.forget();
     _verbs.clear();
     _points.clear();
     _weights.clear();
@@ -78,6 +79,7 @@ void Path::injectMoveIfNeeded() {
 }
 
 Path& Path::moveTo(float x, float y) {
+    _tightBounds.forget();
     if (!_verbs.empty() && _verbs.back() == PathVerb::Move) {
         // A move right after a move only replaces the pending start point.
         _points.back() = {x, y};
@@ -90,6 +92,7 @@ Path& Path::moveTo(float x, float y) {
 }
 
 Path& Path::lineTo(float x, float y) {
+    _tightBounds.forget();
     injectMoveIfNeeded();
     _verbs.push_back(PathVerb::Line);
     _points.push_back({x, y});
@@ -97,6 +100,7 @@ Path& Path::lineTo(float x, float y) {
 }
 
 Path& Path::quadTo(float x1, float y1, float x2, float y2) {
+    _tightBounds.forget();
     injectMoveIfNeeded();
     _verbs.push_back(PathVerb::Quad);
     _points.push_back({x1, y1});
@@ -107,6 +111,7 @@ Path& Path::quadTo(float x1, float y1, float x2, float y2) {
 Path& Path::conicTo(float x1, float y1, float x2, float y2, float weight) {
     // A conic of weight zero or below is its chord (NaN stays, so isFinite() reports it).
     if (weight <= 0.0f) return lineTo(x2, y2);
+    _tightBounds.forget();
     injectMoveIfNeeded();
     _verbs.push_back(PathVerb::Conic);
     _points.push_back({x1, y1});
@@ -116,6 +121,7 @@ Path& Path::conicTo(float x1, float y1, float x2, float y2, float weight) {
 }
 
 Path& Path::cubicTo(float x1, float y1, float x2, float y2, float x3, float y3) {
+    _tightBounds.forget();
     injectMoveIfNeeded();
     _verbs.push_back(PathVerb::Cubic);
     _points.push_back({x1, y1});
@@ -125,6 +131,7 @@ Path& Path::cubicTo(float x1, float y1, float x2, float y2, float x3, float y3) 
 }
 
 Path& Path::close() {
+    _tightBounds.forget();
     if (!_verbs.empty() && _verbs.back() != PathVerb::Close) _verbs.push_back(PathVerb::Close);
     return *this;
 }
@@ -223,6 +230,7 @@ int Path::contourCount() const {
 bool Path::isLastContourClosed() const { return !_verbs.empty() && _verbs.back() == PathVerb::Close; }
 
 void Path::transform(const Matrix4& m) {
+    _tightBounds.forget();
     for (PathPoint& p : _points) {
         double x, y;
         m.mapPoint(p.x, p.y, &x, &y);
@@ -237,6 +245,7 @@ Path Path::transformed(const Matrix4& m) const {
 }
 
 void Path::offset(float dx, float dy) {
+    _tightBounds.forget();
     for (PathPoint& p : _points) {
         p.x += dx;
         p.y += dy;
@@ -264,6 +273,8 @@ QRectF Path::controlBounds() const {
 }
 
 QRectF Path::tightBounds() const {
+    QRectF kept;
+    if (_tightBounds.get(kept)) return kept;
     BoundsAcc acc;
     for (const PathSegment& s : iter()) {
         Vec2 p[4];
@@ -303,6 +314,7 @@ QRectF Path::tightBounds() const {
         }
         }
     }
+    _tightBounds.put(acc.rect());
     return acc.rect();
 }
 

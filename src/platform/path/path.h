@@ -6,6 +6,7 @@
 // the previous contour's start point (or at the origin).
 #include <QRectF>
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -77,6 +78,52 @@ private:
     std::size_t _verb = 0;
     PathPoint _current{}, _start{};
     PathSegment _segment;
+};
+
+// A path's tight bounds once measured: the board asks for them many times a frame between changes,
+// sometimes from several threads at once. The first measurement to finish is published; the rect is
+// written only before publishing and after `forget`, which needs the path to itself.
+class PathKeptBounds {
+public:
+    PathKeptBounds() = default;
+    PathKeptBounds(const PathKeptBounds& o) { copy(o); }
+    PathKeptBounds(PathKeptBounds&& o) noexcept {
+        copy(o);
+        o.forget();  // a moved-from path may be empty
+    }
+    PathKeptBounds& operator=(const PathKeptBounds& o) {
+        if (this != &o) copy(o);
+        return *this;
+    }
+    PathKeptBounds& operator=(PathKeptBounds&& o) noexcept {
+        if (this == &o) return *this;
+        copy(o);
+        o.forget();
+        return *this;
+    }
+    void forget() { _state.store(kUnknown, std::memory_order_relaxed); }
+    bool get(QRectF& out) const {
+        if (_state.load(std::memory_order_acquire) != kKnown) return false;
+        out = _rect;
+        return true;
+    }
+    void put(const QRectF& r) const {
+        int unknown = kUnknown;
+        if (!_state.compare_exchange_strong(unknown, kWriting, std::memory_order_acquire)) return;
+        _rect = r;
+        _state.store(kKnown, std::memory_order_release);
+    }
+
+private:
+    enum : int { kUnknown, kWriting, kKnown };
+    void copy(const PathKeptBounds& o) {
+        QRectF r;
+        if (!o.get(r)) return forget();
+        _rect = r;
+        _state.store(kKnown, std::memory_order_relaxed);
+    }
+    mutable std::atomic<int> _state{kUnknown};
+    mutable QRectF _rect;
 };
 
 struct PathSegmentRange {
@@ -181,6 +228,7 @@ private:
     PathFillType _fillType = PathFillType::NonZero;
     // Index in _points of the current contour's move; -1 before the first move.
     int _lastMoveIndex = -1;
+    PathKeptBounds _tightBounds;
 };
 
 inline PathSegmentIterator::PathSegmentIterator(const Path& path, std::size_t verb)
