@@ -187,6 +187,32 @@ protected:
         QPainter p(&img);
         board->paint(p, kSize);
     }
+    // The grid's own paint against its children painted plainly: pixels, paint numbers, counter.
+    void expectPaintedAsPlainly(const std::string& what) {
+        QImage kept(kSize.toSize(), QImage::Format_ARGB32_Premultiplied);
+        kept.fill(Qt::transparent);
+        LayerData::paintCounter = 0;
+        {
+            QPainter p(&kept);
+            grid->paint(p, kSize);
+        }
+        const std::int64_t keptCounter = LayerData::paintCounter;
+        std::vector<std::int64_t> keptNumbers;
+        for (const LayerPtr& child : grid->children) keptNumbers.push_back(child->paintIndex);
+
+        QImage plain(kSize.toSize(), QImage::Format_ARGB32_Premultiplied);
+        plain.fill(Qt::transparent);
+        LayerData::paintCounter = 0;
+        {
+            QPainter p(&plain);
+            for (const LayerPtr& child : grid->children) child->paint(p, kSize);
+        }
+        std::vector<std::int64_t> plainNumbers;
+        for (const LayerPtr& child : grid->children) plainNumbers.push_back(child->paintIndex);
+        EXPECT_EQ(testutil::maxChannelDifference(kept, plain), 0) << what;
+        EXPECT_EQ(keptCounter, LayerData::paintCounter) << what;
+        EXPECT_EQ(keptNumbers, plainNumbers) << what;
+    }
     static constexpr QSizeF kSize{333, 251};
     DesignBoard* board = nullptr;
     bfx::CommandRecorder commands;
@@ -206,30 +232,31 @@ TEST_F(BoardGridBandsTest, AMovedGridIsPaintedInBandsExactlyAsPlainly) {
     };
     for (const Case& c : cases) {
         c.move();
-        QImage banded(kSize.toSize(), QImage::Format_ARGB32_Premultiplied);
-        banded.fill(Qt::transparent);
-        LayerData::paintCounter = 0;
-        {
-            QPainter p(&banded);
-            grid->paint(p, kSize);
-        }
+        expectPaintedAsPlainly(c.name);
         EXPECT_TRUE(grid->lastPaintBanded()) << c.name;
-        const std::int64_t bandedCounter = LayerData::paintCounter;
-        std::vector<std::int64_t> bandedNumbers;
-        for (const LayerPtr& child : grid->children) bandedNumbers.push_back(child->paintIndex);
+    }
+}
 
-        QImage plain(kSize.toSize(), QImage::Format_ARGB32_Premultiplied);
-        plain.fill(Qt::transparent);
-        LayerData::paintCounter = 0;
-        {
-            QPainter p(&plain);
-            for (const LayerPtr& child : grid->children) child->paint(p, kSize);
-        }
-        std::vector<std::int64_t> plainNumbers;
-        for (const LayerPtr& child : grid->children) plainNumbers.push_back(child->paintIndex);
-        EXPECT_EQ(testutil::maxChannelDifference(banded, plain), 0) << c.name;
-        EXPECT_EQ(bandedCounter, LayerData::paintCounter) << c.name;
-        EXPECT_EQ(bandedNumbers, plainNumbers) << c.name;
+// A pan by whole pixels moves the kept raster and paints the uncovered strips only, with the lines
+// that reach each strip cut short: the same pixels as painting every line.
+TEST_F(BoardGridBandsTest, AGridPannedByWholePixelsPaintsItsStripsExactlyAsPlainly) {
+    ASSERT_TRUE(grid);
+    // Into the board (it does not pan past its top-left), with the ruler's origin half a tick
+    // spacing past a tick: the steps keep it within 20 px of there. A pan past a tick lays the lines
+    // out from the next tick, a few rounded a pixel the other way, and the raster is painted again.
+    const GestureData& g = *grid->gestureData;
+    LayerTransformOperation().translateCanvas(QPointF(-300, -300));
+    const double t = g.rulerScreenStep;
+    const auto toMiddle = [&](double o) { return std::round(t / 2 - LayerMixin::mod(o, t)); };
+    LayerTransformOperation().translateCanvas(QPointF(toMiddle(g.rulerOrigin.x()), toMiddle(g.rulerOrigin.y())));
+    ASSERT_GT(t, 42);
+    paint();
+    const std::vector<QPointF> steps = {{-5, 0}, {0, -7}, {-13, -4}, {6, 3}, {1, -1}, {9, 9}, {-12, 0}, {0, 15}};
+    for (const QPointF& d : steps) {
+        LayerTransformOperation().translateCanvas(d);
+        const std::string name = std::to_string(d.x()) + "," + std::to_string(d.y());
+        expectPaintedAsPlainly(name);
+        EXPECT_TRUE(grid->lastPaintShifted()) << name;
     }
 }
 

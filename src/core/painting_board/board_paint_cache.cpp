@@ -178,7 +178,6 @@ bool walkDraggedFolder(Walk& w, const LayerData& folder) {
         const auto& s = static_cast<const ShapeLayer&>(*c);
         if (!s.layerHelper.visible || s.layerHelper.deleted) continue;
         ++w.leaves;
-        s.keepPainterPath();
         if (const std::optional<QRectF> reach = shapeReach(s, stylePenOf(style)))
             w.leafReach.push_back({&s, placement->mapRect(*reach), index, &style});
     }
@@ -202,9 +201,6 @@ bool walkLayer(Walk& w, const LayerData& layer) {
     if (isShapeKind(t)) {
         const auto& s = static_cast<const ShapeLayer&>(layer);
         ++w.leaves;
-        // The walk runs in chunks on several threads, each layer in one chunk: the painter's form
-        // of the path is brought up to date here once, and every band that paints it reads it.
-        s.keepPainterPath();
         walkPath(w, s.path);
         if (s.pathStyle.fill) {
             const FillStyle& f = *s.pathStyle.fill;
@@ -528,6 +524,11 @@ bool BoardPaintCache::_shiftAndPaintExposed(const QSizeF& size, double dpr, cons
                 if (c->layerHelper.visible && !c->layerHelper.deleted) paintMembers(*c);
                 continue;
             }
+            if (isShapeKind(t)) {
+                const std::optional<QRectF> r = shapeReach(static_cast<const ShapeLayer&>(*c), stylePenOf(style));
+                if (r && touches(*r)) c->paint(p, size, style);
+                continue;
+            }
             Walk one;
             one.beginTop();
             const bool known = walkLayer(one, *c);
@@ -601,6 +602,9 @@ void BoardPaintCache::_paintOnThreads(const QSizeF& size, QPainter::RenderHints 
                                       const std::optional<LayerOutlineStyle>& style, const std::vector<Leaf>& leaves,
                                       const std::vector<QTransform>& placements) {
     for (std::size_t i = first; i < last; ++i) settleFillRules(*layers[i], style);
+    // The painter's form of each path, brought up to date once (after the fill rules: they are part
+    // of it) for every band to read. Not in the walk: a pan by whole pixels paints a few shapes.
+    ParallelWorkers::instance().forEach(leaves.size(), [&leaves](std::size_t i) { leaves[i].shape->keepPainterPath(); });
     // The bookkeeping, on this thread meanwhile, touches no state the bands read (paint numbers,
     // colours, box properties, folder snapshots).
     paintInBands(

@@ -165,6 +165,8 @@ public:
     // TextLayer and the text container NVTextLayer.
     virtual bool isTextLayer() const { return false; }
     virtual bool isImageLayer() const { return false; }
+    // Canvas furniture (FeatureLayer): asked of every layer each frame, where a cast costs too much.
+    virtual bool isFeatureLayer() const { return false; }
     bool isVisible() const { return layerHelper.visible; }
     bool isDeleted() const { return layerHelper.deleted; }
 

@@ -15,6 +15,7 @@ public:
     std::optional<QRectF> boundingBox(bool = true) const override { return std::nullopt; }
     // The pointer never picks the furniture (the selection overlays answer for their handles).
     bool hitTest(const QPointF&) const override { return false; }
+    bool isFeatureLayer() const final { return true; }
     // Never written and never recoloured, whatever the subclass.
     std::optional<QString> toSvgString(const LayerSvgOptions& = {}) const final { return std::nullopt; }
     void setPathStyleColor(const QColor&, bool = false) final {}
@@ -35,7 +36,7 @@ protected:
 
 // Plain-colour shapes the furniture is made of.
 // Mat, grid, marks and overlays: the board's own layers, not the user's design.
-inline bool isFeature(const LayerData* l) { return dynamic_cast<const FeatureLayer*>(l) != nullptr; }
+inline bool isFeature(const LayerData* l) { return l && l->isFeatureLayer(); }
 inline bool isFeature(const LayerPtr& l) { return isFeature(l.get()); }
 
 namespace FeatureShapes {

@@ -17,24 +17,24 @@
 
 namespace {
 
-// The pieces of a path of separate straight lines, each a move and a line, that lie in `rows`:
-// horizontal ones inside them, vertical ones cut to them. Nothing for any other path.
-std::optional<Path> linesReaching(const Path& lines, const QRectF& rows) {
+// The pieces of a path of separate horizontal and vertical lines, each a move and a line, that lie
+// in `area`, cut to it in the same direction as the whole line. Nothing for any other path.
+std::optional<Path> linesReaching(const Path& lines, const QRectF& area) {
     const std::vector<PathVerb>& verbs = lines.verbs();
     const std::vector<PathPoint>& pts = lines.points();
     if (verbs.size() % 2 != 0 || pts.size() != verbs.size()) return std::nullopt;
     Path part;
-    const float top = float(rows.top()), bottom = float(rows.bottom());
+    const float left = float(area.left()), right = float(area.right());
+    const float top = float(area.top()), bottom = float(area.bottom());
     for (std::size_t i = 0; i < verbs.size(); i += 2) {
         if (verbs[i] != PathVerb::Move || verbs[i + 1] != PathVerb::Line) return std::nullopt;
         const PathPoint a = pts[i], b = pts[i + 1];
         if (a.y == b.y) {
-            if (a.y < top || a.y > bottom) continue;
-            part.moveTo(a.x, a.y);
-            part.lineTo(b.x, b.y);
+            if (a.y < top || a.y > bottom || std::max(a.x, b.x) < left || std::min(a.x, b.x) > right) continue;
+            part.moveTo(std::clamp(a.x, left, right), a.y);
+            part.lineTo(std::clamp(b.x, left, right), b.y);
         } else if (a.x == b.x) {
-            if (std::max(a.y, b.y) < top || std::min(a.y, b.y) > bottom) continue;
-            // Same direction as the whole line.
+            if (a.x < left || a.x > right || std::max(a.y, b.y) < top || std::min(a.y, b.y) > bottom) continue;
             part.moveTo(a.x, std::clamp(a.y, top, bottom));
             part.lineTo(b.x, std::clamp(b.y, top, bottom));
         } else {
@@ -42,6 +42,32 @@ std::optional<Path> linesReaching(const Path& lines, const QRectF& rows) {
         }
     }
     return part;
+}
+
+// The grid's children when they are all plain shapes (what painting in parts knows), with what
+// each one's paint leaves besides pixels settled in paint order.
+bool settledShapes(const LayerList& children, std::vector<ShapeLayer*>& shapes) {
+    for (const LayerPtr& c : children) {
+        if (!isExactly<ShapeLayer>(c)) return false;
+        shapes.push_back(static_cast<ShapeLayer*>(c.get()));
+    }
+    for (ShapeLayer* s : shapes) s->settlePaint();
+    return true;
+}
+
+// The shapes' pixels in `area`, to which the painter is clipped: stroking every line of the view
+// for a band or a strip costs far more than the few that reach it, and a straight line's pixels
+// away from its ends do not depend on where it ends, so each is cut a little past the area.
+void paintLinesIn(QPainter& p, const std::vector<ShapeLayer*>& shapes, const QRectF& area) {
+    const QRectF reach = area.adjusted(-2, -2, 2, 2);
+    for (const ShapeLayer* s : shapes) {
+        if (!s->layerHelper.visible || s->layerHelper.deleted) continue;
+        if (const std::optional<Path> part = linesReaching(s->path, reach)) {
+            s->paintPartPixels(p, *part);
+        } else {
+            s->paintPixels(p);
+        }
+    }
 }
 
 }  // namespace
@@ -93,6 +119,7 @@ void NvPaintingGridStyleLayer::paint(QPainter& canvas, const QSizeF& size,
         gridSize ? QColor::fromRgba(kPageChosenColor) : ThemeDataExtension::primaryFillColor20();
     const QRgb fill = fillColor.rgba(), line = ThemeDataExtension::primaryTextColor20().rgba();
     const double dpr = canvas.device() ? canvas.device()->devicePixelRatioF() : 1.0;
+    _lastShifted = false;
     // Only a plain paint into the view's own pixels can take the kept raster.
     const bool plain = canvas.worldTransform().isIdentity() && !canvas.hasClipping() &&
                        canvas.compositionMode() == QPainter::CompositionMode_SourceOver && canvas.opacity() == 1 && !style &&
@@ -119,6 +146,7 @@ void NvPaintingGridStyleLayer::paint(QPainter& canvas, const QSizeF& size,
         return;
     }
     if (sameLook && _shiftRaster(size, dpr, rows, columns)) {
+        _lastShifted = true;
         r.origin = gestureData->rulerOrigin;
         r.rows = std::move(rows);
         r.columns = std::move(columns);
@@ -156,25 +184,8 @@ bool NvPaintingGridStyleLayer::_paintInBands(QPainter::RenderHints hints, double
     // again, in bands of rows on several threads (a band's clip changes no pixel inside it).
     if (dpr != 1) return false;
     std::vector<ShapeLayer*> shapes;
-    for (const LayerPtr& c : children) {
-        if (!isExactly<ShapeLayer>(c)) return false;
-        shapes.push_back(static_cast<ShapeLayer*>(c.get()));
-    }
-    // What each shape's paint leaves besides pixels, in paint order, before the bands read them.
-    for (ShapeLayer* s : shapes) s->settlePaint();
-    paintInBands(_raster.image, hints, [&shapes](QPainter& p, const QRectF& band) {
-        for (const ShapeLayer* s : shapes) {
-            if (!s->layerHelper.visible || s->layerHelper.deleted) continue;
-            // Stroking every line of the view for every band cost more than the rest of a zoom
-            // frame: a band strokes only the lines that reach it, cut a little past its rows (a
-            // straight line's pixels away from its ends do not depend on where it ends).
-            if (const std::optional<Path> part = linesReaching(s->path, band.adjusted(0, -2, 0, 2))) {
-                s->paintPartPixels(p, *part);
-            } else {
-                s->paintPixels(p);
-            }
-        }
-    });
+    if (!settledShapes(children, shapes)) return false;
+    paintInBands(_raster.image, hints, [&shapes](QPainter& p, const QRectF& band) { paintLinesIn(p, shapes, band); });
     return true;
 }
 
@@ -205,6 +216,15 @@ bool NvPaintingGridStyleLayer::_shiftRaster(const QSizeF& size, double dpr, cons
     const QRegion exposed = shiftImageInPlace(r.image, ix, iy);
     QPainter p(&r.image);
     p.setRenderHint(QPainter::Antialiasing, r.antialiased);
+    std::vector<ShapeLayer*> shapes;
+    if (dpr == 1 && settledShapes(children, shapes)) {
+        // Each strip on its own: the pieces cut for one must not paint twice where strips meet.
+        for (const QRect& e : exposed) {
+            p.setClipRect(e);
+            paintLinesIn(p, shapes, QRectF(e));
+        }
+        return true;
+    }
     if (dpr == 1) {
         p.setClipRegion(exposed);
     } else {
@@ -229,3 +249,4 @@ LayerPtr NvPaintingGridStyleLayer::copyWith(bool reserveId) const {
     copyChildrenTo(*copy, reserveId);
     return copy;
 }
+

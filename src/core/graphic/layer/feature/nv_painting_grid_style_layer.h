@@ -35,6 +35,8 @@ public:
 
     // The last paint painted a new raster in bands on several threads.
     bool lastPaintBanded() const { return _lastBanded; }
+    // The last paint moved the kept raster and painted only the uncovered strips.
+    bool lastPaintShifted() const { return _lastShifted; }
 
 private:
     void _build(const QSizeF& size);
@@ -57,5 +59,6 @@ private:
         bool valid = false, antialiased = false;
     } _raster;
     bool _lastBanded = false;
+    bool _lastShifted = false;
 
 };
