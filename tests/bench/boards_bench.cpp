@@ -27,9 +27,10 @@
 
 namespace {
 
-// Rectangles, circles and curved blobs scattered over the view, filled, some also stroked.
-LayerPtr shapeAt(QRandomGenerator& rng, int i) {
-    const double x = rng.bounded(1900.0), y = rng.bounded(1060.0), s = 8 + rng.bounded(40.0);
+// Rectangles, circles and curved blobs scattered over the view (or its top `rows`), filled, some
+// also stroked.
+LayerPtr shapeAt(QRandomGenerator& rng, int i, double rows = 1060) {
+    const double x = rng.bounded(1900.0), y = rng.bounded(rows), s = 8 + rng.bounded(40.0);
     Path p;
     switch (i % 3) {
     case 0: p.addRect(QRectF(x, y, s, s * 0.7)); break;
@@ -49,7 +50,7 @@ struct Scene {
     std::unique_ptr<DesignBoard> board;
     QImage image{1920, 1080, QImage::Format_ARGB32_Premultiplied};
 
-    explicit Scene(int shapes, int perFolder) {
+    explicit Scene(int shapes, int perFolder, double rows = 1060) {
         board = std::make_unique<DesignBoard>(nullptr);
         std::optional<Matrix4> zoom;
         board->dispatchCommand = [&zoom](const UserInterfaceEvent& e) {
@@ -62,7 +63,7 @@ struct Scene {
         QRandomGenerator rng(42);
         std::shared_ptr<FolderLayer> folder;
         for (int i = 0; i < shapes; ++i) {
-            LayerPtr s = shapeAt(rng, i);
+            LayerPtr s = shapeAt(rng, i, rows);
             if (perFolder <= 1) {
                 board->layerProvider->addLayer(s);
                 continue;
@@ -150,9 +151,11 @@ void BM_Pan30Frames(benchmark::State& state) {
     state.counters["move_ms"] = benchmark::Counter(double(movingNs) / 1e6 / double(frame));
 }
 
-// Zoom steps about the view's centre, in and out by 10 % in turn.
+// Zoom steps about the view's centre, in and out by 10 % in turn. Arguments: shapes per folder, rows
+// of the view the design is spread over (a design over a part of the view leaves the other rows'
+// bands with nothing to paint).
 void BM_ZoomStep(benchmark::State& state) {
-    Scene scene(5000, int(state.range(0)));
+    Scene scene(5000, int(state.range(0)), double(state.range(1)));
     for (int i = 0; i < 3; ++i) scene.frame();
     bool in = true;
     for (auto _ : state) {
@@ -224,7 +227,7 @@ void BM_DesignDocument1098Layers(benchmark::State& state) {
 
 BENCHMARK(BM_DesignDocument1098Layers)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Pan30Frames)->Args({1, 50})->Args({50, 50})->Args({1, 25})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
-BENCHMARK(BM_ZoomStep)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_ZoomStep)->Args({1, 1060})->Args({50, 1060})->Args({1, 400})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_Pinch20Steps)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_Drag1000Selected)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_RawQtFill)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

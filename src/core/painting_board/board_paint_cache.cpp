@@ -595,6 +595,29 @@ void paintWithoutPixels(LayerData& layer, const QSizeF& size, const std::optiona
     }
 }
 
+// What painting each row of the view costs, roughly, for sharing the rows out to the bands: every
+// shape that reaches the row, wider ones more, plus a share of its setup (each band it meets
+// flattens it again); clearing the row is the floor.
+std::vector<double> rowCosts(const std::vector<BoardPaintCache::Leaf>& leaves, int h) {
+    std::vector<double> cost(std::size_t(h) + 1, 0.0);
+    for (const BoardPaintCache::Leaf& leaf : leaves) {
+        const QRectF& r = leaf.reach;
+        const int r0 = int(std::clamp(std::floor(r.top()), 0.0, double(h)));
+        const int r1 = int(std::clamp(std::ceil(r.bottom()), 0.0, double(h)));
+        if (r1 <= r0) continue;
+        const double perRow = 1 + std::min(r.width(), 1e5) / 32 + 16.0 / (r1 - r0);
+        cost[std::size_t(r0)] += perRow;
+        cost[std::size_t(r1)] -= perRow;
+    }
+    double running = 0;
+    for (double& c : cost) {
+        running += c;
+        c = running + 0.05;
+    }
+    cost.pop_back();
+    return cost;
+}
+
 }  // namespace
 
 void BoardPaintCache::_paintOnThreads(const QSizeF& size, QPainter::RenderHints hints, const LayerList& layers,
@@ -605,6 +628,7 @@ void BoardPaintCache::_paintOnThreads(const QSizeF& size, QPainter::RenderHints 
     // The painter's form of each path, brought up to date once (after the fill rules: they are part
     // of it) for every band to read. Not in the walk: a pan by whole pixels paints a few shapes.
     ParallelWorkers::instance().forEach(leaves.size(), [&leaves](std::size_t i) { leaves[i].shape->keepPainterPath(); });
+    const std::vector<double> costs = rowCosts(leaves, _image.height());
     // The bookkeeping, on this thread meanwhile, touches no state the bands read (paint numbers,
     // colours, box properties, folder snapshots).
     paintInBands(
@@ -630,7 +654,8 @@ void BoardPaintCache::_paintOnThreads(const QSizeF& size, QPainter::RenderHints 
                 _starts.push_back(LayerData::paintCounter - start);
                 paintWithoutPixels(*layers[i], size, style);
             }
-        });
+        },
+        &costs);
 }
 
 void BoardPaintCache::paintList(QPainter& canvas, const QSizeF& size, const LayerList& list,
