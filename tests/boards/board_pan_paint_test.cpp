@@ -83,6 +83,7 @@ protected:
         return img;
     }
     static bool isFeature(const LayerPtr& l) { return dynamic_cast<const FeatureLayer*>(l.get()) != nullptr; }
+    void expectDragPaintsOnThreadsAsDirectly(const LayerList& dragged);
 
     DesignBoard* board = nullptr;
     bfx::CommandRecorder commands;
@@ -236,13 +237,13 @@ TEST_F(BoardPanPaintTest, ZoomsAndFractionalPansPaintOnThreadsAndLeaveWhatADirec
     }
 }
 
-TEST_F(BoardPanPaintTest, DragFramesOfShapesPaintOnThreadsAndLeaveWhatADirectPaintLeaves) {
-    std::vector<std::shared_ptr<ShapeLayer>> dragged;
-    for (std::size_t i = 0; i < shapes.size(); i += 7) dragged.push_back(shapes[i]);
-    for (const auto& s : dragged) board->selectProvider->addLayer(s);
+// Drags `dragged` (selected and painted as a drag) a few frames, then drops it: every frame painted
+// in bands, looking like a direct paint and leaving its bookkeeping.
+void BoardPanPaintTest::expectDragPaintsOnThreadsAsDirectly(const LayerList& dragged) {
+    for (const LayerPtr& l : dragged) board->selectProvider->addLayer(l);
     board->setFakePaint(true);
     for (int frame = 0; frame < 4; ++frame) {
-        for (const auto& s : dragged) s->transform(Matrix4::translation(3.5, -1.25));
+        for (const LayerPtr& l : dragged) l->transform(Matrix4::translation(3.5, -1.25));
         const QImage img = paint();
         EXPECT_TRUE(board->lastPaintThreaded()) << frame;
         EXPECT_FALSE(board->lastPaintFromCache()) << frame;
@@ -260,6 +261,25 @@ TEST_F(BoardPanPaintTest, DragFramesOfShapesPaintOnThreadsAndLeaveWhatADirectPai
     LayerData::paintCounter = 0;
     EXPECT_LE(testutil::maxChannelDifference(dropped, direct()), 2);
     EXPECT_TRUE(droppedBooks == bookkeepingOf(board->layerProvider->layers));
+}
+
+TEST_F(BoardPanPaintTest, DragFramesOfShapesPaintOnThreadsAndLeaveWhatADirectPaintLeaves) {
+    LayerList dragged;
+    for (std::size_t i = 0; i < shapes.size(); i += 7) dragged.push_back(shapes[i]);
+    expectDragPaintsOnThreadsAsDirectly(dragged);
+}
+
+TEST_F(BoardPanPaintTest, DragFramesOfAGroupPaintOnThreadsAndLeaveWhatADirectPaintLeaves) {
+    // A group of shapes and a folder, among the design's other layers.
+    auto group = std::make_shared<GroupLayer>();
+    QRandomGenerator rng(11);
+    for (int i = 0; i < 60; ++i) group->addChild(shape(rng, i));
+    auto inner = std::make_shared<FolderLayer>();
+    for (int i = 0; i < 10; ++i) inner->addChild(shape(rng, i));
+    group->addChild(inner);
+    board->layerProvider->addLayer(group, false);
+    paint();
+    expectDragPaintsOnThreadsAsDirectly({group});
 }
 
 // What a move leaves in a layer and its children: geometry, boxes, snapshot boxes, matrices.

@@ -192,7 +192,8 @@ bool walkLayer(Walk& w, const LayerData& layer) {
     const LayerHelper& helper = layer.layerHelper;
     if (layer.fakePaint.value_or(false)) {
         if (t == typeid(FolderLayer)) return walkDraggedFolder(w, layer);
-        if (!isShapeKind(t)) return false;
+        // A dragged group keeps no picture: it paints as any group.
+        if (!isShapeKind(t) && t != typeid(GroupLayer)) return false;
         w.dragged = true;
     }
     h.ptr(&layer);
