@@ -314,8 +314,9 @@ QRectF Path::tightBounds() const {
         }
         }
     }
-    _tightBounds.put(acc.rect());
-    return acc.rect();
+    const QRectF bounds = acc.rect();
+    _tightBounds.put(bounds);
+    return bounds;
 }
 
 bool Path::contains(double x, double y) const { return contains(x, y, _fillType); }

@@ -115,11 +115,11 @@ void NvPaintingGridStyleLayer::paint(QPainter& canvas, const QSizeF& size,
                                      const std::optional<LayerOutlineStyle>& style) {
     _build(size);
     _lastBanded = false;
+    _lastShifted = false;
     const QColor fillColor =
         gridSize ? QColor::fromRgba(kPageChosenColor) : ThemeDataExtension::primaryFillColor20();
     const QRgb fill = fillColor.rgba(), line = ThemeDataExtension::primaryTextColor20().rgba();
     const double dpr = canvas.device() ? canvas.device()->devicePixelRatioF() : 1.0;
-    _lastShifted = false;
     // Only a plain paint into the view's own pixels can take the kept raster.
     const bool plain = canvas.worldTransform().isIdentity() && !canvas.hasClipping() &&
                        canvas.compositionMode() == QPainter::CompositionMode_SourceOver && canvas.opacity() == 1 && !style &&
@@ -249,4 +249,3 @@ LayerPtr NvPaintingGridStyleLayer::copyWith(bool reserveId) const {
     copyChildrenTo(*copy, reserveId);
     return copy;
 }
-
