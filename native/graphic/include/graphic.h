@@ -143,7 +143,7 @@ GRAPHIC_API void text_property(ResvgRenderText* text, graphic_transform_cb on_tr
  * height (<= 0 counts as 1); align 0 left, 1 centre, 2 right of the widest line; extra and
  * always_zero are ignored. Returns 0, or -1 (with no outline) when the font cannot be read,
  * a size is not a finite number (font_size must be > 0), or the sizes and spacings are so large
- * that a point of the outline would not be finite. */
+ * that a point of the outline would not be finite in single precision (beyond about 3.4e38). */
 GRAPHIC_API int text_layout(const unsigned char* font, int font_len, const char* text,
                             double font_size, double word_space, double extra, double line_space,
                             int align, int always_zero, graphic_xy_cb move, graphic_xy_cb line,

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -54,20 +55,21 @@ struct OutlineWriter {
   }
 };
 
-// Holds an outline until every point of it is known to be finite.
+// Holds an outline until every point of it is known to be usable: finite, and within the range
+// of single precision, which is what callers keep outlines in.
 struct BufferedOutline : TextLayoutSink {
   struct Op {
     enum Kind : uint8_t { Move, Line, Quad, Cubic, Close } kind;
     double p[6];
   };
   std::vector<Op> ops;
-  bool finite = true;
+  bool usable = true;
 
   void add(Op::Kind k, std::initializer_list<double> pts) {
     Op op{k, {}};
     size_t i = 0;
     for (double v : pts) {
-      finite = finite && std::isfinite(v);
+      usable = usable && std::fabs(v) <= std::numeric_limits<float>::max();  // false for NaN too
       op.p[i++] = v;
     }
     ops.push_back(op);
@@ -187,7 +189,7 @@ bool layoutText(const unsigned char* font, size_t fontLen, std::string_view text
       if (w.open) sink.close();
     }
   }
-  if (!sink.finite) return false;
+  if (!sink.usable) return false;
   sink.replay(out);
   return true;
 }

@@ -120,7 +120,8 @@ struct TextLayoutSink {
   virtual void close() = 0;
 };
 
-// False when the font bytes cannot be read or a point of the outline would not be finite.
+// False when the font bytes cannot be read or a point of the outline would not be finite, also
+// in single precision.
 bool layoutText(const unsigned char* font, size_t fontLen, std::string_view text, double fontSize,
                 double wordSpace, double lineSpace, int align, TextLayoutSink& sink);
 
