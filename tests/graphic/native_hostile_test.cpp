@@ -219,6 +219,9 @@ TEST(GraphicHostile, CopiesPayFromOneWorkBudget) {
       "<svg><defs><path id=\"p\" d=\"M0 0L1 1\" style=\"" + repeat("fill:red;", 20000) + "\"/></defs>";
   const QByteArray lateTspan = "<svg><defs><text id=\"t\"><tspan>a</tspan>" + repeat("<tspan/>", 20000) +
                                "<tspan x=\"5\" y=\"7\"/></text></defs>";
+  QByteArray selectors;
+  for (int i = 0; i < 20000; ++i) selectors += "s" + QByteArray::number(i) + ",";
+  selectors += "rect";
   QByteArray flat = "<svg><defs><path id=\"p\" d=\"M0 0L1 1\"/></defs>";
   const int flatCopies = (1024 * 1024 - flat.size()) / 16;
   flat += repeat("<use href=\"#p\"/>", flatCopies) + "</svg>";
@@ -242,6 +245,10 @@ TEST(GraphicHostile, CopiesPayFromOneWorkBudget) {
       {"long text", "<svg><defs><text id=\"t\">" + repeat("<tspan>a</tspan>", 20000) + "</text></defs>" +
                         repeat("<use href=\"#t\"/>", 20000) + "</svg>",
        400'000'000, 0, 0},
+      // 20,000 selectors that share a block of 2,000 declarations: the block is kept once.
+      {"selectors sharing a block",
+       "<svg><style>" + selectors + "{" + repeat("fill:red;", 2000) + "}</style><rect width=\"1\" height=\"1\"/></svg>",
+       0, 2, 500'000},
       // 1 MB made only of copies of one path.
       {"1 MB of uses", flat, 0, 1 + 2LL * flatCopies, 256LL * flatCopies},
   };

@@ -56,7 +56,6 @@ std::string_view localName(const pugi::xml_node& n) {
   return std::string_view(name + start, i - start);
 }
 
-
 // ---- transforms ----
 
 Transform parseTransformList(std::string_view text) {
@@ -139,7 +138,8 @@ struct Selector {
 struct CssRule {
   Selector selector;
   size_t order;
-  Declarations decls;
+  // Shared by every selector of its block: a long list of selectors does not copy it each time.
+  std::shared_ptr<const Declarations> decls;
 };
 
 bool parseSelector(std::string_view text, Selector& out) {
@@ -215,10 +215,10 @@ void parseStyleSheet(std::string_view css, std::vector<CssRule>& rules) {
     const size_t close = t.find('}', open);
     if (close == std::string_view::npos) break;
     std::string_view selectors = t.substr(i, open - i);
-    Declarations decls;
-    parseDeclarations(t.substr(open + 1, close - open - 1), decls);
+    auto decls = std::make_shared<Declarations>();
+    parseDeclarations(t.substr(open + 1, close - open - 1), *decls);
     i = close + 1;
-    if (decls.empty()) continue;
+    if (decls->empty()) continue;
     size_t start = 0;
     while (start <= selectors.size()) {
       size_t comma = selectors.find(',', start);
@@ -398,7 +398,7 @@ class Parser {
       ++attributes;
       if (isStyleProperty(a.name())) decls.emplace_back(a.name(), value(a));
     }
-    charge(attributes);
+    charge(attributes + decls.size() * kCompileCost);
     const bool matchRules = !_rules.empty();
     if (matchRules) {
       std::string_view type = localName(el), id = attr(el, "id"), cls = attr(el, "class");
@@ -429,13 +429,16 @@ class Parser {
         if (!s.type.empty() && s.type != type) continue;
         if (!s.id.empty() && s.id != id) continue;
         bool ok = true;
-        for (const auto& c : s.classes)
+        for (const auto& c : s.classes) {
+          charge(cls.size() * kByteCost);  // a long class list is searched again for every rule
           if (!hasClass(cls, c)) {
             ok = false;
             break;
           }
+        }
         if (!ok) continue;
-        for (const auto& [k, v] : r.decls) decls.emplace_back(k, v);
+        charge(r.decls->size() * kCompileCost);
+        for (const auto& [k, v] : *r.decls) decls.emplace_back(k, v);
       }
     }
     if (auto st = attribute(el, "style")) {
@@ -445,8 +448,8 @@ class Parser {
       for (const auto& [k, v] : owned->inlineText) decls.emplace_back(k, v);
     }
     // An element that declares nothing costs no more to read again than to look up.
-    if (decls.empty() && !matchRules) return kNone;
-    charge(decls.size() * kCompileCost);
+    if (decls.empty() && !matchRules && !owned) return kNone;
+    charge(owned ? owned->inlineText.size() * kCompileCost : 0);
     if (!owned) owned = std::make_unique<ElementStyle>();
     owned->decls = compileDeclarations(decls);
     return _styles.emplace(el.internal_object(), std::move(owned)).first->second->decls;
@@ -989,7 +992,8 @@ class Parser {
     if (!fresh) return it->second;
     std::string raw;
     collectText(el, raw, 0);
-    it->second.text = std::make_shared<const std::string>(normaliseText(raw, attr(el, "xml:space") == "preserve"));
+    const bool preserve = attr(el, "xml:space") == "preserve";
+    it->second.text = std::make_shared<const std::string>(normaliseText(raw, preserve));
     if (!it->second.text->empty()) {
       it->second.x = firstCoordinate(el, "x");
       it->second.y = firstCoordinate(el, "y");

@@ -19,7 +19,7 @@ struct Color {
 bool parseColor(std::string_view v, Color& out);
 
 // Texts in paints and styles point into the parsed document or its cached declarations, which
-// outlive the parse: copying a style never copies a text.
+// last as long as the parse: copying a style never copies a text.
 struct Paint {
   enum Type : uint8_t { None, Solid, CurrentColor, Url } type = None;
   Color color;
