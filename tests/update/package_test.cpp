@@ -274,8 +274,10 @@ INSTANTIATE_TEST_SUITE_P(
         HandOverCase{"Accepted"},
         HandOverCase{"WrongDigest", "p.zip", std::string(64, '0'), true, true, QStringLiteral("/opt/Norvel Penwick"), false,
                      true, "unzip failed: the package does not match its SHA-256 digest"},
-        HandOverCase{"MissingDigest", "p.zip", "", true, true, QStringLiteral("/opt/Norvel Penwick"), false, true,
-                     "unzip failed: the package has no valid SHA-256 digest"},
+        // Without a digest in the answer the installer's signature decides.
+        HandOverCase{"NoDigestSignedInstaller", "p.zip", ""},
+        HandOverCase{"NoDigestUnsignedInstaller", "p.zip", "", false, true, QStringLiteral("/opt/Norvel Penwick"), false,
+                     true, "startExternalApp() failed: not signed by the publisher"},
         HandOverCase{"MalformedDigest", "p.zip", "abc", true, true, QStringLiteral("/opt/Norvel Penwick"), false, true,
                      "unzip failed: the package has no valid SHA-256 digest"},
         HandOverCase{"VerifierRefuses", "p.zip", "$SHA", false, true, QStringLiteral("/opt/Norvel Penwick"), false, true,
