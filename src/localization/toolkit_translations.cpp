@@ -28,5 +28,3 @@ bool ToolkitTranslations::apply(const Locale& locale) {
     _translator = std::move(translator);
     return true;
 }
-
-QString ToolkitTranslations::filePath() const { return _translator ? _translator->filePath() : QString(); }

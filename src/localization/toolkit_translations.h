@@ -18,8 +18,6 @@ public:
     // Installs Qt's translation of `locale` in place of the earlier one. False when the system has
     // none for it: Qt's own English texts show then.
     bool apply(const Locale& locale);
-    // The file in use; empty when none is.
-    QString filePath() const;
 
     // Qt's translations folder of this system.
     static QString folder();
