@@ -6,6 +6,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache lld pkg-config git time bc
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins libqt6opengl6-dev
   libqt6svgwidgets6 qt6-qpa-plugins libgl-dev
+  qt6-translations-l10n  # Qt's own texts (file and print dialogs, context menus) in the twelve languages
   nlohmann-json3-dev libsqlite3-dev libmpv-dev libssl-dev libsecret-1-dev
   libharfbuzz-dev libfreetype-dev libpugixml-dev
   lib2geom-dev libboost-dev libpolyclipping-dev libzip-dev libcpp-httplib-dev

@@ -3,7 +3,17 @@
 
 #include "sim_service.h"
 
+#include <cstdlib>
+
 using cutterlink_sim::Service;
+
+namespace {
+// A text the service was given: it copies what it needs and releases the buffer when done.
+struct Taken {
+    const char* text;
+    ~Taken() { std::free(const_cast<char*>(text)); }
+};
+}  // namespace
 
 struct NodeServicePointer {
     Service service;
@@ -13,6 +23,7 @@ struct NodeServicePointer {
 extern "C" {
 
 NodeServicePointer* node_service(const char* resource_dir, const char* output_dir) {
+    const Taken resource{resource_dir}, output{output_dir};
     try {
         return new NodeServicePointer(resource_dir, output_dir);
     } catch (...) {
@@ -21,6 +32,7 @@ NodeServicePointer* node_service(const char* resource_dir, const char* output_di
 }
 
 int send_message(NodeServicePointer* svc, const char* utf8_json, cutterlink_callback on_reply) {
+    const Taken message{utf8_json};
     if (!svc || !utf8_json) return -1;
     try {
         return svc->service.send(utf8_json, on_reply);

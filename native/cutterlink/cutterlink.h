@@ -1,8 +1,9 @@
 /* C interface of the device-driver service (stand-in build).
  *
- * All texts are NUL-terminated UTF-8. The service copies every text it is given and never keeps
- * or frees the caller's pointers. Every text it hands to a callback is allocated with malloc and
- * belongs to the callee, which releases it with free.
+ * All texts are NUL-terminated UTF-8 in buffers of the shared allocator (malloc/free here, the COM
+ * task allocator on Windows), and each belongs to the side that receives it: every text given to
+ * the service (the two folders, every message) is the service's from the call on, and it releases
+ * it; every text it hands to a callback belongs to the callee, which releases it.
  */
 #ifndef CUTTERLINK_H
 #define CUTTERLINK_H
@@ -31,7 +32,8 @@ CUTTERLINK_API int send_message(NodeServicePointer* svc, const char* utf8_json, 
  * until the service is shut down. */
 CUTTERLINK_API void receive_message(NodeServicePointer* svc, cutterlink_callback on_message);
 
-/* Stand-in only: test controls, one JSON object {"op": ...}. Answers 0 on success, -1 otherwise. */
+/* Stand-in only: test controls, one JSON object {"op": ...} (the caller keeps its text). Answers 0
+ * on success, -1 otherwise. */
 CUTTERLINK_API int cl_sim_control(NodeServicePointer* svc, const char* utf8_json_command);
 
 /* Stand-in only: stops the service's timers and makes receive_message return. */

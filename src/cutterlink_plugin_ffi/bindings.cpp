@@ -2,10 +2,18 @@
 
 #include <QCoreApplication>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 
-void releaseServiceText(const char* text) {
-    // Windows builds release with the COM task allocator; this stand-in pair uses malloc/free.
-    std::free(const_cast<char*>(text));
+// Windows builds use the COM task allocator; this stand-in pair uses malloc/free.
+void releaseServiceText(const char* text) { std::free(const_cast<char*>(text)); }
+
+char* newServiceText(const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    auto* buffer = static_cast<char*>(std::malloc(size_t(utf8.size()) + 1));
+    if (!buffer) throw std::bad_alloc();
+    std::memcpy(buffer, utf8.constData(), size_t(utf8.size()) + 1);  // with the ending zero byte
+    return buffer;
 }
 
 CutterlinkBindings::CutterlinkBindings(const QString& library) {

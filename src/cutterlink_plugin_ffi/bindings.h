@@ -14,8 +14,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Texts the service hands to a callback are allocated by it and released by the app.
+// Texts cross the boundary in the shared allocator and belong to the side that receives them: a
+// callback text is released by the app; an outgoing text, made by newServiceText, is released by
+// the service (the app never touches it after the call).
 void releaseServiceText(const char* text);
+char* newServiceText(const QString& text);
 
 class CutterlinkBindings {
 public:

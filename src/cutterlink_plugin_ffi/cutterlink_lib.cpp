@@ -116,9 +116,16 @@ void Cutterlink::startCutterlink(const QString& resourcePath, const QString& out
     State& s = state();
     s.bindings.reset();
     auto bindings = std::make_unique<CutterlinkBindings>(libraryName());
-    const QByteArray resource = resourcePath.toUtf8();
-    const QByteArray output = outputDir.toUtf8();
-    s.handle = bindings->node_service(resource.constData(), output.constData());
+    // Both texts become the service's: it may keep them, and releases them itself.
+    char* resource = newServiceText(resourcePath);
+    char* output = newServiceText(outputDir);
+    try {
+        s.handle = bindings->node_service(resource, output);
+    } catch (...) {  // the function was not found: the service never had them
+        releaseServiceText(resource);
+        releaseServiceText(output);
+        throw;
+    }
     s.bindings = std::move(bindings);
     if (!s.receiver) s.receiver = new QObject();
     g_accepting = true;
@@ -136,9 +143,14 @@ void Cutterlink::setSender(Sender sender) { state().sender = std::move(sender); 
 int Cutterlink::sendToService(const QString& text) {
     State& s = state();
     if (!s.bindings) return 0;
-    // The app owns and frees its own copy; the service copies what it keeps.
-    const QByteArray utf8 = text.toUtf8();
-    return s.bindings->send_message(s.handle, utf8.constData(), &onSendReply);
+    // The text becomes the service's: it may keep it, and releases it itself.
+    char* message = newServiceText(text);
+    try {
+        return s.bindings->send_message(s.handle, message, &onSendReply);
+    } catch (...) {  // the function was not found: the service never had it
+        releaseServiceText(message);
+        throw;
+    }
 }
 
 void Cutterlink::setMessageHandler(MessageHandler handler) { state().handler = std::move(handler); }

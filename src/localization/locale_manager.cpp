@@ -42,6 +42,7 @@ LocaleManager::~LocaleManager() = default;
 
 void LocaleManager::createLocale() {
     initLocale();
+    _toolkit.apply(_newLocale);
     QTimer::singleShot(0, this, [this] { getLocaleFileFromSever(); });
 }
 
@@ -219,6 +220,7 @@ QString LocaleManager::decodeUnicodeTextToChar(const QString& text) {
 
 void LocaleManager::updateLocale(const Locale& locale, std::function<void()> done, bool announceAlways) {
     _newLocale = locale;
+    _toolkit.apply(locale);
     getLocaleFileFromSever([this, done = std::move(done), announceAlways](bool replaced) {
         // A later switch may have happened meanwhile: announce the language now in use.
         if (announceAlways || replaced) eventBus().fireNew<LocaleChangeEvent>(_newLocale);

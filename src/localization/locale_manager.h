@@ -4,7 +4,8 @@
 // The tables come from the application's assets; the current language's table is then replaced
 // by a newer file downloaded for the running version (a failed, timed-out, empty or unreadable
 // download keeps the table in use). Switching the language fires a `LocaleChangeEvent` on the
-// event bus, so visible screens translate themselves again.
+// event bus, so visible screens translate themselves again; Qt's own texts follow the language at
+// once.
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -13,6 +14,7 @@
 #include <memory>
 
 #include "localization/i18n_event.h"
+#include "localization/toolkit_translations.h"
 #include "foundation/utils/language_utils.h"
 #include "platform/event_bus.h"
 
@@ -32,7 +34,8 @@ public:
     explicit LocaleManager(bool start, QObject* parent = nullptr);
     ~LocaleManager() override;
 
-    // Loads the assets, then downloads the current language's newer file without waiting.
+    // Loads the assets and Qt's own texts of the current language, then downloads the language's
+    // newer file without waiting.
     void createLocale();
     // Fills the tables from the twelve assets (replacing what a locale had).
     void initLocale();
@@ -49,9 +52,9 @@ public:
     QString getLocaleString(const QString& key) const;
     static QString decodeUnicodeTextToChar(const QString& text);
 
-    // Switches the language, downloads its newer file, then announces the change. A caller that
-    // has announced the switch itself passes `announceAlways` false: the change is then announced
-    // again only when the downloaded file replaced the texts.
+    // Switches the language (Qt's own texts at once), downloads its newer file, then announces the
+    // change. A caller that has announced the switch itself passes `announceAlways` false: the
+    // change is then announced again only when the downloaded file replaced the texts.
     void updateLocale(const Locale& locale, std::function<void()> done = {}, bool announceAlways = true);
 
     Locale newLocale() const { return _newLocale; }
@@ -75,6 +78,7 @@ private:
 
     std::map<QString, std::unique_ptr<Properties>> _translations;  // by locale tag
     Locale _newLocale;
+    ToolkitTranslations _toolkit;
     QNetworkAccessManager* _net = nullptr;
     int _timeoutMs = 15000;
 };

@@ -9,10 +9,5 @@ QFuture<std::optional<QString>> MethodChannelQuendlePlugin::getMainBundlePath() 
             if (reply.isNull()) return std::nullopt;
             if (const auto* text = reply.getIf<std::string>()) return QString::fromStdString(*text);
             throw embedding::CodecError("getMainBundlePath answered with a value that is not text");
-        })
-        // The plug-in answers "not implemented" when it cannot find the folder: that is no folder,
-        // not a failure the caller has to handle.
-        .onFailed([](const embedding::MissingPluginException&) -> std::optional<QString> {
-            return std::nullopt;
         });
 }

@@ -9,9 +9,10 @@ public:
         embedding::BinaryMessenger& messenger = embedding::appMessenger());
 
     // Calls "getMainBundlePath" with no arguments. Resolves with the folder, or with nullopt when
-    // the answer is null, not implemented, or nobody handles the channel (no plug-in loaded).
-    // Fails with embedding::PlatformException on an error answer and embedding::CodecError on an
-    // answer that is not text.
+    // the answer is null. Fails with embedding::MissingPluginException when the answer is "not
+    // implemented" (the plug-in found no folder) or nobody handles the channel (no plug-in loaded),
+    // embedding::PlatformException on an error answer and embedding::CodecError on an answer that
+    // is not text; the caller handles each.
     QFuture<std::optional<QString>> getMainBundlePath() override;
 
     const embedding::MethodChannel& methodChannel() const { return _methodChannel; }

@@ -15,6 +15,7 @@ public:
     // Replaces the shared implementation (another platform, or a test double).
     static void setInstance(std::unique_ptr<QuendlePluginPlatform> platform);
 
-    // The folder that holds the running executable, or nullopt when there is none to be had.
+    // The folder that holds the running executable; nullopt for a null answer. Fails when the
+    // platform cannot tell it (see MethodChannelQuendlePlugin::getMainBundlePath).
     virtual QFuture<std::optional<QString>> getMainBundlePath() = 0;
 };

@@ -13,6 +13,7 @@
 #include "core/application/user_interface_session.h"
 #include "localization/string_ext.h"
 #include "pages/ai/ai_drawing_view.h"
+#include "support/slider_probe.h"
 #include "widgets/button/toggle_switch_button.h"
 #include "widgets/modal_route/modal_route.h"
 #include "widgets/slider/custom_slider.h"
@@ -133,6 +134,19 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"StepsArrowsStopAtFifty", "stepsInput", true, nullptr, 25, 0, "50", 50},
                       NumberCase{"StrengthArrowsStopAtOne", "strengthInput", true, nullptr, 0, 9, "1", 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AiPageTest, TheSettingSlidersDrawTheEightWideRingThumb) {
+    clickTile(QStringLiteral("advancedToggle"));
+    for (const char* name : {"countSlider", "stepsSlider", "strengthSlider"}) {
+        auto* slider = part<CustomSlider>(QString::fromLatin1(name));
+        ASSERT_NE(slider, nullptr) << name;
+        ASSERT_TRUE(slider->shapedTheme()) << name;
+        EXPECT_EQ(slider->shapedTheme()->thumbShape.preferredSize(), QSizeF(8, 8)) << name;
+    }
+    const SeenThumb seen = seenThumb(*part<CustomSlider>(QStringLiteral("countSlider")), QColor::fromRgba(0xFF1ECAD3));
+    EXPECT_NEAR(seen.outer, 8, 1);
+    EXPECT_NEAR(seen.inner, 5, 1);
+}
 
 TEST_F(AiPageTest, TheStepsSliderAt37WritesItsInputAndIsSentAsText) {
     clickTile(QStringLiteral("advancedToggle"));

@@ -444,9 +444,17 @@ TEST_F(LayerProviderTest, ImportsEndedByADestroyedProviderDoNothing) {
     auto doomed = std::make_unique<LayerProvider>();
     QFuture<void> f = doomed->addLayerFromSvgs({kThree});
     doomed.reset();
+    // The import ends unfinished: nothing was added and nobody was told of a new layer.
+    ASSERT_TRUE(testutil::waitUntil([&] { return f.isFinished(); }));
+    EXPECT_TRUE(f.isCanceled());
     testutil::drainEvents();
-    testutil::drainEvents();
-    SUCCEED() << "no continuation ran into the destroyed provider";
+    EXPECT_TRUE(told.empty());
+    // The same import on a provider that stays adds its layer and tells of it.
+    QFuture<void> kept = provider.addLayerFromSvgs({kThree});
+    ASSERT_TRUE(testutil::waitUntil([&] { return kept.isFinished(); }));
+    EXPECT_FALSE(kept.isCanceled());
+    EXPECT_EQ(provider.layers.size(), 1u);
+    EXPECT_EQ(told.size(), 1u);
 }
 
 }  // namespace

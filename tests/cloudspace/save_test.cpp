@@ -148,6 +148,67 @@ TEST_F(SpaceTest, ADocumentOverSixMebibytesIsRefusedBeforeAnyRequest) {
     EXPECT_TRUE(server->requests().empty());
 }
 
+// The document limit at its edge, through the real upload: exactly 6,291,456 bytes go, one more
+// is refused before any request.
+struct LimitCase {
+    const char* name;
+    qsizetype overLimit;
+    bool uploaded;
+};
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+
+class DocumentLimit : public SpaceTest, public ::testing::WithParamInterface<LimitCase> {
+protected:
+    qsizetype documentBytes() { return DesignCover::fromBoard(*board)->document.toUtf8().size(); }
+    void putPicture(int width, int height, qsizetype embedded) {
+        provider().layers.clear();
+        put({std::make_shared<ImageLayer>(fx::solidImage(width, height, 0xFF00FF00), QByteArray(embedded, 'x'))});
+    }
+    // One picture whose document is exactly `bytes` long: its embedded bytes move the length in
+    // steps of four characters (base64 of three bytes), its width and height written in the
+    // document by the last few.
+    bool putDocumentOf(qsizetype bytes) {
+        for (int width : {1, 10, 100, 1000}) {
+            for (int height : {1, 10, 100, 1000}) {
+                putPicture(width, height, 3);
+                const qsizetype gap = bytes - (documentBytes() - 4);
+                if (gap < 0 || gap % 4 != 0) continue;
+                putPicture(width, height, gap / 4 * 3);
+                return documentBytes() == bytes;
+            }
+        }
+        return false;
+    }
+};
+
+TEST_P(DocumentLimit, TheDocumentGoesUpToTheLimitAndNoFurther) {
+    const LimitCase& c = GetParam();
+    const qsizetype bytes = SaveProductionController::kMaxDocumentBytes + c.overLimit;
+    ASSERT_TRUE(putDocumentOf(bytes));
+    auto controller = make();
+    server->clearRequests();
+    controller->fileNameController.setText(QStringLiteral("Edge"));
+    controller->handleSaveMaterial();
+    if (c.uploaded) {
+        ASSERT_TRUE(testutil::waitUntil([&] { return closed == 1; }, 60000)) << toasts.join(", ").toStdString();
+        EXPECT_TRUE(toasts.isEmpty()) << toasts.join(", ").toStdString();
+        const std::vector<devcloud::Request> uploads = to("/userspace/files/upload");
+        ASSERT_EQ(uploads.size(), 1u);
+        EXPECT_EQ(qsizetype(uploads[0].parts.at("file").content.size()), bytes);
+        EXPECT_EQ(to("/userspace/files").size(), 1u);
+    } else {
+        EXPECT_EQ(toasts, QStringList{keyOf("FILE_MAX_RESTRICTIONS")});
+        EXPECT_FALSE(controller->isSaving);
+        testutil::drainEvents();
+        EXPECT_TRUE(server->requests().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Save, DocumentLimit,
+                         ::testing::Values(LimitCase{"ExactlyTheLimitIsUploaded", 0, true},
+                                           LimitCase{"OneByteMoreIsRefused", 1, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SpaceTest, ASecondPressDuringASlowUploadSendsNothingAndTheRecordGoesWhereThePressWas) {
     drawTwoShapes();
     auto c = make();

@@ -223,14 +223,18 @@ TEST_F(DialogTest, RefusedConnectsFailBothRowsAndTheBannerGoesAfterThreeSeconds)
     EXPECT_EQ(subjects(), std::vector<std::string>{"Disp.Dev.ConnectBleDevice"});
 }
 
-TEST_F(DialogTest, ClosingWithTheBannerPendingIsSafe) {
+TEST_F(DialogTest, ClosingWithTheBannerPendingTakesItsTimerAlong) {
     ManualTickerScope clock;
     auto w = open();
     w->controller()->openMessage(QStringLiteral("x"));
+    QPointer<TickerTimer> banner = w->controller()->findChild<TickerTimer*>();
+    ASSERT_TRUE(banner);
+    ASSERT_TRUE(banner->isActive());
     w.reset();
-    clock.ticker->advance(3000);
     testutil::drainEvents();
-    SUCCEED();
+    EXPECT_FALSE(banner) << "the banner's timer goes with the dialog";
+    EXPECT_EQ(ControllerRegistry::instance().find<DeviceConnectController>(), nullptr);
+    EXPECT_FALSE(clock.ticker->running()) << "nothing is left waiting for frames";
 }
 
 TEST_F(DialogTest, AResearchFindingNothingShowsTheFailedPanelAndResearchRecovers) {

@@ -1,6 +1,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibrary>
 #include <QRegularExpression>
 
 #include "core/device/model/device_cutting_model.h"
@@ -476,6 +477,32 @@ TEST(DeviceLinkStart, MissingLibraryOrFunctionIsAClearError) {
     EXPECT_FALSE(Cutterlink::isStarted());
     Cutterlink::setLibraryName(QString());
     EXPECT_EQ(Cutterlink::libraryName(), qEnvironmentVariable("PENWICK_CUTTERLINK_LIBRARY", QStringLiteral("cutterlink")));
+}
+
+// Every outgoing text becomes the service's: the binding never releases it after the call, so a
+// service that keeps the pointers reads each text as it was sent (a released buffer would show
+// the allocator's bookkeeping at its start, or trip the sanitizer).
+TEST(DeviceLinkStart, TheServiceOwnsEveryTextItIsGiven) {
+    Cutterlink::shutdown();
+    const QString resource = QStringLiteral("/res/Resources");
+    const QString output = QStringLiteral("/cache/caf\u00e9");
+    initDriverServer(resource, output, [](const QString&) {}, QStringLiteral(KEEPING_SERVICE_PATH));
+    const QStringList messages{DeviceMessage::devDispDisCoverString(),
+                               DeviceMessage::devGoHomeString(QStringLiteral("usb-\u00e9-0001"))};
+    for (const QString& m : messages) EXPECT_EQ(Cutterlink::sendDriverMessage(m), 0);
+
+    QLibrary service(QStringLiteral(KEEPING_SERVICE_PATH));
+    ASSERT_TRUE(service.load());
+    auto count = reinterpret_cast<int (*)()>(service.resolve("keeping_count"));
+    auto text = reinterpret_cast<const char* (*)(int)>(service.resolve("keeping_text"));
+    auto release = reinterpret_cast<void (*)()>(service.resolve("keeping_release"));
+    ASSERT_TRUE(count && text && release);
+    const QStringList sent = QStringList{resource, output} + messages;
+    ASSERT_EQ(count(), sent.size());
+    for (int i = 0; i < sent.size(); ++i) EXPECT_EQ(QString::fromUtf8(text(i)), sent[i]) << i;
+    release();
+    Cutterlink::shutdown();
+    Cutterlink::setLibraryName(QString());
 }
 
 TEST(DeviceLinkStart, LibraryNameWithoutPrefixOrSuffixIsFound) {

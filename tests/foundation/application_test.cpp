@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include "support/app_fixture.h"
+#include "support/test_util.h"
 
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include "core/application/application.h"
+#include "core/device/device_event.h"
+#include "core/device/device_manager.h"
 #include "core/event/event_dispatcher.h"
 #include "core/provider/cut_task_provider.h"
+#include "core/provider/font_provider.h"
 #include "core/provider/output_provider.h"
 #include "core/tool_handler/anchor_point_tool_handler.h"
 #include "core/tool_handler/drag_tool_handler.h"
@@ -170,6 +175,38 @@ TEST_F(ApplicationTest, ClearBoardDataLeavesOneEmptyBoardAndTheSelectSession) {
     EXPECT_TRUE(app->getBoards()[0]->isCurrent);
     EXPECT_EQ(app->cutTaskProvider()->resetCount, cutResets + 1);
     EXPECT_EQ(app->outputProvider()->resetCount, outResets + 1);
+}
+
+TEST_F(ApplicationTest, OnCloseReleasesTheFontProviderBoardsCutQueueAndDeviceManager) {
+    auto fontName = std::make_unique<QObject>();
+    QPointer<QObject> fontNameField = fontName.get();
+    app->fontProvider()->setFontNameController(std::move(fontName));
+    ASSERT_NE(app->createPaintingBoard<DesignBoard>(), nullptr);
+    QStringList idsBefore;
+    for (const auto& b : app->getBoards()) idsBefore << b->id;
+    CutTaskProvider& queue = *app->cutTaskProvider();
+    auto taskStarted = [](const char* deviceId) {
+        eventBus().fireNew<CutterlinkEvent>(
+            QStringLiteral(R"({"subject":"Event.Task.Started","content":{"device_id":"%1"}})").arg(QLatin1String(deviceId)));
+        testutil::drainEvents();
+    };
+    taskStarted("before");
+    ASSERT_TRUE(queue.isRunning(QStringLiteral("before"))) << "the queue follows the service while open";
+    DeviceManager::instance().devices.append(DeviceInfoModel{});
+    const int queueResets = queue.resetCount;
+    const int outputResets = app->outputProvider()->resetCount;
+
+    app->onClose();
+
+    EXPECT_FALSE(fontNameField) << "the font provider released its name field";
+    ASSERT_EQ(app->getBoards().size(), 1u) << "the registry starts again with one board";
+    EXPECT_FALSE(idsBefore.contains(app->getBoards()[0]->id));
+    EXPECT_EQ(app->outputProvider()->resetCount, outputResets + 1);
+    EXPECT_EQ(queue.resetCount, queueResets + 1);
+    EXPECT_FALSE(queue.isRunning(QStringLiteral("before")));
+    taskStarted("after");
+    EXPECT_FALSE(queue.isRunning(QStringLiteral("after"))) << "the disposed queue no longer listens";
+    EXPECT_TRUE(DeviceManager::instance().devices.isEmpty()) << "the device manager was disposed";
 }
 
 TEST_F(ApplicationTest, ClearDataOnLogoutRemovesTheSignInButKeepsTheEmail) {

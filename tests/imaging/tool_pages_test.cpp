@@ -6,6 +6,7 @@
 #include <QScrollBar>
 
 #include "imaging_fixture.h"
+#include "support/slider_probe.h"
 #include "pages/image_conversion/edit_image_conversion/clip_view.h"
 #include "pages/image_conversion/edit_image_conversion/edit_image_conversion_controller.h"
 #include "pages/image_conversion/edit_image_conversion/edit_image_conversion_view.h"
@@ -360,6 +361,19 @@ TEST_F(ToolPages, AClickCommitsAnEntryAndErasesNothing) {
     ASSERT_EQ(s->points()->points().size(), 2);
     EXPECT_EQ(s->points()->points()[0].type, eraser::PointType::tap);
     EXPECT_EQ(s->points()->points()[1].type, eraser::PointType::up);
+}
+
+TEST_F(ToolPages, TheBrushSizeSlidersDrawTheEightWideRingThumb) {
+    auto* edit = editWithTool(1, toolFlat(200, 100));
+    ASSERT_TRUE(edit);
+    for (CustomSlider* slider : {edit->eraserSlider(), edit->toleranceSlider()}) {
+        ASSERT_TRUE(slider->shapedTheme()) << slider->objectName().toStdString();
+        EXPECT_EQ(slider->shapedTheme()->thumbShape.preferredSize(), QSizeF(8, 8));
+    }
+    ASSERT_TRUE(edit->eraserSlider()->isVisible());
+    const SeenThumb seen = seenThumb(*edit->eraserSlider(), QColor::fromRgba(0xFF1ECAD3));
+    EXPECT_NEAR(seen.outer, 8, 1);
+    EXPECT_NEAR(seen.inner, 5, 1);
 }
 
 TEST_F(ToolPages, StrokesKeepTheirWidthsAcrossASizeChangeAndErasedPixelsAreTransparentWhite) {

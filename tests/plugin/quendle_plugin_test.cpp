@@ -135,10 +135,10 @@ TEST(QuendlePluginCalls, MethodChannelAnswersFolderOrNone) {
     MethodChannelQuendlePlugin platform(messenger);
     EXPECT_EQ(platform.methodChannel().name(), "quendle_plugin");
 
-    // Nobody handles the channel yet: no folder, not a failure.
+    // Nobody handles the channel yet: the missing-implementation error reaches the caller.
     QFuture<std::optional<QString>> none = platform.getMainBundlePath();
     ASSERT_TRUE(finish(none));
-    EXPECT_EQ(none.result(), std::nullopt);
+    EXPECT_THROW(none.result(), MissingPluginException);
 
     HostPlugins plugins = registerHostPlugins(kLibrary, messenger);
     ASSERT_EQ(plugins.size(), 1u);
@@ -167,7 +167,7 @@ TEST(QuendlePluginCalls, AnswersFromAStandInHandler) {
     EXPECT_EQ(ask(codec.encodeSuccessEnvelope(EncodableValue("C:\\Caf\xc3\xa9"))).result(),
               QStringLiteral("C:\\Caf\u00e9"));
     EXPECT_EQ(ask(codec.encodeSuccessEnvelope()).result(), std::nullopt);  // null reply
-    EXPECT_EQ(ask(ByteList()).result(), std::nullopt);                     // not implemented
+    EXPECT_THROW(ask(ByteList()).result(), MissingPluginException);        // not implemented
     EXPECT_THROW(ask(codec.encodeErrorEnvelope("E", std::string("m"))).result(), PlatformException);
     EXPECT_THROW(ask(codec.encodeSuccessEnvelope(EncodableValue(int32_t(1)))).result(), CodecError);
     EXPECT_THROW(ask(ByteList{0}).result(), CodecError);
@@ -188,12 +188,12 @@ TEST(QuendlePluginCalls, StartUpRegistrationOnTheApplicationMessenger) {
         EXPECT_EQ(f.result(), QString::fromStdString(testBinaryFolder()));
     }
     EXPECT_FALSE(appMessenger().hasMessageHandler("quendle_plugin"));
-    // A library that is not there: logged, and the call answers no folder.
+    // A library that is not there: logged, and the call fails as not implemented.
     HostPlugins none = registerHostPlugins(QStringLiteral("/nonexistent/quendle_plugin_plugin"));
     EXPECT_TRUE(none.empty());
     QFuture<std::optional<QString>> f = QuendlePlugin().getMainBundlePath();
     ASSERT_TRUE(finish(f));
-    EXPECT_EQ(f.result(), std::nullopt);
+    EXPECT_THROW(f.result(), MissingPluginException);
 }
 
 TEST(QuendlePluginCalls, LibraryWithoutTheExportIsRefused) {

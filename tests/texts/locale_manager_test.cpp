@@ -3,7 +3,11 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <atomic>
@@ -297,4 +301,46 @@ TEST_F(LocaleManagerTest, SwitchingTheLanguageRetranslatesAVisibleScreen) {
 
     m.updateLocale({"en", "US"});
     ASSERT_TRUE(testutil::waitUntil([&] { return panel._title->text() == kExitText; }));
+}
+
+// Qt's own texts: a text field's context menu and a standard button, read back as the user sees
+// them, in the stored language from the start and in each language switched to.
+TEST_F(LocaleManagerTest, QtsOwnTextsFollowTheStoredLanguageAndEverySwitch) {
+    TranslationServer server([](const httplib::Request&, httplib::Response& res) { res.status = 404; });
+    pointAt(server);
+    auto contextMenu = [] {
+        QLineEdit field;
+        std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
+        QStringList texts;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator()) texts << a->text().section(u'\t', 0, 0);
+        return texts;
+    };
+    auto cancelText = [] {
+        QDialogButtonBox box(QDialogButtonBox::Cancel);
+        return box.button(QDialogButtonBox::Cancel)->text();
+    };
+
+    GlobalInstance::instance().preferences()->setString(LanguageUtils::kLanguageKey, QStringLiteral("de"));
+    LocaleManager m(true);
+    EXPECT_TRUE(contextMenu().contains(QStringLiteral("&Kopieren"))) << contextMenu().join(", ").toStdString();
+    EXPECT_TRUE(contextMenu().contains(QStringLiteral("Alles ausw\u00e4hlen")));
+    EXPECT_EQ(cancelText(), QStringLiteral("Abbrechen"));
+
+    struct Row {
+        Locale locale;
+        QString copy;
+        QString cancel;
+    };
+    const Row rows[] = {
+        {{"fr", "BE"}, QStringLiteral("Cop&ier"), QStringLiteral("Annuler")},
+        {{"ja", "JP"}, QStringLiteral("\u30b3\u30d4\u30fc(&C)"), QStringLiteral("\u30ad\u30e3\u30f3\u30bb\u30eb")},
+        {{"en", "US"}, QStringLiteral("&Copy"), QStringLiteral("Cancel")},
+    };
+    for (const Row& row : rows) {
+        m.updateLocale(row.locale);
+        EXPECT_TRUE(contextMenu().contains(row.copy)) << row.locale.tag().toStdString() << ": "
+                                                     << contextMenu().join(", ").toStdString();
+        EXPECT_EQ(cancelText(), row.cancel) << row.locale.tag().toStdString();
+    }
 }

@@ -13,6 +13,7 @@
 #include "pages/canvas_design/layer_tool_bar/layer_offset_widget.h"
 #include "support/board_fixtures.h"
 #include "support/layer_board_fixture.h"
+#include "support/slider_probe.h"
 #include "widgets/modal_route/modal_route.h"
 #include "widgets/popover/popover_button.h"
 #include "widgets/slider/custom_slider.h"
@@ -210,6 +211,19 @@ TEST_F(OffsetPanelTest, DistanceFieldSliderAndArrowsFollowTheirRules) {
         EXPECT_EQ(panel.slider()->value(), qRound(st.distance * _LayerOffsetChildWidget::kSliderScale));
     }
     EXPECT_NEAR(panel.distanceInCanvasUnits(), 12.345 * unitsPerMm(), 1e-9);
+}
+
+TEST_F(OffsetPanelTest, TheDistanceSliderDrawsTheTenWideRingThumb) {
+    auto s = lfx::shape(QStringLiteral("s"), 100, 100, 50, 50);
+    put({s});
+    select({s});
+    _LayerOffsetChildWidget& panel = open();
+    CustomSlider& slider = *panel.slider();
+    ASSERT_TRUE(slider.shapedTheme());
+    EXPECT_EQ(slider.shapedTheme()->thumbShape.preferredSize(), QSizeF(10, 10));
+    const SeenThumb seen = seenThumb(slider, QColor::fromRgba(0xFF1ECAD3));
+    EXPECT_NEAR(seen.outer, 10, 1);
+    EXPECT_NEAR(seen.inner, 7, 1);
 }
 
 TEST_F(OffsetPanelTest, InternalAtZeroGivesAnEmptyPreview) {

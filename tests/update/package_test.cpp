@@ -2,6 +2,7 @@
 #include <QDirIterator>
 #include <random>
 
+#include "quendle_plugin/quendle_plugin_method_channel.h"
 #include "update_fixture.h"
 
 namespace update {
@@ -274,8 +275,10 @@ INSTANTIATE_TEST_SUITE_P(
         HandOverCase{"Accepted"},
         HandOverCase{"WrongDigest", "p.zip", std::string(64, '0'), true, true, QStringLiteral("/opt/Norvel Penwick"), false,
                      true, "unzip failed: the package does not match its SHA-256 digest"},
-        HandOverCase{"MissingDigest", "p.zip", "", true, true, QStringLiteral("/opt/Norvel Penwick"), false, true,
-                     "unzip failed: the package has no valid SHA-256 digest"},
+        // Without a digest in the answer the installer's signature decides.
+        HandOverCase{"NoDigestSignedInstaller", "p.zip", ""},
+        HandOverCase{"NoDigestUnsignedInstaller", "p.zip", "", false, true, QStringLiteral("/opt/Norvel Penwick"), false,
+                     true, "startExternalApp() failed: not signed by the publisher"},
         HandOverCase{"MalformedDigest", "p.zip", "abc", true, true, QStringLiteral("/opt/Norvel Penwick"), false, true,
                      "unzip failed: the package has no valid SHA-256 digest"},
         HandOverCase{"VerifierRefuses", "p.zip", "$SHA", false, true, QStringLiteral("/opt/Norvel Penwick"), false, true,
@@ -290,6 +293,42 @@ INSTANTIATE_TEST_SUITE_P(
         HandOverCase{"AbsoluteName", "/abs/p.zip", "$SHA", true, true, QStringLiteral("/x"), false, false, "leaves the update folder"},
         HandOverCase{"DriveName", "C:\\\\p.zip", "$SHA", true, true, QStringLiteral("/x"), false, false, "leaves the update folder"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The host plug-in answers "not implemented" when it cannot find the executable's folder, and a
+// missing plug-in leaves the channel unhandled: either way the folder call fails with the
+// missing-implementation error, which the update check takes as a failed installer start.
+struct MissingFolderCase {
+    const char* name;
+    bool handled;  // a handler on the channel answers "not implemented"
+};
+void PrintTo(const MissingFolderCase& c, std::ostream* os) { *os << c.name; }
+
+class MissingFolderTable : public UpdateTest, public ::testing::WithParamInterface<MissingFolderCase> {};
+
+TEST_P(MissingFolderTable, TheFailedFolderCallIsAFailedStartAndTheAppGoesOn) {
+    embedding::BinaryMessenger messenger;
+    if (GetParam().handled)
+        messenger.setMessageHandler("quendle_plugin",
+                                    [](const embedding::ByteList&, const embedding::BinaryReply& reply) { reply({}); });
+    auto plugin = std::make_shared<MethodChannelQuendlePlugin>(messenger);
+    UpdateCheckSeams::current().mainBundlePath = [plugin] { return plugin->getMainBundlePath(); };
+    offer("p.zip", installerPackage());
+    launch();
+    EXPECT_EQ(launcher->starts, 0);
+    EXPECT_TRUE(verifier->checked.isEmpty());
+    EXPECT_TRUE(exits.empty());
+    EXPECT_EQ(nav->currentRoute(), AppPages::login);
+    const QString log = logText();
+    EXPECT_TRUE(log.contains(QStringLiteral("startExternalApp() failed: No implementation found for method getMainBundlePath")))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("startExternalApp() mainBundlePath:")));
+    EXPECT_TRUE(log.contains(QStringLiteral("no update or update failed")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Update, MissingFolderTable,
+                         ::testing::Values(MissingFolderCase{"NotImplementedAnswer", true},
+                                           MissingFolderCase{"NoPluginLoaded", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UpdateTest, WithoutAPublisherSettingNothingStarts) {
     prefs().remove(UpdateCheckController::kPublisherKey);

@@ -369,6 +369,7 @@ QWidget* AiDrawingView::buildNumber(int typeIndex, const QString& titleKey, QWid
     v->addLayout(head);
     auto* slider = new CustomSlider(box);
     slider->setObjectName(name + QStringLiteral("Slider"));
+    slider->setShapedTheme(ShapedSliderTheme::withThumb(8));
     slider->setOrientation(Qt::Horizontal);
     slider->setRange(int(p.min), int(p.max));  // one step per division
     slider->setValue(int(std::lround(_controller->valueOf(type))));

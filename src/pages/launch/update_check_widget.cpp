@@ -247,7 +247,9 @@ void UpdateCheckController::_downloadFile(const QString& url, const QString& fil
 
 void UpdateCheckController::unzip(const QString& archive, const QString& folder, std::function<void(bool)> done) {
     logUpdate(QStringLiteral("fromPath=") + archive + QLatin1Char('\n') + QStringLiteral("destPath=") + folder);
-    const QString expected = model.data ? model.data->incPkgSha256.value_or(QString()) : QString();
+    // The digest is checked when the answer carries one; without it the installer's signature
+    // check stays the gate.
+    const std::optional<QString> expected = model.data ? model.data->incPkgSha256 : std::nullopt;
     const UpdatePackage::Limits limits = _seams.limits;
     struct Outcome {
         bool ok = false;
@@ -259,15 +261,17 @@ void UpdateCheckController::unzip(const QString& archive, const QString& folder,
         [archive, folder, expected, limits] {
             Outcome o;
             o.size = QFileInfo(archive).size();
-            static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]{64}$"));
-            if (!hex.match(expected).hasMatch()) {
-                o.error = QStringLiteral("the package has no valid SHA-256 digest");
-                return o;
-            }
-            const QString actual = UpdatePackage::sha256Hex(archive);
-            if (actual.isEmpty() || actual.compare(expected, Qt::CaseInsensitive) != 0) {
-                o.error = QStringLiteral("the package does not match its SHA-256 digest");
-                return o;
+            if (expected) {
+                static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]{64}$"));
+                if (!hex.match(*expected).hasMatch()) {
+                    o.error = QStringLiteral("the package has no valid SHA-256 digest");
+                    return o;
+                }
+                const QString actual = UpdatePackage::sha256Hex(archive);
+                if (actual.isEmpty() || actual.compare(*expected, Qt::CaseInsensitive) != 0) {
+                    o.error = QStringLiteral("the package does not match its SHA-256 digest");
+                    return o;
+                }
             }
             const auto r = UpdatePackage::unzip(archive, folder, limits);
             o.ok = r.ok;

@@ -52,6 +52,11 @@ void PelCustomTrackShape::paint(QPainter& p, const QRectF& t, double thumbX, con
     p.restore();
 }
 
+ShapedSliderTheme ShapedSliderTheme::withThumb(double size) {
+    return {CustomSliderThumbShape{QSizeF(size, size)}, 2, kLightThemeData().primaryColor,
+            QColor::fromRgba(CustomSlider::kInactiveTrack), std::nullopt};
+}
+
 namespace {
 // The thumb's room at both ends of the track.
 constexpr double kSliderInset = 12;
@@ -64,8 +69,17 @@ CustomSlider::CustomSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
 
 QString CustomSlider::valueLabel() const { return _label ? _label(value()) : QString::number(value()); }
 
+void CustomSlider::setShapedTheme(ShapedSliderTheme theme) {
+    _shaped = std::move(theme);
+    update();
+}
+
 QRectF CustomSlider::trackRect() const {
-    return {kSliderInset, height() - 18 - 1.0, std::max(0.0, width() - 2 * kSliderInset), 2};
+    // The slider's own box: the widget less the thumb's room at both ends and the value
+    // indicator's room above; the track lies across it, centred 18 above the bottom edge.
+    const QRectF box(kSliderInset, height() - 36.0, std::max(0.0, width() - 2 * kSliderInset), 36);
+    if (_shaped) return PelCustomTrackShape::preferredRect(box, 0, _shaped->trackHeight);
+    return {box.left(), box.center().y() - 1, box.width(), 2};
 }
 
 QPointF CustomSlider::thumbCenter() const {
@@ -105,31 +119,42 @@ void CustomSlider::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const double opacity = isEnabled() ? 1.0 : 0.5;
-    QColor active = ThemeDataExtension::primaryTextColor40();
-    active.setAlphaF(active.alphaF() * opacity);
     const QRectF t = trackRect();
     const QPointF c = thumbCenter();
+    auto faded = [opacity](QColor colour) {
+        colour.setAlphaF(colour.alphaF() * opacity);
+        return colour;
+    };
+    if (_shaped) {
+        PelCustomTrackShape::paint(p, t, c.x(), faded(_shaped->activeTrackColor), faded(_shaped->inactiveTrackColor));
+        std::optional<QColor> thumb = _shaped->thumbColor;
+        if (opacity < 1) thumb = faded(thumb.value_or(QColor::fromRgba(0xFF1ECAD3)));
+        _shaped->thumbShape.paint(p, c, thumb);
+        paintValueIndicator(p, c);
+        return;
+    }
     // A rectangular track.
     p.setPen(Qt::NoPen);
     p.fillRect(QRectF(QPointF(c.x(), t.top()), t.bottomRight()), QColor::fromRgba(kInactiveTrack));
-    p.fillRect(QRectF(t.topLeft(), QPointF(c.x(), t.bottom())), active);
-    QColor ring = kLightThemeData().primaryColor;
-    ring.setAlphaF(ring.alphaF() * opacity);
-    CustomRoundSliderThumbShape{6, 2, Qt::white, ring}.paint(p, c);
+    p.fillRect(QRectF(t.topLeft(), QPointF(c.x(), t.bottom())), faded(ThemeDataExtension::primaryTextColor40()));
+    CustomRoundSliderThumbShape{6, 2, Qt::white, faded(kLightThemeData().primaryColor)}.paint(p, c);
+    paintValueIndicator(p, c);
+}
 
-    if (isSliderDown()) {
-        // The value indicator: a rectangle above the thumb.
-        const TextStyle style =
-            Styles::textDefaultStyle(kLightThemeData().bodyMedium(), QColor::fromRgba(0xFF131A20), std::nullopt, 600);
-        p.setFont(style.toFont());
-        const QString text = valueLabel();
-        const QFontMetrics fm(p.font());
-        const QRectF box(c.x() - (fm.horizontalAdvance(text) + 12) / 2.0, c.y() - 8 - fm.height() - 4,
-                         fm.horizontalAdvance(text) + 12, fm.height() + 4);
-        p.fillRect(box, QColor::fromRgba(kInactiveTrack));
-        p.setPen(style.color);
-        p.drawText(box, Qt::AlignCenter, text);
-    }
+void CustomSlider::paintValueIndicator(QPainter& p, const QPointF& c) {
+    if (!isSliderDown()) return;
+    const TextStyle style =
+        Styles::textDefaultStyle(kLightThemeData().bodyMedium(), QColor::fromRgba(0xFF131A20), std::nullopt, 600);
+    p.setFont(style.toFont());
+    const QString text = valueLabel();
+    const QFontMetrics fm(p.font());
+    // Clear of the thumb: the shaped thumb's disc is as wide as its size.
+    const double gap = _shaped ? _shaped->thumbShape.size.width() + 2 : 8;
+    const QRectF box(c.x() - (fm.horizontalAdvance(text) + 12) / 2.0, c.y() - gap - fm.height() - 4,
+                     fm.horizontalAdvance(text) + 12, fm.height() + 4);
+    p.fillRect(box, QColor::fromRgba(kInactiveTrack));
+    p.setPen(style.color);
+    p.drawText(box, Qt::AlignCenter, text);
 }
 
 void CustomSlider::wheelEvent(QWheelEvent* e) { e->ignore(); }

@@ -39,9 +39,24 @@ struct PelCustomTrackShape {
                       const QColor& inactive);
 };
 
+// The slider theme an owner sets on its own slider: the thumb `CustomSliderThumbShape` on the
+// rounded track `PelCustomTrackShape`.
+struct ShapedSliderTheme {
+    CustomSliderThumbShape thumbShape;
+    std::optional<double> trackHeight;  // absent: 1
+    QColor activeTrackColor;
+    QColor inactiveTrackColor;
+    std::optional<QColor> thumbColor;  // absent: 0xFF1ECAD3
+
+    // The screens' usual theme around a thumb of `size` x `size`: a 2-high track, its active part in
+    // the theme's primary colour.
+    static ShapedSliderTheme withThumb(double size);
+};
+
 // A horizontal slider painted in the application's slider theme: a 2-high track (active part in the
 // secondary text colour), the round thumb ringed in the primary colour, both at half opacity when
-// disabled, and a rectangular value label above the thumb while it is dragged.
+// disabled, and a rectangular value label above the thumb while it is dragged. An owner's shaped
+// theme replaces the track and the thumb.
 class CustomSlider : public QSlider {
     Q_OBJECT
 public:
@@ -50,6 +65,9 @@ public:
     // The label of the value indicator (default: the value as a number).
     void setValueLabel(std::function<QString(int)> label) { _label = std::move(label); }
     QString valueLabel() const;
+
+    void setShapedTheme(ShapedSliderTheme theme);
+    const std::optional<ShapedSliderTheme>& shapedTheme() const { return _shaped; }
 
     // The thumb centre for the current value.
     QPointF thumbCenter() const;
@@ -67,5 +85,8 @@ protected:
 
 private:
     int valueAt(double x) const;
+    // While dragged: a rectangle with the value label above the thumb.
+    void paintValueIndicator(QPainter& p, const QPointF& thumb);
     std::function<QString(int)> _label;
+    std::optional<ShapedSliderTheme> _shaped;
 };

@@ -167,6 +167,7 @@ _LayerOffsetChildWidget::_LayerOffsetChildWidget(QWidget* parent) : QWidget(pare
 
     _slider = new CustomSlider(this);
     _slider->setObjectName(QStringLiteral("offsetSlider"));
+    _slider->setShapedTheme(ShapedSliderTheme::withThumb(10));
     _slider->setRange(0, int(LayerOffset::kMaxDistance * kSliderScale));
     _slider->setValueLabel([](int v) { return QString::number(v / double(kSliderScale), 'f', 1); });
     connect(_slider, &QSlider::valueChanged, this, [this](int v) { _sliderValueChanged(v / double(kSliderScale)); });

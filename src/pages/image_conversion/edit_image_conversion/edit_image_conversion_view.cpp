@@ -350,6 +350,7 @@ QWidget* EditmageConversionView::buildWandPanel() {
     _toleranceSlider = new CustomSlider(_toleranceBlock);
     _toleranceSlider->setObjectName(QStringLiteral("toleranceSlider"));
     _toleranceSlider->setOrientation(Qt::Horizontal);
+    _toleranceSlider->setShapedTheme(ShapedSliderTheme::withThumb(8));
     _toleranceSlider->setRange(int(EditImageConversionController::kToleranceMin * 10),
                                int(EditImageConversionController::kToleranceMax * 10));
     _toleranceSlider->setValueLabel([](int v) { return QString::number(std::lround(v / 10.0)); });
@@ -385,6 +386,7 @@ QWidget* EditmageConversionView::buildEraserPanel() {
     _eraserSlider = new CustomSlider(panel);
     _eraserSlider->setObjectName(QStringLiteral("eraserSlider"));
     _eraserSlider->setOrientation(Qt::Horizontal);
+    _eraserSlider->setShapedTheme(ShapedSliderTheme::withThumb(8));
     _eraserSlider->setRange(int(EditImageConversionController::kEraserMin * 10),
                             int(EditImageConversionController::kEraserMax * 10));
     _eraserSlider->setValueLabel([](int v) { return QString::number(std::lround(v / 10.0)); });
