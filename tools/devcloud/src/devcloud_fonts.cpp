@@ -42,9 +42,9 @@ std::string readSeedFile(const std::string& name) {
     return in ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string();
 }
 
-std::string idText(const Json& id) { return id.is_string() ? id.get<std::string>() : id.dump(); }
+std::string fontIdText(const Json& id) { return id.is_string() ? id.get<std::string>() : id.dump(); }
 
-Json answer(const std::string& code, const std::string& message, Json data = nullptr) {
+Json fontAnswer(const std::string& code, const std::string& message, Json data = nullptr) {
     Json j;
     j["code"] = code;
     j["message"] = message;
@@ -85,15 +85,15 @@ void Server::addFontRoutes() {
             j["isSingleLine"] = 0;
             j["isCharge"] = 0;
             j["userId"] = nullptr;
-            j["isCollection"] = marked.count(idText(f.id)) ? "1" : "0";
+            j["isCollection"] = marked.count(fontIdText(f.id)) ? "1" : "0";
             data.push_back(std::move(j));
         }
-        ex.json(answer("200", "success", std::move(data)));
+        ex.json(fontAnswer("200", "success", std::move(data)));
     });
     route("POST", sw + "/device/font/collection", [this, favourites](Exchange& ex) {
         const std::string email = userOf(ex.request);
         if (email.empty()) {
-            ex.json(answer("401", "Not signed in"), 401);
+            ex.json(fontAnswer("401", "Not signed in"), 401);
             return;
         }
         const Json body = ex.request.json();
@@ -103,15 +103,15 @@ void Server::addFontRoutes() {
         };
         const std::string id = text("fontId"), flag = text("isCollection");
         bool known = false;
-        for (const SeedFont& f : seedFonts()) known = known || idText(f.id) == id;
+        for (const SeedFont& f : seedFonts()) known = known || fontIdText(f.id) == id;
         if (!known || (flag != "0" && flag != "1")) {
-            ex.json(answer("500", "No such font"));
+            ex.json(fontAnswer("500", "No such font"));
             return;
         }
         std::lock_guard lock(favourites->mutex);
         if (flag == "1") favourites->byAccount[email].insert(id);
         else favourites->byAccount[email].erase(id);
-        ex.json(answer("200", "success"));
+        ex.json(fontAnswer("200", "success"));
     });
     for (const SeedFont& f : seedFonts()) {
         const std::string file = f.file;
