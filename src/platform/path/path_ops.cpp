@@ -362,6 +362,7 @@ double resolvedArea(const ClipperLib::Paths& ps, ClipperLib::PolyFillType fill) 
     return std::fabs(areaOf(out));
 }
 
+
 enum class Meeting { None, Touch, Cross };
 
 // How the edges of the polygons meet apart from neighbours sharing their end point: some cross
@@ -723,8 +724,18 @@ bool crossesWhenFine(const Path& r, const Grid& g) {
 Path polygonResult(const ClipperLib::Paths& polys, CurveSources& src, const Grid& g) {
     if (src.empty()) return fromClipper(polys, g);
     Path curved = recoverCurves(polys, src, g);
-    if (hasSpike(polys) && crossesWhenFine(curved, g)) return fromClipper(polys, g);
-    return curved;
+    if (!hasSpike(polys) || !crossesWhenFine(curved, g)) return curved;
+    // Clipper rounds the points where edges cross to the grid, which at the tip of a sliver can
+    // leave an edge crossing another by a fraction of a grid step: such polygons go through once
+    // more (outer contours and holes run opposite ways, so a non-zero union keeps the region).
+    ClipperLib::Paths plain = polys;
+    for (int pass = 0; pass < 3 && meetings(plain) == Meeting::Cross; ++pass) {
+        ClipperLib::Paths again;
+        ClipperLib::SimplifyPolygons(plain, again, ClipperLib::pftNonZero);
+        plain = std::move(again);
+        splitTouching(plain);
+    }
+    return fromClipper(plain, g);
 }
 
 // ---- lib2geom side ----
