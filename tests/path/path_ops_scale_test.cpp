@@ -44,6 +44,10 @@ Path farShape(int shape, double o) {
     } else if (shape == 2) {
         p.addPath(fourCubicCircle(o, o, 6e4));
         p.setFillType(PathFillType::EvenOdd);
+    } else if (shape == 3) {
+        // An imported circle and an ellipse overlapping it, in one operand.
+        p = arcPiecesCircle(o, o, 1.5e5, 4, 0.3, false);
+        p.addOval(QRectF(o + 5e4, o - 5e4, 3e5, 1e5));
     }
     return p;
 }
@@ -55,6 +59,8 @@ const FarRow kFar[] = {
     {"ellipse_and_circle_turned_far", 1, 1.2, 0},
     {"ellipse_with_a_hole_turned", 2, 0.3, 0},
     {"ellipse_with_a_hole_turned_a_little", 2, 0.02, 3e4},
+    {"arc_circle_and_ellipse_turned_a_little", 3, 0.02, 0},
+    {"arc_circle_and_ellipse_turned_far", 3, 1.2, 0},
 };
 
 class FarFromTheOrigin : public testing::TestWithParam<FarRow> {};

@@ -370,7 +370,8 @@ enum class Meeting { None, Touch, Cross };
 // A sweep over edges sorted by their left end; exact on grid points. Answers Touch, the
 // cautious answer, where the sweep would take too long.
 Meeting meetings(const ClipperLib::Paths& ps) {
-    // Grid coordinates stay below 2^25: 32 bits hold them, which keeps the sort and the sweep small.
+    // Grid coordinates stay below 2^30 (the float-exact grid below 2^24, the fine check's below 2^30):
+    // 32 bits hold them and their differences, which keeps the sort and the sweep small.
     struct Pt {
         std::int32_t X, Y;
     };
@@ -684,7 +685,12 @@ bool hasSpike(const ClipperLib::Paths& ps) {
     return false;
 }
 
-bool crossesWhenFine(const Path& r, const Grid& g) {
+bool crossesWhenFine(const Path& r, const Grid& g0) {
+    // On a grid 64 times finer than the float-exact one (coordinates stay below 2^30, which the
+    // sweep's 32-bit points and 64-bit products hold), so that crossings as small as the float
+    // steps of the coordinates show at any distance from the origin.
+    Grid g = g0;
+    g.scale *= 64;
     ClipperLib::Paths polys;
     ClipperLib::Path* poly = nullptr;
     auto add = [&](Vec2 q) {
