@@ -748,12 +748,13 @@ Path polygonResult(const ClipperLib::Paths& polys, CurveSources& src, const Grid
 
 Geom::Point gp(Vec2 p) { return Geom::Point(p.x, p.y); }
 
-// One contour as the curve engine gets it. lib2geom's Bernstein root finder recurses without end on
-// curves that are straight lines written as curves (control points on the chord or on an end, as
-// drawing exports write them), so those never reach it: a curve whose control points lie within
-// `eps` of its chord becomes its line, a segment that ends within `eps` of where the contour stands
-// is dropped (the next one starts from there), and a curve that ends where it starts goes as two
-// halves.
+// One contour as the curve engine gets it. lib2geom's Bernstein root finder recurses without end
+// (until the stack overflows) on curves whose x or y turns back right beside an end, as a curve
+// written with a control point on an end does, and degenerate segments are no better for it. So
+// a curve whose control points lie within `eps` of its chord (a straight line written as a curve,
+// as drawing exports write them) becomes its line, a segment that ends within `eps` of where the
+// contour stands is dropped (the next one starts from there), a curve that ends where it starts
+// goes as two halves, and a curve that turns beside an end goes as monotone pieces.
 class GeomContour {
 public:
     GeomContour(Vec2 start, double eps) : _path(gp(start)), _start(start), _cur(start), _eps(eps) {}
