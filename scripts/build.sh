@@ -5,8 +5,9 @@ cd "$(dirname "$0")/.."
 
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/penwick-ccache}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+# PENWICK_DEBUG_INFO (full, lines or none) is taken when the folder is first configured.
 if [ ! -f build/build.ninja ]; then
-  cmake --preset default
+  cmake --preset default ${PENWICK_DEBUG_INFO:+-DPENWICK_DEBUG_INFO=$PENWICK_DEBUG_INFO}
 fi
 jobs=$(nproc)
 # Leave headroom for memory-heavy translation units on small machines.

@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
 ]=])
 add_executable(architecture_core_links ${CMAKE_CURRENT_BINARY_DIR}/core_links_main.cpp)
 target_link_libraries(architecture_core_links PRIVATE
-  "$<LINK_LIBRARY:WHOLE_ARCHIVE,penwick_core>" penwick_foundation penwick_platform penwick_assets)
+  penwick_core penwick_foundation penwick_platform penwick_assets)
 add_dependencies(test_architecture architecture_core_links)
 get_target_property(core_link_libraries penwick_core LINK_LIBRARIES)
 add_test(NAME architecture.CoreLinksWithoutUi COMMAND architecture_core_links ${core_link_libraries})

@@ -1,12 +1,14 @@
 // Parsing time of an SVG icon sheet (about 1 MB, generated, or a file given as argument) by the
-// SVG library, the time of a full walk of the parsed tree through its callbacks, and the time the
-// library takes to refuse hostile documents at its limits (size, depth, expansion, style rules).
+// SVG library, the time of a full walk of the parsed tree through its callbacks, the time the
+// library takes to refuse hostile documents at its limits (size, depth, expansion, style rules),
+// and the time of documents whose <use> copies repeat work (hidden elements, long styles, texts).
 #include <QByteArray>
 #include <QFile>
 #include <QLibrary>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "graphic.h"
@@ -91,8 +93,50 @@ std::vector<std::pair<const char*, QByteArray>> hostileDocuments() {
   return out;
 }
 
+// Documents that make <use> copies of costly elements, and 1 MB made only of copies.
+std::vector<std::pair<const char*, QByteArray>> copyDocuments() {
+  std::vector<std::pair<const char*, QByteArray>> out;
+  // 340 hidden elements reached by 10^5 copies (7.8 KB).
+  QByteArray hidden = "<svg><defs><g id=\"l0\">" + repeat("<rect display=\"none\"/>", 340) + "</g>";
+  for (int i = 1; i <= 5; ++i)
+    hidden += "<g id=\"l" + QByteArray::number(i) + "\">" + repeat("<use href=\"#l" + QByteArray::number(i - 1) + "\"/>", 10) +
+              "</g>";
+  out.push_back({"hidden", hidden + "</defs><use href=\"#l5\"/></svg>"});
+  // A style of 20,000 declarations used 1,000 times (196 KB).
+  out.push_back({"long style", "<svg><defs><path id=\"p\" d=\"M0 0L1 1\" style=\"" + repeat("fill:red;", 20000) +
+                                   "\"/></defs>" + repeat("<use href=\"#p\"/>", 1000) + "</svg>"});
+  // A text of 20,000 tspans used 20,000 times (780 KB).
+  out.push_back({"tspans", "<svg><defs><text id=\"t\">" + repeat("<tspan>a</tspan>", 20000) + "</text></defs>" +
+                               repeat("<use href=\"#t\"/>", 20000) + "</svg>"});
+  // Copies of a hidden element with 1,000 attributes, and of groups with a long transform.
+  QByteArray attrs;
+  for (int i = 0; i < 1000; ++i) attrs += " a" + QByteArray::number(i) + "=\"\"";
+  out.push_back({"attributes", "<svg><defs><rect id=\"r\" display=\"none\"" + attrs + "/></defs>" +
+                                   repeat("<use href=\"#r\"/>", 50000) + "</svg>"});
+  out.push_back({"transforms", "<svg><defs><g id=\"g\" transform=\"" + repeat("translate(1 1) ", 1000) +
+                                   "\"/></defs>" + repeat("<use href=\"#g\"/>", 50000) + "</svg>"});
+  // 1 MB of copies of one path.
+  QByteArray flat = "<svg><defs><path id=\"p\" d=\"M0 0L1 1\"/></defs>";
+  while (flat.size() < 1024 * 1024) flat += "<use href=\"#p\"/>";
+  out.push_back({"1 MB of uses", flat + "</svg>"});
+  // 1 MB of copies of copies: each use draws the one before it, ten times over.
+  QByteArray nested = "<svg><defs><path id=\"u0\" d=\"M0 0L1 1\"/>";
+  for (int i = 1; nested.size() < 1024 * 1024; ++i)
+    nested += "<g id=\"u" + QByteArray::number(i) + "\">" + repeat("<use href=\"#u" + QByteArray::number(i - 1) + "\"/>", 10) +
+              "</g>";
+  out.push_back({"1 MB nested", nested + "</defs><use href=\"#u8\"/></svg>"});
+  return out;
+}
+
 ResvgRenderTree* g_tree;
 long g_count;
+
+// Time this thread ran, which a loaded machine disturbs less than the wall clock.
+double threadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -181,6 +225,25 @@ int main(int argc, char** argv) {
       }
     }
     std::printf("  %-12s %8.1f ms\n", name, median(ms));
+  }
+
+  auto units = sym<decltype(&graphic_last_parse_units)>(lib, "graphic_last_parse_units");
+  std::printf("documents of copies (median of 5 runs):\n");
+  for (const auto& [name, doc] : copyDocuments()) {
+    std::vector<double> ms, cpuMs;
+    int code = 0;
+    for (int run = 0; run < 5; ++run) {
+      g_tree = nullptr;
+      const double c0 = threadCpuMs();
+      const auto t0 = Clock::now();
+      code = parse(doc.constData(), int(doc.size()), nullptr, [](ResvgRenderTree* t) { g_tree = t; },
+                   [](const char*) {});
+      ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+      cpuMs.push_back(threadCpuMs() - c0);
+      if (g_tree) destroy(g_tree);
+    }
+    std::printf("  %-14s %7.0f KB %8.1f ms (cpu %6.1f ms)  %s after %lld units\n", name, doc.size() / 1024.0,
+                median(ms), median(cpuMs), code == 0 ? "imported" : "refused", units());
   }
   return 0;
 }

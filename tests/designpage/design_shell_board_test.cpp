@@ -51,6 +51,7 @@ TEST_F(DesignShellTest, ASelectedTextShowsTheSubBarAndItsDividerAShapeHidesBoth)
     EXPECT_EQ(ControllerRegistry::instance().find<LayerSubToolBarController>(), area->subToolBar()->controller());
 
     ASSERT_TRUE(selectAndWait(shape, false));
+    testutil::drainEvents();  // the column's relayout is a posted event of its own
     EXPECT_EQ(area->subToolBarDivider(), nullptr);
     EXPECT_EQ(area->deskDrop()->y(), 0);
     EXPECT_EQ(ControllerRegistry::instance().find<LayerSubToolBarController>(), nullptr);

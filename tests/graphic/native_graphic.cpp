@@ -125,6 +125,7 @@ const NativeGraphic& NativeGraphic::get() {
     resolve(lib, g.parse, "resvg_parse_tree_from_data");
     resolve(lib, g.treeDestroy, "resvg_tree_destroy");
     resolve(lib, g.lastParseWork, "graphic_last_parse_work");
+    resolve(lib, g.lastParseUnits, "graphic_last_parse_units");
     resolve(lib, g.treeRoot, "get_tree_root");
     resolve(lib, g.nodeKind, "get_node_kind");
     resolve(lib, g.nodeKindKind, "get_node_kind_kind");
@@ -165,6 +166,7 @@ Parsed parseSvg(const QByteArray& svg) {
   ng.optionsDestroy(options);
   ng.lastParseWork(&result.work.bytesRead, &result.work.elementsVisited, &result.work.ruleChecks,
                    &result.work.nodesMade);
+  result.work.units = ng.lastParseUnits();
   result.error = g_error;
   if (ResvgRenderTree* tree = g_tree) {
     result.root = walk(ng.treeRoot(tree));

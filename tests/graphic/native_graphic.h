@@ -17,6 +17,7 @@ struct NativeGraphic {
   decltype(&resvg_parse_tree_from_data) parse;
   decltype(&resvg_tree_destroy) treeDestroy;
   decltype(&graphic_last_parse_work) lastParseWork;
+  decltype(&graphic_last_parse_units) lastParseUnits;
   decltype(&get_tree_root) treeRoot;
   decltype(&get_node_kind) nodeKind;
   decltype(&get_node_kind_kind) nodeKindKind;
@@ -75,6 +76,7 @@ struct TNode {
 // The library's own count of what one parse did.
 struct Work {
   long long bytesRead = 0, elementsVisited = 0, ruleChecks = 0, nodesMade = 0;
+  long long units = 0;  // charged against GRAPHIC_MAX_WORK
 };
 
 struct Parsed {

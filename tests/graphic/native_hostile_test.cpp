@@ -189,3 +189,118 @@ TEST(GraphicHostile, TruncatedAndMutatedFixturesSurvive) {
     }
   }
 }
+
+namespace {
+
+// `levels` levels of ten <use> copies each, over the element with id "l0".
+QByteArray copiesOf(const QByteArray& defs, int levels) {
+  QByteArray svg = "<svg><defs>" + defs;
+  for (int i = 1; i <= levels; ++i)
+    svg += "<g id=\"l" + QByteArray::number(i) + "\">" +
+           repeat("<use href=\"#l" + QByteArray::number(i - 1) + "\"/>", 10) + "</g>";
+  return svg + "</defs><use href=\"#l" + QByteArray::number(levels) + "\"/></svg>";
+}
+
+}  // namespace
+
+// Every copy a <use> makes pays again for what it costs, hidden elements included, from one
+// budget: such documents either end in the error code once the budget is spent, or import with
+// work that follows the document, because what an element declares is read once for all copies.
+TEST(GraphicHostile, CopiesPayFromOneWorkBudget) {
+  struct Case {
+    const char* name;
+    QByteArray svg;
+    long long expandedVisits;  // refused: what walking every copy in full would visit
+    long long importedNodes;   // 0: refused
+    long long maxUnits;        // for imports
+  };
+  const QByteArray hiddenGroup = "<g id=\"l0\">" + repeat("<rect display=\"none\"/>", 340) + "</g>";
+  const QByteArray longStyle =
+      "<svg><defs><path id=\"p\" d=\"M0 0L1 1\" style=\"" + repeat("fill:red;", 20000) + "\"/></defs>";
+  const QByteArray lateTspan = "<svg><defs><text id=\"t\"><tspan>a</tspan>" + repeat("<tspan/>", 20000) +
+                               "<tspan x=\"5\" y=\"7\"/></text></defs>";
+  QByteArray selectors;
+  for (int i = 0; i < 20000; ++i) selectors += "s" + QByteArray::number(i) + ",";
+  selectors += "rect";
+  QByteArray flat = "<svg><defs><path id=\"p\" d=\"M0 0L1 1\"/></defs>";
+  const int flatCopies = (1024 * 1024 - flat.size()) / 16;
+  flat += repeat("<use href=\"#p\"/>", flatCopies) + "</svg>";
+  const std::vector<Case> cases = {
+      // 7.8 KB: 10^5 copies of 340 hidden elements, which make no node.
+      {"hidden elements", copiesOf(hiddenGroup, 5), 34'000'000, 0, 0},
+      // 1.2 MB of the same kind.
+      {"hidden elements, 1.2 MB",
+       "<svg><defs>" + hiddenGroup + "</defs>" + repeat("<use href=\"#l0\"/>", 80000) + "</svg>", 27'200'000, 0,
+       0},
+      // 196 KB: a style of 20,000 declarations, used 1,000 times.
+      {"long style", longStyle + repeat("<use href=\"#p\"/>", 1000) + "</svg>", 20'000'000, 1 + 2 * 1000,
+       1'500'000},
+      // 1.8 MB: the same style used 100,000 times.
+      {"long style, 100,000 uses", longStyle + repeat("<use href=\"#p\"/>", 100000) + "</svg>",
+       2'000'000'000, 1 + 2 * 100000, 25'000'000},
+      // 500 KB: the first position of a text of 20,000 tspans is on its last one, 20,000 copies.
+      {"position on the last tspan", lateTspan + repeat("<use href=\"#t\"/>", 20000) + "</svg>", 400'000'000,
+       1 + 2 * 20000, 5'000'000},
+      // 780 KB: the text itself is 20,000 letters, so its copies would make 400 million letters.
+      {"long text", "<svg><defs><text id=\"t\">" + repeat("<tspan>a</tspan>", 20000) + "</text></defs>" +
+                        repeat("<use href=\"#t\"/>", 20000) + "</svg>",
+       400'000'000, 0, 0},
+      // 20,000 selectors that share a block of 2,000 declarations: the block is kept once.
+      {"selectors sharing a block",
+       "<svg><style>" + selectors + "{" + repeat("fill:red;", 2000) + "}</style><rect width=\"1\" height=\"1\"/></svg>",
+       0, 2, 500'000},
+      // 1 MB made only of copies of one path.
+      {"1 MB of uses", flat, 0, 1 + 2LL * flatCopies, 256LL * flatCopies},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Parsed p = parseSvg(c.svg);
+    if (c.importedNodes == 0) {
+      EXPECT_LT(p.work.elementsVisited, c.expandedVisits / 4);
+      EXPECT_EQ(p.code, -1);
+      EXPECT_FALSE(p.root);
+      ASSERT_TRUE(p.error);
+      EXPECT_EQ(*p.error, "document needs more work than the work limit");
+      EXPECT_GT(p.work.units, GRAPHIC_MAX_WORK);
+      EXPECT_LT(p.work.units, GRAPHIC_MAX_WORK + 1'000'000) << "stops as soon as the budget is spent";
+    } else {
+      ASSERT_EQ(p.code, 0);
+      EXPECT_EQ(p.work.nodesMade, c.importedNodes);
+      EXPECT_EQ(static_cast<long long>(p.flatKinds.size()), c.importedNodes);
+      EXPECT_LE(p.work.units, c.maxUnits);
+    }
+  }
+}
+
+TEST(GraphicHostile, CopiesKeepWhatTheirElementDeclares) {
+  // The declarations read once still apply in each copy's own context (font size here).
+  Parsed p = parseSvg(
+      "<svg><defs><path id=\"p\" d=\"M0 0L1 0\" style=\"" + repeat("stroke:#00f;stroke-width:1em;", 5000) +
+      "fill:#f00;fill:bogus\"/><text id=\"t\"><tspan>a</tspan>" + repeat("<tspan/>", 50) +
+      "<tspan x=\"2em\" y=\"1em\"/></text></defs>"
+      "<g font-size=\"4\"><use href=\"#p\"/><use href=\"#t\"/></g>"
+      "<g font-size=\"8\"><use href=\"#p\"/><use href=\"#t\"/></g></svg>");
+  ASSERT_EQ(p.code, 0);
+  std::vector<const TNode*> all;
+  p.root->flatten(all);
+  std::vector<const TNode*> paths, texts;
+  for (const TNode* n : all) {
+    if (n->kind == 1) paths.push_back(n);
+    if (n->kind == 3) texts.push_back(n);
+  }
+  ASSERT_EQ(paths.size(), 2u);
+  ASSERT_EQ(texts.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const double em = i == 0 ? 4 : 8;
+    ASSERT_TRUE(paths[i]->fill);
+    EXPECT_EQ(paths[i]->fill->r, 255) << "a declaration that cannot be read does not override";
+    ASSERT_TRUE(paths[i]->stroke);
+    EXPECT_EQ(paths[i]->stroke->b, 255);
+    EXPECT_DOUBLE_EQ(paths[i]->stroke->width, em);
+    EXPECT_EQ(texts[i]->text, "a");
+    EXPECT_DOUBLE_EQ(texts[i]->fontSize, em);
+    EXPECT_DOUBLE_EQ(texts[i]->x, 2 * em);
+    EXPECT_DOUBLE_EQ(texts[i]->y, em);
+  }
+}

@@ -129,3 +129,43 @@ TEST(GraphicTextLayout, MissingGlyphsEmptyTextAndBadFontsNeverCrash) {
                                             nullptr, nullptr, nullptr),
             0);
 }
+
+TEST(GraphicTextLayout, ExtremeSizesAndSpacingsGiveAnErrorOrFinitePoints) {
+  const QByteArray font = defaultFont();
+  constexpr double kMax = std::numeric_limits<double>::max();
+  struct Case {
+    const char* name;
+    const char* text;
+    double size, wordSpace, lineSpace;
+    bool laidOut;  // false: refused
+  };
+  // Callers keep outlines in single precision: a point beyond its range counts as infinite.
+  const Case cases[] = {
+      {"1e308pt as pixels", "A", 1e308 * 4 / 3, 0, 0, false},
+      {"largest size", "Text", kMax, 0, 0, false},
+      {"size 1e300, finite only in double precision", "Text", 1e300, 0, 0, false},
+      {"size 1e30", "Text", 1e30, 0, 0, true},
+      {"tiny size", "Text", 1e-300, 0, 0, true},
+      {"word spacing 1e38 once", "a b", 64, 1e38, 0, true},
+      {"word spacing 1e38 four times", "a b c d e", 64, 1e38, 0, false},
+      {"word spacing 1.7e308 twice", "a b c", 64, 1.7e308, 0, false},
+      {"word spacing -1.7e308 twice", "a b c", 64, -1.7e308, 0, false},
+      {"word spacing largest, centred", "a b\nc", 64, kMax, 0, false},
+      {"line spacing 1e308", "a\nb", 64, 0, 1e308, false},
+      {"line spacing 1e35 over four lines", "a\nb\nc\nd", 64, 0, 1e35, true},
+      {"size and spacings together", "a b\nc", 1e20, 1e30, 1e10, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Layout l = layout(font, c.text, c.size, c.wordSpace, c.lineSpace, 1);
+    if (!c.laidOut) {
+      EXPECT_EQ(l.result, -1);
+      EXPECT_TRUE(l.empty());
+      continue;
+    }
+    EXPECT_EQ(l.result, 0);
+    EXPECT_FALSE(l.empty());
+    for (const Seg& s : l.segs)
+      for (double v : s.pts) ASSERT_LE(std::fabs(v), std::numeric_limits<float>::max()) << s.verb;
+  }
+}

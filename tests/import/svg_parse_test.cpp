@@ -209,7 +209,15 @@ TEST_F(SvgParseTest, UnparsableSvgGivesMinusOneAndLeavesTheCallerAlone) {
     auto board = std::make_shared<FolderLayer>();
     board->addChild(square(0, 0, 10, fill(0xFF000000)));
     const QString before = DesignSvg::designDocument(*board);
-    for (const QString& bad : {QString("<svg><g></svg>"), QString("not svg at all"), QString()}) {
+    // 8 KB whose <use> copies reach 340 hidden elements 100,000 times: refused by the library's
+    // work limit like any unreadable file.
+    QString copies = QStringLiteral("<svg><defs><g id=\"l0\">") + QStringLiteral("<rect display=\"none\"/>").repeated(340) +
+                     QStringLiteral("</g>");
+    for (int i = 1; i <= 5; ++i)
+        copies += QStringLiteral("<g id=\"l%1\">").arg(i) + QStringLiteral("<use href=\"#l%1\"/>").arg(i - 1).repeated(10) +
+                  QStringLiteral("</g>");
+    copies += QStringLiteral("</defs><use href=\"#l5\"/></svg>");
+    for (const QString& bad : {QString("<svg><g></svg>"), QString("not svg at all"), QString(), copies}) {
         SCOPED_TRACE(bad.toStdString());
         for (const SvgParseResponse& r : {tree(bad), flat(bad), flat(bad, false)}) {
             EXPECT_EQ(r.code, -1);

@@ -77,3 +77,26 @@ TEST(TextImportTest, TextWithoutFontBytesFailsTheImport) {
                          .root),
               "ShapeLayer");
 }
+
+TEST(TextImportTest, SizesTooLargeToOutlineImportWithoutUnusablePoints) {
+    const QByteArray font = fontAsset(":/assets/fonts/Aclonica.ttf");
+    struct Case {
+        const char* name;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"font size 1e308pt", "<text font-size=\"1e308pt\">A</text>"},
+        {"word spacing 1.7e308", "<text word-spacing=\"1.7e308\">a b c</text>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SvgParseResponse r =
+            tree(QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\">") + c.text + QStringLiteral("</svg>"), font);
+        ASSERT_TRUE(r.root);
+        ASSERT_EQ(kinds(*r.root), "TextLayer");
+        auto* text = static_cast<TextLayer*>(r.root->children[0].get());
+        // The library refuses such a layout, so the layer holds no outline rather than infinite points.
+        EXPECT_TRUE(text->path.isEmpty());
+        EXPECT_TRUE(text->path.isFinite());
+    }
+}

@@ -11,6 +11,16 @@
  *   nesting depth   GRAPHIC_MAX_DEPTH (elements and <use> levels together)
  *   rendered nodes  GRAPHIC_MAX_NODES (after <use> expansion)
  *   style matching  GRAPHIC_MAX_RULE_CHECKS (style rules tried against elements, in all)
+ *   work            GRAPHIC_MAX_WORK units in all, so that no document under the size limit
+ *                   keeps the caller for more than a moment. Every element or text visited by
+ *                   any walk, style computed, declaration read or applied, style rule tried,
+ *                   attribute compared, byte of attribute text read and node made is paid for,
+ *                   hidden elements and each copy a <use> makes included; so is what a caller
+ *                   must take in for each copy: its path segments, text bytes (4 units each)
+ *                   and image bytes (a unit per 4). An element's style="" and its other
+ *                   declarations are read once, however many copies use it; so are its
+ *                   transform, a text's content and its first position.
+ *                   See graphic_last_parse_units.
  * Documents that declare external entities or entities built from other entities fail;
  * other entity references are left unexpanded. Nothing outside the given text is read.
  *
@@ -46,6 +56,7 @@ extern "C" {
 #define GRAPHIC_MAX_DEPTH 256
 #define GRAPHIC_MAX_NODES 500000
 #define GRAPHIC_MAX_RULE_CHECKS 10000000
+#define GRAPHIC_MAX_WORK 100000000LL
 
 typedef struct ResvgOptions ResvgOptions;
 typedef struct ResvgRenderTree ResvgRenderTree;
@@ -92,6 +103,9 @@ GRAPHIC_API void resvg_tree_destroy(ResvgRenderTree* tree);
  * rules tried and render nodes made. Any pointer may be null. */
 GRAPHIC_API void graphic_last_parse_work(long long* bytes_read, long long* elements_visited,
                                          long long* rule_checks, long long* nodes_made);
+/* Added: the units of work that the calling thread's last parse charged against GRAPHIC_MAX_WORK
+ * (a refused parse stops just past the limit). */
+GRAPHIC_API long long graphic_last_parse_units(void);
 
 GRAPHIC_API ResvgRenderNode* get_tree_root(ResvgRenderTree* tree);
 GRAPHIC_API ResvgNodeKind* get_node_kind(ResvgRenderNode* node);
@@ -127,8 +141,9 @@ GRAPHIC_API void text_property(ResvgRenderText* text, graphic_transform_cb on_tr
 /* Lays text out into outlines, y down, the first baseline's left end at (0, 0).
  * word_space is added to every space, in output units; line_space multiplies the line
  * height (<= 0 counts as 1); align 0 left, 1 centre, 2 right of the widest line; extra and
- * always_zero are ignored. Returns 0, or -1 (with no outline) when the font cannot be read or
- * a size is not a finite number (font_size must be > 0). */
+ * always_zero are ignored. Returns 0, or -1 (with no outline) when the font cannot be read,
+ * a size is not a finite number (font_size must be > 0), or the sizes and spacings are so large
+ * that a point of the outline would not be finite in single precision (beyond about 3.4e38). */
 GRAPHIC_API int text_layout(const unsigned char* font, int font_len, const char* text,
                             double font_size, double word_space, double extra, double line_space,
                             int align, int always_zero, graphic_xy_cb move, graphic_xy_cb line,

@@ -134,6 +134,8 @@ void graphic_last_parse_work(long long* bytes_read, long long* elements_visited,
   if (nodes_made) *nodes_made = static_cast<long long>(lastParseWork.nodesMade);
 }
 
+long long graphic_last_parse_units(void) { return static_cast<long long>(lastParseWork.units); }
+
 ResvgRenderNode* get_tree_root(ResvgRenderTree* tree) {
   return tree ? make<ResvgRenderNode>(*tree, 0) : nullptr;
 }
@@ -228,8 +230,8 @@ void text_property(ResvgRenderText* text, graphic_transform_cb on_transform, gra
   deliverTransform(n.transform, on_transform);
   if (on_property && n.textInfo) {
     const graphic::TextInfo& t = *n.textInfo;
-    on_property(n.data ? n.data->c_str() : "", t.fontSize, t.wordSpace, t.lineSpace, 0, 0.0, t.fontName.c_str(), t.x,
-                t.y);
+    on_property(n.data ? n.data->c_str() : "", t.fontSize, t.wordSpace, t.lineSpace, 0, 0.0,
+                t.fontName ? t.fontName->c_str() : "", t.x, t.y);
   }
   deliverStyle(n, on_fill, on_stroke);
 }

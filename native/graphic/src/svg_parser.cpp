@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <pugixml.hpp>
 #include <stdexcept>
 #include <unordered_map>
@@ -21,27 +23,37 @@ constexpr double kKappa = 0.5522847498307936;  // circle quarter as a cubic
 // Bounds the work of matching style rules against elements (hostile style sheets).
 constexpr uint64_t kMaxRuleChecks = GRAPHIC_MAX_RULE_CHECKS;
 
+// What each piece of work costs from the parse's budget, GRAPHIC_MAX_WORK. A unit is a few
+// nanoseconds of work, so the budget bounds the time of any parse; every copy that a <use>
+// makes pays again, and so do hidden elements.
+constexpr uint64_t kVisitCost = 8;        // an element or text visited by any walk
+constexpr uint64_t kStyleCost = 16;       // a style computed for an element
+constexpr uint64_t kDeclarationCost = 2;  // a declaration applied to a style
+constexpr uint64_t kCompileCost = 16;     // a declaration read from its text
+constexpr uint64_t kRuleCost = 2;         // a style rule tried against an element
+constexpr uint64_t kNodeCost = 64;        // a render node made
+constexpr uint64_t kByteCost = 1;         // a byte of attribute or character text read
+// What a consumer must take in for each copy: path segments and the bytes of images and texts.
+constexpr uint64_t kSegmentCost = 1;
+constexpr unsigned kImageByteShift = 2;   // one unit per 4 image bytes
+constexpr uint64_t kTextByteCost = 4;     // a text byte, which the consumer lays out
+
+// Names longer than this are no SVG element, and reading them whole on every visit would cost
+// in proportion to their length.
+constexpr size_t kMaxNameLength = 64;
+
 struct LimitError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The name without its prefix; empty for a name too long to be an SVG element.
 std::string_view localName(const pugi::xml_node& n) {
-  std::string_view name = n.name();
-  const size_t colon = name.find(':');
-  return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
-std::string_view attr(const pugi::xml_node& n, const char* name) {
-  pugi::xml_attribute a = n.attribute(name);
-  return a ? std::string_view(a.value()) : std::string_view();
-}
-
-bool hasAttr(const pugi::xml_node& n, const char* name) { return bool(n.attribute(name)); }
-
-std::string_view href(const pugi::xml_node& n) {
-  if (auto a = n.attribute("href")) return a.value();
-  if (auto a = n.attribute("xlink:href")) return a.value();
-  return {};
+  const char* name = n.name();
+  size_t start = 0, i = 0;
+  for (; i <= kMaxNameLength && name[i]; ++i)
+    if (name[i] == ':' && start == 0) start = i + 1;
+  if (i > kMaxNameLength) return {};
+  return std::string_view(name + start, i - start);
 }
 
 // ---- transforms ----
@@ -126,7 +138,8 @@ struct Selector {
 struct CssRule {
   Selector selector;
   size_t order;
-  Declarations decls;
+  // Shared by every selector of its block: a long list of selectors does not copy it each time.
+  std::shared_ptr<const Declarations> decls;
 };
 
 bool parseSelector(std::string_view text, Selector& out) {
@@ -202,10 +215,10 @@ void parseStyleSheet(std::string_view css, std::vector<CssRule>& rules) {
     const size_t close = t.find('}', open);
     if (close == std::string_view::npos) break;
     std::string_view selectors = t.substr(i, open - i);
-    Declarations decls;
-    parseDeclarations(t.substr(open + 1, close - open - 1), decls);
+    auto decls = std::make_shared<Declarations>();
+    parseDeclarations(t.substr(open + 1, close - open - 1), *decls);
     i = close + 1;
-    if (decls.empty()) continue;
+    if (decls->empty()) continue;
     size_t start = 0;
     while (start <= selectors.size()) {
       size_t comma = selectors.find(',', start);
@@ -265,8 +278,8 @@ class Parser {
         return fail("entity declarations that are external or nested are not allowed");
     pugi::xml_node root = _doc.document_element();
     if (!root || localName(root) != "svg") return fail("the root element is not svg");
-    if (!index(root)) return fail("elements nested deeper than the depth limit");
     try {
+      if (!index(root)) return fail("elements nested deeper than the depth limit");
       walkRoot(root);
     } catch (const LimitError& e) {
       return fail(e.what());
@@ -294,20 +307,56 @@ class Parser {
            subset.find('&') != std::string_view::npos || subset.find('%') != std::string_view::npos;
   }
 
+  // ---- the work budget ----
+
+  void charge(uint64_t units) {
+    _work.units += units;
+    if (_work.units > GRAPHIC_MAX_WORK) throw LimitError("document needs more work than the work limit");
+  }
+
+  // Attribute lookups pay for every attribute they compare and every byte they hand out:
+  // an element walked once per copy would otherwise cost its size again on each copy for free.
+  pugi::xml_attribute attribute(const pugi::xml_node& n, const char* name) {
+    uint64_t compared = 0;
+    pugi::xml_attribute a = n.first_attribute();
+    for (; a; a = a.next_attribute()) {
+      ++compared;
+      if (std::strcmp(a.name(), name) == 0) break;
+    }
+    charge(compared);
+    return a;
+  }
+
+  std::string_view value(const pugi::xml_attribute& a) {
+    if (!a) return {};
+    std::string_view v = a.value();
+    charge(v.size()  * kByteCost);
+    return v;
+  }
+
+  std::string_view attr(const pugi::xml_node& n, const char* name) { return value(attribute(n, name)); }
+  bool hasAttr(const pugi::xml_node& n, const char* name) { return bool(attribute(n, name)); }
+  std::string_view href(const pugi::xml_node& n) {
+    if (auto a = attribute(n, "href")) return value(a);
+    return value(attribute(n, "xlink:href"));
+  }
+
   // Collects ids and style sheets without recursion; false when the nesting is too deep.
   bool index(pugi::xml_node root) {
     int depth = 0;
     pugi::xml_node n = root;
     while (true) {
       ++_work.elementsVisited;
+      charge(kVisitCost);
       if (n.type() == pugi::node_element) {
-        if (auto id = n.attribute("id")) _ids.emplace(std::string_view(id.value()), n);
+        if (auto id = attribute(n, "id")) _ids.emplace(value(id), n);
         if (localName(n) == "style") {
           std::string_view type = trim(attr(n, "type"));
           if (type.empty() || type == "text/css") {
             std::string css;
             for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
               if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) css += c.value();
+            charge(css.size()  * kByteCost);
             parseStyleSheet(css, _rules);
           }
         }
@@ -338,11 +387,20 @@ class Parser {
     return true;
   }
 
-  Style computeStyle(const pugi::xml_node& el, const Style& parent, const Viewport& vp) {
+  // The declarations of an element, read once: every copy of the element applies the same ones.
+  const std::vector<Declaration>& declarationsOf(const pugi::xml_node& el) {
+    static const std::vector<Declaration> kNone;
+    if (auto it = _styles.find(el.internal_object()); it != _styles.end()) return it->second->decls;
+    std::unique_ptr<ElementStyle> owned;  // made only when the element declares something
     std::vector<std::pair<std::string_view, std::string_view>> decls;
-    for (pugi::xml_attribute a = el.first_attribute(); a; a = a.next_attribute())
-      if (isStyleProperty(a.name())) decls.emplace_back(a.name(), a.value());
-    if (!_rules.empty()) {
+    uint64_t attributes = 0;
+    for (pugi::xml_attribute a = el.first_attribute(); a; a = a.next_attribute()) {
+      ++attributes;
+      if (isStyleProperty(a.name())) decls.emplace_back(a.name(), value(a));
+    }
+    charge(attributes + decls.size() * kCompileCost);
+    const bool matchRules = !_rules.empty();
+    if (matchRules) {
       std::string_view type = localName(el), id = attr(el, "id"), cls = attr(el, "class");
       _candidates.clear();
       auto gather = [&](const std::unordered_map<std::string_view, std::vector<uint32_t>>& index,
@@ -361,6 +419,7 @@ class Parser {
       _candidates.insert(_candidates.end(), _universalRules.begin(), _universalRules.end());
       _ruleChecks += _candidates.size();
       if (_ruleChecks > kMaxRuleChecks) throw LimitError("style sheet too large to apply");
+      charge(_candidates.size() * kRuleCost);
       // Rule indices are in cascade order already.
       std::sort(_candidates.begin(), _candidates.end());
       _candidates.erase(std::unique(_candidates.begin(), _candidates.end()), _candidates.end());
@@ -370,20 +429,35 @@ class Parser {
         if (!s.type.empty() && s.type != type) continue;
         if (!s.id.empty() && s.id != id) continue;
         bool ok = true;
-        for (const auto& c : s.classes)
+        for (const auto& c : s.classes) {
+          charge(cls.size() * kByteCost);  // a long class list is searched again for every rule
           if (!hasClass(cls, c)) {
             ok = false;
             break;
           }
+        }
         if (!ok) continue;
-        for (const auto& [k, v] : r.decls) decls.emplace_back(k, v);
+        charge(r.decls->size() * kCompileCost);
+        for (const auto& [k, v] : *r.decls) decls.emplace_back(k, v);
       }
     }
-    Declarations inlineDecls;
-    if (auto st = el.attribute("style")) {
-      parseDeclarations(st.value(), inlineDecls);
-      for (const auto& [k, v] : inlineDecls) decls.emplace_back(k, v);
+    if (auto st = attribute(el, "style")) {
+      const std::string_view text = value(st);
+      owned = std::make_unique<ElementStyle>();
+      parseDeclarations(text, owned->inlineText);
+      for (const auto& [k, v] : owned->inlineText) decls.emplace_back(k, v);
     }
+    // An element that declares nothing costs no more to read again than to look up.
+    if (decls.empty() && !matchRules && !owned) return kNone;
+    charge(owned ? owned->inlineText.size() * kCompileCost : 0);
+    if (!owned) owned = std::make_unique<ElementStyle>();
+    owned->decls = compileDeclarations(decls);
+    return _styles.emplace(el.internal_object(), std::move(owned)).first->second->decls;
+  }
+
+  Style computeStyle(const pugi::xml_node& el, const Style& parent, const Viewport& vp) {
+    const std::vector<Declaration>& decls = declarationsOf(el);
+    charge(kStyleCost + decls.size() * kDeclarationCost);
     Style s = childStyle(parent);
     applyDeclarations(s, parent, decls, vp);
     return s;
@@ -398,6 +472,7 @@ class Parser {
 
   uint32_t addNode(Node&& node, int64_t parent) {
     if (_tree->nodes.size() >= GRAPHIC_MAX_NODES) throw LimitError("more nodes than the node limit");
+    charge(kNodeCost);
     const auto index = static_cast<uint32_t>(_tree->nodes.size());
     _tree->nodes.push_back(std::move(node));
     ++_work.nodesMade;
@@ -431,9 +506,18 @@ class Parser {
     walkChildren(root, st, {ctm, vp, 1}, 0);
   }
 
+  // Read once per element: copies only multiply it in.
+  const Transform& transformOf(const pugi::xml_node& el, const pugi::xml_attribute& a) {
+    auto [it, fresh] = _transforms.try_emplace(el.internal_object());
+    if (fresh) it->second = parseTransformList(value(a));
+    return it->second;
+  }
+
   void walkChildren(const pugi::xml_node& el, const Style& st, const Context& ctx, uint32_t parent) {
-    for (pugi::xml_node c = el.first_child(); c; c = c.next_sibling())
+    for (pugi::xml_node c = el.first_child(); c; c = c.next_sibling()) {
       if (c.type() == pugi::node_element) walk(c, st, ctx, parent);
+      else charge(1);  // text and comments between elements are stepped over on every copy
+    }
   }
 
   static bool isRenderable(std::string_view name) {
@@ -446,6 +530,7 @@ class Parser {
 
   void walk(const pugi::xml_node& el, const Style& parentStyle, const Context& parentCtx, uint32_t parent) {
     ++_work.elementsVisited;
+    charge(kVisitCost);
     std::string_view name = localName(el);
     if (!isRenderable(name)) return;
     if (parentCtx.depth >= GRAPHIC_MAX_DEPTH) throw LimitError("elements nested deeper than the depth limit");
@@ -454,7 +539,7 @@ class Parser {
     Context ctx = parentCtx;
     ctx.depth++;
     if (name != "svg") {
-      if (auto t = el.attribute("transform")) ctx.ctm = ctx.ctm * parseTransformList(t.value());
+      if (auto t = attribute(el, "transform")) ctx.ctm = ctx.ctm * transformOf(el, t);
     }
     if (!finite(ctx.ctm)) return;
     if (name == "g" || name == "a") {
@@ -462,11 +547,13 @@ class Parser {
       walkChildren(el, st, ctx, g);
     } else if (name == "switch") {
       const uint32_t g = addNode(Node{}, parent);
-      for (pugi::xml_node c = el.first_child(); c; c = c.next_sibling())
+      for (pugi::xml_node c = el.first_child(); c; c = c.next_sibling()) {
+        charge(1);
         if (c.type() == pugi::node_element && isRenderable(localName(c))) {
           walk(c, st, ctx, g);
           break;
         }
+      }
     } else if (name == "svg") {
       nestedViewport(el, el, st, ctx, parent, len(el, "width", ctx.vp.w, st, -1),
                      len(el, "height", ctx.vp.h, st, -1));
@@ -510,8 +597,10 @@ class Parser {
     }
     // A reference to itself or an ancestor would never end.
     bool cyclic = !target;
-    for (pugi::xml_node a = el; a && !cyclic; a = a.parent())
+    uint64_t steps = _useStack.size();
+    for (pugi::xml_node a = el; a && !cyclic; a = a.parent(), ++steps)
       if (a == target) cyclic = true;
+    charge(steps);
     for (auto* active : _useStack)
       if (active == target.internal_object()) cyclic = true;
     if (cyclic) {
@@ -550,6 +639,7 @@ class Parser {
   bool gradientColor(pugi::xml_node grad, Color& out) {
     for (int hops = 0; grad && hops < 16; ++hops) {
       for (pugi::xml_node c = grad.first_child(); c; c = c.next_sibling()) {
+        charge(1);
         if (c.type() != pugi::node_element || localName(c) != "stop") continue;
         Style st = computeStyle(c, Style{}, Viewport{});
         out = st.stopColor;
@@ -565,6 +655,32 @@ class Parser {
     return false;
   }
 
+  struct UrlPaint {
+    std::string_view url;
+    bool gradient = false;  // the reference is a gradient: its first stop or nothing, no fallback
+    bool found = false;
+    Color color;
+  };
+
+  // Resolved once per declaration text: every element and copy that paints with it shares it.
+  UrlPaint urlPaint(std::string_view url) {
+    auto it = _urlPaints.find(url.data());
+    if (it != _urlPaints.end() && it->second.url.size() == url.size()) return it->second;
+    charge(url.size()  * kByteCost);
+    UrlPaint u;
+    u.url = url;
+    auto target = _ids.find(url);
+    if (target != _ids.end()) {
+      std::string_view t = localName(target->second);
+      if (t == "linearGradient" || t == "radialGradient") {
+        u.gradient = true;
+        u.found = gradientColor(target->second, u.color);
+      }
+    }
+    _urlPaints[url.data()] = u;
+    return u;
+  }
+
   bool resolvePaint(const Paint& p, const Style& st, Color& out) {
     switch (p.type) {
       case Paint::None:
@@ -576,10 +692,10 @@ class Parser {
         out = st.color;
         return true;
       case Paint::Url: {
-        auto it = _ids.find(p.url);
-        if (it != _ids.end()) {
-          std::string_view t = localName(it->second);
-          if (t == "linearGradient" || t == "radialGradient") return gradientColor(it->second, out);
+        const UrlPaint u = urlPaint(p.url);
+        if (u.gradient) {
+          if (u.found) out = u.color;
+          return u.found;
         }
         if (!p.hasFallback || p.fallback == Paint::None) return false;
         out = p.fallback == Paint::CurrentColor ? st.color : p.fallbackColor;
@@ -629,6 +745,7 @@ class Parser {
       _shapes.emplace(key, segs);
     }
     if (segs->empty()) return;
+    charge(segs->size() * kSegmentCost);
     Node node;
     node.kind = KindPath;
     node.transform = ctx.ctm;
@@ -720,18 +837,17 @@ class Parser {
   void walkImage(const pugi::xml_node& el, const Style& st, const Context& ctx, uint32_t parent) {
     Node node;
     node.kind = KindImage;
-    auto key = el.internal_object();
-    auto cached = _images.find(key);
-    std::shared_ptr<const std::string> bytes;
-    if (cached != _images.end()) {
-      bytes = cached->second;
-    } else {
+    auto [cached, fresh] = _images.try_emplace(el.internal_object());
+    if (fresh) {
       std::string decoded;
-      if (decodeDataUri(trim(href(el)), decoded)) bytes = std::make_shared<const std::string>(std::move(decoded));
-      _images.emplace(key, bytes);
+      if (decodeDataUri(trim(href(el)), decoded)) {
+        imagePixelSize(decoded, cached->second.width, cached->second.height);
+        cached->second.bytes = std::make_shared<const std::string>(std::move(decoded));
+      }
     }
-    int iw = 0, ih = 0;
-    if (bytes) imagePixelSize(*bytes, iw, ih);
+    std::shared_ptr<const std::string> bytes = cached->second.bytes;
+    const int iw = cached->second.width, ih = cached->second.height;
+    if (bytes) charge(bytes->size() >> kImageByteShift);
     const double x = len(el, "x", ctx.vp.w, st), y = len(el, "y", ctx.vp.h, st);
     double w = len(el, "width", ctx.vp.w, st, -1), h = len(el, "height", ctx.vp.h, st, -1);
     Transform t = ctx.ctm * Transform::translate(x, y);
@@ -800,8 +916,11 @@ class Parser {
     if (depth > GRAPHIC_MAX_DEPTH) return;
     for (pugi::xml_node c = el.first_child(); c; c = c.next_sibling()) {
       ++_work.elementsVisited;
+      charge(kVisitCost);
       if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
-        out += c.value();
+        const std::string_view v = c.value();
+        charge(v.size()  * kByteCost);
+        out += v;
       } else if (c.type() == pugi::node_element) {
         std::string_view n = localName(c);
         if (n != "tspan" && n != "a" && n != "textPath") continue;
@@ -840,46 +959,75 @@ class Parser {
     return result;
   }
 
-  double firstCoordinate(const pugi::xml_node& text, const char* name, double ref, const Style& st) {
-    auto first = [&](const pugi::xml_node& n, double& v) {
+  // The first length of the text's own list, or else of the first tspan that has one.
+  std::optional<Length> firstCoordinate(const pugi::xml_node& text, const char* name) {
+    auto first = [&](const pugi::xml_node& n) -> std::optional<Length> {
       std::string_view list = attr(n, name);
-      if (list.empty()) return false;
+      if (list.empty()) return std::nullopt;
       NumberScanner s(list);
       s.skipSeparators();
       size_t end = s.pos();
       while (end < list.size() && !isSvgSpace(list[end]) && list[end] != ',') ++end;
-      return parseLength(list.substr(s.pos(), end - s.pos()), ref, st.fontSize, v);
+      Length l;
+      if (!parseLength(list.substr(s.pos(), end - s.pos()), l)) return std::nullopt;
+      return l;
     };
-    double v = 0;
-    if (first(text, v)) return v;
-    for (pugi::xml_node c = text.first_child(); c; c = c.next_sibling())
-      if (c.type() == pugi::node_element && localName(c) == "tspan" && first(c, v)) return v;
-    return 0;
+    if (auto l = first(text)) return l;
+    for (pugi::xml_node c = text.first_child(); c; c = c.next_sibling()) {
+      charge(1);
+      if (c.type() != pugi::node_element || localName(c) != "tspan") continue;
+      if (auto l = first(c)) return l;
+    }
+    return std::nullopt;
+  }
+
+  struct TextElement {
+    std::shared_ptr<const std::string> text;
+    std::optional<Length> x, y;
+  };
+
+  // Text and first position are read once per element; copies only place them.
+  const TextElement& textElement(const pugi::xml_node& el) {
+    auto [it, fresh] = _texts.try_emplace(el.internal_object());
+    if (!fresh) return it->second;
+    std::string raw;
+    collectText(el, raw, 0);
+    const bool preserve = attr(el, "xml:space") == "preserve";
+    it->second.text = std::make_shared<const std::string>(normaliseText(raw, preserve));
+    if (!it->second.text->empty()) {
+      it->second.x = firstCoordinate(el, "x");
+      it->second.y = firstCoordinate(el, "y");
+    }
+    return it->second;
+  }
+
+  std::shared_ptr<const std::string> fontName(std::string_view family) {
+    auto [it, fresh] = _fontNames.try_emplace(family.data());
+    if (fresh || it->second->size() != family.size()) {
+      charge(family.size()  * kByteCost);
+      auto name = std::make_shared<const std::string>(family);
+      if (!fresh) return name;
+      it->second = std::move(name);
+    }
+    return it->second;
   }
 
   void walkText(const pugi::xml_node& el, const Style& st, const Context& ctx, uint32_t parent) {
-    auto key = el.internal_object();
-    auto cached = _texts.find(key);
-    std::shared_ptr<const std::string> text;
-    if (cached != _texts.end()) {
-      text = cached->second;
-    } else {
-      std::string raw;
-      collectText(el, raw, 0);
-      text = std::make_shared<const std::string>(normaliseText(raw, attr(el, "xml:space") == "preserve"));
-      _texts.emplace(key, text);
-    }
-    if (text->empty()) return;
+    const TextElement& te = textElement(el);
+    if (te.text->empty()) return;
+    charge(te.text->size() * kTextByteCost);
     Node node;
     node.kind = KindText;
     node.transform = ctx.ctm;
-    node.data = std::move(text);
+    node.data = te.text;
     auto info = std::make_shared<TextInfo>();
     info->fontSize = st.fontSize;
-    info->fontName = st.fontFamily;
+    info->fontName = fontName(st.fontFamily);
     info->wordSpace = st.wordSpacing;
     info->lineSpace = 0;
-    const double x = firstCoordinate(el, "x", ctx.vp.w, st), y = firstCoordinate(el, "y", ctx.vp.h, st);
+    double x = 0, y = 0;
+    if (te.x && !te.x->resolve(ctx.vp.w, st.fontSize, x)) x = 0;
+    if (te.y && !te.y->resolve(ctx.vp.h, st.fontSize, y)) y = 0;
     const Transform& m = ctx.ctm;
     info->x = m.a * x + m.c * y;
     info->y = m.b * x + m.d * y;
@@ -900,9 +1048,23 @@ class Parser {
   uint64_t _ruleChecks = 0;
   ParseWork _work;
   std::vector<pugi::xml_node_struct*> _useStack;
+  struct ElementStyle {
+    Declarations inlineText;  // the style="" declarations, which `decls` points into
+    std::vector<Declaration> decls;
+  };
+  struct ImageElement {
+    std::shared_ptr<const std::string> bytes;  // absent without a data: URI
+    int width = 0, height = 0;
+  };
+  // What is read once per element and shared by all its copies.
+  std::unordered_map<pugi::xml_node_struct*, std::unique_ptr<ElementStyle>> _styles;
+  std::unordered_map<pugi::xml_node_struct*, Transform> _transforms;
   std::unordered_map<pugi::xml_node_struct*, std::shared_ptr<const Segments>> _shapes;
-  std::unordered_map<pugi::xml_node_struct*, std::shared_ptr<const std::string>> _images;
-  std::unordered_map<pugi::xml_node_struct*, std::shared_ptr<const std::string>> _texts;
+  std::unordered_map<pugi::xml_node_struct*, ImageElement> _images;
+  std::unordered_map<pugi::xml_node_struct*, TextElement> _texts;
+  // Keyed by where the text starts in the document or its declarations.
+  std::unordered_map<const char*, UrlPaint> _urlPaints;
+  std::unordered_map<const char*, std::shared_ptr<const std::string>> _fontNames;
 };
 
 }  // namespace

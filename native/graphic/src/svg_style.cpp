@@ -163,7 +163,7 @@ bool parsePaint(std::string_view v, Paint& out) {
       ref = ref.substr(1, ref.size() - 2);
     Paint p;
     p.type = Paint::Url;
-    if (!ref.empty() && ref[0] == '#') p.url = std::string(ref.substr(1));
+    if (!ref.empty() && ref[0] == '#') p.url = ref.substr(1);
     std::string_view rest = trim(v.substr(close + 1));
     if (!rest.empty()) {
       Paint fb;
@@ -184,26 +184,40 @@ bool parsePaint(std::string_view v, Paint& out) {
   return true;
 }
 
-bool parseLength(std::string_view v, double ref, double fontSize, double& out) {
+bool parseLength(std::string_view v, Length& out) {
   v = trim(v);
   const size_t n = NumberScanner::numberLength(v, 0);
   if (n == 0) return false;
-  double num;
-  if (!NumberScanner::toDouble(v.substr(0, n), num)) return false;
+  Length l;
+  if (!NumberScanner::toDouble(v.substr(0, n), l.number)) return false;
   std::string_view unit = trim(v.substr(n));
-  double factor;
-  if (unit.empty() || iequals(unit, "px")) factor = 1;
-  else if (unit == "%") factor = ref / 100;
-  else if (iequals(unit, "pt")) factor = 4.0 / 3.0;
-  else if (iequals(unit, "pc")) factor = 16;
-  else if (iequals(unit, "mm")) factor = 96 / 25.4;
-  else if (iequals(unit, "cm")) factor = 96 / 2.54;
-  else if (iequals(unit, "in")) factor = 96;
-  else if (iequals(unit, "em")) factor = fontSize;
-  else if (iequals(unit, "ex")) factor = fontSize / 2;
+  if (unit.empty() || iequals(unit, "px")) l.factor = 1;
+  else if (unit == "%") l.unit = Length::Percent;
+  else if (iequals(unit, "pt")) l.factor = 4.0 / 3.0;
+  else if (iequals(unit, "pc")) l.factor = 16;
+  else if (iequals(unit, "mm")) l.factor = 96 / 25.4;
+  else if (iequals(unit, "cm")) l.factor = 96 / 2.54;
+  else if (iequals(unit, "in")) l.factor = 96;
+  else if (iequals(unit, "em")) l.unit = Length::Em;
+  else if (iequals(unit, "ex")) l.unit = Length::Ex;
   else return false;
-  out = num * factor;
+  if (l.unit == Length::Absolute && !std::isfinite(l.number * l.factor)) return false;
+  out = l;
+  return true;
+}
+
+bool Length::resolve(double ref, double fontSize, double& out) const {
+  double f = factor;
+  if (unit == Percent) f = ref / 100;
+  else if (unit == Em) f = fontSize;
+  else if (unit == Ex) f = fontSize / 2;
+  out = number * f;
   return std::isfinite(out);
+}
+
+bool parseLength(std::string_view v, double ref, double fontSize, double& out) {
+  Length l;
+  return parseLength(v, l) && l.resolve(ref, fontSize, out);
 }
 
 void parseDeclarations(std::string_view text, Declarations& out) {
@@ -259,94 +273,201 @@ bool parseOpacity(std::string_view v, double& out) {
   return true;
 }
 
-bool parseFontSize(std::string_view v, double parentSize, double& out) {
-  v = trim(v);
-  static constexpr std::pair<std::string_view, double> kKeywords[] = {
-      {"xx-small", 9}, {"x-small", 10}, {"small", 13}, {"medium", 16},
-      {"large", 18},   {"x-large", 24}, {"xx-large", 32}};
-  for (auto& [k, size] : kKeywords)
-    if (iequals(v, k)) return out = size, true;
-  if (iequals(v, "larger")) return out = parentSize * 1.2, true;
-  if (iequals(v, "smaller")) return out = parentSize / 1.2, true;
-  double size;
-  if (!parseLength(v, parentSize, parentSize, size) || size < 0) return false;
-  out = size;
-  return true;
-}
-
-std::string firstFamily(std::string_view v) {
+std::string_view firstFamily(std::string_view v) {
   const size_t comma = v.find(',');
   std::string_view f = trim(v.substr(0, comma));
   if (f.size() >= 2 && (f.front() == '"' || f.front() == '\'') && f.back() == f.front())
     f = trim(f.substr(1, f.size() - 2));
-  return std::string(f);
+  return f;
 }
 
-void applyOne(Style& s, const Style& parent, std::string_view name, std::string_view value,
-              const Viewport& vp) {
-  const bool inherit = iequals(trim(value), "inherit");
-  if (name == "fill") {
-    if (inherit) s.fill = parent.fill;
-    else parsePaint(value, s.fill);
-  } else if (name == "stroke") {
-    if (inherit) s.stroke = parent.stroke;
-    else parsePaint(value, s.stroke);
-  } else if (name == "fill-opacity") {
-    if (inherit) s.fillOpacity = parent.fillOpacity;
-    else parseOpacity(value, s.fillOpacity);
-  } else if (name == "stroke-opacity") {
-    if (inherit) s.strokeOpacity = parent.strokeOpacity;
-    else parseOpacity(value, s.strokeOpacity);
-  } else if (name == "opacity") {
-    if (inherit) s.opacity = parent.opacity;
-    else parseOpacity(value, s.opacity);
-  } else if (name == "fill-rule") {
-    std::string_view v = trim(value);
-    if (inherit) s.evenOdd = parent.evenOdd;
-    else if (iequals(v, "evenodd")) s.evenOdd = true;
-    else if (iequals(v, "nonzero")) s.evenOdd = false;
-  } else if (name == "stroke-width") {
-    double w;
-    if (inherit) s.strokeWidth = parent.strokeWidth;
-    else if (parseLength(value, vp.diagonal(), s.fontSize, w) && w >= 0) s.strokeWidth = w;
-  } else if (name == "display") {
-    s.displayNone = iequals(trim(value), "none");
-  } else if (name == "color") {
-    if (inherit) s.color = parent.color;
-    else parseColor(value, s.color);
-  } else if (name == "font-size") {
-    if (inherit) s.fontSize = parent.fontSize;
-    else parseFontSize(value, parent.fontSize, s.fontSize);
-  } else if (name == "font-family") {
-    if (inherit) s.fontFamily = parent.fontFamily;
-    else s.fontFamily = firstFamily(value);
-  } else if (name == "word-spacing") {
-    double w;
-    if (inherit) s.wordSpacing = parent.wordSpacing;
-    else if (iequals(trim(value), "normal")) s.wordSpacing = 0;
-    else if (parseLength(value, vp.w, s.fontSize, w)) s.wordSpacing = w;
-  } else if (name == "stop-color") {
-    if (iequals(trim(value), "currentColor")) s.stopColor = s.color;
-    else parseColor(value, s.stopColor);
-  } else if (name == "stop-opacity") {
-    parseOpacity(value, s.stopOpacity);
+bool propertyOf(std::string_view name, Property& out) {
+  static constexpr std::pair<std::string_view, Property> kNames[] = {
+      {"fill", Property::Fill},
+      {"fill-opacity", Property::FillOpacity},
+      {"fill-rule", Property::FillRule},
+      {"stroke", Property::Stroke},
+      {"stroke-opacity", Property::StrokeOpacity},
+      {"stroke-width", Property::StrokeWidth},
+      {"opacity", Property::Opacity},
+      {"display", Property::Display},
+      {"color", Property::Color},
+      {"font-size", Property::FontSize},
+      {"font-family", Property::FontFamily},
+      {"word-spacing", Property::WordSpacing},
+      {"stop-color", Property::StopColor},
+      {"stop-opacity", Property::StopOpacity}};
+  for (auto& [n, p] : kNames)
+    if (n == name) return out = p, true;
+  return false;
+}
+
+// False when the declaration can never change a style.
+bool compileOne(Property p, std::string_view value, Declaration& d) {
+  d.property = p;
+  const std::string_view v = trim(value);
+  const bool inherit = iequals(v, "inherit");
+  switch (p) {
+    case Property::Fill:
+    case Property::Stroke:
+      if (inherit) return d.kind = Declaration::Inherit, true;
+      return parsePaint(value, d.paint);
+    case Property::FillOpacity:
+    case Property::StrokeOpacity:
+    case Property::Opacity:
+      if (inherit) return d.kind = Declaration::Inherit, true;
+      return parseOpacity(value, d.number);
+    case Property::FillRule:
+      if (inherit) return d.kind = Declaration::Inherit, true;
+      d.flag = iequals(v, "evenodd");
+      return d.flag || iequals(v, "nonzero");
+    case Property::StrokeWidth:
+      if (inherit) return d.kind = Declaration::Inherit, true;
+      if (!parseLength(value, d.length)) return false;
+      return d.length.unit != Length::Absolute || d.length.number * d.length.factor >= 0;
+    case Property::Display:
+      d.flag = iequals(v, "none");
+      return true;
+    case Property::Color:
+      if (inherit) return d.kind = Declaration::Inherit, true;
+      return parseColor(value, d.color);
+    case Property::FontSize: {
+      // The last font-size applies even when it cannot be read: it is never dropped.
+      static constexpr std::pair<std::string_view, double> kKeywords[] = {
+          {"xx-small", 9}, {"x-small", 10}, {"small", 13}, {"medium", 16},
+          {"large", 18},   {"x-large", 24}, {"xx-large", 32}};
+      if (inherit) return d.kind = Declaration::Inherit, true;
+      for (auto& [k, size] : kKeywords)
+        if (iequals(v, k)) return d.length.number = size, true;
+      if (iequals(v, "larger")) return d.kind = Declaration::Larger, true;
+      if (iequals(v, "smaller")) return d.kind = Declaration::Smaller, true;
+      if (!parseLength(v, d.length) || d.length.number < 0) d.kind = Declaration::Ignored;
+      return true;
+    }
+    case Property::FontFamily:
+      if (inherit) return d.kind = Declaration::Inherit, true;
+      d.text = firstFamily(value);
+      return true;
+    case Property::WordSpacing:
+      if (inherit) return d.kind = Declaration::Inherit, true;
+      if (iequals(v, "normal")) return true;
+      return parseLength(value, d.length);
+    case Property::StopColor:
+      if (iequals(v, "currentColor")) return d.kind = Declaration::CurrentColor, true;
+      return parseColor(value, d.color);
+    case Property::StopOpacity:
+      return parseOpacity(value, d.number);
+    case Property::Count:
+      break;
+  }
+  return false;
+}
+
+// Whether the declaration's effect depends on the element's viewport or font size (so an
+// earlier one of the same property may still be needed).
+bool contextual(const Declaration& d) {
+  return d.kind == Declaration::Value &&
+         (d.property == Property::StrokeWidth || d.property == Property::WordSpacing) &&
+         d.length.unit != Length::Absolute;
+}
+
+void applyFontSize(Style& s, const Style& parent, const Declaration& d) {
+  double size;
+  switch (d.kind) {
+    case Declaration::Inherit:
+      s.fontSize = parent.fontSize;
+      break;
+    case Declaration::Larger:
+    case Declaration::Smaller:
+      size = d.kind == Declaration::Larger ? parent.fontSize * 1.2 : parent.fontSize / 1.2;
+      if (std::isfinite(size)) s.fontSize = size;
+      break;
+    case Declaration::Value:
+      if (d.length.resolve(parent.fontSize, parent.fontSize, size) && size >= 0) s.fontSize = size;
+      break;
+    default:
+      break;
   }
 }
 
 }  // namespace
 
-void applyDeclarations(Style& style, const Style& parent,
-                       const std::vector<std::pair<std::string_view, std::string_view>>& decls,
+std::vector<Declaration> compileDeclarations(
+    const std::vector<std::pair<std::string_view, std::string_view>>& decls) {
+  std::vector<Declaration> kept;
+  bool settled[static_cast<size_t>(Property::Count)] = {};
+  for (size_t i = decls.size(); i-- > 0;) {
+    Property p;
+    if (!propertyOf(decls[i].first, p) || settled[static_cast<size_t>(p)]) continue;
+    Declaration d;
+    if (!compileOne(p, decls[i].second, d)) continue;
+    if (!contextual(d)) settled[static_cast<size_t>(p)] = true;
+    kept.push_back(d);
+  }
+  std::reverse(kept.begin(), kept.end());
+  return kept;
+}
+
+void applyDeclarations(Style& s, const Style& parent, const std::vector<Declaration>& decls,
                        const Viewport& vp) {
   // Font size first: other lengths may be in em.
-  const std::pair<std::string_view, std::string_view>* fontSize = nullptr;
-  for (auto& d : decls)
-    if (d.first == "font-size") fontSize = &d;
-  if (fontSize) applyOne(style, parent, fontSize->first, fontSize->second, vp);
-  // color before paints that say currentColor does not matter: they resolve later.
-  for (auto& d : decls)
-    if (d.first != "font-size") applyOne(style, parent, d.first, d.second, vp);
-  style.accumulatedOpacity = parent.accumulatedOpacity * style.opacity;
+  for (const Declaration& d : decls)
+    if (d.property == Property::FontSize) applyFontSize(s, parent, d);
+  bool stopIsCurrentColor = false;
+  double w;
+  for (const Declaration& d : decls) {
+    const bool inherit = d.kind == Declaration::Inherit;
+    switch (d.property) {
+      case Property::Fill:
+        s.fill = inherit ? parent.fill : d.paint;
+        break;
+      case Property::Stroke:
+        s.stroke = inherit ? parent.stroke : d.paint;
+        break;
+      case Property::FillOpacity:
+        s.fillOpacity = inherit ? parent.fillOpacity : d.number;
+        break;
+      case Property::StrokeOpacity:
+        s.strokeOpacity = inherit ? parent.strokeOpacity : d.number;
+        break;
+      case Property::Opacity:
+        s.opacity = inherit ? parent.opacity : d.number;
+        break;
+      case Property::FillRule:
+        s.evenOdd = inherit ? parent.evenOdd : d.flag;
+        break;
+      case Property::StrokeWidth:
+        if (inherit) s.strokeWidth = parent.strokeWidth;
+        else if (d.length.resolve(vp.diagonal(), s.fontSize, w) && w >= 0) s.strokeWidth = w;
+        break;
+      case Property::Display:
+        s.displayNone = d.flag;
+        break;
+      case Property::Color:
+        s.color = inherit ? parent.color : d.color;
+        break;
+      case Property::FontFamily:
+        s.fontFamily = inherit ? parent.fontFamily : d.text;
+        break;
+      case Property::WordSpacing:
+        if (inherit) s.wordSpacing = parent.wordSpacing;
+        else if (d.length.resolve(vp.w, s.fontSize, w)) s.wordSpacing = w;
+        break;
+      case Property::StopColor:
+        stopIsCurrentColor = d.kind == Declaration::CurrentColor;
+        if (!stopIsCurrentColor) s.stopColor = d.color;
+        break;
+      case Property::StopOpacity:
+        s.stopOpacity = d.number;
+        break;
+      case Property::FontSize:
+      case Property::Count:
+        break;
+    }
+  }
+  // currentColor is the element's own colour, wherever its declaration stands.
+  if (stopIsCurrentColor) s.stopColor = s.color;
+  s.accumulatedOpacity = parent.accumulatedOpacity * s.opacity;
 }
 
 }  // namespace graphic

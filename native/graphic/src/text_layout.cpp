@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <initializer_list>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -52,6 +55,46 @@ struct OutlineWriter {
   }
 };
 
+// Holds an outline until every point of it is known to be usable: finite, and within the range
+// of single precision, which is what callers keep outlines in.
+struct BufferedOutline : TextLayoutSink {
+  struct Op {
+    enum Kind : uint8_t { Move, Line, Quad, Cubic, Close } kind;
+    double p[6];
+  };
+  std::vector<Op> ops;
+  bool usable = true;
+
+  void add(Op::Kind k, std::initializer_list<double> pts) {
+    Op op{k, {}};
+    size_t i = 0;
+    for (double v : pts) {
+      usable = usable && std::fabs(v) <= std::numeric_limits<float>::max();  // false for NaN too
+      op.p[i++] = v;
+    }
+    ops.push_back(op);
+  }
+  void move(double x, double y) override { add(Op::Move, {x, y}); }
+  void line(double x, double y) override { add(Op::Line, {x, y}); }
+  void quad(double x1, double y1, double x, double y) override { add(Op::Quad, {x1, y1, x, y}); }
+  void cubic(double x1, double y1, double x2, double y2, double x, double y) override {
+    add(Op::Cubic, {x1, y1, x2, y2, x, y});
+  }
+  void close() override { add(Op::Close, {}); }
+
+  void replay(TextLayoutSink& sink) const {
+    for (const Op& op : ops) {
+      switch (op.kind) {
+        case Op::Move: sink.move(op.p[0], op.p[1]); break;
+        case Op::Line: sink.line(op.p[0], op.p[1]); break;
+        case Op::Quad: sink.quad(op.p[0], op.p[1], op.p[2], op.p[3]); break;
+        case Op::Cubic: sink.cubic(op.p[0], op.p[1], op.p[2], op.p[3], op.p[4], op.p[5]); break;
+        case Op::Close: sink.close(); break;
+      }
+    }
+  }
+};
+
 struct FtLibrary {
   FT_Library lib = nullptr;
   FtLibrary() {
@@ -72,7 +115,7 @@ struct FtFace {
 }  // namespace
 
 bool layoutText(const unsigned char* font, size_t fontLen, std::string_view text, double fontSize,
-                double wordSpace, double lineSpace, int align, TextLayoutSink& sink) {
+                double wordSpace, double lineSpace, int align, TextLayoutSink& out) {
   if (!font || fontLen == 0 || fontLen > static_cast<size_t>(INT_MAX)) return false;
   FtLibrary ft;
   if (!ft.lib) return false;
@@ -131,6 +174,8 @@ bool layoutText(const unsigned char* font, size_t fontLen, std::string_view text
   funcs.line_to = &OutlineWriter::lineTo;
   funcs.conic_to = &OutlineWriter::conicTo;
   funcs.cubic_to = &OutlineWriter::cubicTo;
+  // Sizes and spacings so large that a point overflows give no outline at all, never inf or NaN.
+  BufferedOutline sink;
   for (size_t l = 0; l < lines.size(); ++l) {
     double shift = 0;
     if (align == 1) shift = (widest - widths[l]) / 2;
@@ -144,6 +189,8 @@ bool layoutText(const unsigned char* font, size_t fontLen, std::string_view text
       if (w.open) sink.close();
     }
   }
+  if (!sink.usable) return false;
+  sink.replay(out);
   return true;
 }
 

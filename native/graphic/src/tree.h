@@ -1,7 +1,9 @@
 #pragma once
 // The parsed tree that every handle shares.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,7 +40,7 @@ struct Stroke {
 };
 
 struct TextInfo {
-  std::string fontName;
+  std::shared_ptr<const std::string> fontName;  // shared by every text of the same family text
   double fontSize = 0, wordSpace = 0, lineSpace = 0, x = 0, y = 0;
 };
 
@@ -55,9 +57,38 @@ struct Node {
   std::shared_ptr<const TextInfo> textInfo;   // text nodes only
 };
 
+// Nodes in large chunks of raw storage: growing never moves or pre-fills a node, and allocates
+// rarely, which keeps trees near the node limit quick to build.
+class NodeStore {
+ public:
+  NodeStore() = default;
+  NodeStore(const NodeStore&) = delete;
+  NodeStore& operator=(const NodeStore&) = delete;
+  ~NodeStore() {
+    for (size_t i = 0; i < _size; ++i) (*this)[i].~Node();
+    for (Node* chunk : _chunks) ::operator delete(chunk);
+  }
+  size_t size() const { return _size; }
+  Node& operator[](size_t i) { return _chunks[i >> kShift][i & kMask]; }
+  const Node& operator[](size_t i) const { return _chunks[i >> kShift][i & kMask]; }
+  void push_back(Node&& node) {
+    if ((_size & kMask) == 0) {
+      _chunks.reserve(_chunks.size() + 1);
+      _chunks.push_back(static_cast<Node*>(::operator new(kChunk * sizeof(Node))));
+    }
+    new (&_chunks[_size >> kShift][_size & kMask]) Node(std::move(node));
+    ++_size;
+  }
+
+ private:
+  static constexpr size_t kShift = 12, kChunk = size_t(1) << kShift, kMask = kChunk - 1;
+  std::vector<Node*> _chunks;
+  size_t _size = 0;
+};
+
 // Nodes in document order; nodes[0] is the root group.
 struct Tree {
-  std::vector<Node> nodes;
+  NodeStore nodes;
 };
 
 // What one parse did, counted so that limits can be checked without a clock.
@@ -66,6 +97,7 @@ struct ParseWork {
   uint64_t elementsVisited = 0;  // element and text visits of the indexing, the walk and text collection
   uint64_t ruleChecks = 0;       // style rules tried against elements
   uint64_t nodesMade = 0;        // render nodes created
+  uint64_t units = 0;            // work charged against GRAPHIC_MAX_WORK
 };
 
 struct ParseResult {
@@ -88,7 +120,8 @@ struct TextLayoutSink {
   virtual void close() = 0;
 };
 
-// False when the font bytes cannot be read.
+// False when the font bytes cannot be read or a point of the outline would not be finite, also
+// in single precision.
 bool layoutText(const unsigned char* font, size_t fontLen, std::string_view text, double fontSize,
                 double wordSpace, double lineSpace, int align, TextLayoutSink& sink);
 
