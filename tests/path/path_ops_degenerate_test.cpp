@@ -6,7 +6,9 @@
 #include "platform/path/path_ops.h"
 #include "platform/path/path_svg.h"
 
+#include <cctype>
 #include <gtest/gtest.h>
+#include <string>
 
 using namespace boolean_checks;
 
