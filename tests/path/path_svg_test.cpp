@@ -151,6 +151,11 @@ TEST(PathSvg, MalformedDataKeepsWhatCameBefore) {
         {"bad arc flag", "M0 0A5 5 0 2 1 10 0", {V::Move}},
         {"number after close", "M0 0L1 1Z 5 5", {V::Move, V::Line, V::Close}},
         {"overflowing number", "M0 0L1e999 0", {V::Move}},
+        // Arcs whose conversion has no finite float form.
+        {"arc to a point far beyond floats", "M0 0L1 1A5 5 0 0 1 1e303 1e303", {V::Move, V::Line}},
+        {"arc with radii far beyond floats", "M0 0L1 1A1e303 1e303 0 0 1 10 0", {V::Move, V::Line}},
+        {"move to a point far beyond floats", "M0 0L1 1M1e303 0L2 2", {V::Move, V::Line}},
+        {"line to a point far beyond floats", "M0 0L1 1L-1e303 0", {V::Move, V::Line}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);

@@ -140,10 +140,31 @@ void addContour(Flat& out, const std::vector<Vec2>& pts, const Grid& g, int cont
     }
 }
 
+// How far a control point may lie off its curve's chord for the curve to count as the straight line
+// it was written for: about the float resolution of the operands' largest coordinate.
+double straightnessTolerance(const Grid& g) { return 2.0 / g.scale; }
+
+// Whether a curve is a straight line written as a curve (as drawing exports write them): its
+// control points lie within `eps` of its chord. It traces that line, with at most zero-width spikes
+// where it runs past an end and back, which fill nothing; both engines take it as the line.
+bool straightCurve(const PathSegment& s, double eps) {
+    if (s.verb != PathVerb::Quad && s.verb != PathVerb::Conic && s.verb != PathVerb::Cubic) return false;
+    const int n = s.pointCount();
+    const Vec2 a = v(s.points[0]), d = v(s.points[n - 1]) - a;
+    const double len = pathgeom::length(d);
+    if (len <= eps) return false;
+    for (int i = 1; i + 1 < n; ++i) {
+        const Vec2 q = v(s.points[i]) - a;
+        if (std::fabs(d.x * q.y - d.y * q.x) > eps * len) return false;
+    }
+    return true;
+}
+
 Flat flatten(const Path& p, const Grid& g, CurveSources* sources = nullptr) {
     Flat out;
     std::vector<Vec2> pts;
     std::vector<double> ts;
+    const double eps = straightnessTolerance(g);
     int contour = -1;
     for (const PathSegment& s : p.iter()) {
         if (s.verb == PathVerb::Move) {
@@ -154,6 +175,10 @@ Flat flatten(const Path& p, const Grid& g, CurveSources* sources = nullptr) {
             continue;
         }
         if (s.verb == PathVerb::Close) continue;
+        if (straightCurve(s, eps)) {
+            pts.push_back(v(s.points[s.pointCount() - 1]));
+            continue;
+        }
         const size_t first = pts.size();
         ts.clear();
         pathgeom::flattenSegment(s, g.tol, pts, sources ? &ts : nullptr);
@@ -337,6 +362,7 @@ double resolvedArea(const ClipperLib::Paths& ps, ClipperLib::PolyFillType fill) 
     return std::fabs(areaOf(out));
 }
 
+
 enum class Meeting { None, Touch, Cross };
 
 // How the edges of the polygons meet apart from neighbours sharing their end point: some cross
@@ -344,7 +370,8 @@ enum class Meeting { None, Touch, Cross };
 // A sweep over edges sorted by their left end; exact on grid points. Answers Touch, the
 // cautious answer, where the sweep would take too long.
 Meeting meetings(const ClipperLib::Paths& ps) {
-    // Grid coordinates stay below 2^25: 32 bits hold them, which keeps the sort and the sweep small.
+    // Grid coordinates stay below 2^30 (the float-exact grid below 2^24, the fine check's below 2^30):
+    // 32 bits hold them and their differences, which keeps the sort and the sweep small.
     struct Pt {
         std::int32_t X, Y;
     };
@@ -658,7 +685,12 @@ bool hasSpike(const ClipperLib::Paths& ps) {
     return false;
 }
 
-bool crossesWhenFine(const Path& r, const Grid& g) {
+bool crossesWhenFine(const Path& r, const Grid& g0) {
+    // On a grid 64 times finer than the float-exact one (coordinates stay below 2^30, which the
+    // sweep's 32-bit points and 64-bit products hold), so that crossings as small as the float
+    // steps of the coordinates show at any distance from the origin.
+    Grid g = g0;
+    g.scale *= 64;
     ClipperLib::Paths polys;
     ClipperLib::Path* poly = nullptr;
     auto add = [&](Vec2 q) {
@@ -698,88 +730,296 @@ bool crossesWhenFine(const Path& r, const Grid& g) {
 Path polygonResult(const ClipperLib::Paths& polys, CurveSources& src, const Grid& g) {
     if (src.empty()) return fromClipper(polys, g);
     Path curved = recoverCurves(polys, src, g);
-    if (hasSpike(polys) && crossesWhenFine(curved, g)) return fromClipper(polys, g);
-    return curved;
+    if (!hasSpike(polys) || !crossesWhenFine(curved, g)) return curved;
+    // Clipper rounds the points where edges cross to the grid, which at the tip of a sliver can
+    // leave an edge crossing another by a fraction of a grid step: such polygons go through once
+    // more (outer contours and holes run opposite ways, so a non-zero union keeps the region).
+    ClipperLib::Paths plain = polys;
+    for (int pass = 0; pass < 3 && meetings(plain) == Meeting::Cross; ++pass) {
+        ClipperLib::Paths again;
+        ClipperLib::SimplifyPolygons(plain, again, ClipperLib::pftNonZero);
+        plain = std::move(again);
+        splitTouching(plain);
+    }
+    return fromClipper(plain, g);
 }
 
 // ---- lib2geom side ----
 
 Geom::Point gp(Vec2 p) { return Geom::Point(p.x, p.y); }
 
-Geom::PathVector toGeom(const Path& p, double conicTol) {
-    Geom::PathVector pv;
-    Geom::Path current;
-    bool open = false;
-    std::vector<Vec2> cubics;
-    auto finish = [&] {
-        if (open && !current.empty()) {
-            current.close(true);
-            pv.push_back(current);
+// One contour as the curve engine gets it. lib2geom's Bernstein root finder recurses without end
+// (until the stack overflows) on curves whose x or y turns back right beside an end, as a curve
+// written with a control point on an end does, and degenerate segments are no better for it. So
+// a curve whose control points lie within `eps` of its chord (a straight line written as a curve,
+// as drawing exports write them) becomes its line, a segment that ends within `eps` of where the
+// contour stands is dropped (the next one starts from there), a curve that ends where it starts
+// goes as two halves, and a curve that turns beside an end goes as monotone pieces.
+class GeomContour {
+public:
+    GeomContour(Vec2 start, double eps) : _path(gp(start)), _start(start), _cur(start), _eps(eps) {}
+
+    void line(Vec2 e) {
+        if (near(e, _cur)) return;
+        _path.appendNew<Geom::LineSegment>(gp(e));
+        _cur = e;
+    }
+    // Control points and end of a quadratic or cubic from the current point.
+    void curve(const Vec2* ctrl, int count, Vec2 e, bool mayHalve = true) {
+        Vec2 pts[4] = {_cur};
+        for (int i = 0; i < count; ++i) pts[i + 1] = ctrl[i];
+        pts[count + 1] = e;
+        const int n = count + 2;
+        if (near(e, _cur)) {
+            bool flat = true;
+            for (int i = 1; i < n; ++i) flat = flat && near(pts[i], _cur);
+            if (flat || !mayHalve) return;
+            Vec2 first[4], second[4];
+            if (count == 1) {
+                pathgeom::chopQuad(pts, 0, 0.5, first);
+                pathgeom::chopQuad(pts, 0.5, 1, second);
+            } else {
+                pathgeom::chopCubic(pts, 0, 0.5, first);
+                pathgeom::chopCubic(pts, 0.5, 1, second);
+            }
+            curve(first + 1, count, first[n - 1], false);
+            curve(second + 1, count, e, false);
+            return;
         }
-        open = false;
-    };
+        const Vec2 d = e - _cur;
+        const double len = pathgeom::length(d);
+        bool straight = true;
+        for (int i = 1; i + 1 < n; ++i) {
+            const Vec2 q = pts[i] - _cur;
+            straight = straight && std::fabs(d.x * q.y - d.y * q.x) <= _eps * len;
+        }
+        if (!straight) {
+            if (turnsNearAnEnd(pts, n)) {
+                monotonePieces(pts, n);
+            } else {
+                if (count == 1) _path.appendNew<Geom::QuadraticBezier>(gp(ctrl[0]), gp(e));
+                else _path.appendNew<Geom::CubicBezier>(gp(ctrl[0]), gp(ctrl[1]), gp(e));
+                _cur = e;
+            }
+            return;
+        }
+        // A straight line written as a curve: the line (a run past an end and back fills nothing).
+        line(e);
+    }
+    // Whether x or y of the curve turns back within the first or last hundredth of it, or turns
+    // anywhere while the control point beside an end lies level with that end.
+    bool turnsNearAnEnd(const Vec2* pts, int n) const {
+        double ts[2];
+        for (int axis = 0; axis < 2; ++axis) {
+            double c[4];
+            for (int i = 0; i < n; ++i) c[i] = axis == 0 ? pts[i].x : pts[i].y;
+            const int k = n == 3 ? pathgeom::quadExtrema(c, ts) : pathgeom::cubicExtrema(c, ts);
+            if (k > 0 && (std::fabs(c[1] - c[0]) <= _eps || std::fabs(c[n - 2] - c[n - 1]) <= _eps)) return true;
+            for (int i = 0; i < k; ++i)
+                if (ts[i] < 0.01 || ts[i] > 0.99) return true;
+        }
+        return false;
+    }
+
+    // The root finder also recurses without end where a curve's x or y turns back just after an end
+    // (it splits at the derivative's first root, which it then takes for an end again). So curves
+    // go in pieces that are monotone in x and y, each turning point an exact end of its pieces
+    // (the control point beside it level with it), and a turn within `eps` of an end is moved onto
+    // that end.
+    void monotonePieces(const Vec2* in, int n) {
+        Vec2 pts[4];
+        std::copy(in, in + n, pts);
+        auto at = [](Vec2& q, int axis) -> double& { return axis == 0 ? q.x : q.y; };
+        auto extrema = [&](int axis, double* ts) {
+            double c[4];
+            for (int i = 0; i < n; ++i) c[i] = at(pts[i], axis);
+            return n == 3 ? pathgeom::quadExtrema(c, ts) : pathgeom::cubicExtrema(c, ts);
+        };
+        auto eval = [&](double t) { return n == 3 ? pathgeom::evalQuad(pts, t) : pathgeom::evalCubic(pts, t); };
+        bool levelStart[2] = {false, false}, levelEnd[2] = {false, false};
+        struct Cut {
+            double t;
+            int axis;
+        };
+        Cut cuts[4];
+        int cutCount = 0;
+        double ts[2];
+        for (int axis = 0; axis < 2; ++axis) {
+            // A turn a hair from an end moves onto it: the control point beside that end goes level.
+            for (int i = 0, k = extrema(axis, ts); i < k; ++i) {
+                const bool nearStart = ts[i] < 0.5;
+                const Vec2 end = pts[nearStart ? 0 : n - 1];
+                const double shift = at(pts[nearStart ? 1 : n - 2], axis) - at(pts[nearStart ? 0 : n - 1], axis);
+                if (std::fabs(shift) > _eps || !near(eval(ts[i]), end)) continue;
+                if (nearStart) at(pts[1], axis) = at(pts[0], axis);
+                else at(pts[n - 2], axis) = at(pts[n - 1], axis);
+            }
+            levelStart[axis] = at(pts[1], axis) == at(pts[0], axis);
+            levelEnd[axis] = at(pts[n - 2], axis) == at(pts[n - 1], axis);
+            for (int i = 0, k = extrema(axis, ts); i < k; ++i)
+                if (ts[i] > 1e-9 && ts[i] < 1 - 1e-9) cuts[cutCount++] = {ts[i], axis};
+        }
+        std::sort(cuts, cuts + cutCount, [](const Cut& u, const Cut& w) { return u.t < w.t; });
+        double t0 = 0;
+        bool startLevel[2] = {levelStart[0], levelStart[1]};
+        for (int i = 0; i <= cutCount; ++i) {
+            const bool last = i == cutCount;
+            const double t1 = last ? 1.0 : cuts[i].t;
+            bool endLevel[2] = {last && levelEnd[0], last && levelEnd[1]};
+            if (!last) endLevel[cuts[i].axis] = true;
+            // Cuts at one turn in both axes (a cusp) make one cut.
+            while (!last && i + 1 < cutCount && cuts[i + 1].t - t1 <= 1e-9) endLevel[cuts[++i].axis] = true;
+            Vec2 piece[4];
+            if (n == 3) pathgeom::chopQuad(pts, t0, t1, piece);
+            else pathgeom::chopCubic(pts, t0, t1, piece);
+            if (last) piece[n - 1] = pts[n - 1];
+            emitPiece(piece, n, startLevel, endLevel);
+            t0 = t1;
+            startLevel[0] = endLevel[0];
+            startLevel[1] = endLevel[1];
+        }
+    }
+
+    // One monotone piece from the current point, its turning ends kept level.
+    void emitPiece(Vec2* q, int n, const bool* startLevel, const bool* endLevel) {
+        const Vec2 e = q[n - 1];
+        bool flat = true;
+        for (int i = 1; i < n; ++i) flat = flat && near(q[i], _cur);
+        if (flat) {
+            line(e);
+            return;
+        }
+        q[0] = _cur;
+        if (startLevel[0]) q[1].x = q[0].x;
+        if (startLevel[1]) q[1].y = q[0].y;
+        if (endLevel[0]) q[n - 2].x = e.x;
+        if (endLevel[1]) q[n - 2].y = e.y;
+        if (n == 3) _path.appendNew<Geom::QuadraticBezier>(gp(q[1]), gp(e));
+        else _path.appendNew<Geom::CubicBezier>(gp(q[1]), gp(q[2]), gp(e));
+        _cur = e;
+    }
+
+    // Appends the contour, closed, when it has any segment.
+    void finishInto(Geom::PathVector& pv) {
+        if (_path.empty()) return;
+        // A contour that ends a hair from its start ends at its start, with no closing sliver.
+        if (near(_cur, _start) && (_cur.x != _start.x || _cur.y != _start.y)) {
+            if (_path.size_open() > 1) _path.setFinal(gp(_start));
+            else return;
+        }
+        _path.close(true);
+        pv.push_back(_path);
+    }
+
+private:
+    bool near(Vec2 a, Vec2 b) const { return std::fabs(a.x - b.x) <= _eps && std::fabs(a.y - b.y) <= _eps; }
+
+    Geom::Path _path;
+    Vec2 _start, _cur;
+    double _eps;
+};
+
+Geom::PathVector toGeom(const Path& p, const Grid& g) {
+    Geom::PathVector pv;
+    std::optional<GeomContour> current;
+    const double eps = straightnessTolerance(g);
+    std::vector<Vec2> cubics;
     for (const PathSegment& s : p.iter()) {
         if (s.verb == PathVerb::Move) {
-            finish();
-            current = Geom::Path(gp(v(s.points[0])));
-            open = true;
+            if (current) current->finishInto(pv);
+            current.emplace(v(s.points[0]), eps);
             continue;
         }
-        if (s.verb == PathVerb::Close || !segmentHasLength(s)) continue;
-        const Geom::Point p1 = gp(v(s.points[1]));
+        if (!current || s.verb == PathVerb::Close) continue;
         switch (s.verb) {
         case PathVerb::Line:
-            current.appendNew<Geom::LineSegment>(p1);
+            current->line(v(s.points[1]));
             break;
-        case PathVerb::Quad:
-            current.appendNew<Geom::QuadraticBezier>(p1, gp(v(s.points[2])));
+        case PathVerb::Quad: {
+            const Vec2 c = v(s.points[1]);
+            current->curve(&c, 1, v(s.points[2]));
             break;
-        case PathVerb::Cubic:
-            current.appendNew<Geom::CubicBezier>(p1, gp(v(s.points[2])), gp(v(s.points[3])));
+        }
+        case PathVerb::Cubic: {
+            const Vec2 c[2] = {v(s.points[1]), v(s.points[2])};
+            current->curve(c, 2, v(s.points[3]));
             break;
+        }
         case PathVerb::Conic: {
+            if (straightCurve(s, eps)) {
+                current->line(v(s.points[2]));
+                break;
+            }
             const Vec2 c[3] = {v(s.points[0]), v(s.points[1]), v(s.points[2])};
             cubics.clear();
-            pathgeom::conicToCubics(c, s.weight, conicTol, cubics);
-            for (size_t i = 0; i + 2 < cubics.size(); i += 3)
-                current.appendNew<Geom::CubicBezier>(gp(cubics[i]), gp(cubics[i + 1]), gp(cubics[i + 2]));
+            pathgeom::conicToCubics(c, s.weight, g.conicTol, cubics);
+            for (size_t i = 0; i + 2 < cubics.size(); i += 3) current->curve(&cubics[i], 2, cubics[i + 2]);
             break;
         }
         default:
             break;
         }
     }
-    finish();
+    if (current) current->finishInto(pv);
     return pv;
 }
 
-Path fromGeom(const Geom::PathVector& pv) {
-    Path out;
-    out.setFillType(PathFillType::EvenOdd);
+// The curve engine's result as a path. Curve ends within a couple of grid steps of each other
+// become one point: where two contours touch (the pieces of an xor meet at the operands'
+// crossings), each reaches the point from its own curve, and rounding the two to float apart would
+// let contours that meet at a shallow angle cross there.
+Path fromGeom(const Geom::PathVector& pv, const Grid& g) {
+    std::vector<Vec2> ends;
     for (const Geom::Path& gpth : pv) {
         if (gpth.empty()) continue;
-        const Geom::Point s = gpth.initialPoint();
-        out.moveTo(float(s[Geom::X]), float(s[Geom::Y]));
+        ends.push_back({gpth.initialPoint()[Geom::X], gpth.initialPoint()[Geom::Y]});
+        for (size_t i = 0; i < gpth.size_open(); ++i) ends.push_back({gpth[i].finalPoint()[Geom::X], gpth[i].finalPoint()[Geom::Y]});
+    }
+    {
+        const double snap = 2.0 / g.scale;
+        std::vector<std::uint32_t> order(ends.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = std::uint32_t(i);
+        std::sort(order.begin(), order.end(), [&](std::uint32_t i, std::uint32_t j) { return ends[i].x < ends[j].x; });
+        std::vector<bool> moved(ends.size(), false);
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (moved[order[i]]) continue;
+            const Vec2 q = ends[order[i]];
+            for (size_t j = i + 1; j < order.size() && ends[order[j]].x - q.x <= snap; ++j)
+                if (!moved[order[j]] && std::fabs(ends[order[j]].y - q.y) <= snap) {
+                    ends[order[j]] = q;
+                    moved[order[j]] = true;
+                }
+        }
+    }
+    Path out;
+    out.setFillType(PathFillType::EvenOdd);
+    auto f = [](const Geom::Point& q) { return PathPoint{float(q[Geom::X]), float(q[Geom::Y])}; };
+    size_t next = 0;
+    for (const Geom::Path& gpth : pv) {
+        if (gpth.empty()) continue;
+        PathPoint cur = pp(ends[next++]);
+        out.moveTo(cur);
         for (size_t i = 0; i < gpth.size_open(); ++i) {
             const Geom::Curve& c = gpth[i];
+            const PathPoint e = pp(ends[next++]);
             const auto* bz = dynamic_cast<const Geom::BezierCurve*>(&c);
             const unsigned order = bz ? bz->order() : 0;
             if (order == 2) {
-                const Geom::Point a = bz->controlPoint(1), b = bz->controlPoint(2);
-                out.quadTo(float(a[Geom::X]), float(a[Geom::Y]), float(b[Geom::X]), float(b[Geom::Y]));
+                const PathPoint a = f(bz->controlPoint(1));
+                if (e == cur && a == cur) continue;
+                out.quadTo(a, e);
             } else if (order == 3) {
-                const Geom::Point a = bz->controlPoint(1), b = bz->controlPoint(2), e = bz->controlPoint(3);
-                out.cubicTo(float(a[Geom::X]), float(a[Geom::Y]), float(b[Geom::X]), float(b[Geom::Y]),
-                            float(e[Geom::X]), float(e[Geom::Y]));
+                const PathPoint a = f(bz->controlPoint(1)), b = f(bz->controlPoint(2));
+                if (e == cur && a == cur && b == cur) continue;
+                out.cubicTo(a, b, e);
             } else if (order == 1) {
-                const Geom::Point e = c.finalPoint();
-                out.lineTo(float(e[Geom::X]), float(e[Geom::Y]));
+                if (e == cur) continue;
+                out.lineTo(e);
             } else {
-                for (int k = 1; k <= 16; ++k) {
-                    const Geom::Point e = c.pointAt(k / 16.0);
-                    out.lineTo(float(e[Geom::X]), float(e[Geom::Y]));
-                }
+                for (int k = 1; k < 16; ++k) out.lineTo(f(c.pointAt(k / 16.0)));
+                out.lineTo(e);
             }
+            cur = e;
         }
         if (gpth.closed()) out.close();
     }
@@ -788,7 +1028,7 @@ Path fromGeom(const Geom::PathVector& pv) {
 
 std::optional<Path> geomCombine(const Path& a, const Path& b, PathOp op, const Grid& g) {
     try {
-        Geom::PathIntersectionGraph graph(toGeom(a, g.conicTol), toGeom(b, g.conicTol));
+        Geom::PathIntersectionGraph graph(toGeom(a, g), toGeom(b, g));
         if (!graph.valid()) return std::nullopt;
         Geom::PathVector r;
         switch (op) {
@@ -808,7 +1048,7 @@ std::optional<Path> geomCombine(const Path& a, const Path& b, PathOp op, const G
             r = graph.getBminusA();
             break;
         }
-        Path out = fromGeom(r);
+        Path out = fromGeom(r, g);
         if (!out.isFinite()) return std::nullopt;
         return out;
     } catch (...) {
@@ -955,6 +1195,37 @@ struct Contour {
     double size() const { return std::max(maxX - minX, maxY - minY); }
 };
 
+// Grows the box [lo, hi] to the segment's drawn extent: its end and the extrema of its curve. Control
+// points would not do: one circle drawn in three arcs and in four has different control points.
+void growByExtent(const PathSegment& s, Vec2& lo, Vec2& hi) {
+    auto add = [&](Vec2 q) {
+        lo.x = std::min(lo.x, q.x);
+        lo.y = std::min(lo.y, q.y);
+        hi.x = std::max(hi.x, q.x);
+        hi.y = std::max(hi.y, q.y);
+    };
+    const int n = s.pointCount();
+    add(v(s.points[n - 1]));
+    if (s.verb != PathVerb::Quad && s.verb != PathVerb::Conic && s.verb != PathVerb::Cubic) return;
+    double cx[4], cy[4], ts[4];
+    for (int i = 0; i < n; ++i) {
+        cx[i] = s.points[i].x;
+        cy[i] = s.points[i].y;
+    }
+    int k = 0;
+    if (s.verb == PathVerb::Quad) {
+        k = pathgeom::quadExtrema(cx, ts);
+        k += pathgeom::quadExtrema(cy, ts + k);
+    } else if (s.verb == PathVerb::Conic) {
+        k = pathgeom::conicExtrema(cx, s.weight, ts);
+        k += pathgeom::conicExtrema(cy, s.weight, ts + k);
+    } else {
+        k = pathgeom::cubicExtrema(cx, ts);
+        k += pathgeom::cubicExtrema(cy, ts + k);
+    }
+    for (int i = 0; i < k; ++i) add(pathgeom::evalSegment(s, ts[i]));
+}
+
 std::vector<Contour> contoursOf(const Path& p) {
     std::vector<Contour> out;
     const std::vector<double> areas = contourAreasTwice(p);
@@ -968,12 +1239,12 @@ std::vector<Contour> contoursOf(const Path& p) {
         if (out.empty() || s.verb == PathVerb::Close || !segmentHasLength(s)) continue;
         Contour& c = out.back();
         c.segs.push_back(s);
-        for (int i = 1; i < s.pointCount(); ++i) {
-            c.minX = std::min(c.minX, double(s.points[i].x));
-            c.maxX = std::max(c.maxX, double(s.points[i].x));
-            c.minY = std::min(c.minY, double(s.points[i].y));
-            c.maxY = std::max(c.maxY, double(s.points[i].y));
-        }
+        Vec2 lo{c.minX, c.minY}, hi{c.maxX, c.maxY};
+        growByExtent(s, lo, hi);
+        c.minX = lo.x;
+        c.minY = lo.y;
+        c.maxX = hi.x;
+        c.maxY = hi.y;
     }
     for (size_t i = 0; i < out.size() && i < areas.size(); ++i) out[i].areaTwice = areas[i];
     return out;
@@ -1056,27 +1327,21 @@ bool coincident(Contour& a, Contour& b, double tol) {
 // arcs and the same circle drawn with four cubics, a hole redrawn from another start point, a copy
 // rotated by a hair are then one and the same curve in both operands, and the combination comes out
 // exact (an empty xor) instead of as slivers between two approximations. Absent when nothing changed.
-// Control bounds of each contour.
+// Drawn bounds of each contour.
 std::vector<QRectF> contourBoxes(const Path& p) {
     std::vector<QRectF> out;
-    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    Vec2 lo, hi;
     auto flush = [&] {
-        if (!out.empty()) out.back() = QRectF(QPointF(x0, y0), QPointF(x1, y1));
+        if (!out.empty()) out.back() = QRectF(QPointF(lo.x, lo.y), QPointF(hi.x, hi.y));
     };
     for (const PathSegment& s : p.iter()) {
         if (s.verb == PathVerb::Move) {
             flush();
             out.emplace_back();
-            x0 = x1 = s.points[0].x;
-            y0 = y1 = s.points[0].y;
+            lo = hi = v(s.points[0]);
             continue;
         }
-        for (int i = 1; i < s.pointCount(); ++i) {
-            x0 = std::min(x0, double(s.points[i].x));
-            x1 = std::max(x1, double(s.points[i].x));
-            y0 = std::min(y0, double(s.points[i].y));
-            y1 = std::max(y1, double(s.points[i].y));
-        }
+        if (!out.empty()) growByExtent(s, lo, hi);
     }
     flush();
     return out;

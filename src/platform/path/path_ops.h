@@ -2,12 +2,16 @@
 // Boolean combination of two paths.
 //
 // Contours of the second operand that run within a small part of their size of a contour of the
-// first along their whole length (one circle drawn with arcs and with cubics, a redrawn hole, a copy
-// rotated by a hair) are taken as that contour, so such combinations come out exact.
+// first along their whole length (one circle drawn with arcs and with cubics, or in other pieces
+// from another start or the other way round, a redrawn hole, a copy rotated by a hair) are taken
+// as that contour, so such combinations come out exact.
 // The curve engine (lib2geom) runs first so curves survive; its result is checked against a
 // polygon result (Clipper) of the flattened operands: finite, contours that neither cross nor
 // overlap, contour for contour the same area and bounds within the flattening tolerance, and the
-// same total area from its curves. Tolerances are relative to the operands' size. Where the check
+// same total area from its curves. Tolerances are relative to the operands' size and never below the
+// float steps of their coordinates, so shapes far from the origin get the answers they get near
+// it. Curves that are straight lines (control points on the chord) go to both engines as lines,
+// and segments of no length not at all. Where the check
 // fails the polygon result is used; runs of its vertices that lie on one operand curve are turned
 // back into (chopped) curves.
 // Operands with straight edges only, and very large operands, go to the polygon engine directly.

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <vector>
 
 using pathgeom::Vec2;
 
@@ -170,14 +171,20 @@ private:
     qsizetype _i = 0;
 };
 
+// Whether the point has a finite float form: path data with coordinates beyond floats is refused.
+bool finite(Vec2 p) { return std::isfinite(float(p.x)) && std::isfinite(float(p.y)); }
+
 // Elliptical arc from the current point `p0` to `p1` as conics of at most a quarter turn each.
-void arcTo(Path& path, Vec2 p0, double rx, double ry, double angleDeg, bool largeArc, bool sweep, Vec2 p1) {
-    if (p0.x == p1.x && p0.y == p1.y) return;
+// False, with nothing added, where the arc has no finite form in float points (radii or ends so
+// large that its centre or angles overflow).
+bool arcTo(Path& path, Vec2 p0, double rx, double ry, double angleDeg, bool largeArc, bool sweep, Vec2 p1) {
+    if (p0.x == p1.x && p0.y == p1.y) return true;
+    if (!finite(p0) || !finite(p1) || !std::isfinite(rx) || !std::isfinite(ry) || !std::isfinite(angleDeg)) return false;
     rx = std::fabs(rx);
     ry = std::fabs(ry);
     if (rx == 0 || ry == 0) {
         path.lineTo(pp(p1));
-        return;
+        return true;
     }
     const double phi = angleDeg * std::numbers::pi / 180.0;
     const double cphi = std::cos(phi), sphi = std::sin(phi);
@@ -205,6 +212,7 @@ void arcTo(Path& path, Vec2 p0, double rx, double ry, double angleDeg, bool larg
     if (!sweep && dtheta > 0) dtheta -= 2 * std::numbers::pi;
     else if (sweep && dtheta < 0) dtheta += 2 * std::numbers::pi;
 
+    if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(theta1) || !std::isfinite(dtheta)) return false;
     const int n = std::max(1, int(std::ceil(std::fabs(dtheta) / (std::numbers::pi / 2) - 1e-9)));
     const double step = dtheta / n;
     const double w = std::cos(step / 2);
@@ -212,12 +220,15 @@ void arcTo(Path& path, Vec2 p0, double rx, double ry, double angleDeg, bool larg
         const double x = ux * rx, y = uy * ry;
         return Vec2{cphi * x - sphi * y + cx, sphi * x + cphi * y + cy};
     };
+    std::vector<Vec2> pts(size_t(2 * n));
     for (int k = 0; k < n; ++k) {
         const double a0 = theta1 + step * k, a1 = a0 + step, am = (a0 + a1) / 2;
-        const Vec2 ctrl = map(std::cos(am) / w, std::sin(am) / w);
-        const Vec2 end = k == n - 1 ? p1 : map(std::cos(a1), std::sin(a1));
-        path.conicTo(pp(ctrl), pp(end), static_cast<float>(w));
+        pts[size_t(2 * k)] = map(std::cos(am) / w, std::sin(am) / w);
+        pts[size_t(2 * k + 1)] = k == n - 1 ? p1 : map(std::cos(a1), std::sin(a1));
+        if (!finite(pts[size_t(2 * k)]) || !finite(pts[size_t(2 * k + 1)])) return false;
     }
+    for (size_t k = 0; k < pts.size(); k += 2) path.conicTo(pp(pts[k]), pp(pts[k + 1]), static_cast<float>(w));
+    return true;
 }
 
 }  // namespace
@@ -264,25 +275,25 @@ Path PathSvg::fromPathData(QStringView data, bool* ok) {
         bool segOk = true;
         switch (up) {
         case 'M':
-            if ((segOk = read(2))) {
+            if ((segOk = read(2) && finite(base + Vec2{a[0], a[1]}))) {
                 current = start = base + Vec2{a[0], a[1]};
                 path.moveTo(pp(current));
             }
             break;
         case 'L':
-            if ((segOk = read(2))) {
+            if ((segOk = read(2) && finite(base + Vec2{a[0], a[1]}))) {
                 current = base + Vec2{a[0], a[1]};
                 path.lineTo(pp(current));
             }
             break;
         case 'H':
-            if ((segOk = read(1))) {
+            if ((segOk = read(1) && finite({(rel ? current.x : 0) + a[0], current.y}))) {
                 current.x = (rel ? current.x : 0) + a[0];
                 path.lineTo(pp(current));
             }
             break;
         case 'V':
-            if ((segOk = read(1))) {
+            if ((segOk = read(1) && finite({current.x, (rel ? current.y : 0) + a[0]}))) {
                 current.y = (rel ? current.y : 0) + a[0];
                 path.lineTo(pp(current));
             }
@@ -302,6 +313,7 @@ Path PathSvg::fromPathData(QStringView data, bool* ok) {
                 c2 = base + Vec2{a[0], a[1]};
                 e = base + Vec2{a[2], a[3]};
             }
+            if (!(segOk = finite(c1) && finite(c2) && finite(e))) break;
             path.cubicTo(pp(c1), pp(c2), pp(e));
             lastCtrl = c2;
             current = e;
@@ -320,6 +332,7 @@ Path PathSvg::fromPathData(QStringView data, bool* ok) {
                 c1 = prevQuad ? current * 2 - lastCtrl : current;
                 e = base + Vec2{a[0], a[1]};
             }
+            if (!(segOk = finite(c1) && finite(e))) break;
             path.quadTo(pp(c1), pp(e));
             lastCtrl = c1;
             current = e;
@@ -331,7 +344,7 @@ Path PathSvg::fromPathData(QStringView data, bool* ok) {
                     r.number(&a[3]) && r.number(&a[4]);
             if (!segOk) break;
             const Vec2 e = base + Vec2{a[3], a[4]};
-            arcTo(path, current, a[0], a[1], a[2], large, sweep, e);
+            if (!(segOk = arcTo(path, current, a[0], a[1], a[2], large, sweep, e))) break;
             current = e;
             break;
         }

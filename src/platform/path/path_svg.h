@@ -20,7 +20,8 @@ public:
     static QString toPathData(const Path& path, const SvgPathWriteOptions& options = {});
 
     // Reads any SVG path data: absolute and relative commands, implicit repeats, H/V, smooth curves
-    // (S/T) and elliptical arcs (as conics). On malformed data the path holds what came before the
-    // error (as SVG renderers draw it) and `ok` is set false.
+    // (S/T) and elliptical arcs (as conics). On malformed data, and on points (arc conversions
+    // included) beyond the range of floats, the path holds what came before the error (as SVG
+    // renderers draw it) and `ok` is set false.
     static Path fromPathData(QStringView data, bool* ok = nullptr);
 };

@@ -1,0 +1,210 @@
+#pragma once
+// Checks for path booleans done independently of the facility: the test's own flattening of
+// curves from their formulas, a shoelace area, a scanline integration of `a op b` over the
+// operands, and a search for crossing or self-touching result outlines.
+#include "platform/path/path_ops.h"
+#include "platform/path/path_svg.h"
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace boolean_checks {
+
+struct P {
+    double x, y;
+};
+
+// The test's own flattening: every curve in `steps` equal parameter steps, from the curve formulas.
+inline std::vector<std::vector<P>> polylines(const Path& path, int steps = 512) {
+    std::vector<std::vector<P>> out;
+    for (const PathSegment& s : path.iter()) {
+        const auto pt = [&](int i) { return P{s.points[i].x, s.points[i].y}; };
+        if (s.verb == PathVerb::Move) {
+            out.push_back({pt(0)});
+            continue;
+        }
+        if (s.verb == PathVerb::Close || out.empty()) continue;
+        if (s.verb == PathVerb::Line) {
+            out.back().push_back(pt(1));
+            continue;
+        }
+        for (int k = 1; k <= steps; ++k) {
+            const double t = double(k) / steps, u = 1 - t;
+            if (s.verb == PathVerb::Quad) {
+                out.back().push_back({u * u * pt(0).x + 2 * u * t * pt(1).x + t * t * pt(2).x,
+                                      u * u * pt(0).y + 2 * u * t * pt(1).y + t * t * pt(2).y});
+            } else if (s.verb == PathVerb::Conic) {
+                const double w = s.weight, d = u * u + 2 * w * u * t + t * t;
+                out.back().push_back({(u * u * pt(0).x + 2 * w * u * t * pt(1).x + t * t * pt(2).x) / d,
+                                      (u * u * pt(0).y + 2 * w * u * t * pt(1).y + t * t * pt(2).y) / d});
+            } else {
+                out.back().push_back({u * u * u * pt(0).x + 3 * u * u * t * pt(1).x + 3 * u * t * t * pt(2).x + t * t * t * pt(3).x,
+                                      u * u * u * pt(0).y + 3 * u * u * t * pt(1).y + 3 * u * t * t * pt(2).y + t * t * t * pt(3).y});
+            }
+        }
+    }
+    return out;
+}
+
+// Signed shoelace area of the contours together, taken about the centre of the bounds so that
+// shapes far from the origin lose no digits.
+inline double shoelace(const Path& path) {
+    const QPointF o = path.controlBounds().center();
+    double a = 0;
+    for (const auto& c : polylines(path, 4096))
+        for (size_t i = 0; i < c.size(); ++i) {
+            const P p{c[i].x - o.x(), c[i].y - o.y()}, q{c[(i + 1) % c.size()].x - o.x(), c[(i + 1) % c.size()].y - o.y()};
+            a += p.x * q.y - q.x * p.y;
+        }
+    return a / 2;
+}
+
+// Area of `a op b` by integrating, scanline by scanline, the lengths where the op holds.
+inline double scanArea(const Path& a, const Path& b, PathOp op, int lines = 6000) {
+    struct Edge {
+        P p, q;
+    };
+    const QRectF box = a.controlBounds().united(b.controlBounds());
+    const double y0 = box.top(), dy = box.height() / lines;
+    // Edges of each operand bucketed by the scanlines they cross.
+    auto bucket = [&](const Path& p) {
+        std::vector<std::vector<Edge>> rows(static_cast<size_t>(lines));
+        for (const auto& c : polylines(p))
+            for (size_t i = 0; i < c.size(); ++i) {
+                const P s = c[i], e = c[(i + 1) % c.size()];
+                const double lo = std::min(s.y, e.y), hi = std::max(s.y, e.y);
+                const int first = std::max(0, int(std::ceil((lo - y0) / dy - 0.5)));
+                const int last = std::min(lines - 1, int(std::floor((hi - y0) / dy - 0.5)));
+                for (int r = first; r <= last; ++r) rows[size_t(r)].push_back({s, e});
+            }
+        return rows;
+    };
+    const auto ra = bucket(a), rb = bucket(b);
+    auto inside = [](int w, PathFillType f) { return f == PathFillType::EvenOdd ? (w & 1) != 0 : w != 0; };
+    double total = 0;
+    std::vector<std::pair<double, std::pair<int, int>>> xs;  // x, (operand, winding step)
+    for (int r = 0; r < lines; ++r) {
+        const double y = y0 + (r + 0.5) * dy;
+        xs.clear();
+        for (int k = 0; k < 2; ++k)
+            for (const Edge& e : (k == 0 ? ra : rb)[size_t(r)]) {
+                const bool up = e.p.y < e.q.y;
+                const double lo = up ? e.p.y : e.q.y, hi = up ? e.q.y : e.p.y;
+                if (y < lo || y >= hi) continue;
+                const double x = e.p.x + (y - e.p.y) * (e.q.x - e.p.x) / (e.q.y - e.p.y);
+                xs.push_back({x, {k, up ? 1 : -1}});
+            }
+        std::sort(xs.begin(), xs.end());
+        int wa = 0, wb = 0;
+        for (size_t i = 0; i + 1 < xs.size(); ++i) {
+            (xs[i].second.first == 0 ? wa : wb) += xs[i].second.second;
+            const bool ia = inside(wa, a.fillType()), ib = inside(wb, b.fillType());
+            bool in = false;
+            switch (op) {
+            case PathOp::Union: in = ia || ib; break;
+            case PathOp::Intersect: in = ia && ib; break;
+            case PathOp::Xor: in = ia != ib; break;
+            case PathOp::Difference: in = ia && !ib; break;
+            case PathOp::ReverseDifference: in = ib && !ia; break;
+            }
+            if (in) total += xs[i + 1].first - xs[i].first;
+        }
+    }
+    return total * dy;
+}
+
+// Problems of a result's outline: edges of any two contours that cross, and contours that meet
+// themselves (a vertex repeated, or lying on a non-adjacent edge of its own contour).
+inline std::string outlineFaults(const Path& r, int steps = 64) {
+    struct Edge {
+        P p, q;
+        int contour;
+        size_t index, count;
+    };
+    std::vector<Edge> edges;
+    int ci = 0;
+    for (const auto& c : polylines(r, steps)) {
+        std::vector<P> pts;
+        for (const P& p : c)
+            if (pts.empty() || p.x != pts.back().x || p.y != pts.back().y) pts.push_back(p);
+        if (pts.size() > 1 && pts.front().x == pts.back().x && pts.front().y == pts.back().y) pts.pop_back();
+        for (size_t i = 0; i < pts.size(); ++i) edges.push_back({pts[i], pts[(i + 1) % pts.size()], ci, i, pts.size()});
+        ++ci;
+    }
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return std::min(a.p.x, a.q.x) < std::min(b.p.x, b.q.x); });
+    auto orient = [](P a, P b, P c) {
+        const double v = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+        return v > 0 ? 1 : (v < 0 ? -1 : 0);
+    };
+    auto onSegment = [&](P a, P b, P c) {  // c on segment ab
+        return orient(a, b, c) == 0 && std::min(a.x, b.x) <= c.x && c.x <= std::max(a.x, b.x) &&
+               std::min(a.y, b.y) <= c.y && c.y <= std::max(a.y, b.y);
+    };
+    int crossings = 0, touches = 0;
+    for (size_t i = 0; i < edges.size(); ++i) {
+        const Edge& e = edges[i];
+        const double maxX = std::max(e.p.x, e.q.x);
+        for (size_t j = i + 1; j < edges.size() && std::min(edges[j].p.x, edges[j].q.x) <= maxX; ++j) {
+            const Edge& f = edges[j];
+            const int o1 = orient(e.p, e.q, f.p), o2 = orient(e.p, e.q, f.q), o3 = orient(f.p, f.q, e.p), o4 = orient(f.p, f.q, e.q);
+            if (o1 * o2 < 0 && o3 * o4 < 0) {
+                ++crossings;
+                continue;
+            }
+            if (e.contour != f.contour) continue;
+            const size_t d = e.index > f.index ? e.index - f.index : f.index - e.index;
+            if (d <= 1 || d + 1 == e.count) continue;  // neighbours share an end point
+            if (onSegment(e.p, e.q, f.p) || onSegment(e.p, e.q, f.q) || onSegment(f.p, f.q, e.p) || onSegment(f.p, f.q, e.q))
+                ++touches;
+        }
+    }
+    if (!crossings && !touches) return {};
+    return std::to_string(crossings) + " crossings, " + std::to_string(touches) + " self-touches";
+}
+
+inline Path fourCubicCircle(double cx, double cy, double r, int startQuarter = 0) {
+    const double k = 0.5522847498 * r;
+    Path p;
+    // Quarter points counter-clockwise on screen (y down): right, top, left, bottom.
+    const P q[4] = {{cx + r, cy}, {cx, cy - r}, {cx - r, cy}, {cx, cy + r}};
+    const P t[4] = {{0, -1}, {-1, 0}, {0, 1}, {1, 0}};  // direction of travel at each quarter point
+    p.moveTo(float(q[startQuarter].x), float(q[startQuarter].y));
+    for (int i = 0; i < 4; ++i) {
+        const int a = (startQuarter + i) % 4, b = (a + 1) % 4;
+        p.cubicTo(float(q[a].x + t[a].x * k), float(q[a].y + t[a].y * k), float(q[b].x - t[b].x * k),
+                  float(q[b].y - t[b].y * k), float(q[b].x), float(q[b].y));
+    }
+    return p.close();
+}
+
+// A circle as an imported file draws it: two half arcs, starting on the left.
+inline Path arcCircle(double cx, double cy, double r, bool clockwise = false) {
+    const QString d = QStringLiteral("M%1 %2 A%3 %3 0 1 %5 %4 %2 A%3 %3 0 1 %5 %1 %2Z")
+                          .arg(cx - r)
+                          .arg(cy)
+                          .arg(r)
+                          .arg(cx + r)
+                          .arg(clockwise ? 1 : 0);
+    return PathSvg::fromPathData(d);
+}
+
+// The facility's area of a result, checked against the shoelace formula over the test's own fine
+// flattening of that result (holes run against their outlines, so the signed sum is the area).
+inline double checkedArea(const Path& r) {
+    const double a = PathOps::area(r);
+    const QRectF b = r.controlBounds();
+    EXPECT_NEAR(std::fabs(shoelace(r)), a, 1e-6 * b.width() * b.height() + 1e-12) << "against the test's own flattening";
+    return a;
+}
+
+inline const PathOp kOps[] = {PathOp::Union, PathOp::Intersect, PathOp::Xor, PathOp::Difference, PathOp::ReverseDifference};
+
+inline double boundsArea(const Path& a, const Path& b) {
+    const QRectF box = a.controlBounds().united(b.controlBounds());
+    return box.width() * box.height();
+}
+
+}  // namespace boolean_checks
