@@ -6,7 +6,8 @@
 #   tools/devcloud/media/film/introduction.mp4           (served by devcloud)
 #   assets/images/device/calibration.mp4                 (copied beside the program)
 # The build never runs this. It needs a built tree (scripts/build.sh) and ffmpeg, which only this
-# script uses (apt-get install ffmpeg).
+# script uses (apt-get install ffmpeg). Look at the pictures in build/clip-shots before committing
+# the clips: the walk clicks fixed places of a 1920 x 1080 window.
 #
 #   bash scripts/make-clips.sh            runs the roads first (a few minutes), then makes the clips
 #   bash scripts/make-clips.sh --reuse    makes the clips from the pictures already in build/e2e-shots
@@ -35,18 +36,24 @@ capture() {
   HOME=$home DISPLAY=$display XDG_RUNTIME_DIR=$home/run build/bin/penwick >"$home/app.log" 2>&1 & pids+=($!)
   export DISPLAY=$display
   local n=0
-  snap() { n=$((n + 1)); sleep "${2:-1.5}"; import -window root "$(printf '%s/%02d-%s.png' "$SHOTS" "$n" "$1")"; }
+  # PAUSE stretches every wait (e.g. PAUSE=3 on a busy machine): a click before the screen has
+  # settled lands elsewhere.
+  local pause=${PAUSE:-1}
+  wait_for() { sleep "$(echo "$1 * $pause" | bc -l)"; }
+  snap() { n=$((n + 1)); wait_for "${2:-1.5}"; import -window root "$(printf '%s/%02d-%s.png' "$SHOTS" "$n" "$1")"; }
   at() { xdotool mousemove "$1" "$2" click 1; }
   drag() {
     xdotool mousemove "$1" "$2" mousedown 1
-    for i in $(seq 1 12); do xdotool mousemove $(($1 + ($3 - $1) * i / 12)) $(($2 + ($4 - $2) * i / 12)); sleep 0.06; done
+    for i in $(seq 1 12); do xdotool mousemove $(($1 + ($3 - $1) * i / 12)) $(($2 + ($4 - $2) * i / 12)); wait_for 0.06; done
     xdotool mouseup 1
   }
-  shape() { at 34 178; sleep 1.2; at "$1" "$2"; sleep 1.5; }
-  snap sign-in 12
+  shape() { at 34 178; wait_for 1.2; at "$1" "$2"; wait_for 1.5; }
+  # The sign-in window first, then time for it to lay itself out.
+  for _ in $(seq 120); do xdotool search --onlyvisible --name . >/dev/null 2>&1 && break; sleep 0.5; done
+  snap sign-in 8
   at 1154 393; xdotool type --delay 30 "demo@penwick.test"
   at 1154 459; xdotool type --delay 30 "Demo1234"
-  at 1152 578; sleep 15
+  at 1152 578; wait_for 15
   at 1481 392  # SKIP on the tour's first card
   snap design-page 2
   at 34 178; snap shape-menu 1.2
@@ -59,12 +66,12 @@ capture() {
   xdotool mousemove 1779 79; snap make-hover 0.8
   xdotool click 1; snap output-page 5
   at 1490 135; snap connect-dialog 3
-  at 1257 315; sleep 1.5; at 1514 1043; sleep 2
+  at 1257 315; wait_for 1.5; at 1514 1043; wait_for 2
   at 1643 22; snap library 6
   at 1774 22; snap my-space 5
   at 1517 22; snap canvas 3
-  at 1867 24; snap account-menu 2; xdotool key Escape; sleep 1
-  at 98 24; snap machine-menu; xdotool key Escape; sleep 1
+  at 1867 24; snap account-menu 2; xdotool key Escape; wait_for 1
+  at 98 24; snap machine-menu; xdotool key Escape; wait_for 1
   at 162 24; snap help-menu; xdotool key Escape
   unset DISPLAY
   # The calibration's print-then-cut steps, from the maintenance road's pictures.
