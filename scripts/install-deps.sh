@@ -14,8 +14,8 @@ PACKAGES=(
   libpotrace-dev  # test-only: the tracer tests and benchmark compare with it; penwick never links it
   g++-mingw-w64-x86-64
   fonts-dejavu-core fonts-open-sans
+  fonts-wqy-microhei fonts-droid-fallback  # the app's fallback fonts: CJK, Hangul, full-width punctuation
   python3-fonttools
-  ffmpeg  # build-time only: makes the tour clips and the intro film devcloud serves
   xvfb xauth x11-utils imagemagick xdotool xcompmgr
   dbus gnome-keyring
 )

@@ -153,6 +153,13 @@ double kDevicePixelRatio() {
     return r;
 }
 
+namespace {
+QStringList& fallbackList() {
+    static QStringList families;
+    return families;
+}
+}  // namespace
+
 QStringList AppFonts::registerApplicationFonts() {
     static QStringList families;
     static bool done = false;
@@ -171,5 +178,21 @@ QStringList AppFonts::registerApplicationFonts() {
     }
     // The styles name the family "OpenSans"; the font files call it "Open Sans".
     if (!openSans.isEmpty()) QFont::insertSubstitutions(QString::fromLatin1(kOpenSansFamily), openSans);
+    // Registered last, so they are only reached for characters the design's fonts do not have; a
+    // desktop without a CJK font would otherwise show boxes for them.
+    QStringList& fallback = fallbackList();
+    for (const char* path : kFallbackFontPaths) {
+        const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(path));
+        if (id < 0) continue;
+        for (const QString& fam : QFontDatabase::applicationFontFamilies(id)) {
+            if (!fallback.contains(fam)) fallback << fam;
+            if (!families.contains(fam)) families << fam;
+        }
+    }
     return families;
+}
+
+QStringList AppFonts::fallbackFamilies() {
+    registerApplicationFonts();
+    return fallbackList();
 }

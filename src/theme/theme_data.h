@@ -85,7 +85,15 @@ PelButtonStyle buttonStyle(bool enable = true);
 double kDevicePixelRatio();
 
 namespace AppFonts {
-// Registers every font under ":/assets/fonts/" and maps the styles' "OpenSans" to it; returns the
-// families registered. Safe to call more than once.
+// Debian's fallback fonts for the characters the bundled fonts lack: WenQuanYi Micro Hei
+// (fonts-wqy-microhei: Chinese, Japanese, Korean and the full-width punctuation) and Droid Sans
+// Fallback (fonts-droid-fallback: the few it misses, such as the wave dash). Fallbacks only: the
+// styles' families stay first.
+inline constexpr const char* kFallbackFontPaths[] = {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
+                                                     "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"};
+// Registers every font under ":/assets/fonts/" and maps the styles' "OpenSans" to it, then the
+// fallback fonts that are installed; returns the families registered. Safe to call more than once.
 QStringList registerApplicationFonts();
+// The fallback fonts' families (empty when none is installed); registers the fonts first.
+QStringList fallbackFamilies();
 }  // namespace AppFonts

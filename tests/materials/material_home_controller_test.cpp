@@ -55,7 +55,8 @@ TEST_F(HomeControllerTest, OneLoadSendsFiveRequestsAndSettlesOnce) {
     EXPECT_EQ(home->popularList.value().size(), 21);
     EXPECT_EQ(home->bannerList.value().size(), 3);
     EXPECT_EQ(home->hotSubjectList.value().size(), 4);
-    EXPECT_FALSE(home->hotSubjectList.value()[2].mateCount) << "the lettering theme has none";
+    for (const MaterialSubjectData& theme : home->hotSubjectList.value())
+        EXPECT_GT(theme.mateCount.value_or(0), 0) << "every theme lists designs: " << theme.name.value_or(QString()).toStdString();
 
     EXPECT_TRUE(home->isLoading.value()) << "placeholders until 300 ms after the last reply";
     timers.fire(MaterialNewController::kLoadSettleMs);

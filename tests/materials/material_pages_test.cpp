@@ -312,10 +312,18 @@ TEST_F(PagesTest, AFileLinkOpensNothingAndNoBannersLeaveAnEmptyBand) {
 
 TEST_F(PagesTest, ThemesRowsAndTheNotice) {
     openHome();
-    const QList<QWidget*> themes = page->themeCards();
+    QList<QWidget*> themes = page->themeCards();
+    ASSERT_EQ(themes.size(), 4);
+    EXPECT_EQ(themes[0]->findChild<QLabel*>(QStringLiteral("themeCount"))->text(), QStringLiteral("14 resource"));
+    EXPECT_EQ(themes[2]->findChild<QLabel*>(QStringLiteral("themeCount"))->text(), QStringLiteral("13 resource"));
+    // A theme the server sends without a count.
+    QList<MaterialSubjectData> uncounted = home->hotSubjectList.value();
+    uncounted[2].mateCount.reset();
+    home->hotSubjectList.set(uncounted);
+    testutil::drainEvents();
+    themes = page->themeCards();
     ASSERT_EQ(themes.size(), 4);
     EXPECT_EQ(themes[2]->findChild<QLabel*>(QStringLiteral("themeCount"))->text(), QStringLiteral("0 resource"));
-    EXPECT_EQ(themes[0]->findChild<QLabel*>(QStringLiteral("themeCount"))->text(), QStringLiteral("26 resource"));
 
     home->popularList.set({});
     testutil::drainEvents();

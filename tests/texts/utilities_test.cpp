@@ -14,6 +14,8 @@
 #include "foundation/utils/uuid.h"
 #include "foundation/utils/widget_util.h"
 #include "localization/string_ext.h"
+#include "theme/theme_data.h"
+#include <QImage>
 #include <QLabel>
 
 TEST(Uuid, V4Shape) {
@@ -187,4 +189,29 @@ TEST(WidgetUtil, NotConnectedHintAndGap) {
     std::unique_ptr<QWidget> gap(WidgetUtil::spaceWidget(10, 4));
     EXPECT_EQ(gap->size(), QSize(10, 4));
     EXPECT_GT(StringExt::getTextSize("Penwick", curStyleEN()), StringExt::getTextSize("Pen", curStyleEN()));
+}
+
+// The mark before "Unable to connect?" is a round ring with the information glyph inside: the
+// corners of its box stay clear, the ring's top and the glyph's middle are inked.
+TEST(WidgetUtil, TheHelpMarkIsARingAroundItsGlyph) {
+    AppFonts::registerApplicationFonts();
+    std::unique_ptr<QWidget> w(WidgetUtil::notConnectDeviceGuideWidget([] {}));
+    QWidget* icon = w->findChild<QWidget*>(QStringLiteral("guideIcon"));
+    ASSERT_NE(icon, nullptr);
+    ASSERT_EQ(icon->width(), icon->height());
+    QImage img(icon->size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    icon->render(&img);
+    const int side = img.width(), mid = side / 2;
+    auto dark = [&img](int x, int y) { return qGray(img.pixel(x, y)) < 200; };
+    for (QPoint corner : {QPoint(0, 0), QPoint(side - 1, 0), QPoint(0, side - 1), QPoint(side - 1, side - 1)})
+        EXPECT_FALSE(dark(corner.x(), corner.y())) << "corner " << corner.x() << "," << corner.y();
+    EXPECT_TRUE(dark(mid, 0) || dark(mid - 1, 0)) << "the ring's top";
+    EXPECT_TRUE(dark(0, mid) || dark(0, mid - 1)) << "the ring's left";
+    // The glyph is light grey and thin at 10 pixels: count every inked pixel near the middle.
+    int glyph = 0;
+    for (int y = mid - 4; y < mid + 4; ++y)
+        for (int x = mid - 2; x < mid + 2; ++x) glyph += qGray(img.pixel(x, y)) < 235;
+    EXPECT_GT(glyph, 4) << "the glyph inside";
+    EXPECT_FALSE(dark(3, 3)) << "inside the ring, away from the glyph";
 }

@@ -11,8 +11,6 @@
 #include "platform/video_view.h"
 
 namespace {
-bool clipsMade() { return QFileInfo::exists(QStringLiteral(DEVCLOUD_MEDIA_DIR "/guide/step1.mp4")); }
-
 VideoPlayerFactory silentMpv() { return MpvVideoPlayer::factory(MpvVideoPlayer::Options{QStringLiteral("null")}); }
 
 int distinctColours(const QImage& img) {
@@ -24,7 +22,6 @@ int distinctColours(const QImage& img) {
 }  // namespace
 
 TEST_F(GuideCloudTest, TheRealPlayerShowsTheStepClipInPlaceOfTheCover) {
-    if (!clipsMade()) GTEST_SKIP() << "ffmpeg did not make the clips (scripts/install-deps.sh installs it)";
     ASSERT_TRUE(loadTexts());
     GuideVideoWidget video(0, silentMpv());
     video.show();
@@ -39,7 +36,7 @@ TEST_F(GuideCloudTest, TheRealPlayerShowsTheStepClipInPlaceOfTheCover) {
     EXPECT_TRUE(video.cover()->isHidden());
     const QImage frame = video.controller()->frame();
     ASSERT_EQ(frame.size(), QSize(400, 226));
-    EXPECT_GT(distinctColours(frame), 20) << "the test pattern's colours";
+    EXPECT_GT(distinctColours(frame), 20) << "a picture of the app, not one colour";
     for (int i : {0, 1000, 40000}) EXPECT_EQ(frame.constBits()[i * 4 + 3], 255) << "opaque on a translucent window";
     const QImage shown = video.grab().toImage();
     EXPECT_GT(distinctColours(shown.copy(0, 0, 400, 180)), 20);
@@ -47,7 +44,6 @@ TEST_F(GuideCloudTest, TheRealPlayerShowsTheStepClipInPlaceOfTheCover) {
 }
 
 TEST_F(GuideCloudTest, DisposingTheRealPlayerWhilePlayingIsClean) {
-    if (!clipsMade()) GTEST_SKIP() << "ffmpeg did not make the clips";
     auto player = silentMpv()();
     VideoController controller(player.get());
     controller.setOutputSize(QSize(320, 180));
@@ -84,7 +80,6 @@ TEST_F(GuideCloudTest, OnlyHttpAddressesAreOpened) {
 }
 
 TEST_F(GuideCloudTest, DevcloudServesClipsWithByteRanges) {
-    if (!clipsMade()) GTEST_SKIP() << "ffmpeg did not make the clips";
     QNetworkAccessManager net;
     auto fetch = [&](const QByteArray& range, QNetworkReply** out) {
         QNetworkRequest req(QUrl(QString::fromStdString(server->baseUrl() + devcloud::Server::guideClipPath(1))));
@@ -113,3 +108,52 @@ TEST_F(GuideCloudTest, DevcloudServesClipsWithByteRanges) {
     fetch("bytes=" + QByteArray::number(all.size() + 5) + "-", &beyond);
     EXPECT_EQ(beyond->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 416);
 }
+
+// Every clip the app plays, played once without looping from the first picture to the last: the
+// tour's steps and the intro film as devcloud serves them, and the calibration's clip that ships
+// beside the program.
+struct Clip {
+    const char* name;
+    int guideStep;      // >= 0: the tour clip of that step
+    bool film;          // the intro film
+    const char* file;   // else a file of the source tree
+};
+
+class ClipPlays : public GuideCloudTest, public ::testing::WithParamInterface<Clip> {};
+
+TEST_P(ClipPlays, ToItsEnd) {
+    const Clip& clip = GetParam();
+    auto player = silentMpv()();
+    VideoController controller(player.get());
+    controller.setOutputSize(QSize(160, 90));
+    QSet<qint64> pictures;  // distinct pictures by a cheap key: motion means more than one
+    QObject::connect(&controller, &VideoController::frameUpdated, [&] {
+        const QImage& f = controller.frame();
+        pictures.insert(qint64(qHashBits(f.constBits(), size_t(f.sizeInBytes()))));
+    });
+    QString failure;
+    QObject::connect(player.get(), &VideoPlayer::failed, [&](const QString& m) { failure = m; });
+    if (clip.file) {
+        ASSERT_TRUE(player->openFile(QStringLiteral(PENWICK_SOURCE_DIR "/") + QLatin1String(clip.file)));
+    } else {
+        const std::string path = clip.film ? std::string(devcloud::Server::kIntroFilmPath) : devcloud::Server::guideClipPath(clip.guideStep);
+        ASSERT_TRUE(player->open(QString::fromStdString(server->baseUrl() + path)));
+    }
+    // The engine keeps the last picture and pauses at the end of a clip that does not loop.
+    ASSERT_TRUE(testutil::waitUntil(
+        [&] { return !failure.isEmpty() || (player->duration() > 0 && player->paused() && player->position() >= player->duration() - 0.25); },
+        120000))
+        << "stopped at " << player->position() << " of " << player->duration();
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_GE(player->duration(), 3.0) << "a clip, not a still";
+    EXPECT_GT(pictures.size(), 5) << "the pictures change while it plays";
+    EXPECT_GT(distinctColours(controller.frame()), 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Served, ClipPlays,
+                         ::testing::Values(Clip{"TourStep1", 0, false, nullptr}, Clip{"TourStep2", 1, false, nullptr},
+                                           Clip{"TourStep3", 2, false, nullptr}, Clip{"TourStep4", 3, false, nullptr},
+                                           Clip{"TourStep5", 4, false, nullptr}, Clip{"TourStep6", 5, false, nullptr},
+                                           Clip{"TourStep7", 6, false, nullptr}, Clip{"IntroFilm", -1, true, nullptr},
+                                           Clip{"Calibration", -1, false, "assets/images/device/calibration.mp4"}),
+                         [](const ::testing::TestParamInfo<Clip>& info) { return std::string(info.param.name); });

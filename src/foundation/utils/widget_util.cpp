@@ -3,9 +3,43 @@
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QWidget>
 
 #include "localization/string_ext.h"
+#include "theme/icon_font.h"
+
+namespace {
+// The round information mark before "Unable to connect?": a 1-pixel ring (0xFF86909C) around the
+// icon font's help glyph at 10 pixels with 2 of padding. Painted rather than styled: a style
+// sheet's corner radius larger than half the box leaves the box square.
+class GuideIcon : public QWidget {
+public:
+    explicit GuideIcon(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("guideIcon"));
+        setFixedSize(kSide, kSide);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor grey = QColor::fromRgba(0xFF86909C);
+        p.setPen(QPen(grey, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        QFont font(QString::fromLatin1(IconFont::kFamily));
+        font.setPixelSize(kGlyph);
+        p.setFont(font);
+        p.setPen(grey);
+        p.drawText(rect(), Qt::AlignCenter, QString(QChar(char16_t(IconFont::help))));
+    }
+
+private:
+    static constexpr int kGlyph = 10;
+    static constexpr int kSide = kGlyph + 2 * 2 + 2 * 1;
+};
+}  // namespace
 
 QWidget* WidgetUtil::spaceWidget(double width, double height, QWidget* parent) {
     auto* w = new QWidget(parent);
@@ -21,13 +55,8 @@ QWidget* WidgetUtil::notConnectDeviceGuideWidget(std::function<void()> onTap, QW
     lay->setSpacing(0);
     lay->addStretch();
 
-    auto* icon = new QLabel(QString(QChar(char16_t(58965))), row);
-    icon->setObjectName(QStringLiteral("guideIcon"));
-    QFont iconFont(QStringLiteral("iconfont"));
-    iconFont.setPixelSize(10);
-    icon->setFont(iconFont);
-    icon->setStyleSheet(QStringLiteral("QLabel#guideIcon { border: 1px solid #86909c; border-radius: 12px; padding: 2px; }"));
-    lay->addWidget(icon);
+    auto* icon = new GuideIcon(row);
+    lay->addWidget(icon, 0, Qt::AlignVCenter);
     lay->addSpacing(6);
 
     auto* text = new QLabel(row);

@@ -208,6 +208,11 @@ private:
 };
 
 // The API prefixes the app's endpoint table uses.
+// The folder make_material_catalogue filled at build time (DEVCLOUD_CATALOGUE overrides it).
+std::string catalogueDir();
+// A file's bytes; empty when it cannot be read.
+std::string readWholeFile(const std::string& path);
+
 inline constexpr const char* kSoftware = "/software_v2";
 inline constexpr const char* kMaterial = "/material_v2";
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <iterator>
 #include <mutex>
 #include <random>
 
@@ -59,54 +60,6 @@ Json folderJson(const CloudSpace::Folder& f) {
     return {{"id", f.id},          {"userId", f.owner},           {"parentId", f.root ? "0" : "root"},
             {"spaceName", f.name}, {"fileFolderName", f.name},    {"spaceType", std::to_string(f.type)},
             {"isRoot", f.root ? 1 : 0}, {"createTime", f.createTime}, {"updateTime", f.createTime}};
-}
-
-// A seeded design: coloured circles and squares, as an SVG document and a cover of it.
-struct SeedShape {
-    bool circle;
-    double x, y, size;  // in the 864 view box
-    uint32_t rgb;
-};
-
-std::string seedSvg(const std::vector<SeedShape>& shapes) {
-    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" x=\"0px\" "
-                      "y=\"0px\" viewBox=\"0 0 864.00 864.00\">";
-    for (const SeedShape& s : shapes) {
-        char colour[8];
-        std::snprintf(colour, sizeof colour, "#%06X", s.rgb);
-        char buf[256];
-        if (s.circle) {
-            std::snprintf(buf, sizeof buf, "<circle cx=\"%g\" cy=\"%g\" r=\"%g\" fill=\"%s\"/>", s.x + s.size / 2,
-                          s.y + s.size / 2, s.size / 2, colour);
-        } else {
-            std::snprintf(buf, sizeof buf, "<rect x=\"%g\" y=\"%g\" width=\"%g\" height=\"%g\" fill=\"%s\"/>", s.x, s.y,
-                          s.size, s.size, colour);
-        }
-        svg += buf;
-    }
-    return svg + "</svg>\n      ";
-}
-
-std::string seedCover(const std::vector<SeedShape>& shapes, int side) {
-    std::vector<uint32_t> px(size_t(side) * side, 0);
-    double right = 0, bottom = 0;
-    for (const SeedShape& s : shapes) {
-        right = std::max(right, s.x + s.size);
-        bottom = std::max(bottom, s.y + s.size);
-    }
-    const double k = side / std::max(right, bottom);
-    for (const SeedShape& s : shapes) {
-        for (int y = int(s.y * k); y < int((s.y + s.size) * k) && y < side; ++y) {
-            for (int x = int(s.x * k); x < int((s.x + s.size) * k) && x < side; ++x) {
-                if (s.circle) {
-                    const double r = s.size * k / 2, dx = x + 0.5 - (s.x * k + r), dy = y + 0.5 - (s.y * k + r);
-                    if (dx * dx + dy * dy > r * r) continue;
-                }
-                px[size_t(y) * side + x] = (s.rgb << 8) | 0xFF;
-            }
-        }
-    }
-    return rgbaPng(side, side, px);
 }
 
 // A generated picture of the AI folder: a soft two-colour gradient with a disc.
@@ -635,16 +588,12 @@ void Server::addCloudSpaceRoutes() {
     const std::string stickers = addSpaceFolder(demo, 0, "Stickers");
     std::swap(_space->folders[demo][2], _space->folders[demo][3]);  // cards first, then stickers
     const std::string ai = addSpaceFolder(demo, 1, "Generated");
-    const std::vector<std::pair<std::string, std::vector<SeedShape>>> designs = {
-        {"Balloons", {{true, 100, 80, 200, 0xE0457B}, {true, 330, 60, 220, 0x1ECAD3}, {true, 560, 110, 180, 0xF7BA1E}}},
-        {"Cake", {{false, 200, 400, 460, 0xB57EDC}, {false, 300, 300, 260, 0xF7BA1E}, {true, 390, 140, 80, 0xE0457B}}},
-        {"Happy stars", {{false, 120, 120, 300, 0x3183FF}, {true, 440, 440, 300, 0x00B42A}}},
-        {"Cat face", {{true, 150, 150, 560, 0x5C636A}, {true, 280, 320, 90, 0xFFFFFF}, {true, 500, 320, 90, 0xFFFFFF}}},
-        {"Leaves", {{true, 120, 300, 260, 0x00B42A}, {true, 480, 300, 260, 0x7BC67E}}},
-    };
-    for (size_t i = 0; i < designs.size(); ++i) {
-        const auto& [name, shapes] = designs[i];
-        addSpaceFile(demo, i < 3 ? cards : stickers, 0, name, seedSvg(shapes), seedCover(shapes, 160));
+    // The designs and their covers, made at build time as the app's save makes them.
+    const std::pair<const char*, const char*> designs[] = {
+        {"Balloons", "balloons"}, {"Cake", "cake"}, {"Happy stars", "happy-stars"}, {"Cat face", "cat-face"}, {"Leaves", "leaves"}};
+    for (size_t i = 0; i < std::size(designs); ++i) {
+        const std::string base = catalogueDir() + "/space/" + designs[i].second;
+        addSpaceFile(demo, i < 3 ? cards : stickers, 0, designs[i].first, readWholeFile(base + ".svg"), readWholeFile(base + ".png"));
     }
     const std::vector<std::pair<uint32_t, uint32_t>> skies = {{0x1ECAD3, 0x3183FF}, {0xF7BA1E, 0xE0457B}, {0xB57EDC, 0x1ECAD3}};
     for (size_t i = 0; i < skies.size(); ++i) {

@@ -12,11 +12,7 @@
 
 namespace devcloud {
 
-namespace {
-
-const std::string kFiles = "/files/materials/";
-
-std::string readFile(const std::string& path) {
+std::string readWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return {};
     std::ostringstream s;
@@ -32,6 +28,12 @@ std::string catalogueDir() {
     return {};
 #endif
 }
+
+namespace {
+
+const std::string kFiles = "/files/materials/";
+
+std::string readFile(const std::string& path) { return readWholeFile(path); }
 
 Json answer(const std::string& code, const std::string& msg, Json data) {
     Json j;
@@ -188,12 +190,12 @@ void Server::addMaterialLibraryRoutes() {
         ex.json(answer("200", "success", list));
     });
 
-    route("GET", api + "/theme/banner-list", [state, cover](Exchange& ex) {
+    route("GET", api + "/theme/banner-list", [state, files](Exchange& ex) {
         Json list = Json::array();
         for (Json b : state->banners) {
             Json j;
             for (const char* k : {"id", "name"}) j[k] = b[k];
-            j["picPath"] = cover(b.value("cover", ""));
+            j["picPath"] = files() + b.value("picture", "");
             for (const char* k : {"link", "attrIds"})
                 if (b.contains(k)) j[k] = b[k];
             list.push_back(std::move(j));
@@ -295,17 +297,25 @@ void Server::addMaterialLibraryRoutes() {
         if (name == std::string(kFixtureBadPicture) + ".svg")
             return svg("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">"
                        "<image width=\"10\" height=\"10\" href=\"data:image/png;base64,AAAAAAAA\"/></svg>");
-        const bool isCover = name.rfind("covers/", 0) == 0;
-        const std::string id = isCover ? name.substr(7) : name;
+        // Pictures sit in "covers/" and "banners/", designs at the top.
+        std::string folder = "svg", id = name;
+        for (const char* pictures : {"covers", "banners"}) {
+            const std::string prefix = std::string(pictures) + "/";
+            if (name.rfind(prefix, 0) == 0) {
+                folder = pictures;
+                id = name.substr(prefix.size());
+            }
+        }
+        const bool isPicture = folder != "svg";
         const bool safe = id.find('/') == std::string::npos && id.find("..") == std::string::npos;
-        std::string body = safe ? readFile(state->dir + (isCover ? "/covers/" : "/svg/") + id) : std::string();
+        std::string body = safe ? readFile(state->dir + "/" + folder + "/" + id) : std::string();
         if (body.empty()) {
             ex.json(answer("404", "No such file", nullptr), 404);
             return;
         }
         ex.status = 200;
         ex.body = std::move(body);
-        ex.headers["Content-Type"] = isCover ? "image/png" : "image/svg+xml";
+        ex.headers["Content-Type"] = isPicture ? "image/png" : "image/svg+xml";
     });
     // The slow fixture answers only after a long pause (it ends early when the server stops).
     Fault slow;
