@@ -90,7 +90,8 @@ TEST_F(UpdatePasswordTest, TheRuleListShowsWhileTypingBreaksARuleAndHidesOnceAll
     UpdatePasswordView* v = openUpdate();
     ASSERT_NE(v, nullptr);
     typeText(v->newPasswordField(), QStringLiteral("abc"));
-    EXPECT_TRUE(v->ruleList()->isVisible());
+    // The pane shows the rules at its next refresh, which a loaded machine may not have run yet.
+    EXPECT_TRUE(testutil::waitUntil([&] { return v->ruleList()->isVisible(); }));
     const auto& rules = v->ruleList()->rules();
     ASSERT_EQ(rules.size(), 3);
     EXPECT_FALSE(rules[0].success);
@@ -98,7 +99,7 @@ TEST_F(UpdatePasswordTest, TheRuleListShowsWhileTypingBreaksARuleAndHidesOnceAll
     EXPECT_FALSE(rules[2].success);
     typeText(v->newPasswordField(), QStringLiteral("123"));
     EXPECT_EQ(v->controller()->errorStatus(), ResetErrorStatus::passwordRight);
-    EXPECT_FALSE(v->ruleList()->isVisible());
+    EXPECT_TRUE(testutil::waitUntil([&] { return !v->ruleList()->isVisible(); }));
 }
 
 TEST_F(UpdatePasswordTest, SuccessFillsTheSignInFormWhichThenReachesTheMainWindow) {

@@ -198,8 +198,11 @@ void SpaceNewController::cleanFilesReqData() {
 }
 
 void SpaceNewController::fecthSpaceCapacity(std::function<void()> done) {
-    sendSpace(QStringLiteral("GET"), HttpApi::userspace_capacity(), {}, std::nullopt, this, [this, done](HttpResult r) {
-        if (r.ok && SpaceJson::isSuccess(r.data)) {
+    const int seq = ++_capacitySeq;
+    sendSpace(QStringLiteral("GET"), HttpApi::userspace_capacity(), {}, std::nullopt, this, [this, done, seq](HttpResult r) {
+        if (seq != _capacitySeq) {
+            // A later request is out: this answer may predate what that one reflects.
+        } else if (r.ok && SpaceJson::isSuccess(r.data)) {
             const Json data = SpaceJson::data(r.data);
             capacity.set(UserSpaceCapacity::fromJson(data.is_object() ? data : Json::object()));
         } else {

@@ -180,6 +180,8 @@ private:
     // Answers of a list asked for before the list was last emptied are dropped (epochs); the
     // loading flags follow the latest request only (sequence numbers).
     int _filesEpoch = 0, _filesSeq = 0;
+    // Answers of the capacity can arrive out of order: only the latest request's is kept.
+    int _capacitySeq = 0;
     int _collectEpoch = 0, _collectSeq = 0;
     int _trashEpoch = 0, _trashChildEpoch = 0, _trashInFlight = 0;
 };
