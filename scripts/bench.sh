@@ -12,7 +12,7 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 
 if [ $# -eq 0 ]; then
   cmake --build build -j "$(nproc)" --target benchmarks
-  ls build/tests/bench | grep '^bench_' | sed 's/^bench_//'
+  find build/tests/bench -maxdepth 1 -type f -executable -name 'bench_*' -printf '%f\n' | sed 's/^bench_//' | sort
   exit 0
 fi
 name="${1#bench_}"
