@@ -200,13 +200,14 @@ void SpaceNewController::cleanFilesReqData() {
 void SpaceNewController::fecthSpaceCapacity(std::function<void()> done) {
     const int seq = ++_capacitySeq;
     sendSpace(QStringLiteral("GET"), HttpApi::userspace_capacity(), {}, std::nullopt, this, [this, done, seq](HttpResult r) {
-        if (seq != _capacitySeq) {
-            // A later request is out: this answer may predate what that one reflects.
-        } else if (r.ok && SpaceJson::isSuccess(r.data)) {
-            const Json data = SpaceJson::data(r.data);
-            capacity.set(UserSpaceCapacity::fromJson(data.is_object() ? data : Json::object()));
-        } else {
-            logLoadFailure(r);
+        // While a later request is out, this answer may predate what that one reflects.
+        if (seq == _capacitySeq) {
+            if (r.ok && SpaceJson::isSuccess(r.data)) {
+                const Json data = SpaceJson::data(r.data);
+                capacity.set(UserSpaceCapacity::fromJson(data.is_object() ? data : Json::object()));
+            } else {
+                logLoadFailure(r);
+            }
         }
         if (done) done();
     });
