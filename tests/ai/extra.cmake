@@ -2,4 +2,3 @@
 target_link_libraries(test_ai PRIVATE devcloud_core)
 # The image conversion dialog they open places pictures through the stand-in SVG library.
 add_dependencies(test_ai graphic)
-target_compile_definitions(test_ai PRIVATE GRAPHIC_LIBRARY_PATH="$<TARGET_FILE:graphic>")

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include "support/build_paths.h"
 
 namespace {
 
@@ -48,8 +49,8 @@ struct CheckRun {
 CheckRun check(const QDir& root) {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral(PENWICK_CMAKE_COMMAND),
-            {QStringLiteral("-DROOT=") + root.path(), QStringLiteral("-P"), QStringLiteral(PENWICK_CHECK_LAYERS)});
+    p.start(build_paths::cmakeCommand(),
+            {QStringLiteral("-DROOT=") + root.path(), QStringLiteral("-P"), build_paths::sourceDir() + QStringLiteral("/scripts/check_layers.cmake")});
     EXPECT_TRUE(p.waitForFinished(60000));
     return CheckRun{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll())};
 }

@@ -2,9 +2,6 @@
 add_test(NAME architecture.IncludeOrder
   COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR} -P ${CMAKE_SOURCE_DIR}/scripts/check_layers.cmake)
 set_tests_properties(architecture.IncludeOrder PROPERTIES LABELS architecture)
-target_compile_definitions(test_architecture PRIVATE
-  PENWICK_CMAKE_COMMAND="${CMAKE_COMMAND}"
-  PENWICK_CHECK_LAYERS="${CMAKE_SOURCE_DIR}/scripts/check_layers.cmake")
 
 # penwick_core stands without the UI layer: every object of it links against the areas below only,
 # and its own link libraries (the test's arguments) do not name penwick_ui.

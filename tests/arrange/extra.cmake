@@ -1,3 +1,2 @@
 # The imports and text containers load the stand-in SVG and text library from the build tree.
 add_dependencies(test_arrange graphic)
-target_compile_definitions(test_arrange PRIVATE GRAPHIC_LIBRARY_PATH="$<TARGET_FILE:graphic>")

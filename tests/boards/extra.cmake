@@ -1,3 +1,2 @@
 # The SVG imports load the stand-in SVG library from the build tree at run time; it is never linked.
 add_dependencies(test_boards graphic)
-target_compile_definitions(test_boards PRIVATE GRAPHIC_LIBRARY_PATH="$<TARGET_FILE:graphic>")

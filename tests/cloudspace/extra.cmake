@@ -2,4 +2,3 @@
 target_link_libraries(test_cloudspace PRIVATE devcloud_core)
 # The cloud space controller places designs on a real board through the stand-in SVG library.
 add_dependencies(test_cloudspace graphic)
-target_compile_definitions(test_cloudspace PRIVATE GRAPHIC_LIBRARY_PATH="$<TARGET_FILE:graphic>")

@@ -2,6 +2,7 @@
 
 #include "graphic_plugin_ffi/graphic_bindings.h"
 #include "widgets/easy_loading/easy_loading.h"
+#include "support/build_paths.h"
 
 namespace sfx {
 
@@ -29,7 +30,7 @@ int SpaceManualTimers::pending(int ms) const {
 
 void SpaceControllerTest::SetUp() {
     SpaceTest::SetUp();
-    GraphicBindings::setLibraryPath(QStringLiteral(GRAPHIC_LIBRARY_PATH));
+    GraphicBindings::setLibraryPath(build_paths::graphicLibrary());
     ControllerRegistry::instance().put<MainWindowController>(&window);
     window.tabIndex.set(SpaceNewController::kCloudSpaceTab);
     EasyLoading::dismiss(false);

@@ -1,4 +1,3 @@
 # The connection tests run the local cloud stand-in in-process and load the stand-in driver service.
 target_link_libraries(test_${label} PRIVATE devcloud_core)
 add_dependencies(test_${label} cutterlink)
-target_compile_definitions(test_${label} PRIVATE CUTTERLINK_LIBRARY_PATH="$<TARGET_FILE:cutterlink>")

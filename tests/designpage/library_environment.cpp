@@ -1,7 +1,8 @@
 // Every test of this label that imports SVG loads the stand-in SVG library from the build tree.
 #include "support/graphic_library_environment.h"
+#include "support/build_paths.h"
 
 namespace {
 const ::testing::Environment* const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new BuiltGraphicLibrary(QStringLiteral(GRAPHIC_LIBRARY_PATH)));
+    ::testing::AddGlobalTestEnvironment(new BuiltGraphicLibrary(build_paths::graphicLibrary()));
 }  // namespace

@@ -15,6 +15,7 @@
 #include "cutterlink_plugin_ffi/cutterlink_lib.h"
 #include "cutterlink_plugin_ffi/cutterlink_plugin.h"
 #include "support/test_util.h"
+#include "support/build_paths.h"
 
 struct SeenEvent {
     std::string kind;  // the event class
@@ -38,7 +39,7 @@ protected:
         ASSERT_TRUE(_dir.isValid());
         QDir(_dir.path()).mkpath(QStringLiteral("Resources"));
         QDir(_dir.path()).mkpath(QStringLiteral("cache"));
-        initDriverServer(resourceDir(), cacheDir(), &DeviceManager::routeMessage, QStringLiteral(CUTTERLINK_LIBRARY_PATH));
+        initDriverServer(resourceDir(), cacheDir(), &DeviceManager::routeMessage, build_paths::cutterlinkLibrary());
         _sub = eventBus().on<DeviceEvent>([this](const std::shared_ptr<const DeviceEvent>& e) {
             const auto& ref = *e;
             std::string kind = typeid(ref).name();

@@ -8,6 +8,7 @@
 #include "core/device/model/device_json.h"
 #include "cutterlink_plugin_ffi/bindings.h"
 #include "device_link_fixture.h"
+#include "support/build_paths.h"
 
 using Json = nlohmann::ordered_json;
 using Labels = std::vector<std::string>;
@@ -453,7 +454,7 @@ TEST_F(DeviceLinkTest, ShutdownJoinsTheWorkerAndLaterSendsDoNothing) {
     settle();
     EXPECT_EQ(events.size(), 0u);
     // A fresh start works again.
-    initDriverServer(resourceDir(), cacheDir(), &DeviceManager::routeMessage, QStringLiteral(CUTTERLINK_LIBRARY_PATH));
+    initDriverServer(resourceDir(), cacheDir(), &DeviceManager::routeMessage, build_paths::cutterlinkLibrary());
     EXPECT_TRUE(Cutterlink::workerRunning());
 }
 
@@ -486,12 +487,12 @@ TEST(DeviceLinkStart, TheServiceOwnsEveryTextItIsGiven) {
     Cutterlink::shutdown();
     const QString resource = QStringLiteral("/res/Resources");
     const QString output = QStringLiteral("/cache/caf\u00e9");
-    initDriverServer(resource, output, [](const QString&) {}, QStringLiteral(KEEPING_SERVICE_PATH));
+    initDriverServer(resource, output, [](const QString&) {}, build_paths::keepingServiceLibrary());
     const QStringList messages{DeviceMessage::devDispDisCoverString(),
                                DeviceMessage::devGoHomeString(QStringLiteral("usb-\u00e9-0001"))};
     for (const QString& m : messages) EXPECT_EQ(Cutterlink::sendDriverMessage(m), 0);
 
-    QLibrary service(QStringLiteral(KEEPING_SERVICE_PATH));
+    QLibrary service(build_paths::keepingServiceLibrary());
     ASSERT_TRUE(service.load());
     auto count = reinterpret_cast<int (*)()>(service.resolve("keeping_count"));
     auto text = reinterpret_cast<const char* (*)(int)>(service.resolve("keeping_text"));
@@ -507,7 +508,7 @@ TEST(DeviceLinkStart, TheServiceOwnsEveryTextItIsGiven) {
 
 TEST(DeviceLinkStart, LibraryNameWithoutPrefixOrSuffixIsFound) {
     Cutterlink::shutdown();
-    const QString bare = QFileInfo(QStringLiteral(CUTTERLINK_LIBRARY_PATH)).absolutePath() + QStringLiteral("/cutterlink");
+    const QString bare = QFileInfo(build_paths::cutterlinkLibrary()).absolutePath() + QStringLiteral("/cutterlink");
     CutterlinkBindings b(bare);
     EXPECT_NE(b.simControl(), nullptr);
     EXPECT_TRUE(b.fileName().endsWith(QStringLiteral("libcutterlink.so"))) << b.fileName().toStdString();
@@ -531,12 +532,12 @@ TEST_F(DeviceLinkTest, ScenarioComesFromTheResourceFolderOrTheEnvironment) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(R"({"tick_ms":0,"machines":[{"sn":"FILE01"},{"sn":"FILE02","usb":false}]})");
     f.close();
-    initDriverServer(resourceDir(), cacheDir(), &DeviceManager::routeMessage, QStringLiteral(CUTTERLINK_LIBRARY_PATH));
+    initDriverServer(resourceDir(), cacheDir(), &DeviceManager::routeMessage, build_paths::cutterlinkLibrary());
     EXPECT_EQ(discoveredIds(), std::vector<std::string>{"usb-FILE01"});
 
     ASSERT_TRUE(Cutterlink::shutdown());
     qputenv("CUTTERLINK_SCENARIO", R"({"machines":[{"sn":"ENV01"},{"sn":"ENV02"}]})");
-    initDriverServer(resourceDir(), cacheDir(), &DeviceManager::routeMessage, QStringLiteral(CUTTERLINK_LIBRARY_PATH));
+    initDriverServer(resourceDir(), cacheDir(), &DeviceManager::routeMessage, build_paths::cutterlinkLibrary());
     qunsetenv("CUTTERLINK_SCENARIO");
     EXPECT_EQ(discoveredIds(), (std::vector<std::string>{"usb-ENV01", "usb-ENV02"}));
 }

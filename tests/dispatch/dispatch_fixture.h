@@ -18,6 +18,7 @@
 #include "core/graphic/layer/text_layer.h"
 #include "graphic_plugin_ffi/graphic_bindings.h"
 #include "support/layer_fixtures.h"
+#include "support/build_paths.h"
 
 namespace dfx {
 
@@ -70,7 +71,7 @@ class DispatchTest : public BoardTest {
 protected:
     void SetUp() override {
         BoardTest::SetUp();
-        GraphicBindings::setLibraryPath(QStringLiteral(GRAPHIC_LIBRARY_PATH));
+        GraphicBindings::setLibraryPath(build_paths::graphicLibrary());
         board = app->paintingBoard();
         firstPaint(*board);
         bus.clear();

@@ -9,6 +9,7 @@
 #include "graphic_plugin_ffi/graphic.h"
 #include "graphic_plugin_ffi/graphic_bindings.h"
 #include "platform/pointer_event.h"
+#include "support/build_paths.h"
 
 using dfx::DispatchTest;
 using fx::square;
@@ -185,7 +186,7 @@ TEST_F(TransformOperationTest, LockToggleChangesNoLayerAndLeavesNoRecord) {
 
 // A text laid out by the text library, so that its outline can be rebuilt.
 std::shared_ptr<TextLayer> laidOutText(double x, double y) {
-    GraphicBindings::setLibraryPath(QStringLiteral(GRAPHIC_LIBRARY_PATH));
+    GraphicBindings::setLibraryPath(build_paths::graphicLibrary());
     QFile f(QStringLiteral(":/assets/fonts/Aclonica.ttf"));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray font = f.readAll();

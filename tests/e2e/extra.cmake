@@ -2,14 +2,8 @@
 # the build tree (loaded at run time, never linked), and the host plug-in as main() loads it.
 target_link_libraries(test_e2e PRIVATE devcloud_core)
 add_dependencies(test_e2e cutterlink graphic quendle_plugin_plugin)
-target_compile_definitions(test_e2e PRIVATE
-  CUTTERLINK_LIBRARY_PATH="$<TARGET_FILE:cutterlink>"
-  GRAPHIC_LIBRARY_PATH="$<TARGET_FILE:graphic>"
-  QUENDLE_PLUGIN_PATH="$<TARGET_FILE:quendle_plugin_plugin>"
-  E2E_SHOTS_DIR="${CMAKE_BINARY_DIR}/e2e-shots")
 # Offscreen, the road's screen is a desktop's 1920 x 1080 rather than the plug-in's 800 x 800.
 file(WRITE ${CMAKE_BINARY_DIR}/e2e-screen.json
   "{\"screens\":[{\"name\":\"E2E\",\"x\":0,\"y\":0,\"width\":1920,\"height\":1080,\"logicalDpi\":96,\"dpr\":1}]}\n")
-target_compile_definitions(test_e2e PRIVATE E2E_SCREEN_CONFIG="${CMAKE_BINARY_DIR}/e2e-screen.json")
 # update road: its test archives are written with libzip.
 target_link_libraries(test_e2e PRIVATE PkgConfig::LIBZIP)

@@ -67,6 +67,7 @@
 #include "widgets/modal_route/modal_route.h"
 #include "widgets/network_image/network_image_view.h"
 #include "widgets/popover/popover_button.h"
+#include "support/build_paths.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ void RoadTest::SetUp() {
     server = std::make_unique<devcloud::Server>();
     ASSERT_GT(server->start(), 0);
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    shots = std::make_unique<StepShots>(QStringLiteral(E2E_SHOTS_DIR "/%1.%2")
+    shots = std::make_unique<StepShots>((build_paths::e2eShotsDir() + QStringLiteral("/%1.%2"))
                                             .arg(QString::fromLatin1(info->test_suite_name()),
                                                  QString::fromLatin1(info->name())));
 }
@@ -192,7 +193,7 @@ void RoadTest::startApp() {
     AppStartPlan plan;
     plan.root = root.path();
     plan.serverRoot = QString::fromStdString(server->baseUrl());
-    plan.cutterlinkLibrary = QStringLiteral(CUTTERLINK_LIBRARY_PATH);
+    plan.cutterlinkLibrary = build_paths::cutterlinkLibrary();
     plan.scenario = kRoadScenario;
     run = std::make_unique<AppStart>(plan);
     ASSERT_TRUE(run->run()) << run->fatal.join('\n').toStdString();
@@ -725,7 +726,7 @@ void RoadTest::startAgain() {
     AppStartPlan plan;
     plan.root = qEnvironmentVariable("E2E_ROOT");
     plan.serverRoot = qEnvironmentVariable("E2E_SERVER");
-    plan.cutterlinkLibrary = QStringLiteral(CUTTERLINK_LIBRARY_PATH);
+    plan.cutterlinkLibrary = build_paths::cutterlinkLibrary();
     run = std::make_unique<AppStart>(plan);
     ASSERT_TRUE(run->run()) << run->fatal.join('\n').toStdString();
     QStringList routes;

@@ -18,6 +18,7 @@
 #include "support/test_util.h"
 #include "support/throwaway_tls.h"
 #include "support/zip_writer.h"
+#include "support/build_paths.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ protected:
         AppStartPlan plan;
         plan.root = root.path();
         plan.serverRoot = QString::fromStdString(server->baseUrl());
-        plan.cutterlinkLibrary = QStringLiteral(CUTTERLINK_LIBRARY_PATH);
+        plan.cutterlinkLibrary = build_paths::cutterlinkLibrary();
         plan.moreConfig = UpdateCheckController::kPublisherKey.toUtf8() + '=' + kUpdateRoadPublisher.toUtf8() + '\n';
         // The answer takes a moment, long enough to see the window while it checks.
         devcloud::Fault slowAnswer;

@@ -2,4 +2,3 @@
 # stand-in SVG and text library of the build tree.
 target_link_libraries(test_${label} PRIVATE devcloud_core)
 add_dependencies(test_${label} graphic)
-target_compile_definitions(test_${label} PRIVATE GRAPHIC_LIBRARY_PATH="$<TARGET_FILE:graphic>")

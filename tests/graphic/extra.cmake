@@ -1,4 +1,3 @@
 # The tests load the stand-in library from the build tree at run time; they never link it.
 add_dependencies(test_graphic graphic)
-target_compile_definitions(test_graphic PRIVATE GRAPHIC_LIBRARY_PATH="$<TARGET_FILE:graphic>")
 target_include_directories(test_graphic PRIVATE ${CMAKE_SOURCE_DIR}/native/graphic/include)

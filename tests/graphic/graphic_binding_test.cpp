@@ -7,12 +7,13 @@
 #include "graphic_plugin_ffi/graphic.h"
 #include "flat_nodes.h"
 #include "native_graphic.h"
+#include "support/build_paths.h"
 
 namespace {
 
 class GraphicBinding : public ::testing::Test {
 protected:
-    void SetUp() override { GraphicBindings::setLibraryPath(QStringLiteral(GRAPHIC_LIBRARY_PATH)); }
+    void SetUp() override { GraphicBindings::setLibraryPath(build_paths::graphicLibrary()); }
 
     static QString fixture(const char* name) { return QString::fromUtf8(graphictest::readFixture(name)); }
 
@@ -217,7 +218,7 @@ TEST_F(GraphicBinding, AMissingLibraryOrFunctionFailsAtFirstUse) {
     // A library without these functions.
     GraphicBindings::setLibraryPath(QStringLiteral("libharfbuzz.so.0"));
     EXPECT_THROW(Graphic::parseSvgFromString(QStringLiteral("<svg/>")), GraphicLibraryError);
-    GraphicBindings::setLibraryPath(QStringLiteral(GRAPHIC_LIBRARY_PATH));
+    GraphicBindings::setLibraryPath(build_paths::graphicLibrary());
     SvgParseResult r = Graphic::parseSvgFromString(QStringLiteral("<svg/>"));
     EXPECT_EQ(r.code, 0);
     Graphic::freeTreePtr(r.tree);

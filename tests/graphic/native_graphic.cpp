@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "support/test_util.h"
+#include "support/build_paths.h"
 
 namespace graphictest {
 
@@ -117,7 +118,7 @@ TNode walk(ResvgRenderNode* rn) {
 
 const NativeGraphic& NativeGraphic::get() {
   static const NativeGraphic instance = [] {
-    static QLibrary lib(QStringLiteral(GRAPHIC_LIBRARY_PATH));
+    static QLibrary lib(build_paths::graphicLibrary());
     if (!lib.load()) throw std::runtime_error(lib.errorString().toStdString());
     NativeGraphic g{};
     resolve(lib, g.optionsCreate, "resvg_options_create");
@@ -207,7 +208,7 @@ Layout layout(const QByteArray& font, const char* text, double size, double word
 }
 
 QByteArray defaultFont() {
-  QFile f(QStringLiteral(PENWICK_SOURCE_DIR "/assets/fonts/Aclonica.ttf"));
+  QFile f(build_paths::sourceDir() + QStringLiteral("/assets/fonts/Aclonica.ttf"));
   if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("missing default font");
   return f.readAll();
 }

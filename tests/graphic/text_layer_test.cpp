@@ -16,6 +16,7 @@
 #include "localization/string_ext.h"
 #include "platform/path/path_svg.h"
 #include "flat_nodes.h"
+#include "support/build_paths.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ double maxPointDistance(const Path& a, const Path& b) {
 class TextLayers : public ::testing::Test {
 protected:
     void SetUp() override {
-        GraphicBindings::setLibraryPath(QStringLiteral(GRAPHIC_LIBRARY_PATH));
+        GraphicBindings::setLibraryPath(build_paths::graphicLibrary());
         font = bundledFont();
         ASSERT_FALSE(font.isEmpty()) << "the default font asset is not in the resources";
     }

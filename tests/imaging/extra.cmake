@@ -1,4 +1,3 @@
 # The dialog's imports reach the usage-record route of the in-process cloud stand-in.
 add_dependencies(test_imaging graphic)
-target_compile_definitions(test_imaging PRIVATE GRAPHIC_LIBRARY_PATH="$<TARGET_FILE:graphic>")
 target_link_libraries(test_imaging PRIVATE devcloud_core)

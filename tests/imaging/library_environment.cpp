@@ -1,7 +1,8 @@
 // Imports onto the board parse their SVG with the stand-in SVG library of the build tree.
 #include "support/graphic_library_environment.h"
+#include "support/build_paths.h"
 
 namespace {
 const ::testing::Environment* const kImagingGraphicEnvironment =
-    ::testing::AddGlobalTestEnvironment(new BuiltGraphicLibrary(QStringLiteral(GRAPHIC_LIBRARY_PATH)));
+    ::testing::AddGlobalTestEnvironment(new BuiltGraphicLibrary(build_paths::graphicLibrary()));
 }  // namespace

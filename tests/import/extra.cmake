@@ -1,3 +1,2 @@
 # The importer loads the stand-in SVG library from the build tree at run time; it never links it.
 add_dependencies(test_import graphic)
-target_compile_definitions(test_import PRIVATE GRAPHIC_LIBRARY_PATH="$<TARGET_FILE:graphic>")

@@ -1,7 +1,5 @@
 # The calibration tests run the local cloud stand-in in-process and load the stand-in driver service.
 target_link_libraries(test_${label} PRIVATE devcloud_core)
 add_dependencies(test_${label} cutterlink)
-target_compile_definitions(test_${label} PRIVATE CUTTERLINK_LIBRARY_PATH="$<TARGET_FILE:cutterlink>")
 # The device test parses its logo drawing with the stand-in SVG library of the build tree.
 add_dependencies(test_${label} graphic)
-target_compile_definitions(test_${label} PRIVATE GRAPHIC_LIBRARY_PATH="$<TARGET_FILE:graphic>")

@@ -1,8 +1,9 @@
 // Every test of this label loads the stand-in SVG library from the build tree (the device test's
 // logo drawing).
 #include "support/graphic_library_environment.h"
+#include "support/build_paths.h"
 
 namespace {
 const ::testing::Environment* const kMaintenanceGraphicEnvironment =
-    ::testing::AddGlobalTestEnvironment(new BuiltGraphicLibrary(QStringLiteral(GRAPHIC_LIBRARY_PATH)));
+    ::testing::AddGlobalTestEnvironment(new BuiltGraphicLibrary(build_paths::graphicLibrary()));
 }  // namespace

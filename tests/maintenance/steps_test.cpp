@@ -11,6 +11,7 @@
 #include "view_fixture.h"
 #include "widgets/slider/custom_slider.h"
 #include "widgets/num_set_button/num_set_button.h"
+#include "support/build_paths.h"
 
 namespace {
 
@@ -188,7 +189,7 @@ TEST_F(CalibrationSteps, SliderAndFieldAgreeAndClamp) {
 }
 
 TEST_F(CalibrationSteps, TheVideoLoopsOnStepSixAndGoesWithIt) {
-    openDialog(QStringLiteral(PENWICK_SOURCE_DIR "/assets/images/device/calibration3.jpg"));
+    openDialog(build_paths::sourceDir() + QStringLiteral("/assets/images/device/calibration3.jpg"));
     c().setStep(CalibrationStep::calibrationPrintSecond);
     stepView(CalibrationStep::calibrationPrintSecond);
     ASSERT_EQ(players.records.size(), 1);
@@ -263,7 +264,7 @@ TEST(CalibrationVideoFile, OnlyAnExistingClipGivenByItsFullPathOpens) {
     EXPECT_FALSE(player.openFile(QStringLiteral("calibration.mp4")));
     EXPECT_FALSE(player.openFile(QStringLiteral("/nonexistent/calibration.mp4")));
     EXPECT_TRUE(record->opened.isEmpty());
-    const QString clip = QStringLiteral(PENWICK_SOURCE_DIR "/assets/images/device/calibration3.jpg");
+    const QString clip = build_paths::sourceDir() + QStringLiteral("/assets/images/device/calibration3.jpg");
     EXPECT_TRUE(player.openFile(clip));
     EXPECT_EQ(record->opened, clip);
 }

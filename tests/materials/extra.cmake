@@ -2,4 +2,3 @@
 # through the stand-in SVG library of the build tree.
 target_link_libraries(test_materials PRIVATE devcloud_core)
 add_dependencies(test_materials graphic)
-target_compile_definitions(test_materials PRIVATE GRAPHIC_LIBRARY_PATH="$<TARGET_FILE:graphic>")

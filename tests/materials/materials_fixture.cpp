@@ -8,12 +8,13 @@
 #include "support/cloud_session.h"
 #include "widgets/easy_loading/easy_loading.h"
 #include "widgets/modal_route/modal_route.h"
+#include "support/build_paths.h"
 
 namespace mfx {
 
 void MaterialsTest::SetUp() {
     BoardTest::SetUp();
-    GraphicBindings::setLibraryPath(QStringLiteral(GRAPHIC_LIBRARY_PATH));
+    GraphicBindings::setLibraryPath(build_paths::graphicLibrary());
     board = app->paintingBoard();
     firstPaint(*board);
     server = std::make_unique<devcloud::Server>();

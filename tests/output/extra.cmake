@@ -2,7 +2,5 @@
 # stand-in SVG library from the build tree (loaded at run time, never linked).
 target_link_libraries(test_output PRIVATE devcloud_core)
 add_dependencies(test_output graphic)
-target_compile_definitions(test_output PRIVATE GRAPHIC_LIBRARY_PATH="$<TARGET_FILE:graphic>")
 # The end-to-end test drives the stand-in driver service of the build tree.
 add_dependencies(test_output cutterlink)
-target_compile_definitions(test_output PRIVATE CUTTERLINK_LIBRARY_PATH="$<TARGET_FILE:cutterlink>")

@@ -4,6 +4,7 @@
 #include "core/graphic/layer/text_layer.h"
 #include "foundation/utils/number_text.h"
 #include "output_page_fixture.h"
+#include "support/build_paths.h"
 
 namespace {
 
@@ -181,8 +182,8 @@ TEST_F(OutputPageTest, theDeviceSvgOfTwoShapesMatchesTheGoldenText) {
     ASSERT_TRUE(task);
     const QString golden = readFixture(QStringLiteral("output/device_svg_two_shapes.svg"));
     if (qEnvironmentVariableIsSet("PENWICK_WRITE_GOLDEN")) {
-        QDir().mkpath(QStringLiteral(PENWICK_FIXTURES_DIR) + QStringLiteral("/output"));
-        QFile out(QStringLiteral(PENWICK_FIXTURES_DIR) + QStringLiteral("/output/device_svg_two_shapes.svg"));
+        QDir().mkpath(build_paths::fixturesDir() + QStringLiteral("/output"));
+        QFile out(build_paths::fixturesDir() + QStringLiteral("/output/device_svg_two_shapes.svg"));
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(args.svg.toUtf8());
     }

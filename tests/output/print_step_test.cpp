@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "output_panels_fixture.h"
+#include "support/build_paths.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ TEST_F(PrintStepTest, theDocumentWrapsTheArtworkWithTheMarksAndIsStable) {
 TEST_F(PrintStepTest, theDocumentOfAOneShapeDesignIsTheGoldenText) {
     // A red square 100 units right of and below the sheet's corner (169.4 pt on the page); the golden
     // file is the whole document.
-    QFile golden(QStringLiteral(PENWICK_SOURCE_DIR "/tests/output/golden/print_one_square.svg"));
+    QFile golden(build_paths::sourceDir() + QStringLiteral("/tests/output/golden/print_one_square.svg"));
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
     const QString expected = QString::fromUtf8(golden.readAll());
     printThenCut({opfx::shape(0, 0, 20, opfx::kRed)});

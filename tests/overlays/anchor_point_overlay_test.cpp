@@ -12,6 +12,7 @@
 #include "core/graphic/layer/feature/nv_anchor_point_overlayer.h"
 #include "core/provider/layer_provider.h"
 #include "support/test_util.h"
+#include "support/build_paths.h"
 
 namespace {
 
@@ -209,7 +210,7 @@ TEST(AnchorPointOverlayPixels, AnchorsAreHollowRingsAndControlPointsSolidDots) {
     QPainter painter(&img);
     o->paint(painter, QSizeF(200, 100));
     painter.end();
-    img.save(QStringLiteral(PENWICK_BINARY_DIR "/overlays_anchor.png"));
+    img.save(build_paths::binaryDir() + QStringLiteral("/overlays_anchor.png"));
     const QRgb accent = qRgb(91, 208, 216);
     EXPECT_EQ(img.pixel(180, 80), qRgb(255, 255, 255));  // inside the end anchor's ring
     int ringRed = 255;  // the darkest pixel where the ring (radius 5) crosses the row

@@ -9,6 +9,7 @@
 #include "core/graphic/layer/shape_layer.h"
 #include "core/utils/mouse_cursor_config.h"
 #include "localization/string_ext.h"
+#include "support/build_paths.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ TEST(SelectionFramePixels, FrameAndHandlesAreDrawnInAccentOverWhiteHandles) {
     auto f = frameFor(QRectF(100.5, 100.5, 200, 100));
     f->tooltip = QStringLiteral("W:2.00 in  H:1.00 in");
     const QImage img = render([&](QPainter& p) { f->paint(p, QSizeF(400, 300)); }, {400, 300}, qRgb(128, 128, 128));
-    img.save(QStringLiteral(PENWICK_BINARY_DIR "/overlays_frame.png"));
+    img.save(build_paths::binaryDir() + QStringLiteral("/overlays_frame.png"));
     EXPECT_EQ(img.pixel(150, 99), kAccent);         // top edge
     EXPECT_EQ(img.pixel(301, 170), kAccent);        // right edge
     EXPECT_EQ(img.pixel(150, 150), qRgb(128, 128, 128));  // the frame is not filled

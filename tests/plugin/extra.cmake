@@ -1,7 +1,5 @@
 # The plug-in library under test, its pure folder logic, and the Windows cross build.
 add_dependencies(test_plugin quendle_plugin_plugin)
-target_compile_definitions(test_plugin PRIVATE
-  QUENDLE_PLUGIN_LIBRARY="$<TARGET_FILE:quendle_plugin_plugin>")
 target_sources(test_plugin PRIVATE ${CMAKE_SOURCE_DIR}/src/quendle_plugin/windows/main_bundle_path.cpp)
 
 add_test(NAME plugin.WindowsCrossBuild

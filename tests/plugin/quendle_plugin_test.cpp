@@ -10,12 +10,13 @@
 #include "quendle_plugin/quendle_plugin.h"
 #include "quendle_plugin/quendle_plugin_method_channel.h"
 #include "support/test_util.h"
+#include "support/build_paths.h"
 
 using namespace embedding;
 
 namespace {
 
-const QString kLibrary = QStringLiteral(QUENDLE_PLUGIN_LIBRARY);
+const QString kLibrary = build_paths::hostPluginLibrary();
 
 std::string testBinaryFolder() {
     return QFileInfo(QCoreApplication::applicationFilePath()).absolutePath().toStdString();

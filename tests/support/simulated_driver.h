@@ -1,6 +1,5 @@
 #pragma once
-// The stand-in driver service of the build tree, loaded from CUTTERLINK_LIBRARY_PATH (the target
-// that includes this defines it), its messages routed as the application routes them.
+// The stand-in driver service of the build tree, its messages routed as the application routes them.
 #include <QDir>
 #include <QString>
 #include <string>
@@ -8,6 +7,7 @@
 #include "core/device/device_manager.h"
 #include "cutterlink_plugin_ffi/cutterlink_lib.h"
 #include "cutterlink_plugin_ffi/cutterlink_plugin.h"
+#include "support/build_paths.h"
 
 namespace testdriver {
 
@@ -17,7 +17,7 @@ inline void start(const QString& root) {
     QDir(root).mkpath(QStringLiteral("Resources"));
     QDir(root).mkpath(QStringLiteral("cache"));
     initDriverServer(root + QStringLiteral("/Resources"), root + QStringLiteral("/cache"), &DeviceManager::routeMessage,
-                     QStringLiteral(CUTTERLINK_LIBRARY_PATH));
+                     build_paths::cutterlinkLibrary());
 }
 
 // Sends a control text (a scenario, a job advance) to the simulated machines; 0 when taken.

@@ -1,4 +1,5 @@
 #include "test_util.h"
+#include "support/build_paths.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -36,7 +37,7 @@ int maxChannelDifference(const QImage& a, const QImage& b) {
     return worst;
 }
 
-QString fixturePath(const QString& name) { return QStringLiteral(PENWICK_FIXTURES_DIR "/") + name; }
+QString fixturePath(const QString& name) { return build_paths::fixturesDir() + QStringLiteral("/") + name; }
 
 QStringList linesOf(const QString& path) {
     QFile f(path);

@@ -7,6 +7,7 @@
 
 #include "localization/locale_manager.h"
 #include "localization/properties.h"
+#include "support/build_paths.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ QSet<QString> keysLookedUpInSources() {
     static const QRegularExpression re(
         QStringLiteral(R"re(localString\(\s*(?:QStringLiteral\(\s*|QString\(\s*|QLatin1String\(\s*|u)?"([A-Z][A-Z0-9_]*)")re"));
     QSet<QString> keys;
-    QDirIterator it(QStringLiteral(PENWICK_SOURCE_DIR "/src"), {"*.cpp", "*.h"}, QDir::Files,
+    QDirIterator it(build_paths::sourceDir() + QStringLiteral("/src"), {"*.cpp", "*.h"}, QDir::Files,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         QFile f(it.next());

@@ -19,6 +19,7 @@
 #include "support/board_test.h"
 #include "support/layer_fixtures.h"
 #include "support/test_util.h"
+#include "support/build_paths.h"
 
 namespace tfx {
 
@@ -50,7 +51,7 @@ class ToolsTest : public BoardTest {
 public:
     void SetUp() override {
         BoardTest::SetUp();
-        GraphicBindings::setLibraryPath(QStringLiteral(GRAPHIC_LIBRARY_PATH));
+        GraphicBindings::setLibraryPath(build_paths::graphicLibrary());
         ModifiersDispatcher::instance().heldButton = MouseButton::none;
         board = app->paintingBoard();
         firstPaint(*board);

@@ -9,6 +9,7 @@
 #include "pages/guide/guide_tips_widget.h"
 #include "platform/mpv_video_player.h"
 #include "platform/video_view.h"
+#include "support/build_paths.h"
 
 namespace {
 VideoPlayerFactory silentMpv() { return MpvVideoPlayer::factory(MpvVideoPlayer::Options{QStringLiteral("null")}); }
@@ -134,7 +135,7 @@ TEST_P(ClipPlays, ToItsEnd) {
     QString failure;
     QObject::connect(player.get(), &VideoPlayer::failed, [&](const QString& m) { failure = m; });
     if (clip.file) {
-        ASSERT_TRUE(player->openFile(QStringLiteral(PENWICK_SOURCE_DIR "/") + QLatin1String(clip.file)));
+        ASSERT_TRUE(player->openFile(build_paths::sourceDir() + QStringLiteral("/") + QLatin1String(clip.file)));
     } else {
         const std::string path = clip.film ? std::string(devcloud::Server::kIntroFilmPath) : devcloud::Server::guideClipPath(clip.guideStep);
         ASSERT_TRUE(player->open(QString::fromStdString(server->baseUrl() + path)));

@@ -15,13 +15,14 @@
 #include "support/graphic_library_environment.h"
 #include "support/tracer_pictures.h"
 #include "tracer_fixtures.h"
+#include "support/build_paths.h"
 
 using namespace tracertest;
 
 namespace {
 
 const ::testing::Environment* const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new BuiltGraphicLibrary(QStringLiteral(GRAPHIC_LIBRARY_PATH)));
+    ::testing::AddGlobalTestEnvironment(new BuiltGraphicLibrary(build_paths::graphicLibrary()));
 
 // The bounding box of the ink pixels.
 QRectF inkBounds(const QImage& img) {
@@ -90,8 +91,8 @@ double overlay(const QImage& picture, const QString& svg, const QString& file) {
                 shown.setPixelColor(x, y, QColor((c.red() + 255) / 2, c.green() / 2, c.blue() / 2));
             }
         }
-    QDir().mkpath(QStringLiteral(TRACER_OUTPUT_DIR));
-    shown.save(QStringLiteral(TRACER_OUTPUT_DIR "/") + file);
+    QDir().mkpath(build_paths::tracerOutputDir());
+    shown.save(build_paths::tracerOutputDir() + QStringLiteral("/") + file);
     return double(disagree) / (picture.width() * picture.height());
 }
 
@@ -102,10 +103,10 @@ TEST(TracedLook, AScannedPageIsCoveredButForItsEdges) {
 }
 
 TEST(TracedLook, APhotosContourMaskIsCoveredButForItsEdges) {
-    QDir().mkpath(QStringLiteral(TRACER_OUTPUT_DIR));
+    QDir().mkpath(build_paths::tracerOutputDir());
     const QByteArray photo = ImageCodec::encodePng(tracerpictures::photo(480, 360, 5));
     const auto [preview, maskBytes] = ImageConversionUtils::extractContour(photo);
-    ImageCodec::decode(preview)->save(QStringLiteral(TRACER_OUTPUT_DIR "/photo-outlined.png"));
+    ImageCodec::decode(preview)->save(build_paths::tracerOutputDir() + QStringLiteral("/photo-outlined.png"));
     const QImage mask = *ImageCodec::decode(maskBytes);
     QImage blackOnWhite(mask.size(), QImage::Format_RGB32);
     for (int y = 0; y < mask.height(); ++y)

@@ -859,7 +859,9 @@ public:
             for (int i = 0, k = extrema(axis, ts); i < k; ++i)
                 if (ts[i] > 1e-9 && ts[i] < 1 - 1e-9) cuts[cutCount++] = {ts[i], axis};
         }
-        std::sort(cuts, cuts + cutCount, [](const Cut& u, const Cut& w) { return u.t < w.t; });
+        // Four cuts at most: sorted by insertion (std::sort's unrolled form trips GCC's bounds check).
+        for (int i = 1; i < cutCount; ++i)
+            for (int j = i; j > 0 && cuts[j].t < cuts[j - 1].t; --j) std::swap(cuts[j], cuts[j - 1]);
         double t0 = 0;
         bool startLevel[2] = {levelStart[0], levelStart[1]};
         for (int i = 0; i <= cutCount; ++i) {

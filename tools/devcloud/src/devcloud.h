@@ -19,6 +19,11 @@
 
 namespace devcloud {
 
+// The build tree's seed folders (generated from devcloud_paths.cpp.in).
+std::string builtFontsDir();
+std::string builtCatalogueDir();
+std::string builtMediaDir();
+
 using Json = nlohmann::ordered_json;
 
 struct Request {
@@ -79,7 +84,7 @@ public:
         std::string aesKey = "Kq7mWd2Rt9LzHx4N";  // the sign-in cipher key; must match the app's
         std::string tokenName = "penwick-token";
         std::string certFile, keyFile;  // PEM files: serve HTTPS instead of HTTP
-        std::string mediaDir = DEVCLOUD_MEDIA_DIR;  // the tour clips and the intro film (build/media)
+        std::string mediaDir = builtMediaDir();  // the tour clips and the intro film
     };
 
     Server();

@@ -7,10 +7,6 @@
 
 #include "devcloud.h"
 
-#ifndef DEVCLOUD_FONTS_DIR
-#define DEVCLOUD_FONTS_DIR ""
-#endif
-
 namespace devcloud {
 namespace {
 
@@ -38,7 +34,7 @@ const std::vector<SeedFont>& seedFonts() {
 }
 
 std::string readSeedFile(const std::string& name) {
-    std::ifstream in(std::string(DEVCLOUD_FONTS_DIR) + "/" + name, std::ios::binary);
+    std::ifstream in(builtFontsDir() + "/" + name, std::ios::binary);
     return in ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string();
 }
 

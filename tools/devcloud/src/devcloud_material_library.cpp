@@ -22,11 +22,7 @@ std::string readWholeFile(const std::string& path) {
 
 std::string catalogueDir() {
     if (const char* env = std::getenv("DEVCLOUD_CATALOGUE")) return env;
-#ifdef DEVCLOUD_CATALOGUE_DIR
-    return DEVCLOUD_CATALOGUE_DIR;
-#else
-    return {};
-#endif
+    return builtCatalogueDir();
 }
 
 namespace {
