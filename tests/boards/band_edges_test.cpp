@@ -34,7 +34,9 @@ TEST(BandEdges, BandsShareTheRowsCostsEvenlyAndEachKeepsARow) {
         ASSERT_EQ(edges.front(), 0);
         ASSERT_EQ(edges.back(), h);
         for (std::size_t k = 1; k < edges.size(); ++k) ASSERT_LT(edges[k - 1], edges[k]) << "band " << k - 1;
-        if (!c.expected.empty()) EXPECT_EQ(edges, c.expected);
+        if (!c.expected.empty()) {
+            EXPECT_EQ(edges, c.expected);
+        }
         // No band holds more than its share and one row.
         const double total = std::accumulate(c.cost.begin(), c.cost.end(), 0.0);
         const double row = *std::max_element(c.cost.begin(), c.cost.end());

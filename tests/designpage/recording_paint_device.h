@@ -69,7 +69,7 @@ public:
     void drawTextItem(const QPointF& baseline, const QTextItem& item) override {
         const QFontMetricsF m(item.font());
         const QPointF at = _transform.map(baseline);
-        texts.push_back({item.text(), QPointF(at.x(), at.y() - m.ascent()), _pen.color(), item.font().pixelSize()});
+        texts.push_back({item.text(), QPointF(at.x(), at.y() - m.ascent()), _pen.color(), double(item.font().pixelSize())});
     }
     void drawPolygon(const QPointF* points, int count, PolygonDrawMode) override {
         for (int i = 1; i < count; ++i) stroke(QLineF(points[i - 1], points[i]));

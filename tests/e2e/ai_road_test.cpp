@@ -57,7 +57,7 @@ protected:
     }
     std::vector<devcloud::Request> aiRequests(const std::string& tail) const {
         std::vector<devcloud::Request> out;
-        const std::string prefix = std::string(devcloud::kSoftware) + "/paint" + tail;
+        const std::string prefix = std::string(devcloud::kSoftware).append("/paint").append(tail);
         for (const auto& r : server->requests())
             if (r.path.rfind(prefix, 0) == 0) out.push_back(r);
         return out;

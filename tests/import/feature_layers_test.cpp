@@ -73,8 +73,9 @@ TEST(FeatureLayerTest, EveryFeatureLayerStaysOutOfHitsSvgAndColour) {
         l->setPathStyleColor(Qt::red, true);
         std::size_t i = 0;
         for (const LayerPtr& c : l->children)
-            if (auto* s = dynamic_cast<ShapeLayer*>(c.get()))
+            if (auto* s = dynamic_cast<ShapeLayer*>(c.get())) {
                 EXPECT_EQ(s->pathStyle.fill ? s->pathStyle.fill->toUiColor() : QColor(), colours[i++]);
+            }
         EXPECT_EQ(l->boundingBox(), before);
     }
     // Design folders leave them out of their SVG.

@@ -153,7 +153,9 @@ TEST(CutPadTest, MatPaintsInEveryUnit) {
         EXPECT_GT(darkPixelsIn(img, QRectF(40 + 25 - 8, 50 + 12.5 - 5, 16, 10)), 0);
         // Longer numbers are wider: "1200" px against "12" inches.
         const double w12 = labels(*m)[23]->boundingBox()->width();
-        if (unit == SizeUnit::px) EXPECT_GT(w12, labels(*mat(SizeUnit::inch))[23]->boundingBox()->width() * 1.5);
+        if (unit == SizeUnit::px) {
+            EXPECT_GT(w12, labels(*mat(SizeUnit::inch))[23]->boundingBox()->width() * 1.5);
+        }
     }
 }
 
