@@ -23,7 +23,10 @@ protected:
         EXPECT_NE(v, nullptr);
         if (!v) return nullptr;
         EXPECT_TRUE(testutil::waitUntil(
-            [&] { return v->controller()->captcha().has_value() && !v->controller()->countryList().isEmpty(); }));
+            [&] {
+                return v->controller()->captcha().has_value() && v->controller()->country().has_value() &&
+                       !v->controller()->countryList().isEmpty();
+            }));
         return v;
     }
     struct Entries {
