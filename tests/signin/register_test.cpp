@@ -13,20 +13,46 @@ using namespace signin;
 
 namespace {
 
+// Notes when the answer to a path has passed the client's chain.
+class AnswerSpy : public Interceptor {
+public:
+    explicit AnswerSpy(QString path) : _path(std::move(path)) {}
+    void onRequest(HttpRequestOptions options, RequestInterceptorHandler handler) override {
+        const bool mine = QUrl(options.url).path() == _path;
+        handler.next(std::move(options));
+        if (mine) sent = true;
+    }
+    void onResponse(HttpResponse response, ResponseInterceptorHandler handler) override {
+        const bool mine = QUrl(response.request.url).path() == _path;
+        handler.next(std::move(response));
+        if (mine) answered = true;
+    }
+    bool sent = false;
+    bool answered = false;
+
+private:
+    QString _path;
+};
+
 class RegisterTest : public SignInPageTest {
 protected:
-    // Opens the registration pane and waits for its country, country list and captcha.
+    // Opens the registration pane and waits for its located country (which may be none; once
+    // found it is kept and comes at once), country list and captcha: a country answered late would
+    // leave the form asking for one.
     RegisterView* openRegister() {
+        auto located = std::make_shared<AnswerSpy>(QStringLiteral("/software_v2/user/country/ip"));
+        HttpClient::instance().addInterceptor(located);
         open();
         click(page()->registerTab());
         RegisterView* v = page()->registerView();
         EXPECT_NE(v, nullptr);
         if (!v) return nullptr;
-        EXPECT_TRUE(testutil::waitUntil(
-            [&] {
-                return v->controller()->captcha().has_value() && v->controller()->country().has_value() &&
-                       !v->controller()->countryList().isEmpty();
-            }));
+        EXPECT_TRUE(testutil::waitUntil([&] {
+            const RegisterController* c = v->controller();
+            return (located->answered || c->country().has_value()) && c->captcha().has_value() &&
+                   !c->countryList().isEmpty();
+        }));
+        testutil::drainEvents();  // the answer reaches the pane after the chain
         return v;
     }
     struct Entries {
@@ -369,29 +395,6 @@ TEST_F(RegisterTest, SwitchingToSignInAndBackGivesAFreshFormAndCaptcha) {
     EXPECT_TRUE(again->firstNameField()->text().isEmpty());
     EXPECT_EQ(captchaRequests(), before + 1);
 }
-
-namespace {
-// Notes when the answer to a path has passed the client's chain.
-class AnswerSpy : public Interceptor {
-public:
-    explicit AnswerSpy(QString path) : _path(std::move(path)) {}
-    void onRequest(HttpRequestOptions options, RequestInterceptorHandler handler) override {
-        const bool mine = QUrl(options.url).path() == _path;
-        handler.next(std::move(options));
-        if (mine) sent = true;
-    }
-    void onResponse(HttpResponse response, ResponseInterceptorHandler handler) override {
-        const bool mine = QUrl(response.request.url).path() == _path;
-        handler.next(std::move(response));
-        if (mine) answered = true;
-    }
-    bool sent = false;
-    bool answered = false;
-
-private:
-    QString _path;
-};
-}  // namespace
 
 TEST_F(RegisterTest, AnAnswerAfterThePaneHasGoneChangesNothing) {
     devcloud::Fault slow;
