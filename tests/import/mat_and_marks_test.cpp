@@ -10,6 +10,7 @@
 #include "core/graphic/layer/nv_text_layer.h"
 #include "core/graphic/layer/text_layer.h"
 #include "import_fixtures.h"
+#include "support/build_paths.h"
 
 using namespace importtest;
 
@@ -135,7 +136,7 @@ TEST(CutPadTest, MatPaintsInEveryUnit) {
         auto m = mat(unit, QSizeF(190, 250));
         m->transform(Matrix4::translation(40, 50));
         const QImage img = render(400, 400, [&](QPainter& p) { m->paint(p, QSizeF(400, 400)); }, QColor(0xE1, 0xE5, 0xE5));
-        if (unit == SizeUnit::mm) img.save(QStringLiteral("/tmp/penwick_mat_mm.png"));
+        if (unit == SizeUnit::mm) img.save(build_paths::binaryDir() + QStringLiteral("/penwick_mat_mm.png"));
         EXPECT_EQ(m->originBounds, m->boundingBox());
         EXPECT_EQ(m->padBounds, m->originBounds);
         EXPECT_EQ(img.pixel(20, 200), 0xFFE1E5E5u);                      // beside the mat
@@ -174,7 +175,7 @@ TEST(PrintMarkTest, MarkLayerIsAnA4PageWithTheParsedMarks) {
     EXPECT_TRUE(near(*marks.boundingBox(), QRectF(20, 10, 297.65, 420.95)));
     EXPECT_EQ(marks.padBounds, marks.boundingBox());
     const QImage img = render(340, 440, [&](QPainter& p) { marks.paint(p, QSizeF(340, 440)); });
-    img.save(QStringLiteral("/tmp/penwick_marks.png"));
+    img.save(build_paths::binaryDir() + QStringLiteral("/penwick_marks.png"));
     EXPECT_EQ(marks.originBounds, marks.boundingBox());
     // Corner bars (2 points thick = 1 pixel here) at the four corners of 31.2 .. 563 x 31.2 .. 711.5.
     auto at = [&](double x, double y) { return img.pixel(int(20 + x * 0.5), int(10 + y * 0.5)); };
@@ -237,7 +238,7 @@ TEST(PrintMarkTest, PreviewPaintsADashedOutlineAroundTheMarksOnly) {
     NVPrintPreMarkLayer pre(Qt::white, r.root, QRectF(0, 0, 297.65, 420.95));
     pre.transform(Matrix4::translation(10, 10));
     const QImage img = render(320, 440, [&](QPainter& p) { pre.paint(p, QSizeF(320, 440)); }, QColor(0xE1, 0xE5, 0xE5));
-    img.save(QStringLiteral("/tmp/penwick_pre_marks.png"));
+    img.save(build_paths::binaryDir() + QStringLiteral("/penwick_pre_marks.png"));
     EXPECT_EQ(img.pixel(5, 5), 0xFFE1E5E5u);   // outside the page
     EXPECT_EQ(img.pixel(150, 200), 0xFFFFFFFFu);  // the white page
     // The marks are hidden: their bars show no ink.
