@@ -19,9 +19,13 @@ esac
 rm -f "$out.sum"
 "${PENWICK_CCACHE:-ccache}" "$@" || exit
 [ -n "$dep" ] && [ -f "$dep" ] || exit 0
+# Without a checksum ccache hashes the header itself, which is only slower: any doubt leaves none.
+set -o pipefail
 base=${CCACHE_BASEDIR:-$PWD}
+pattern=$(printf '%s' "$base" | sed 's/[][\.*^$|/]/\\&/g')
 # The depfile lists every header the precompiled one was made from, after "target:".
 mapfile -t headers < <(sed -e 's/\\$//' -e '1s/^[^:]*://' "$dep" | tr -s ' \t' '\n' | sed '/^$/d')
+[ "${#headers[@]}" -gt 0 ] || exit 0
 # Their text, not a digest of each: CMake's wrapper header names the folder too.
 {
   printf '%s\n' "$@"
@@ -29,4 +33,5 @@ mapfile -t headers < <(sed -e 's/\\$//' -e '1s/^[^:]*://' "$dep" | tr -s ' \t' '
     printf '\n%s\n' "$header"
     cat -- "$header"
   done
-} | sed "s|$base|.|g" | sha256sum > "$out.sum.tmp" && mv "$out.sum.tmp" "$out.sum"
+} | sed "s|$pattern|.|g" | sha256sum > "$out.sum.tmp" && mv "$out.sum.tmp" "$out.sum" || rm -f "$out.sum.tmp"
+exit 0
