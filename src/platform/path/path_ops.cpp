@@ -144,20 +144,26 @@ void addContour(Flat& out, const std::vector<Vec2>& pts, const Grid& g, int cont
 // it was written for: about the float resolution of the operands' largest coordinate.
 double straightnessTolerance(const Grid& g) { return 2.0 / g.scale; }
 
+// Whether the inner control points of a curve through pts[0..n) lie within `eps` of its chord.
+bool controlsOnChord(const Vec2* pts, int n, double eps) {
+    const Vec2 d = pts[n - 1] - pts[0];
+    const double len = pathgeom::length(d);
+    for (int i = 1; i + 1 < n; ++i) {
+        const Vec2 q = pts[i] - pts[0];
+        if (std::fabs(d.x * q.y - d.y * q.x) > eps * len) return false;
+    }
+    return true;
+}
+
 // Whether a curve is a straight line written as a curve (as drawing exports write them): its
 // control points lie within `eps` of its chord. It traces that line, with at most zero-width spikes
 // where it runs past an end and back, which fill nothing; both engines take it as the line.
 bool straightCurve(const PathSegment& s, double eps) {
     if (s.verb != PathVerb::Quad && s.verb != PathVerb::Conic && s.verb != PathVerb::Cubic) return false;
     const int n = s.pointCount();
-    const Vec2 a = v(s.points[0]), d = v(s.points[n - 1]) - a;
-    const double len = pathgeom::length(d);
-    if (len <= eps) return false;
-    for (int i = 1; i + 1 < n; ++i) {
-        const Vec2 q = v(s.points[i]) - a;
-        if (std::fabs(d.x * q.y - d.y * q.x) > eps * len) return false;
-    }
-    return true;
+    Vec2 pts[4];
+    for (int i = 0; i < n; ++i) pts[i] = v(s.points[i]);
+    return pathgeom::length(pts[n - 1] - pts[0]) > eps && controlsOnChord(pts, n, eps);
 }
 
 Flat flatten(const Path& p, const Grid& g, CurveSources* sources = nullptr) {
@@ -361,7 +367,6 @@ double resolvedArea(const ClipperLib::Paths& ps, ClipperLib::PolyFillType fill) 
     c.Execute(ClipperLib::ctUnion, out, fill, fill);
     return std::fabs(areaOf(out));
 }
-
 
 enum class Meeting { None, Touch, Cross };
 
@@ -771,9 +776,7 @@ public:
         pts[count + 1] = e;
         const int n = count + 2;
         if (near(e, _cur)) {
-            bool flat = true;
-            for (int i = 1; i < n; ++i) flat = flat && near(pts[i], _cur);
-            if (flat || !mayHalve) return;
+            if (allNearCurrent(pts, n) || !mayHalve) return;
             Vec2 first[4], second[4];
             if (count == 1) {
                 pathgeom::chopQuad(pts, 0, 0.5, first);
@@ -786,14 +789,7 @@ public:
             curve(second + 1, count, e, false);
             return;
         }
-        const Vec2 d = e - _cur;
-        const double len = pathgeom::length(d);
-        bool straight = true;
-        for (int i = 1; i + 1 < n; ++i) {
-            const Vec2 q = pts[i] - _cur;
-            straight = straight && std::fabs(d.x * q.y - d.y * q.x) <= _eps * len;
-        }
-        if (!straight) {
+        if (!controlsOnChord(pts, n, _eps)) {
             if (turnsNearAnEnd(pts, n)) {
                 monotonePieces(pts, n);
             } else {
@@ -885,9 +881,7 @@ public:
     // One monotone piece from the current point, its turning ends kept level.
     void emitPiece(Vec2* q, int n, const bool* startLevel, const bool* endLevel) {
         const Vec2 e = q[n - 1];
-        bool flat = true;
-        for (int i = 1; i < n; ++i) flat = flat && near(q[i], _cur);
-        if (flat) {
+        if (allNearCurrent(q, n)) {
             line(e);
             return;
         }
@@ -915,6 +909,12 @@ public:
 
 private:
     bool near(Vec2 a, Vec2 b) const { return std::fabs(a.x - b.x) <= _eps && std::fabs(a.y - b.y) <= _eps; }
+    // Whether every point after the first lies within `eps` of the current point.
+    bool allNearCurrent(const Vec2* pts, int n) const {
+        for (int i = 1; i < n; ++i)
+            if (!near(pts[i], _cur)) return false;
+        return true;
+    }
 
     Geom::Path _path;
     Vec2 _start, _cur;
