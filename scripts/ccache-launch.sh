@@ -30,14 +30,14 @@ base=${CCACHE_BASEDIR:-$PWD}
 pattern=$(printf '%s' "$base" | sed 's/[][\.*^$|/]/\\&/g')
 
 # The prerequisites of a depfile's first rule, one a line: "target: header header ...", lines
-# continued by a backslash, a space in a path written "\ ", "#" as "\#" and "$" as "$$". Made
-# absolute, as ccache hands the compiler the paths under its base folder relative to this one.
+# continued by a backslash, a space in a path written "\ ", "#" as "\#" and "$" as "$$". Written as
+# ccache hands them to the compiler: relative to this folder under the base folder, else absolute.
 headers_of() {
   local raw
   mapfile -t raw < <(sed -e ':a' -e '/\\$/{N;s/\\\n/ /;ba' -e '}' -- "$1" |
     sed -n -e '1{s/\\ /\x01/g;s/\\#/#/g;s/\$\$/$/g;s/^[^:]*://;p}' |
     tr -s ' \t' '\n\n' | sed '/^$/d' | tr '\001' ' ')
-  [ "${#raw[@]}" -gt 0 ] && realpath -ms -- "${raw[@]}"
+  [ "${#raw[@]}" -gt 0 ] && realpath -ms --relative-to="$PWD" --relative-base="$base" -- "${raw[@]}"
 }
 
 # The checksum of the flags and of the headers' text (not a digest of each: CMake's wrapper header
