@@ -41,14 +41,12 @@ headers_of() {
 }
 
 # The checksum of the flags and of the headers' text (not a digest of each: CMake's wrapper header
-# names the folder too); fails when a header cannot be read.
+# names the folder too); fails when a header cannot be read. One process reads them all: hundreds of
+# them cost seconds on a busy machine.
 checksum() {
   {
     printf '%s\n' "${flags[@]}"
-    for header in "$@"; do
-      printf '\n%s\n' "$header"
-      cat -- "$header" 2>/dev/null || exit
-    done
+    perl -e 'for (@ARGV) { open(my $f, "<", $_) or exit 1; local $/; defined(my $text = <$f>) or exit 1; print "\n$_\n$text" }' -- "$@"
   } | sed "s|$pattern|.|g" | sha256sum
 }
 flags=("$@")
