@@ -1,13 +1,19 @@
 // Every character of every translation has a glyph in a font the application registers, and the
 // application's own text font reaches it: no text shows boxes, whatever fonts the desktop has.
+// ctest runs these tests with a font configuration that knows no font (extra.cmake), as the
+// desktop's own fonts would draw the texts whether or not the application registered any.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QSet>
 #include <algorithm>
+#include <iterator>
+#include <string>
 
 #include "localization/locale_manager.h"
 #include "localization/properties.h"
@@ -31,10 +37,22 @@ QString hex(char32_t c) { return QStringLiteral("U+%1").arg(uint(c), 4, 16, QLat
 
 bool drawable(char32_t c) { return QChar::category(c) != QChar::Other_Control && c != U'\n' && c != U'\t'; }
 
+// The families in reach that the application did not register, aside from the generic names Qt
+// always lists (they stand for whatever fontconfig resolves them to).
+std::string systemFamilies(const QStringList& registered) {
+    const QStringList generic{QStringLiteral("Serif"), QStringLiteral("Sans Serif"), QStringLiteral("Monospace")};
+    QStringList system;
+    for (const QString& family : QFontDatabase::families())
+        if (!registered.contains(family) && !generic.contains(family)) system << family;
+    return system.join(QStringLiteral(", ")).toStdString();
+}
+constexpr const char* kNoSystemFonts = "the desktop's fonts are in reach (ctest points FONTCONFIG_FILE at a configuration without fonts)";
+
 class FontCoverage : public ::testing::TestWithParam<QString> {
 protected:
     void SetUp() override {
         families = AppFonts::registerApplicationFonts();
+        ASSERT_EQ(systemFamilies(families), "") << kNoSystemFonts;
         ASSERT_FALSE(AppFonts::fallbackFamilies().isEmpty())
             << "no fallback font (scripts/install-deps.sh installs fonts-wqy-microhei and fonts-droid-fallback)";
     }
@@ -73,8 +91,10 @@ INSTANTIATE_TEST_SUITE_P(Translations, FontCoverage, ::testing::ValuesIn(LocaleM
 // What a user sees: a Korean and a Chinese line in the text font draw as many different glyph
 // shapes as they have characters, not one box repeated.
 TEST(FontFallback, CjkTextDrawsDistinctGlyphsNotBoxes) {
-    AppFonts::registerApplicationFonts();
-    ASSERT_FALSE(AppFonts::fallbackFamilies().isEmpty());
+    ASSERT_TRUE(std::any_of(std::begin(AppFonts::kFallbackFontPaths), std::end(AppFonts::kFallbackFontPaths),
+                            [](const char* path) { return QFileInfo::exists(QString::fromLatin1(path)); }))
+        << "no fallback font (scripts/install-deps.sh installs fonts-wqy-microhei and fonts-droid-fallback)";
+    ASSERT_EQ(systemFamilies(AppFonts::registerApplicationFonts()), "") << kNoSystemFonts;
     QFont text = curStyleEN().toFont();
     text.setPixelSize(24);
     auto glyphImage = [&text](const QString& s) {

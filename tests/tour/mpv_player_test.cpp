@@ -110,9 +110,10 @@ TEST_F(GuideCloudTest, DevcloudServesClipsWithByteRanges) {
     EXPECT_EQ(beyond->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 416);
 }
 
-// Every clip the app plays, played once without looping from the first picture to the last: the
-// tour's steps and the intro film as devcloud serves them, and the calibration's clip that ships
-// beside the program.
+// Every clip the app plays, played once without looping to its last picture: the tour's steps and
+// the intro film as devcloud serves them, and the calibration's clip that ships beside the program.
+// Each starts from its beginning and is then sought to shortly before its end, so the run takes
+// seconds rather than the clips' length, and plays the rest in real time.
 struct Clip {
     const char* name;
     int guideStep;      // >= 0: the tour clip of that step
@@ -123,12 +124,15 @@ struct Clip {
 class ClipPlays : public GuideCloudTest, public ::testing::WithParamInterface<Clip> {};
 
 TEST_P(ClipPlays, ToItsEnd) {
+    constexpr double kTail = 2.0;  // seconds played before the end
     const Clip& clip = GetParam();
     auto player = silentMpv()();
     VideoController controller(player.get());
     controller.setOutputSize(QSize(160, 90));
-    QSet<qint64> pictures;  // distinct pictures by a cheap key: motion means more than one
+    double from = -1;       // where the tail starts, once sought
+    QSet<qint64> pictures;  // distinct pictures of the tail by a cheap key: motion means more than one
     QObject::connect(&controller, &VideoController::frameUpdated, [&] {
+        if (from < 0 || player->position() < from) return;
         const QImage& f = controller.frame();
         pictures.insert(qint64(qHashBits(f.constBits(), size_t(f.sizeInBytes()))));
     });
@@ -140,14 +144,17 @@ TEST_P(ClipPlays, ToItsEnd) {
         const std::string path = clip.film ? std::string(devcloud::Server::kIntroFilmPath) : devcloud::Server::guideClipPath(clip.guideStep);
         ASSERT_TRUE(player->open(QString::fromStdString(server->baseUrl() + path)));
     }
+    ASSERT_TRUE(testutil::waitUntil([&] { return !failure.isEmpty() || (player->duration() > 0 && controller.hasFirstFrame()); }, 60000));
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    ASSERT_GE(player->duration(), 3.0) << "a clip, not a still";
+    from = player->duration() - kTail;
+    player->seek(from);
     // The engine keeps the last picture and pauses at the end of a clip that does not loop.
     ASSERT_TRUE(testutil::waitUntil(
-        [&] { return !failure.isEmpty() || (player->duration() > 0 && player->paused() && player->position() >= player->duration() - 0.25); },
-        120000))
+        [&] { return !failure.isEmpty() || (player->paused() && player->position() >= player->duration() - 0.25); }, 60000))
         << "stopped at " << player->position() << " of " << player->duration();
     EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
-    EXPECT_GE(player->duration(), 3.0) << "a clip, not a still";
-    EXPECT_GT(pictures.size(), 5) << "the pictures change while it plays";
+    EXPECT_GT(pictures.size(), 5) << "the pictures change while it plays to the end";
     EXPECT_GT(distinctColours(controller.frame()), 20);
 }
 
