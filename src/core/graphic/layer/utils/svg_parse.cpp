@@ -85,7 +85,8 @@ void addText(ResvgRenderText* handle, FolderLayer& parent, const std::optional<Q
 // More nodes than an import builds layers for.
 struct TooManyLayers {};
 
-// What one walk of the tree shares: the font and the layers it may still build.
+// What one walk of the tree shares: the font and the layers it may still build. The library has
+// stopped at the limit already; the count bounds a library that does not know it.
 struct WalkState {
     const std::optional<QByteArray>& fonts;
     int layersLeft = SvgParse::kMaxLayers;
