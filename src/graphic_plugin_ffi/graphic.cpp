@@ -112,11 +112,12 @@ void _textPropertyFunc(const char* text, double fontSize, double wordSpace, doub
 
 }  // namespace
 
-SvgParseResult Graphic::parseSvgFromString(const QString& svg) {
+SvgParseResult Graphic::parseSvgFromString(const QString& svg, int maxNodes) {
     _tree = nullptr;
     _error.reset();
     const QByteArray text = svg.toUtf8();
     ResvgOptions* options = bindings().resvg_options_create();
+    if (maxNodes > 0) bindings().resvg_options_set_max_nodes(options, maxNodes);
     SvgParseResult result;
     result.code = bindings().resvg_parse_tree_from_data(text.constData(), int(text.size()), options,
                                                         &_onSuccessFunc, &_onErrorFunc);

@@ -95,7 +95,8 @@ struct TextProperties {
 
 class Graphic {
 public:
-    static SvgParseResult parseSvgFromString(const QString& svg);
+    // With `maxNodes` > 0 the library stops (code -1) rather than make more nodes than that.
+    static SvgParseResult parseSvgFromString(const QString& svg, int maxNodes = 0);
     static ResvgRenderNode* getTreeRoot(ResvgRenderTree* tree);
     static ResvgNodeKind* getNodeKind(ResvgRenderNode* node);
     static int getNodeKindKind(ResvgNodeKind* kind);

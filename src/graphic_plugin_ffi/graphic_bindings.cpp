@@ -29,6 +29,8 @@ struct GraphicBindings::Functions {
     ResvgOptions* (*optionsCreate)() = nullptr;
     void (*optionsDestroy)(ResvgOptions*) = nullptr;
     bool optionsDestroyLooked = false;
+    void (*optionsSetMaxNodes)(ResvgOptions*, int) = nullptr;
+    bool optionsSetMaxNodesLooked = false;
     int (*parse)(const char*, int, ResvgOptions*, TreeCallback, ErrorCallback) = nullptr;
     void (*treeDestroy)(ResvgRenderTree*) = nullptr;
     ResvgRenderNode* (*treeRoot)(ResvgRenderTree*) = nullptr;
@@ -120,6 +122,16 @@ void GraphicBindings::resvg_options_destroy(ResvgOptions* options) {
     }
     if (_functions->optionsDestroy)
         _functions->optionsDestroy(options);
+}
+
+void GraphicBindings::resvg_options_set_max_nodes(ResvgOptions* options, int maxNodes) {
+    if (!_functions->optionsSetMaxNodesLooked) {
+        _functions->optionsSetMaxNodes =
+            reinterpret_cast<void (*)(ResvgOptions*, int)>(lookup("resvg_options_set_max_nodes", false));
+        _functions->optionsSetMaxNodesLooked = true;
+    }
+    if (_functions->optionsSetMaxNodes)
+        _functions->optionsSetMaxNodes(options, maxNodes);
 }
 
 int GraphicBindings::resvg_parse_tree_from_data(const char* svg, int byteLength, ResvgOptions* options,

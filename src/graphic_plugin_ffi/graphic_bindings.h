@@ -57,6 +57,8 @@ public:
     ResvgOptions* resvg_options_create();
     // Releases an options object; nothing when the library has no such function.
     void resvg_options_destroy(ResvgOptions* options);
+    // Lowers the node limit of parses with these options; nothing when the library has no such function.
+    void resvg_options_set_max_nodes(ResvgOptions* options, int maxNodes);
     int resvg_parse_tree_from_data(const char* svg, int byteLength, ResvgOptions* options, TreeCallback onSuccess,
                                    ErrorCallback onError);
     void resvg_tree_destroy(ResvgRenderTree* tree);

@@ -123,6 +123,7 @@ const NativeGraphic& NativeGraphic::get() {
     NativeGraphic g{};
     resolve(lib, g.optionsCreate, "resvg_options_create");
     resolve(lib, g.optionsDestroy, "resvg_options_destroy");
+    resolve(lib, g.optionsSetMaxNodes, "resvg_options_set_max_nodes");
     resolve(lib, g.parse, "resvg_parse_tree_from_data");
     resolve(lib, g.treeDestroy, "resvg_tree_destroy");
     resolve(lib, g.lastParseWork, "graphic_last_parse_work");
@@ -157,12 +158,13 @@ void TNode::flatten(std::vector<const TNode*>& out) const {
   for (const TNode& c : children) c.flatten(out);
 }
 
-Parsed parseSvg(const QByteArray& svg) {
+Parsed parseSvg(const QByteArray& svg, int maxNodes) {
   const NativeGraphic& ng = NativeGraphic::get();
   Parsed result;
   g_tree = nullptr;
   g_error.reset();
   ResvgOptions* options = ng.optionsCreate();
+  if (maxNodes != 0) ng.optionsSetMaxNodes(options, maxNodes);
   result.code = ng.parse(svg.constData(), static_cast<int>(svg.size()), options, &onTree, &onError);
   ng.optionsDestroy(options);
   ng.lastParseWork(&result.work.bytesRead, &result.work.elementsVisited, &result.work.ruleChecks,

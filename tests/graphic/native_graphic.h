@@ -14,6 +14,7 @@ namespace graphictest {
 struct NativeGraphic {
   decltype(&resvg_options_create) optionsCreate;
   decltype(&resvg_options_destroy) optionsDestroy;
+  decltype(&resvg_options_set_max_nodes) optionsSetMaxNodes;
   decltype(&resvg_parse_tree_from_data) parse;
   decltype(&resvg_tree_destroy) treeDestroy;
   decltype(&graphic_last_parse_work) lastParseWork;
@@ -87,8 +88,9 @@ struct Parsed {
   Work work;
 };
 
-// Parses and walks the whole tree (tree walk and flat walk), releasing every handle.
-Parsed parseSvg(const QByteArray& svg);
+// Parses and walks the whole tree (tree walk and flat walk), releasing every handle. A `maxNodes`
+// other than 0 is set on the options.
+Parsed parseSvg(const QByteArray& svg, int maxNodes = 0);
 QByteArray readFixture(const char* name);
 
 struct Layout {

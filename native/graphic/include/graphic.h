@@ -9,17 +9,21 @@
  * Limits of resvg_parse_tree_from_data (beyond them the call fails with -1):
  *   input size      GRAPHIC_MAX_SVG_BYTES
  *   nesting depth   GRAPHIC_MAX_DEPTH (elements and <use> levels together)
- *   rendered nodes  GRAPHIC_MAX_NODES (after <use> expansion)
+ *   rendered nodes  GRAPHIC_MAX_NODES (after <use> expansion), or the lower limit set on the
+ *                   options with resvg_options_set_max_nodes: the parse stops at the limit
+ *   style rules     GRAPHIC_MAX_RULES (rules of all style sheets, one per selector of a list)
  *   style matching  GRAPHIC_MAX_RULE_CHECKS (style rules tried against elements, in all)
  *   work            GRAPHIC_MAX_WORK units in all, so that no document under the size limit
  *                   keeps the caller for more than a moment. Every element or text visited by
- *                   any walk, style computed, declaration read or applied, style rule tried,
- *                   attribute compared, byte of attribute text read and node made is paid for,
+ *                   any walk, style computed, declaration read or applied, style rule made or
+ *                   tried, attribute compared, byte of attribute or style sheet text read and
+ *                   node made is paid for,
  *                   hidden elements and each copy a <use> makes included; so is what a caller
  *                   must take in for each copy: its path segments, text bytes (4 units each)
  *                   and image bytes (a unit per 4). An element's style="" and its other
  *                   declarations are read once, however many copies use it; so are its
- *                   transform, a text's content and its first position.
+ *                   transform, a text's content and its first position; a shape's geometry too,
+ *                   once for each viewport and font size when it is sized in % or em.
  *                   See graphic_last_parse_units.
  * Documents that declare external entities or entities built from other entities fail;
  * other entity references are left unexpanded. Nothing outside the given text is read.
@@ -55,6 +59,7 @@ extern "C" {
 #define GRAPHIC_MAX_SVG_BYTES (32 * 1024 * 1024)
 #define GRAPHIC_MAX_DEPTH 256
 #define GRAPHIC_MAX_NODES 500000
+#define GRAPHIC_MAX_RULES 100000
 #define GRAPHIC_MAX_RULE_CHECKS 10000000
 #define GRAPHIC_MAX_WORK 100000000LL
 
@@ -92,6 +97,9 @@ typedef void (*graphic_text_prop_cb)(const char* text, double font_size, double 
 GRAPHIC_API ResvgOptions* resvg_options_create(void);
 /* Added: releases an options object (optional; never needed by the parse). */
 GRAPHIC_API void resvg_options_destroy(ResvgOptions* options);
+/* Added: lowers the node limit of parses with these options, so that a caller which builds
+ * something for every node bounds that work too; <= 0 restores GRAPHIC_MAX_NODES. */
+GRAPHIC_API void resvg_options_set_max_nodes(ResvgOptions* options, int max_nodes);
 
 /* Returns 0 after on_success delivered the tree, -1 after on_error delivered a message. */
 GRAPHIC_API int resvg_parse_tree_from_data(const char* svg, int byte_len, ResvgOptions* options,

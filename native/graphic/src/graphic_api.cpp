@@ -1,4 +1,5 @@
 // The exported C functions: small handles that share the parsed tree.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -15,7 +16,7 @@ struct Handle {
 }  // namespace graphic
 
 struct ResvgOptions {
-  int reserved = 0;
+  size_t maxNodes = GRAPHIC_MAX_NODES;
 };
 struct ResvgRenderTree : graphic::Handle {};
 struct ResvgRenderNode : graphic::Handle {};
@@ -97,7 +98,12 @@ ResvgOptions* resvg_options_create(void) {
 
 void resvg_options_destroy(ResvgOptions* options) { delete options; }
 
-int resvg_parse_tree_from_data(const char* svg, int byte_len, ResvgOptions*, graphic_tree_cb on_success,
+void resvg_options_set_max_nodes(ResvgOptions* options, int max_nodes) {
+  if (!options) return;
+  options->maxNodes = max_nodes > 0 ? std::min<size_t>(size_t(max_nodes), GRAPHIC_MAX_NODES) : GRAPHIC_MAX_NODES;
+}
+
+int resvg_parse_tree_from_data(const char* svg, int byte_len, ResvgOptions* options, graphic_tree_cb on_success,
                                graphic_error_cb on_error) {
   std::string error;
   lastParseWork = {};
@@ -105,7 +111,8 @@ int resvg_parse_tree_from_data(const char* svg, int byte_len, ResvgOptions*, gra
     if (!svg || byte_len <= 0) {
       error = "empty document";
     } else {
-      graphic::ParseResult r = graphic::parseSvg(std::string_view(svg, static_cast<size_t>(byte_len)));
+      graphic::ParseResult r = graphic::parseSvg(std::string_view(svg, static_cast<size_t>(byte_len)),
+                                                 options ? options->maxNodes : size_t(GRAPHIC_MAX_NODES));
       lastParseWork = r.work;
       if (r.tree) {
         auto* tree = new ResvgRenderTree;

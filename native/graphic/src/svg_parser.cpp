@@ -31,6 +31,8 @@ constexpr uint64_t kStyleCost = 16;       // a style computed for an element
 constexpr uint64_t kDeclarationCost = 2;  // a declaration applied to a style
 constexpr uint64_t kCompileCost = 16;     // a declaration read from its text
 constexpr uint64_t kRuleCost = 2;         // a style rule tried against an element
+constexpr uint64_t kSheetRuleCost = 12;   // a style rule made from a selector, then sorted and indexed
+constexpr uint64_t kClassNameCost = 8;    // a class of a selector, kept as its own text
 constexpr uint64_t kNodeCost = 64;        // a render node made
 constexpr uint64_t kByteCost = 1;         // a byte of attribute or character text read
 // What a consumer must take in for each copy: path segments and the bytes of images and texts.
@@ -137,7 +139,6 @@ struct Selector {
 
 struct CssRule {
   Selector selector;
-  size_t order;
   // Shared by every selector of its block: a long list of selectors does not copy it each time.
   std::shared_ptr<const Declarations> decls;
 };
@@ -178,59 +179,6 @@ bool parseSelector(std::string_view text, Selector& out) {
   return true;
 }
 
-void parseStyleSheet(std::string_view css, std::vector<CssRule>& rules) {
-  std::string text;
-  text.reserve(css.size());
-  for (size_t i = 0; i < css.size();) {
-    if (css.compare(i, 2, "/*") == 0) {
-      const size_t end = css.find("*/", i + 2);
-      if (end == std::string_view::npos) break;
-      i = end + 2;
-    } else {
-      text.push_back(css[i++]);
-    }
-  }
-  std::string_view t = text;
-  size_t i = 0;
-  while (i < t.size()) {
-    while (i < t.size() && isSvgSpace(t[i])) ++i;
-    if (i >= t.size()) break;
-    if (t[i] == '@') {
-      const size_t semi = t.find(';', i), brace = t.find('{', i);
-      if (brace == std::string_view::npos || (semi != std::string_view::npos && semi < brace)) {
-        if (semi == std::string_view::npos) break;
-        i = semi + 1;
-        continue;
-      }
-      int depth = 0;  // skip the at-rule's block with its nested rules
-      for (i = brace; i < t.size(); ++i) {
-        if (t[i] == '{') ++depth;
-        else if (t[i] == '}' && --depth == 0) break;
-      }
-      ++i;
-      continue;
-    }
-    const size_t open = t.find('{', i);
-    if (open == std::string_view::npos) break;
-    const size_t close = t.find('}', open);
-    if (close == std::string_view::npos) break;
-    std::string_view selectors = t.substr(i, open - i);
-    auto decls = std::make_shared<Declarations>();
-    parseDeclarations(t.substr(open + 1, close - open - 1), *decls);
-    i = close + 1;
-    if (decls->empty()) continue;
-    size_t start = 0;
-    while (start <= selectors.size()) {
-      size_t comma = selectors.find(',', start);
-      if (comma == std::string_view::npos) comma = selectors.size();
-      Selector sel;
-      if (parseSelector(selectors.substr(start, comma - start), sel))
-        rules.push_back({std::move(sel), rules.size(), decls});
-      start = comma + 1;
-    }
-  }
-}
-
 bool hasClass(std::string_view list, std::string_view cls) {
   size_t i = 0;
   while (i < list.size()) {
@@ -257,6 +205,8 @@ struct Context {
 
 class Parser {
  public:
+  explicit Parser(size_t maxNodes) : _maxNodes(maxNodes) {}
+
   ParseResult run(std::string_view text) {
     ParseResult r = parse(text);
     r.work = _work;
@@ -356,8 +306,7 @@ class Parser {
             std::string css;
             for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
               if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) css += c.value();
-            charge(css.size()  * kByteCost);
-            parseStyleSheet(css, _rules);
+            parseStyleSheet(css);
           }
         }
       }
@@ -373,18 +322,85 @@ class Parser {
       if (n == root) break;
       n = n.next_sibling();
     }
-    std::stable_sort(_rules.begin(), _rules.end(), [](const CssRule& a, const CssRule& b) {
-      return a.selector.specificity != b.selector.specificity ? a.selector.specificity < b.selector.specificity
-                                                              : a.order < b.order;
+    // The rules stay where they are; only their numbers are sorted (stable: document order within
+    // one specificity).
+    _cascade.resize(_rules.size());
+    for (uint32_t i = 0; i < _cascade.size(); ++i) _cascade[i] = i;
+    std::stable_sort(_cascade.begin(), _cascade.end(), [&](uint32_t a, uint32_t b) {
+      return _rules[a].selector.specificity < _rules[b].selector.specificity;
     });
-    for (uint32_t i = 0; i < _rules.size(); ++i) {
-      const Selector& sel = _rules[i].selector;
+    for (uint32_t i = 0; i < _cascade.size(); ++i) {
+      const Selector& sel = _rules[_cascade[i]].selector;
       if (!sel.id.empty()) _rulesById[sel.id].push_back(i);
       else if (!sel.classes.empty()) _rulesByClass[sel.classes.front()].push_back(i);
       else if (!sel.type.empty()) _rulesByType[sel.type].push_back(i);
       else _universalRules.push_back(i);
     }
     return true;
+  }
+
+  // One pass over the sheet: every byte is passed a bounded number of times, and is paid for when
+  // the scan passes it, as is every rule and declaration made.
+  void parseStyleSheet(std::string_view css) {
+    std::string text;
+    text.reserve(css.size());
+    for (size_t i = 0; i < css.size();) {
+      if (css.compare(i, 2, "/*") == 0) {
+        const size_t close = css.find("*/", i + 2);
+        const size_t end = close == std::string_view::npos ? css.size() : close + 2;
+        charge((end - i) * kByteCost);
+        i = end;
+      } else {
+        text.push_back(css[i++]);
+      }
+    }
+    const std::string_view t = text;
+    for (size_t i = 0; i < t.size();) {
+      const size_t start = i;
+      while (i < t.size() && isSvgSpace(t[i])) ++i;
+      if (i < t.size()) i = t[i] == '@' ? skipAtRule(t, i) : readRule(t, i);
+      charge((i - start) * kByteCost);
+    }
+  }
+
+  // Past a statement at-rule's ';' or a block at-rule's block with its nested rules; the end of the
+  // sheet when it does not end.
+  static size_t skipAtRule(std::string_view t, size_t i) {
+    i = t.find_first_of(";{", i);
+    if (i == std::string_view::npos) return t.size();
+    if (t[i] == ';') return i + 1;
+    for (int depth = 0; i < t.size(); ++i) {
+      if (t[i] == '{') ++depth;
+      else if (t[i] == '}' && --depth == 0) return i + 1;
+    }
+    return t.size();
+  }
+
+  // Makes a rule for each selector of the list that has declarations; past its block, or the end of
+  // the sheet when the block does not end (and then makes nothing).
+  size_t readRule(std::string_view t, size_t i) {
+    const size_t open = t.find('{', i);
+    if (open == std::string_view::npos) return t.size();
+    const size_t close = t.find('}', open);
+    if (close == std::string_view::npos) return t.size();
+    const std::string_view selectors = t.substr(i, open - i);
+    auto decls = std::make_shared<Declarations>();
+    parseDeclarations(t.substr(open + 1, close - open - 1), *decls);
+    charge(decls->size() * kCompileCost);
+    if (decls->empty()) return close + 1;
+    for (size_t start = 0; start <= selectors.size();) {
+      size_t comma = selectors.find(',', start);
+      if (comma == std::string_view::npos) comma = selectors.size();
+      const std::string_view selector = selectors.substr(start, comma - start);
+      charge(kSheetRuleCost + std::count(selector.begin(), selector.end(), '.') * kClassNameCost);
+      Selector sel;
+      if (parseSelector(selector, sel)) {
+        if (_rules.size() >= GRAPHIC_MAX_RULES) throw LimitError("more style rules than the rule limit");
+        _rules.push_back({std::move(sel), decls});
+      }
+      start = comma + 1;
+    }
+    return close + 1;
   }
 
   // The declarations of an element, read once: every copy of the element applies the same ones.
@@ -420,11 +436,11 @@ class Parser {
       _ruleChecks += _candidates.size();
       if (_ruleChecks > kMaxRuleChecks) throw LimitError("style sheet too large to apply");
       charge(_candidates.size() * kRuleCost);
-      // Rule indices are in cascade order already.
+      // Positions in the cascade: sorting them puts the candidates in cascade order.
       std::sort(_candidates.begin(), _candidates.end());
       _candidates.erase(std::unique(_candidates.begin(), _candidates.end()), _candidates.end());
       for (uint32_t ri : _candidates) {
-        const CssRule& r = _rules[ri];
+        const CssRule& r = _rules[_cascade[ri]];
         const Selector& s = r.selector;
         if (!s.type.empty() && s.type != type) continue;
         if (!s.id.empty() && s.id != id) continue;
@@ -471,7 +487,7 @@ class Parser {
   }
 
   uint32_t addNode(Node&& node, int64_t parent) {
-    if (_tree->nodes.size() >= GRAPHIC_MAX_NODES) throw LimitError("more nodes than the node limit");
+    if (_tree->nodes.size() >= _maxNodes) throw LimitError("more nodes than the node limit");
     charge(kNodeCost);
     const auto index = static_cast<uint32_t>(_tree->nodes.size());
     _tree->nodes.push_back(std::move(node));
@@ -727,14 +743,19 @@ class Parser {
 
   void walkShape(const pugi::xml_node& el, std::string_view name, const Style& st, const Context& ctx,
                  uint32_t parent) {
-    auto key = el.internal_object();
+    // A shape sized in % or em is built again for each viewport and font size its copies meet.
+    const ShapeKey inContext{el.internal_object(), ctx.vp.w, ctx.vp.h, st.fontSize};
+    ShapeKey key{el.internal_object()};
+    if (auto known = _contextualShapes.find(key.element); known != _contextualShapes.end() && known->second)
+      key = inContext;
     std::shared_ptr<const Segments> segs;
     auto cached = _shapes.find(key);
     if (cached != _shapes.end()) {
       segs = cached->second;
     } else {
       auto out = std::make_shared<Segments>();
-      buildShape(el, name, st, ctx.vp, *out);
+      bool contextual = false;
+      buildShape(el, name, st, ctx.vp, *out, contextual);
       // Overflowing geometry is not rendered rather than handed on as inf or NaN.
       for (const Segment& seg : *out)
         if (!std::all_of(std::begin(seg.p), std::end(seg.p), [](double v) { return std::isfinite(v); })) {
@@ -742,7 +763,8 @@ class Parser {
           break;
         }
       segs = std::move(out);
-      _shapes.emplace(key, segs);
+      _contextualShapes[key.element] = contextual;
+      _shapes.emplace(contextual ? inContext : key, segs);
     }
     if (segs->empty()) return;
     charge(segs->size() * kSegmentCost);
@@ -754,9 +776,20 @@ class Parser {
     addNode(std::move(node), parent);
   }
 
+  // `contextual` tells whether a length in % or em (or ex) went into the shape.
   void buildShape(const pugi::xml_node& el, std::string_view name, const Style& st, const Viewport& vp,
-                  Segments& out) {
-    auto L = [&](const char* a, double ref) { return len(el, a, ref, st); };
+                  Segments& out, bool& contextual) {
+    auto length = [&](std::string_view text, double ref, double& v) {
+      Length l;
+      if (!parseLength(text, l)) return false;
+      if (l.unit != Length::Absolute) contextual = true;
+      return l.resolve(ref, st.fontSize, v);
+    };
+    auto L = [&](const char* a, double ref) {
+      double v;
+      std::string_view text = attr(el, a);
+      return !text.empty() && length(text, ref, v) ? v : 0.0;
+    };
     auto move = [&](double x, double y) { out.push_back({Segment::Move, {x, y, 0, 0, 0, 0}}); };
     auto line = [&](double x, double y) { out.push_back({Segment::Line, {x, y, 0, 0, 0, 0}}); };
     auto cubic = [&](double a, double b, double c, double d, double e, double f) {
@@ -779,8 +812,8 @@ class Parser {
       if (w <= 0 || h <= 0) return;
       double rx = -1, ry = -1, v;
       std::string_view rxa = attr(el, "rx"), rya = attr(el, "ry");
-      if (!rxa.empty() && parseLength(rxa, vp.w, st.fontSize, v) && v >= 0) rx = v;
-      if (!rya.empty() && parseLength(rya, vp.h, st.fontSize, v) && v >= 0) ry = v;
+      if (!rxa.empty() && length(rxa, vp.w, v) && v >= 0) rx = v;
+      if (!rya.empty() && length(rya, vp.h, v) && v >= 0) ry = v;
       if (rx < 0) rx = ry;
       if (ry < 0) ry = rx;
       rx = std::min(std::max(rx, 0.0), w / 2);
@@ -1037,11 +1070,14 @@ class Parser {
     addNode(std::move(node), parent);
   }
 
+  const size_t _maxNodes;
   pugi::xml_document _doc;
   std::shared_ptr<Tree> _tree = std::make_shared<Tree>();
   std::unordered_map<std::string_view, pugi::xml_node> _ids;
-  std::vector<CssRule> _rules;
-  // Rules by the one part of their selector that an element must carry (keys point into _rules).
+  std::vector<CssRule> _rules;  // in document order
+  std::vector<uint32_t> _cascade;  // rule numbers in cascade order
+  // Positions in the cascade by the one part of their selector that an element must carry (keys point
+  // into _rules).
   std::unordered_map<std::string_view, std::vector<uint32_t>> _rulesById, _rulesByClass, _rulesByType;
   std::vector<uint32_t> _universalRules;
   std::vector<uint32_t> _candidates;
@@ -1059,7 +1095,21 @@ class Parser {
   // What is read once per element and shared by all its copies.
   std::unordered_map<pugi::xml_node_struct*, std::unique_ptr<ElementStyle>> _styles;
   std::unordered_map<pugi::xml_node_struct*, Transform> _transforms;
-  std::unordered_map<pugi::xml_node_struct*, std::shared_ptr<const Segments>> _shapes;
+  struct ShapeKey {
+    pugi::xml_node_struct* element = nullptr;
+    double w = 0, h = 0, fontSize = 0;  // all 0 for a shape that depends on none of them
+    bool operator==(const ShapeKey&) const = default;
+  };
+  struct ShapeKeyHash {
+    size_t operator()(const ShapeKey& k) const {
+      size_t h = std::hash<const void*>()(k.element);
+      for (double v : {k.w, k.h, k.fontSize}) h = h * 1000003 ^ std::hash<double>()(v);
+      return h;
+    }
+  };
+  std::unordered_map<ShapeKey, std::shared_ptr<const Segments>, ShapeKeyHash> _shapes;
+  // Known after an element's first build: whether its shape depends on viewport or font size.
+  std::unordered_map<pugi::xml_node_struct*, bool> _contextualShapes;
   std::unordered_map<pugi::xml_node_struct*, ImageElement> _images;
   std::unordered_map<pugi::xml_node_struct*, TextElement> _texts;
   // Keyed by where the text starts in the document or its declarations.
@@ -1069,9 +1119,9 @@ class Parser {
 
 }  // namespace
 
-ParseResult parseSvg(std::string_view text) {
+ParseResult parseSvg(std::string_view text, size_t maxNodes) {
   try {
-    Parser p;
+    Parser p(std::min<size_t>(maxNodes, GRAPHIC_MAX_NODES));
     return p.run(text);
   } catch (const std::bad_alloc&) {
     ParseResult r;

@@ -165,9 +165,10 @@ bool parsePaint(std::string_view v, Paint& out) {
     p.type = Paint::Url;
     if (!ref.empty() && ref[0] == '#') p.url = ref.substr(1);
     std::string_view rest = trim(v.substr(close + 1));
-    if (!rest.empty()) {
+    // A fallback is never a reference: a chain of references is not read one inside the other.
+    if (!rest.empty() && !startsWithI(rest, "url(")) {
       Paint fb;
-      if (parsePaint(rest, fb) && fb.type != Paint::Url) {
+      if (parsePaint(rest, fb)) {
         p.hasFallback = true;
         p.fallback = fb.type;
         p.fallbackColor = fb.color;

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "../include/graphic.h"
+
 namespace graphic {
 
 struct Transform {
@@ -106,7 +108,8 @@ struct ParseResult {
   ParseWork work;
 };
 
-ParseResult parseSvg(std::string_view text);
+// Fails once more than `maxNodes` nodes (at most GRAPHIC_MAX_NODES) would be made.
+ParseResult parseSvg(std::string_view text, size_t maxNodes = GRAPHIC_MAX_NODES);
 
 // Path data to move/line/cubic/close; stops at the first error, keeping what came before.
 void parsePathData(std::string_view d, Segments& out);

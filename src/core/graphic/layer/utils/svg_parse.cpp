@@ -82,17 +82,32 @@ void addText(ResvgRenderText* handle, FolderLayer& parent, const std::optional<Q
     parent.addChild(text);
 }
 
+// More nodes than an import builds layers for.
+struct TooManyLayers {};
+
+// What one walk of the tree shares: the font and the layers it may still build. The library has
+// stopped at the limit already; the count bounds a library that does not know it.
+struct WalkState {
+    const std::optional<QByteArray>& fonts;
+    int layersLeft = SvgParse::kMaxLayers;
+
+    void count() {
+        if (--layersLeft < 0) throw TooManyLayers();
+    }
+};
+
 void releaseText(ResvgRenderText* handle) {
     // The binding has no wrapper for this release; the library's own destroy is the one to call.
     GraphicBindings::instance().resvg_text_destroy(handle);
 }
 
-void walk(ResvgRenderNode* node, FolderLayer& parent, const std::optional<QByteArray>& fonts) {
+void walk(ResvgRenderNode* node, FolderLayer& parent, WalkState& state) {
     ResvgNodeKind* kind = Graphic::getNodeKind(node);
     Release releaseNode{[&] {
         Graphic::freeNodeKindPtr(kind);
         Graphic::freeRenderNodePtr(node);
     }};
+    state.count();
     switch (Graphic::getNodeKindKind(kind)) {
         case 0: {
             auto group = std::make_shared<GroupLayer>();
@@ -104,7 +119,7 @@ void walk(ResvgRenderNode* node, FolderLayer& parent, const std::optional<QByteA
             Release releaseRest{[&] {
                 for (std::size_t i = next; i < children.size(); ++i) Graphic::freeRenderNodePtr(children[i]);
             }};
-            while (next < children.size()) walk(children[next++], *group, fonts);
+            while (next < children.size()) walk(children[next++], *group, state);
             break;
         }
         case 1: {
@@ -122,7 +137,7 @@ void walk(ResvgRenderNode* node, FolderLayer& parent, const std::optional<QByteA
         case 3: {
             ResvgRenderText* text = Graphic::getTextByNodeKind(kind);
             Release releaseText_{[&] { releaseText(text); }};
-            addText(text, parent, fonts, true);
+            addText(text, parent, state.fonts, true);
             break;
         }
         default: break;  // other kinds are skipped; their handles are still released
@@ -135,7 +150,8 @@ QFuture<SvgParseResponse> run(const QString& svg, Walk&& body) {
     QFuture<SvgParseResponse> future = promise.future();
     promise.start();
     try {
-        const SvgParseResult parsed = Graphic::parseSvgFromString(svg);
+        // The library stops at the limit, before the layers (and their memory) exist.
+        const SvgParseResult parsed = Graphic::parseSvgFromString(svg, SvgParse::kMaxLayers);
         if (parsed.code == -1 || !parsed.tree) {
             promise.addResult(SvgParseResponse{-1, nullptr});
         } else {
@@ -143,6 +159,8 @@ QFuture<SvgParseResponse> run(const QString& svg, Walk&& body) {
             Release releaseTree{[&] { Graphic::freeTreePtr(tree); }};
             promise.addResult(SvgParseResponse{parsed.code, body(tree)});
         }
+    } catch (const TooManyLayers&) {
+        promise.addResult(SvgParseResponse{-1, nullptr});
     } catch (...) {
         promise.setException(std::current_exception());
     }
@@ -156,7 +174,8 @@ QFuture<SvgParseResponse> SvgParse::parseToTree(const QString& svg) {
     return run(svg, [&](ResvgRenderTree* tree) {
         auto root = std::make_shared<FolderLayer>();
         root->ancestorId = root->id;
-        walk(Graphic::getTreeRoot(tree), *root, _fontBytes);
+        WalkState state{_fontBytes};
+        walk(Graphic::getTreeRoot(tree), *root, state);
         // The outermost group is lifted: its children become the folder's.
         if (!root->children.empty() && isExactly<GroupLayer>(root->children.front())) {
             const LayerList lifted = root->children.front()->children;
@@ -182,6 +201,7 @@ QFuture<SvgParseResponse> SvgParse::parseToFlatTree(const QString& svg, bool nee
                 else if (auto* t = dynamic_cast<TextNode*>(n)) releaseText(t->handle);
             }
         }};
+        if (nodes.size() > std::size_t(SvgParse::kMaxLayers)) throw TooManyLayers();
         while (next < nodes.size()) {
             NodeKind* n = nodes[next++].get();
             if (auto* g = dynamic_cast<GroupNode*>(n)) {

@@ -31,6 +31,10 @@ public:
 
 class SvgParse {
 public:
+    // The most layers one import builds: past it the import answers like an unparsable SVG (code -1).
+    // Far above what a person works with in the layer tree, far below what memory allows.
+    static constexpr int kMaxLayers = 50000;
+
     // Texts are laid out with the font provider's current font bytes; a test may give its own.
     explicit SvgParse(std::optional<QByteArray> fontBytes = std::nullopt) : _fontBytes(std::move(fontBytes)) {}
 
