@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 
 #include "core/event/layer_operation_event.h"
+#include "core/event/layer_tool_event.h"
+#include "core/provider/font_provider.h"
 #include "core/graphic/common/layer_mutator_mixin.h"
 #include "core/graphic/layer/feature/feature_layer.h"
 #include "core/graphic/layer/image_layer.h"
@@ -34,10 +36,10 @@ struct BeyondFloatFile {
 };
 
 const BeyondFloatFile kFiles[] = {
-    {"point_1e39", R"(<path d="M0 0 L1e39 0 L0 10 Z" fill="#00ff00"/>)"},
-    {"group_scaled_1e38", R"(<g transform="scale(1e38)"><path d="M0 0 L10 0 L0 10 Z" fill="#00ff00"/></g>)"},
-    {"text_scaled_1e37", R"(<text x="5" y="40" font-size="16" transform="scale(1e37)">Far beyond float</text>)"},
-    {"font_size_1e300", R"(<text x="5" y="40" font-size="1e300">Huge</text>)"},
+    {"point_1e39", R"svg(<path d="M0 0 L1e39 0 L0 10 Z" fill="#00ff00"/>)svg"},
+    {"group_scaled_1e38", R"svg(<g transform="scale(1e38)"><path d="M0 0 L10 0 L0 10 Z" fill="#00ff00"/></g>)svg"},
+    {"text_scaled_1e37", R"svg(<text x="5" y="40" font-size="16" transform="scale(1e37)">Far beyond float</text>)svg"},
+    {"font_size_1e300", R"svg(<text x="5" y="40" font-size="1e300">Huge</text>)svg"},
 };
 
 QString document(const BeyondFloatFile& f) {
