@@ -47,20 +47,23 @@ void _kindTextFunc(ResvgRenderText* handle) {
     _nodeKinds.push_back(std::make_shared<TextNode>(handle));
 }
 
+// The library works in double; a coordinate beyond the range of float reaches the path as an
+// infinite one, which the importer and the text rebuild refuse.
 void _moveToFunc(double x, double y) {
-    _workingPath->moveTo(float(x), float(y));
+    _workingPath->moveTo(toPathFloat(x), toPathFloat(y));
 }
 
 void _lineToFunc(double x, double y) {
-    _workingPath->lineTo(float(x), float(y));
+    _workingPath->lineTo(toPathFloat(x), toPathFloat(y));
 }
 
 void _quadToFunc(double x1, double y1, double x, double y) {
-    _workingPath->quadTo(float(x1), float(y1), float(x), float(y));
+    _workingPath->quadTo(toPathFloat(x1), toPathFloat(y1), toPathFloat(x), toPathFloat(y));
 }
 
 void _curveToFunc(double x1, double y1, double x2, double y2, double x, double y) {
-    _workingPath->cubicTo(float(x1), float(y1), float(x2), float(y2), float(x), float(y));
+    _workingPath->cubicTo(toPathFloat(x1), toPathFloat(y1), toPathFloat(x2), toPathFloat(y2), toPathFloat(x),
+                          toPathFloat(y));
 }
 
 void _closePathFunc() {

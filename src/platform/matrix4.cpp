@@ -2,6 +2,7 @@
 
 #include <QTransform>
 #include <cmath>
+#include <limits>
 
 Matrix4::Matrix4() : _m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1} {}
 
@@ -70,6 +71,12 @@ Matrix4 Matrix4::operator*(const Matrix4& o) const {
 }
 
 bool Matrix4::isIdentity() const { return *this == Matrix4(); }
+
+bool Matrix4::isFiniteInFloat() const {
+    for (double v : _m)
+        if (!(std::abs(v) <= std::numeric_limits<float>::max())) return false;
+    return true;
+}
 
 bool Matrix4::isFinite() const {
     for (double v : _m)

@@ -41,6 +41,8 @@ public:
 
     bool isIdentity() const;
     bool isFinite() const;
+    // Every entry finite and within the range of float, so that products of two entries stay finite.
+    bool isFiniteInFloat() const;
     double determinant() const;
     // Absent when the matrix is singular (or not finite).
     std::optional<Matrix4> inverted() const;

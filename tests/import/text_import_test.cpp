@@ -83,20 +83,25 @@ TEST(TextImportTest, SizesTooLargeToOutlineImportWithoutUnusablePoints) {
     struct Case {
         const char* name;
         const char* text;
+        const char* kinds;  // a size beyond float leaves the text out: every rebuild would scale by it
+        int unreadable;
     };
     const Case cases[] = {
-        {"font size 1e308pt", "<text font-size=\"1e308pt\">A</text>"},
-        {"word spacing 1.7e308", "<text word-spacing=\"1.7e308\">a b c</text>"},
+        {"font size 1e308pt", "<text font-size=\"1e308pt\">A</text>", "", 1},
+        {"word spacing 1.7e308", "<text word-spacing=\"1.7e308\">a b c</text>", "TextLayer", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const SvgParseResponse r =
             tree(QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\">") + c.text + QStringLiteral("</svg>"), font);
         ASSERT_TRUE(r.root);
-        ASSERT_EQ(kinds(*r.root), "TextLayer");
-        auto* text = static_cast<TextLayer*>(r.root->children[0].get());
-        // The library refuses such a layout, so the layer holds no outline rather than infinite points.
-        EXPECT_TRUE(text->path.isEmpty());
-        EXPECT_TRUE(text->path.isFinite());
+        ASSERT_EQ(kinds(*r.root), c.kinds);
+        EXPECT_EQ(r.unreadable, c.unreadable);
+        for (const LayerPtr& l : r.root->children) {
+            auto* text = static_cast<TextLayer*>(l.get());
+            // The library refuses such a layout, so the layer holds no outline rather than infinite points.
+            EXPECT_TRUE(text->path.isEmpty());
+            EXPECT_TRUE(text->path.isFinite());
+        }
     }
 }

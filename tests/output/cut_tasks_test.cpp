@@ -197,3 +197,42 @@ TEST_F(CutTasksTest, withoutAMachineTasksStillQueueForNoMachine) {
     ASSERT_TRUE(waitRecords(1));
     EXPECT_EQ(records()[0]["deviceSn"], nullptr);
 }
+
+// A job of bare moves ran to its end and was reported done with nothing cut.
+TEST_F(CutTasksTest, coloursWithNothingToCutAreRefusedWithOneMessageWhileTheOthersQueue) {
+    Path moveAlone;
+    moveAlone.moveTo(5, 5);
+    Path noLength;
+    noLength.moveTo(5, 5).lineTo(5, 5).close();
+    auto hidden = opfx::shape(60, 60, 10, 0xFFFFFF00);
+    hidden->setVisible(false);
+    struct Case {
+        const char* name;
+        QRgb colour;
+        LayerPtr layer;
+    };
+    const Case cases[] = {
+        {"a move alone", opfx::kGreen, std::make_shared<ShapeLayer>(moveAlone, fx::fillStyle(opfx::kGreen))},
+        {"a line of no length", kBlue, std::make_shared<ShapeLayer>(noLength, fx::fillStyle(kBlue))},
+        {"a hidden square", 0xFFFFFF00, hidden},
+    };
+    LayerList layers{opfx::shape(0, 0, 20, kRed)};
+    for (const Case& c : cases) layers.push_back(c.layer);
+    boardWith(layers);
+    openOutput(OutputWorkMode::drawing);
+    machine(kTaskMachine);
+    makeList();
+    state().selectLayer(groupRow(kRed));
+    for (const Case& c : cases) state().selectLayer(groupRow(c.colour));
+    controller->addToCutTaskList();
+
+    ASSERT_EQ(queue().cutTaskList.size(), 1) << "only red has a line to cut";
+    EXPECT_EQ(*queue().cutTaskList[0]->fillColor, kRed);
+    EXPECT_EQ(EasyLoading::currentText(),
+              StringExt::localString(QStringLiteral("THE_SELECTED_IMAGE_HAS_NO_VECTOR_OUTLINE, UNABLE_TO_MAKE_ IT!")));
+    EXPECT_EQ(taskListsShown.size(), 1u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(OutputLayerHandler::hasCutPath(*c.layer));
+    }
+}

@@ -14,6 +14,8 @@
 #include "support/board_fixtures.h"
 #include "support/layer_board_fixture.h"
 #include "support/slider_probe.h"
+#include "widgets/easy_loading/easy_loading.h"
+#include "localization/string_ext.h"
 #include "widgets/modal_route/modal_route.h"
 #include "widgets/popover/popover_button.h"
 #include "widgets/slider/custom_slider.h"
@@ -254,6 +256,27 @@ TEST_F(OffsetPanelTest, OverlappingShapesOffsetInwardsAsOneAndSeparateOnesOutwar
     panel._inputComplete(QStringLiteral("5"));
     settle(panel);
     EXPECT_EQ(preview().contourPath.contourCount(), 2);
+}
+
+// The union of an inward offset rejected by the path facility (a point beyond float) once
+// escaped to the application's last catch: preview and APPLICATION silently did nothing.
+TEST_F(OffsetPanelTest, AnInwardUnionThePathFacilityRejectsShowsTheErrorNotice) {
+    Path beyond;
+    beyond.moveTo(100, 100).lineTo(std::numeric_limits<float>::infinity(), 100).lineTo(100, 180).close();
+    auto broken = lfx::shape(QStringLiteral("broken"), 0, 0);
+    broken->path = beyond;
+    auto sound = lfx::shape(QStringLiteral("sound"), 150, 150, 80, 80);
+    put({broken, sound});
+    select({broken, sound});
+    const Path kept = sound->path;
+    _LayerOffsetChildWidget& panel = open();
+    panel._updateOffsetType(OffsetType::inOffset);
+    panel._inputComplete(QStringLiteral("3"));
+    settle(panel);
+    EXPECT_EQ(EasyLoading::currentText(), StringExt::localString(QStringLiteral("TASK_EXECUTION_ERROR")));
+    EXPECT_EQ(preview().contourPath.contourCount(), 0);
+    EXPECT_EQ(sound->path, kept);
+    EXPECT_FALSE(sound->isDeleted());
 }
 
 TEST_F(OffsetPanelTest, ClosingWithoutApplicationLeavesTheTreeAsItWas) {

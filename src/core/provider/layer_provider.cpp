@@ -21,7 +21,9 @@
 #include "core/graphic/layer/shape_layer.h"
 #include "core/graphic/layer/utils/svg_parse.h"
 #include "core/provider/select_provider.h"
+#include "core/utils/user_notice.h"
 #include "foundation/log/log.h"
+#include "localization/string_ext.h"
 
 namespace {
 bool isFrameOrBand(const LayerPtr& l) {
@@ -295,9 +297,20 @@ double LayerProvider::zoom() const {
     return 1;
 }
 
+namespace {
+
+// Said once an import: the elements that could not be read were left out, the others came in.
+void tellUnreadable(int unreadable) {
+    if (unreadable > 0)
+        UserNotice::showError(StringExt::localString(QStringLiteral("PART_OF_THE_FILE_COULD_NOT_BE_READ")));
+}
+
+}  // namespace
+
 QFuture<void> LayerProvider::addLayerFromSvgString(const QString& svg) {
     return SvgParse().parseToTree(svg).then(_guard.get(), [this](const SvgParseResponse& response) {
         if (response.code == -1 || !response.root) throw SvgImportError();
+        tellUnreadable(response.unreadable);
         const std::shared_ptr<FolderLayer> root = response.root;
         root->handleSingleGroupLayer();
         root->layerHelper.needsPlacement = false;
@@ -312,18 +325,23 @@ QFuture<void> LayerProvider::addLayerFromSvgs(const QStringList& svgs) {
     QFuture<void> done = promise->future();
     promise->start();
     auto roots = std::make_shared<std::vector<std::shared_ptr<FolderLayer>>>();
+    auto unreadable = std::make_shared<int>(0);
     // Parses one text after the other, then builds the folder.
     auto step = std::make_shared<std::function<void(int)>>();
-    *step = [this, svgs, roots, promise, weakStep = std::weak_ptr(step)](int i) {
+    *step = [this, svgs, roots, unreadable, promise, weakStep = std::weak_ptr(step)](int i) {
         if (i < svgs.size()) {
             auto next = weakStep.lock();
-            SvgParse().parseToTree(svgs[i]).then(_guard.get(), [roots, next, i](QFuture<SvgParseResponse> f) {
+            SvgParse().parseToTree(svgs[i]).then(_guard.get(), [roots, unreadable, next, i](QFuture<SvgParseResponse> f) {
                 const std::optional<SvgParseResponse> r = settled(f);
-                if (r && r->code != -1 && r->root) roots->push_back(r->root);
+                if (r && r->code != -1 && r->root) {
+                    roots->push_back(r->root);
+                    *unreadable += r->unreadable;
+                }
                 (*next)(i + 1);
             });
             return;
         }
+        tellUnreadable(*unreadable);
         if (!roots->empty()) {
             auto folder = std::make_shared<FolderLayer>();
             folder->layerHelper.needsPlacement = true;

@@ -234,7 +234,7 @@ void Path::transform(const Matrix4& m) {
     for (PathPoint& p : _points) {
         double x, y;
         m.mapPoint(p.x, p.y, &x, &y);
-        p = {static_cast<float>(x), static_cast<float>(y)};
+        p = {toPathFloat(x), toPathFloat(y)};
     }
 }
 
@@ -370,6 +370,17 @@ bool Path::isFinite() const {
         if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
     for (float w : _weights)
         if (!std::isfinite(w)) return false;
+    return true;
+}
+
+bool Path::isFiniteAfter(const Matrix4& m) const {
+    for (float w : _weights)
+        if (!std::isfinite(w)) return false;
+    for (const PathPoint& p : _points) {
+        double x, y;
+        m.mapPoint(p.x, p.y, &x, &y);
+        if (!std::isfinite(toPathFloat(x)) || !std::isfinite(toPathFloat(y))) return false;
+    }
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -19,6 +20,15 @@ class QPainterPath;
 enum class PathVerb : std::uint8_t { Move, Line, Quad, Conic, Cubic, Close };
 
 enum class PathFillType : std::uint8_t { NonZero, EvenOdd };
+
+// A coordinate computed in double as a path stores it: a value beyond the range of float becomes
+// infinite (a plain cast is undefined there), so that isFinite() reports it.
+inline float toPathFloat(double v) {
+    constexpr double kFirstOverflow = 0x1.ffffffp+127;  // rounds to float infinity and beyond
+    if (v >= kFirstOverflow) return std::numeric_limits<float>::infinity();
+    if (v <= -kFirstOverflow) return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(v);
+}
 
 struct PathPoint {
     float x = 0.0f;
@@ -209,6 +219,9 @@ public:
 
     // False when any point or weight is NaN or infinite.
     bool isFinite() const;
+    // Whether transform(m) would leave every point finite (in float); false for a path that is not
+    // finite now.
+    bool isFiniteAfter(const Matrix4& m) const;
 
     // For painting: conics become quads (within a quarter of a device pixel at scale 1).
     QPainterPath toPainterPath() const;

@@ -163,8 +163,10 @@ std::shared_ptr<ShapeLayer> LayerMutatorMixin::_getFolderOfOperationModel(const 
 }
 
 LayerMutatorMixin::LayerList LayerMutatorMixin::getOperationModelMixin(const LayerList& layers) {
-    if (auto result = _getFolderOfOperationModel(_getBoolIntersectOperationModel(layers, PathOp::Union)))
-        return {result};
+    std::optional<BoolOperationModel> model;
+    // A union the path facility rejects ends in the error notice, as every combination does.
+    if (!buildAll(layers, [&] { model = _getBoolIntersectOperationModel(layers, PathOp::Union); })) return {};
+    if (auto result = _getFolderOfOperationModel(model)) return {result};
     return {};
 }
 

@@ -33,8 +33,8 @@ public:
     // The outline of the one selected layer rebuilt without self-crossings; false unless exactly
     // one layer is selected.
     bool doLayerRemoveCrossover(LayerProvider& provider, SelectProvider& selector);
-    // The union of the layers as one shape (empty without an outline). Marks the given shapes
-    // deleted: callers pass copies.
+    // The union of the layers as one shape (empty without an outline, and after the error toast
+    // when the path facility rejects it). Marks the given shapes deleted: callers pass copies.
     LayerList getOperationModelMixin(const LayerList& layers);
 
     // The models of the selection (bottom-most first); none for an empty list. Shape operands get

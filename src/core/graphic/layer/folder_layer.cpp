@@ -29,7 +29,13 @@ void FolderLayer::addChild(const LayerPtr& child) {
     child->updateLayerAncestorId(ancestorId);
 }
 
+bool FolderLayer::acceptsTransform(const Matrix4& m) const {
+    if (!m.isFinite() || (snapshot.path && !snapshot.path->isFiniteAfter(m))) return false;
+    return std::all_of(children.begin(), children.end(), [&](const LayerPtr& c) { return c->acceptsTransform(m); });
+}
+
 void FolderLayer::transform(const std::optional<Matrix4>& m, const std::optional<QPointF>& p) {
+    if (m && !acceptsTransform(*m)) return;
     if (p) pivot = p;
     if (m) recordAppliedMatrix(*this, *m);
     if (snapshotMode()) {
@@ -385,6 +391,7 @@ void FolderLayer::handleSingleGroupLayer() {
 // GroupLayer
 
 void GroupLayer::transform(const std::optional<Matrix4>& m, const std::optional<QPointF>&) {
+    if (m && !acceptsTransform(*m)) return;
     forEachChild([&](const LayerPtr& child) { child->transform(m); });
     updateProperties(m);
 }

@@ -15,6 +15,8 @@ public:
 
     void addChild(const LayerPtr& child) override;
     void transform(const std::optional<Matrix4>& matrix, const std::optional<QPointF>& pivot = std::nullopt) override;
+    // Only when every child takes it: a container moves whole or not at all.
+    bool acceptsTransform(const Matrix4& matrix) const override;
     void paint(QPainter& canvas, const QSizeF& size,
                const std::optional<LayerOutlineStyle>& style = std::nullopt) override;
     std::optional<QRectF> boundingBox(bool ignoreVisible = true) const override;

@@ -15,8 +15,12 @@ ImageLayer::ImageLayer(QImage img, QByteArray bytes, std::optional<double> w, st
     uiPath.addRect(QRectF(0, 0, w.value_or(image.width()), h.value_or(image.height())));
 }
 
+bool ImageLayer::acceptsTransform(const Matrix4& m) const {
+    return m.isFinite() && uiPath.isFiniteAfter(m) && (m * matrix).isFiniteInFloat();
+}
+
 void ImageLayer::transform(const std::optional<Matrix4>& m, const std::optional<QPointF>&) {
-    if (!m || isNanMatrix4(*m)) return;
+    if (!m || !acceptsTransform(*m)) return;
     matrix = *m * matrix;
     uiPath.transform(*m);
     updateProperties(m);
@@ -65,6 +69,7 @@ LayerPtr ImageLayer::copyWith(bool reserveId) const {
 
 std::optional<QString> ImageLayer::toSvgString(const LayerSvgOptions& options) const {
     if (!layerHelper.visible || layerHelper.deleted) return QString();
+    if (!matrix.isFinite()) return QString();  // no inf or nan in a document
     QByteArray payload = imageBytes;
     if (options.numChannels > 0) {
         const QImage decoded = QImage::fromData(imageBytes);

@@ -173,6 +173,9 @@ public:
     // ---- operations every layer answers ----
     virtual void addChild(const LayerPtr& child);
     virtual void transform(const std::optional<Matrix4>& matrix, const std::optional<QPointF>& pivot = std::nullopt) = 0;
+    // Whether the layer takes the matrix: it and everything it would make of the layer's geometry
+    // are finite (points in float). A design layer's transform refuses any other matrix.
+    virtual bool acceptsTransform(const Matrix4& matrix) const { return matrix.isFinite(); }
     virtual void paint(QPainter& canvas, const QSizeF& size,
                        const std::optional<LayerOutlineStyle>& style = std::nullopt) = 0;
     virtual std::optional<QRectF> boundingBox(bool ignoreVisible = true) const = 0;

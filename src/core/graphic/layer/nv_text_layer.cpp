@@ -43,6 +43,7 @@ void NVTextLayer::setFont(const QByteArray& bytes, const std::optional<QString>&
 }
 
 void NVTextLayer::transform(const std::optional<Matrix4>& m, const std::optional<QPointF>&) {
+    if (m && !acceptsTransform(*m)) return;
     if (m) matrix = matrix * *m;
     forEachChild([&](const LayerPtr& child) { child->transform(m); });
     LayerData::updateProperties(m);

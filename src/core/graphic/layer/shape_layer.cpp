@@ -116,8 +116,12 @@ const QPainterPath& ShapeLayer::painterPathForPaint() const {
     return own;
 }
 
+bool ShapeLayer::acceptsTransform(const Matrix4& m) const {
+    return m.isFinite() && path.isFiniteAfter(m);
+}
+
 void ShapeLayer::transform(const std::optional<Matrix4>& m, const std::optional<QPointF>&) {
-    if (!m || isNanMatrix4(*m)) return;
+    if (!m || !acceptsTransform(*m)) return;
     path.transform(*m);
     updateProperties(m);
 }
@@ -244,6 +248,8 @@ LayerPtr ShapeLayer::copyWith(bool reserveId) const {
 std::optional<QString> ShapeLayer::toSvgString(const LayerSvgOptions& options) const {
     if (layerHelper.deleted) return QString();
     if (!layerHelper.visible && !options.ignoreInVisible) return QString();
+    // A point beyond float would be written as inf or nan, which no reader takes.
+    if (!path.isFinite()) return QString();
     QString out = QStringLiteral("<path ");
     if (std::optional<QString> attrs = pathStyle.toSvgStyleString()) out += *attrs;
     out += QStringLiteral(" d=\"");

@@ -80,12 +80,18 @@ void TextLayer::updateUiPath() {
         const QRectF b = outline.tightBounds();
         outline.transform(Matrix4::translation(anchorBounds->left() - b.left(), anchorBounds->top() - b.top()));
     }
+    // An outline beyond float (a huge size or spacing) is refused: the layer keeps the one it has.
+    if (!outline.isFinite()) return;
     path = std::move(outline);
 }
 
+bool TextLayer::acceptsTransform(const Matrix4& m) const {
+    return ShapeLayer::acceptsTransform(m) && (matrix * m).isFiniteInFloat();
+}
+
 void TextLayer::transform(const std::optional<Matrix4>& m, const std::optional<QPointF>&) {
-    // A NaN entry would poison the accumulated matrix and every later rebuild.
-    if (!m || isNanMatrix4(*m)) return;
+    // A matrix beyond float would poison the accumulated matrix and every later rebuild.
+    if (!m || !acceptsTransform(*m)) return;
     matrix = matrix * *m;
     path.transform(*m);
     updateProperties(m);

@@ -50,6 +50,8 @@ public:
 
     // Right-multiplies the matrix (the rebuild relies on that order) and moves the outline.
     void transform(const std::optional<Matrix4>& matrix, const std::optional<QPointF>& pivot = std::nullopt) override;
+    // Also refuses a matrix that would carry the accumulated one beyond float: every rebuild splits it.
+    bool acceptsTransform(const Matrix4& matrix) const override;
     // As a shape's, but never sets originBounds.
     void updateProperties(const std::optional<Matrix4>& transform = std::nullopt) override;
     // Recolours the fill and the stroke it has; never adds a fill nor changes the stroke width.

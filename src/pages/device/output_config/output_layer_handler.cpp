@@ -1,6 +1,7 @@
 #include "pages/device/output_config/output_layer_handler.h"
 
 #include <QHash>
+#include <algorithm>
 #include <cmath>
 
 #include "core/application/application.h"
@@ -54,6 +55,21 @@ QList<CutTaskPtr> OutputLayerHandler::groupByLayerColor(const std::shared_ptr<Fo
     return groups;
 }
 
+bool OutputLayerHandler::hasCutPath(const LayerData& layer) {
+    if (!layer.isVisible() || layer.isDeleted()) return false;
+    if (const auto* shape = dynamic_cast<const ShapeLayer*>(&layer)) {
+        if (!shape->path.isFinite()) return false;
+        for (const PathSegment& s : shape->path.iter()) {
+            if (s.verb == PathVerb::Move || s.verb == PathVerb::Close) continue;
+            for (int i = 1; i < s.pointCount(); ++i)
+                if (s.points[i] != s.points[0]) return true;
+        }
+        return false;
+    }
+    return std::any_of(layer.children.begin(), layer.children.end(),
+                       [](const LayerPtr& c) { return hasCutPath(*c); });
+}
+
 bool OutputLayerHandler::currentPrintable() {
     Application* app = Application::instance();
     OutputProvider* hub = app ? app->outputProvider() : nullptr;
@@ -104,7 +120,15 @@ CutTaskPtr OutputLayerHandler::getLayerCutTaskModel(const std::shared_ptr<GroupL
     }
     const double s = w / reference->width();
     const LayerPtr copy = ownsShapes ? LayerPtr(group) : group->copyWith();
-    copy->transform(Matrix4::scaling(s, s) * Matrix4::translation(-reference->left(), -reference->top()));
+    const Matrix4 toPage = Matrix4::scaling(s, s) * Matrix4::translation(-reference->left(), -reference->top());
+    // A job of bare moves (or of shapes left where they were) would run and report done with
+    // nothing cut.
+    const bool placed = copy->acceptsTransform(toPage);
+    if (placed) copy->transform(toPage);
+    if (!placed || !hasCutPath(*copy)) {
+        Log::e(kHandlerTag, QStringLiteral("the group has nothing to cut: no task"));
+        return nullptr;
+    }
     qsizetype length = 0;
     const QStringList pieces = contentPieces(*copy, length);
 

@@ -32,7 +32,7 @@ public:
     // The queue entry for one colour: `group` holds the colour's shapes (left unchanged), `cutArgs`
     // becomes the task's parameter set (its svg, flipX and, in print then cut, dimensions are
     // written). Reads the print-then-cut choice and the mat from the application. Nothing (and a
-    // log line) when the mat has no usable reference rectangle.
+    // log line) when the mat has no usable reference rectangle or the group nothing to cut.
     static CutTaskPtr getLayerCutTaskModel(const std::shared_ptr<GroupLayer>& group, CutTaskListArgs& cutArgs,
                                            bool mirror);
     // The same with the mode and reference rectangle given. `ownsShapes`: the group's shapes are
@@ -40,6 +40,9 @@ public:
     static CutTaskPtr getLayerCutTaskModel(const std::shared_ptr<GroupLayer>& group, CutTaskListArgs& cutArgs,
                                            bool mirror, bool printable, const std::optional<QRectF>& reference,
                                            bool ownsShapes = false);
+    // Whether a visible, undeleted shape of the layer (itself or below it) has a line or curve to
+    // follow: a segment with finite points that leaves its start point.
+    static bool hasCutPath(const LayerData& layer);
     // The mode and reference rectangle the application's output state and mat give.
     static bool currentPrintable();
     static std::optional<QRectF> currentReference(bool printable);

@@ -46,27 +46,42 @@ QImage decodeFirstFrame(const QByteArray& bytes) {
     return image;
 }
 
-std::shared_ptr<ShapeLayer> makeShape(ResvgRenderPath* handle, const QString& ancestorId) {
+// What one import left out: elements whose geometry is not finite in float after their transform
+// never enter a layer.
+struct Unreadable {
+    int count = 0;
+    // True when the layer takes the matrix; otherwise the element is counted and left out.
+    bool admit(const LayerData& layer, const Matrix4& m) {
+        if (layer.acceptsTransform(m)) return true;
+        ++count;
+        return false;
+    }
+};
+
+// The shape of the path node; none when its geometry does not fit.
+std::shared_ptr<ShapeLayer> makeShape(ResvgRenderPath* handle, const QString& ancestorId, Unreadable& unreadable) {
     Path path = Graphic::iterSvgTreeNodePathSegment(handle);  // a copy of the shared working path
     const PathStyle style = PathStyle::fromGraphic(Graphic::getPathStyle(handle));
     auto shape = std::make_shared<ShapeLayer>(std::move(path), style);
     shape->ancestorId = ancestorId;
-    // The shape skips a matrix holding NaN.
-    shape->transform(Graphic::getPathProperties(handle));
+    const Matrix4 m = Graphic::getPathProperties(handle);
+    if (!unreadable.admit(*shape, m)) return nullptr;
+    shape->transform(m);
     return shape;
 }
 
-// Appends the image layer when the node delivers bytes.
-void addImage(ResvgRenderImage* handle, FolderLayer& parent) {
+// Appends the image layer when the node delivers bytes and its place fits.
+void addImage(ResvgRenderImage* handle, FolderLayer& parent, Unreadable& unreadable) {
     const ImageProperties props = Graphic::getImageProperties(handle);
     if (!props.bytes) return;
     auto image = std::make_shared<ImageLayer>(decodeFirstFrame(*props.bytes), *props.bytes);
+    if (!unreadable.admit(*image, props.matrix)) return;
     parent.addChild(image);
     image->transform(props.matrix);
 }
 
 void addText(ResvgRenderText* handle, FolderLayer& parent, const std::optional<QByteArray>& fonts,
-             bool setCurrentSize) {
+             bool setCurrentSize, Unreadable& unreadable) {
     const TextProperties t = Graphic::getTextProperties(handle);
     const QByteArray fontBytes = currentFontBytes(fonts);
     Path outline = Graphic::parseFontPath(fontBytes, t.text, t.fontSize, t.extra, t.wordSpace, t.lineSpace,
@@ -78,7 +93,10 @@ void addText(ResvgRenderText* handle, FolderLayer& parent, const std::optional<Q
     auto text = std::make_shared<TextLayer>(std::move(outline), PathStyle::fromGraphic(t.pathStyle), fontBytes, t.fontName, t.fontSize,
                                             t.text, options);
     if (setCurrentSize) text->currentFontSize = t.fontSize;
-    text->transform(Matrix4::translation(t.x, t.y) * t.matrix);
+    // The size's own scale counts too: every later rebuild applies it.
+    const Matrix4 m = Matrix4::translation(t.x, t.y) * t.matrix;
+    if (!unreadable.admit(*text, m)) return;
+    text->transform(m);
     parent.addChild(text);
 }
 
@@ -101,7 +119,7 @@ void releaseText(ResvgRenderText* handle) {
     GraphicBindings::instance().resvg_text_destroy(handle);
 }
 
-void walk(ResvgRenderNode* node, FolderLayer& parent, WalkState& state) {
+void walk(ResvgRenderNode* node, FolderLayer& parent, WalkState& state, Unreadable& unreadable) {
     ResvgNodeKind* kind = Graphic::getNodeKind(node);
     Release releaseNode{[&] {
         Graphic::freeNodeKindPtr(kind);
@@ -119,25 +137,28 @@ void walk(ResvgRenderNode* node, FolderLayer& parent, WalkState& state) {
             Release releaseRest{[&] {
                 for (std::size_t i = next; i < children.size(); ++i) Graphic::freeRenderNodePtr(children[i]);
             }};
-            while (next < children.size()) walk(children[next++], *group, state);
+            const int before = unreadable.count;
+            while (next < children.size()) walk(children[next++], *group, state, unreadable);
+            // A group that held only what could not be read does not stay behind empty.
+            if (group->children.empty() && unreadable.count > before) std::erase(parent.children, group);
             break;
         }
         case 1: {
             ResvgRenderPath* path = Graphic::getPathByNodeKind(kind);
             Release releasePath{[&] { Graphic::freePathNodePtr(path); }};
-            parent.addChild(makeShape(path, parent.ancestorId));
+            if (auto shape = makeShape(path, parent.ancestorId, unreadable)) parent.addChild(shape);
             break;
         }
         case 2: {
             ResvgRenderImage* image = Graphic::getImageByNodeKind(kind);
             Release releaseImage{[&] { Graphic::freeImageNodePtr(image); }};
-            addImage(image, parent);
+            addImage(image, parent, unreadable);
             break;
         }
         case 3: {
             ResvgRenderText* text = Graphic::getTextByNodeKind(kind);
             Release releaseText_{[&] { releaseText(text); }};
-            addText(text, parent, state.fonts, true);
+            addText(text, parent, state.fonts, true, unreadable);
             break;
         }
         default: break;  // other kinds are skipped; their handles are still released
@@ -157,7 +178,9 @@ QFuture<SvgParseResponse> run(const QString& svg, Walk&& body) {
         } else {
             ResvgRenderTree* tree = parsed.tree;
             Release releaseTree{[&] { Graphic::freeTreePtr(tree); }};
-            promise.addResult(SvgParseResponse{parsed.code, body(tree)});
+            Unreadable unreadable;
+            std::shared_ptr<FolderLayer> root = body(tree, unreadable);
+            promise.addResult(SvgParseResponse{parsed.code, std::move(root), unreadable.count});
         }
     } catch (const TooManyLayers&) {
         promise.addResult(SvgParseResponse{-1, nullptr});
@@ -171,11 +194,11 @@ QFuture<SvgParseResponse> run(const QString& svg, Walk&& body) {
 }  // namespace
 
 QFuture<SvgParseResponse> SvgParse::parseToTree(const QString& svg) {
-    return run(svg, [&](ResvgRenderTree* tree) {
+    return run(svg, [&](ResvgRenderTree* tree, Unreadable& unreadable) {
         auto root = std::make_shared<FolderLayer>();
         root->ancestorId = root->id;
         WalkState state{_fontBytes};
-        walk(Graphic::getTreeRoot(tree), *root, state);
+        walk(Graphic::getTreeRoot(tree), *root, state, unreadable);
         // The outermost group is lifted: its children become the folder's.
         if (!root->children.empty() && isExactly<GroupLayer>(root->children.front())) {
             const LayerList lifted = root->children.front()->children;
@@ -187,7 +210,7 @@ QFuture<SvgParseResponse> SvgParse::parseToTree(const QString& svg) {
 }
 
 QFuture<SvgParseResponse> SvgParse::parseToFlatTree(const QString& svg, bool needGroup) {
-    return run(svg, [&](ResvgRenderTree* tree) {
+    return run(svg, [&](ResvgRenderTree* tree, Unreadable& unreadable) {
         std::vector<std::shared_ptr<NodeKind>> nodes = Graphic::iterSvgTreeNode(tree);
         auto root = std::make_shared<FolderLayer>();
         std::size_t next = 0;
@@ -209,13 +232,13 @@ QFuture<SvgParseResponse> SvgParse::parseToFlatTree(const QString& svg, bool nee
                 if (needGroup) root->addChild(std::make_shared<GroupLayer>());
             } else if (auto* p = dynamic_cast<PathNode*>(n)) {
                 Release release{[&] { Graphic::freePathNodePtr(p->handle); }};
-                root->addChild(makeShape(p->handle, root->ancestorId));
+                if (auto shape = makeShape(p->handle, root->ancestorId, unreadable)) root->addChild(shape);
             } else if (auto* im = dynamic_cast<ImageNode*>(n)) {
                 Release release{[&] { Graphic::freeImageNodePtr(im->handle); }};
-                addImage(im->handle, *root);
+                addImage(im->handle, *root, unreadable);
             } else if (auto* t = dynamic_cast<TextNode*>(n)) {
                 Release release{[&] { releaseText(t->handle); }};
-                addText(t->handle, *root, _fontBytes, false);
+                addText(t->handle, *root, _fontBytes, false, unreadable);
             }
         }
         // The marker of the SVG's root group.

@@ -19,6 +19,9 @@ struct SvgParseResponse {
     int code = -1;
     // Absent when code is -1.
     std::shared_ptr<FolderLayer> root;
+    // Elements left out because their geometry (or a text's size) does not fit in float once
+    // transformed; the rest of the file is in `root`.
+    int unreadable = 0;
 };
 
 // A text node was met while no font bytes were loaded.

@@ -38,6 +38,9 @@ namespace {
 
 using RowJson = nlohmann::ordered_json;
 
+// The message of MAKE without a vector outline, also for a colour that has no line to cut.
+const QString kNothingToCutKey = QStringLiteral("THE_SELECTED_IMAGE_HAS_NO_VECTOR_OUTLINE, UNABLE_TO_MAKE_ IT!");
+
 QString layerRowText(const std::optional<QString>& s) { return s.value_or(QString()); }
 
 RowJson layerRowJsonText(const QString& s) { return s.toStdString(); }
@@ -401,6 +404,7 @@ void _CuttingLayersWidgetState::addSelectLayersToCutTask() {
     // Second pass: one task per colour, each put in front of the queue.
     const QString channel = cutting() ? QStringLiteral("2") : QStringLiteral("1");
     const std::optional<QRectF> reference = OutputLayerHandler::currentReference(printable);
+    bool refused = false;
     for (QRgb color : order) {
         const QList<CutTaskPtr>& entries = byColor[color];
         auto group = std::make_shared<GroupLayer>();
@@ -410,13 +414,18 @@ void _CuttingLayersWidgetState::addSelectLayersToCutTask() {
         // The holder's shapes are this press's own copies: moved in place, not copied again.
         const CutTaskPtr task =
             OutputLayerHandler::getLayerCutTaskModel(group, args, first->mirror, printable, reference, true);
-        if (!task) continue;
+        if (!task) {
+            refused = true;
+            continue;
+        }
         task->cutArgs->channel = channel;
         task->fillColor = color;
         task->modeName = h->cutMode ? h->cutMode->name : std::nullopt;
         task->taskName = first->taskName;
         if (CutTaskProvider* queue = app->cutTaskProvider()) queue->addCutTaskList({task});
     }
+    // A colour without a line to cut (or without a usable mat) makes no task: said once.
+    if (refused) EasyLoading::showError(StringExt::localString(kNothingToCutKey));
     if (OutputConfigController* c = page(); c && c->showTaskList) c->showTaskList(deviceId);
     sendRecords(layerTreeEntries, *h);
 }
