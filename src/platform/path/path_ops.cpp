@@ -830,7 +830,7 @@ using pathgeom::BoundedBezier;
 // chord (a straight line written as a curve, as drawing exports write them) becomes its line, a
 // segment that ends within `eps` of where the contour stands is dropped (the next one starts from
 // there), a curve that ends where it starts goes as two halves, and a curve that turns beside an
-// end goes as monotone pieces, whose intersections the engine finds more reliably.
+// end goes as monotone pieces.
 class GeomContour {
 public:
     GeomContour(Vec2 start, double eps, const GeomFrame& frame)
