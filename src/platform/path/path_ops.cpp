@@ -1,5 +1,6 @@
 #include "platform/path/path_ops.h"
 
+#include "platform/path/bounded_bezier.h"
 #include "platform/path/path_geometry.h"
 
 #include <2geom/bezier-curve.h>
@@ -82,7 +83,17 @@ struct Flat {
     ClipperLib::Paths paths;
     std::vector<int> contours;  // for each polygon, the index of the contour it came from
     double perimeter = 0;       // in path units
+    // What the grid does to the flattened contours, in path units: their areas, how much rounding
+    // to the grid changed those, and how much moving each point by the float step of its own
+    // coordinates could change them.
+    double area = 0;
+    double gridLoss = 0;
+    double floatSlack = 0;
 };
+
+// A grid that changes an operand's area by more than this part, beyond what its own float
+// coordinates hold, has lost its features.
+constexpr double kGridLoss = 1e-2;
 
 ClipperLib::IntPoint toGrid(Vec2 p, const Grid& g) {
     return ClipperLib::IntPoint(std::llround(p.x * g.scale), std::llround(p.y * g.scale));
@@ -122,16 +133,36 @@ private:
     std::vector<Entry> _entries;
 };
 
+// The spacing of floats at a point's coordinates.
+double floatStep(Vec2 p) {
+    const double m = std::max(std::fabs(p.x), std::fabs(p.y));
+    return m < 1e-30 ? 1e-37 : std::ldexp(1.0, std::ilogb(m) - 23);
+}
+
 void addContour(Flat& out, const std::vector<Vec2>& pts, const Grid& g, int contour) {
     if (pts.size() < 2) return;
     ClipperLib::Path poly;
     poly.reserve(pts.size());
+    // Twice the areas about the first point, as given and as rounded to the grid.
+    const ClipperLib::IntPoint first = toGrid(pts[0], g);
+    const double inv = 1.0 / g.scale;
+    auto onGrid = [&](const ClipperLib::IntPoint& q) { return Vec2{double(q.X - first.X) * inv, double(q.Y - first.Y) * inv}; };
+    double twice = 0, gridTwice = 0;
     for (size_t i = 0; i < pts.size(); ++i) {
         const ClipperLib::IntPoint ip = toGrid(pts[i], g);
         if (poly.empty() || !(poly.back() == ip)) poly.push_back(ip);
-        const Vec2 d = pts[i] - pts[(i + 1) % pts.size()];
-        out.perimeter += std::sqrt(d.x * d.x + d.y * d.y);
+        const Vec2 next = pts[(i + 1) % pts.size()];
+        const Vec2 d = pts[i] - next;
+        const double len = std::sqrt(d.x * d.x + d.y * d.y);
+        out.perimeter += len;
+        out.floatSlack += len * std::min(floatStep(pts[i]), floatStep(next));
+        const Vec2 a = pts[i] - pts[0], b = next - pts[0];
+        twice += a.x * b.y - a.y * b.x;
+        const Vec2 ga = onGrid(ip), gb = onGrid(toGrid(next, g));
+        gridTwice += ga.x * gb.y - ga.y * gb.x;
     }
+    out.area += 0.5 * std::fabs(twice);
+    out.gridLoss += 0.5 * std::fabs(gridTwice - twice);
     // A contour that ends where it started does not repeat its first point.
     while (poly.size() > 1 && poly.back() == poly.front()) poly.pop_back();
     if (poly.size() >= 3) {
@@ -196,6 +227,13 @@ Flat flatten(const Path& p, const Grid& g, CurveSources* sources = nullptr) {
     }
     addContour(out, pts, g, contour);
     return out;
+}
+
+// Refuses an operand whose features the shared grid would lose: a grid fine enough for the
+// largest coordinate of all operands is too coarse for a small shape far from it.
+void requireKeptByGrid(const Flat& f) {
+    if (f.gridLoss > std::max(kGridLoss * f.area, 2.0 * f.floatSlack))
+        throw PathOpsError("an operand is too small for the grid its distance from the others needs");
 }
 
 ClipperLib::PolyFillType fillOf(const Path& p) {
@@ -558,6 +596,8 @@ Path fromClipper(const ClipperLib::Paths& ps, const Grid& g) {
     return out;
 }
 
+double segmentDistanceSquared(Vec2 p, Vec2 a, Vec2 b);
+
 // Polygons back to a path, where runs of vertices that lie on one source curve become that curve
 // again (chopped to the run, and stretched to the intersection points at the ends).
 Path recoverCurves(const ClipperLib::Paths& polys, CurveSources& src, const Grid& g) {
@@ -592,6 +632,15 @@ Path recoverCurves(const ClipperLib::Paths& polys, CurveSources& src, const Grid
         if (start == n) start = 0;
         auto idx = [&](size_t pos) { return (start + pos) % n; };
         // The candidate of vertex `pos` on segment `seg` that continues from `lastT` in `dir`.
+        // Whether the curve from lastT to t runs along the edge into vertex `pos`: two ends of one
+        // curve joined by its chord (a contour closed by a line) are no run along it.
+        auto alongEdge = [&](size_t pos, int seg, double lastT, double t) {
+            const Vec2 p = gridPoint(idx(pos - 1)), q = gridPoint(idx(pos));
+            for (double f : {0.25, 0.5, 0.75})
+                if (segmentDistanceSquared(pathgeom::evalSegment(src.segment(seg), lastT + (t - lastT) * f), p, q) > reach * reach)
+                    return false;
+            return true;
+        };
         auto follow = [&](size_t pos, int seg, double lastT, int dir) -> const Entry* {
             const Entry* best = nullptr;
             const auto& c = cands[idx(pos)];
@@ -599,6 +648,7 @@ Path recoverCurves(const ClipperLib::Paths& polys, CurveSources& src, const Grid
                 if (e->seg != seg || e->t == lastT) continue;
                 const int d = e->t > lastT ? 1 : -1;
                 if (dir != 0 && d != dir) continue;
+                if (!alongEdge(pos, seg, lastT, e->t)) continue;
                 if (!best || std::fabs(e->t - lastT) < std::fabs(best->t - lastT)) best = e;
             }
             return best;
@@ -751,18 +801,40 @@ Path polygonResult(const ClipperLib::Paths& polys, CurveSources& src, const Grid
 
 // ---- lib2geom side ----
 
-Geom::Point gp(Vec2 p) { return Geom::Point(p.x, p.y); }
+// The curve engine works in a frame centred on the operands and scaled by a power of two to a
+// size of about a hundred: its fixed tolerances (1e-6) then stand for the same part of a figure at
+// any size and any distance from the origin, and no coordinate carries the offset's digits.
+struct GeomFrame {
+    Vec2 origin;
+    double scale = 1.0;
 
-// One contour as the curve engine gets it. lib2geom's Bernstein root finder recurses without end
-// (until the stack overflows) on curves whose x or y turns back right beside an end, as a curve
-// written with a control point on an end does, and degenerate segments are no better for it. So
-// a curve whose control points lie within `eps` of its chord (a straight line written as a curve,
-// as drawing exports write them) becomes its line, a segment that ends within `eps` of where the
-// contour stands is dropped (the next one starts from there), a curve that ends where it starts
-// goes as two halves, and a curve that turns beside an end goes as monotone pieces.
+    static GeomFrame of(const QRectF& box) {
+        GeomFrame f;
+        f.origin = {box.center().x(), box.center().y()};
+        const double size = std::max(box.width(), box.height());
+        if (size > 0 && std::isfinite(size)) {
+            int e = 0;
+            std::frexp(size, &e);
+            f.scale = std::ldexp(1.0, std::clamp(7 - e, -1000, 1000));
+        }
+        return f;
+    }
+    Geom::Point to(Vec2 p) const { return Geom::Point((p.x - origin.x) * scale, (p.y - origin.y) * scale); }
+    Vec2 from(const Geom::Point& q) const { return {q[Geom::X] / scale + origin.x, q[Geom::Y] / scale + origin.y}; }
+};
+
+using pathgeom::BoundedBezier;
+
+// One contour as the curve engine gets it, its curves as BoundedBezier so that no root finding of
+// lib2geom's runs under the boolean graph. A curve whose control points lie within `eps` of its
+// chord (a straight line written as a curve, as drawing exports write them) becomes its line, a
+// segment that ends within `eps` of where the contour stands is dropped (the next one starts from
+// there), a curve that ends where it starts goes as two halves, and a curve that turns beside an
+// end goes as monotone pieces.
 class GeomContour {
 public:
-    GeomContour(Vec2 start, double eps) : _path(gp(start)), _start(start), _cur(start), _eps(eps) {}
+    GeomContour(Vec2 start, double eps, const GeomFrame& frame)
+        : _frame(frame), _path(frame.to(start)), _start(start), _cur(start), _eps(eps) {}
 
     void line(Vec2 e) {
         if (near(e, _cur)) return;
@@ -793,8 +865,8 @@ public:
             if (turnsNearAnEnd(pts, n)) {
                 monotonePieces(pts, n);
             } else {
-                if (count == 1) _path.appendNew<Geom::QuadraticBezier>(gp(ctrl[0]), gp(e));
-                else _path.appendNew<Geom::CubicBezier>(gp(ctrl[0]), gp(ctrl[1]), gp(e));
+                if (count == 1) _path.appendNew<BoundedBezier<2>>(gp(ctrl[0]), gp(e));
+                else _path.appendNew<BoundedBezier<3>>(gp(ctrl[0]), gp(ctrl[1]), gp(e));
                 _cur = e;
             }
             return;
@@ -890,8 +962,8 @@ public:
         if (startLevel[1]) q[1].y = q[0].y;
         if (endLevel[0]) q[n - 2].x = e.x;
         if (endLevel[1]) q[n - 2].y = e.y;
-        if (n == 3) _path.appendNew<Geom::QuadraticBezier>(gp(q[1]), gp(e));
-        else _path.appendNew<Geom::CubicBezier>(gp(q[1]), gp(q[2]), gp(e));
+        if (n == 3) _path.appendNew<BoundedBezier<2>>(gp(q[1]), gp(e));
+        else _path.appendNew<BoundedBezier<3>>(gp(q[1]), gp(q[2]), gp(e));
         _cur = e;
     }
 
@@ -916,12 +988,15 @@ private:
         return true;
     }
 
+    Geom::Point gp(Vec2 p) const { return _frame.to(p); }
+
+    GeomFrame _frame;
     Geom::Path _path;
     Vec2 _start, _cur;
     double _eps;
 };
 
-Geom::PathVector toGeom(const Path& p, const Grid& g) {
+Geom::PathVector toGeom(const Path& p, const Grid& g, const GeomFrame& frame) {
     Geom::PathVector pv;
     std::optional<GeomContour> current;
     const double eps = straightnessTolerance(g);
@@ -929,7 +1004,7 @@ Geom::PathVector toGeom(const Path& p, const Grid& g) {
     for (const PathSegment& s : p.iter()) {
         if (s.verb == PathVerb::Move) {
             if (current) current->finishInto(pv);
-            current.emplace(v(s.points[0]), eps);
+            current.emplace(v(s.points[0]), eps, frame);
             continue;
         }
         if (!current || s.verb == PathVerb::Close) continue;
@@ -970,12 +1045,12 @@ Geom::PathVector toGeom(const Path& p, const Grid& g) {
 // become one point: where two contours touch (the pieces of an xor meet at the operands'
 // crossings), each reaches the point from its own curve, and rounding the two to float apart would
 // let contours that meet at a shallow angle cross there.
-Path fromGeom(const Geom::PathVector& pv, const Grid& g) {
+Path fromGeom(const Geom::PathVector& pv, const Grid& g, const GeomFrame& frame) {
     std::vector<Vec2> ends;
     for (const Geom::Path& gpth : pv) {
         if (gpth.empty()) continue;
-        ends.push_back({gpth.initialPoint()[Geom::X], gpth.initialPoint()[Geom::Y]});
-        for (size_t i = 0; i < gpth.size_open(); ++i) ends.push_back({gpth[i].finalPoint()[Geom::X], gpth[i].finalPoint()[Geom::Y]});
+        ends.push_back(frame.from(gpth.initialPoint()));
+        for (size_t i = 0; i < gpth.size_open(); ++i) ends.push_back(frame.from(gpth[i].finalPoint()));
     }
     {
         const double snap = 2.0 / g.scale;
@@ -995,7 +1070,7 @@ Path fromGeom(const Geom::PathVector& pv, const Grid& g) {
     }
     Path out;
     out.setFillType(PathFillType::EvenOdd);
-    auto f = [](const Geom::Point& q) { return PathPoint{float(q[Geom::X]), float(q[Geom::Y])}; };
+    auto f = [&frame](const Geom::Point& q) { return pp(frame.from(q)); };
     size_t next = 0;
     for (const Geom::Path& gpth : pv) {
         if (gpth.empty()) continue;
@@ -1030,7 +1105,8 @@ Path fromGeom(const Geom::PathVector& pv, const Grid& g) {
 
 std::optional<Path> geomCombine(const Path& a, const Path& b, PathOp op, const Grid& g) {
     try {
-        Geom::PathIntersectionGraph graph(toGeom(a, g), toGeom(b, g));
+        const GeomFrame frame = GeomFrame::of(a.controlBounds().united(b.controlBounds()));
+        Geom::PathIntersectionGraph graph(toGeom(a, g, frame), toGeom(b, g, frame));
         if (!graph.valid()) return std::nullopt;
         Geom::PathVector r;
         switch (op) {
@@ -1050,7 +1126,7 @@ std::optional<Path> geomCombine(const Path& a, const Path& b, PathOp op, const G
             r = graph.getBminusA();
             break;
         }
-        Path out = fromGeom(r, g);
+        Path out = fromGeom(r, g, frame);
         if (!out.isFinite()) return std::nullopt;
         return out;
     } catch (...) {
@@ -1448,6 +1524,8 @@ Path combineChecked(const Path& a, const Path& b0, PathOp op, PathOps::Engine en
 
     CurveSources sources;
     const Flat fa = flatten(a, g, &sources), fb = flatten(b, g, &sources);
+    requireKeptByGrid(fa);
+    requireKeptByGrid(fb);
     const ClipperLib::Paths polygons = clip(fa.paths, fillOf(a), fb.paths, fillOf(b), op);
     if (engine == Engine::Polygons) {
         g_lastOutcome = Outcome::Polygons;
@@ -1527,6 +1605,7 @@ Path PathOps::unite(const std::vector<Path>& paths) {
         ClipperLib::Clipper c;
         for (const Path& p : paths) {
             const Flat f = flatten(p, g, &sources);
+            requireKeptByGrid(f);
             if (f.paths.empty()) continue;
             // Each operand's own region first, as outlines with holes running the other way, so
             // that one non-zero union over all of them gives the union of the regions.

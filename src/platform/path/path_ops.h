@@ -25,7 +25,9 @@
 
 enum class PathOp { Union, Intersect, Xor, Difference, ReverseDifference };
 
-// A combination the facility rejects (non-finite coordinates or weights).
+// A combination the facility rejects: non-finite coordinates or weights, or operands so far from
+// each other that the one grid they share would lose the features of one of them (a small shape
+// beside a point a billion units away).
 class PathOpsError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

@@ -1,0 +1,269 @@
+// Boolean commands on shapes far from the origin, through the board's own operations: every
+// command on curved pairs (a cubic with equal control points beside a line, a curve and a
+// rectangle, and seeded random pairs of cubics with coincident control points, quadratics and
+// lines) at offsets up to 2^24, under both fill rules, runs to an answer whose area agrees with
+// the test's own scanline integration; the fold inside a group, crossover removal and the union
+// the inward offset uses reach the same combination. A small shape beside a point so far away
+// that the shared grid would lose it makes the union refuse and keep both shapes.
+#include <cmath>
+#include <random>
+
+#include "core/graphic/layer/folder_layer.h"
+#include "core/graphic/operation/layer_boolean_operation.h"
+#include "localization/string_ext.h"
+#include "path/boolean_checks.h"
+#include "platform/path/path_ops.h"
+#include "support/layer_board_fixture.h"
+#include "widgets/easy_loading/easy_loading.h"
+
+using namespace lfx;
+
+namespace {
+
+using boolean_checks::scanArea;
+using boolean_checks::shoelace;
+
+constexpr double kOffsets[] = {0, 1 << 20, 1 << 23, 1 << 24, 1e7};
+
+struct Pt {
+    double x, y;
+};
+
+// Builds a contour from points relative to the offset: "M" then a list of segments, each given
+// by its control points and end.
+struct Contour {
+    Pt start;
+    std::vector<std::vector<Pt>> segments;  // 1 point: line, 2: quadratic, 3: cubic
+};
+
+Path build(const std::vector<Contour>& contours, double offset, PathFillType fill) {
+    Path p;
+    auto f = [offset](Pt q) { return PathPoint{float(offset + q.x), float(offset + q.y)}; };
+    for (const Contour& c : contours) {
+        p.moveTo(f(c.start));
+        for (const auto& s : c.segments) {
+            if (s.size() == 1) p.lineTo(f(s[0]));
+            else if (s.size() == 2) p.quadTo(f(s[0]), f(s[1]));
+            else p.cubicTo(f(s[0]), f(s[1]), f(s[2]));
+        }
+        p.close();
+    }
+    p.setFillType(fill);
+    return p;
+}
+
+struct Pair {
+    std::string name;
+    std::vector<Contour> a, b;
+};
+
+// A closed contour of three or four random segments in a square of side `size`: lines,
+// quadratics, and cubics whose control points coincide with each other or with an end.
+Contour randomContour(std::mt19937& rng, double size) {
+    std::uniform_int_distribution<int> coord(0, int(size));
+    auto point = [&] { return Pt{double(coord(rng)), double(coord(rng))}; };
+    Contour c{point(), {}};
+    const int n = 3 + int(rng() % 2);
+    Pt cur = c.start;
+    for (int i = 0; i < n; ++i) {
+        const Pt end = i + 1 == n ? c.start : point();
+        const Pt k = point();
+        switch (rng() % 5) {
+        case 0: c.segments.push_back({end}); break;
+        case 1: c.segments.push_back({k, end}); break;
+        case 2: c.segments.push_back({k, k, end}); break;
+        case 3: c.segments.push_back({cur, k, end}); break;
+        default: c.segments.push_back({k, end, end}); break;
+        }
+        cur = end;
+    }
+    return c;
+}
+
+std::vector<Pair> pairs() {
+    std::vector<Pair> out = {
+        {"cubic_with_equal_controls_and_a_line",
+         {{{7, 5}, {{{10, 0}, {10, 0}, {3, 2}}}}},
+         {{{1, 3}, {{{2, 0}}}}}},
+        // A seeded pair of the fuzzer's kind that overflowed the stack at 2^23.
+        {"quadratic_and_cubics_with_controls_on_their_ends",
+         {{{3, 15}, {{{3, 9}, {1, 0}}, {{10, 14}, {10, 14}, {5, 12}}, {{9, 15}, {9, 15}, {3, 15}}}}},
+         {{{7, 10}, {{{10, 15}}, {{7, 13}, {7, 13}, {8, 9}}, {{4, 2}, {7, 5}, {7, 5}}, {{13, 6}, {7, 10}, {7, 10}}}}}},
+        {"curve_and_rectangle",
+         {{{0, 0}, {{{40, -30}, {60, 50}, {20, 40}}, {{-10, 30}, {0, 0}}}}},
+         {{{10, 5}, {{{50, 5}}, {{50, 25}}, {{10, 25}}}}}},
+    };
+    std::mt19937 rng(77);
+    for (int i = 0; i < 8; ++i) {
+        const double size = i % 2 ? 16 : 4096;
+        Pair p{"random_" + std::to_string(i), {randomContour(rng, size)}, {randomContour(rng, size)}};
+        if (i % 3 == 0) p.b.push_back(randomContour(rng, size));
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+struct Command {
+    NVLayerBoolean value;
+    PathOp op;
+};
+
+constexpr Command kCommands[] = {
+    {NVLayerBoolean::union_, PathOp::Union},
+    {NVLayerBoolean::intersect, PathOp::Intersect},
+    {NVLayerBoolean::xor_, PathOp::Xor},
+    {NVLayerBoolean::difference, PathOp::Difference},
+    {NVLayerBoolean::reverseDifference, PathOp::ReverseDifference},
+};
+
+std::shared_ptr<ShapeLayer> filledShape(const QString& name, const Path& p) {
+    FillStyle fill = FillStyle::fromColor(Qt::red);
+    fill.fillType = p.fillType();
+    auto s = std::make_shared<ShapeLayer>(p, PathStyle{fill, std::nullopt});
+    s->layerName = name;
+    return s;
+}
+
+double perimeter(const Path& p) {
+    const QRectF b = p.controlBounds();
+    return 2 * (b.width() + b.height());
+}
+
+// How far a result's area may lie from the scanline area: the facility's flattening tolerance
+// (1e-4 of the size) and a couple of float steps of the coordinates along every outline, and the
+// scanlines' own step.
+double slack(const Path& a, const Path& b) {
+    const QRectF box = a.controlBounds().united(b.controlBounds());
+    const double size = std::max(box.width(), box.height());
+    const double far = std::max({std::fabs(box.left()), std::fabs(box.right()), std::fabs(box.top()), std::fabs(box.bottom())});
+    const double step = std::ldexp(1.0, std::ilogb(std::max(far, 1.0)) - 23);
+    return 4 * (perimeter(a) + perimeter(b)) * (1e-4 * size + 2 * step + size / 1000) + 1e-6 * size * size;
+}
+
+class FarFromTheOrigin : public LayerBoardTest, public ::testing::WithParamInterface<Pair> {
+protected:
+    void clearDesign() {
+        std::erase_if(provider().layers, [](const LayerPtr& l) { return !dynamic_cast<const FeatureLayer*>(l.get()); });
+        provider().undoStack.clear();
+        provider().redoStack.clear();
+    }
+    // The area of the command's result (0 for none), after which the command is undone.
+    double runAndUndo(const LayerList& operands, NVLayerBoolean value) {
+        select(operands);
+        LayerBooleanOperation().doLayerBool(value);
+        EXPECT_NE(EasyLoading::currentBody(), EasyLoading::Body::error);
+        EXPECT_EQ(provider().undoStack.size(), 1u);
+        double area = 0;
+        if (!selector().selected.empty()) {
+            auto result = std::dynamic_pointer_cast<ShapeLayer>(selector().selected.front());
+            EXPECT_TRUE(result);
+            if (result) {
+                EXPECT_TRUE(result->path.isFinite());
+                area = std::fabs(shoelace(result->path));
+            }
+        }
+        provider().undo();
+        provider().undoStack.clear();
+        provider().redoStack.clear();
+        return area;
+    }
+};
+
+}  // namespace
+
+TEST_P(FarFromTheOrigin, EveryCommandAgreesWithTheScanlineArea) {
+    const Pair& pair = GetParam();
+    for (double offset : kOffsets)
+        for (PathFillType fill : {PathFillType::NonZero, PathFillType::EvenOdd}) {
+            const Path a = build(pair.a, offset, fill), b = build(pair.b, offset, fill);
+            auto la = filledShape("a", a), lb = filledShape("b", b);
+            put({la, lb});
+            for (const Command& c : kCommands) {
+                SCOPED_TRACE(testing::Message() << "offset " << offset << " fill " << int(fill) << " op " << int(c.op));
+                EXPECT_NEAR(runAndUndo({la, lb}, c.value), scanArea(a, b, c.op), slack(a, b));
+            }
+            clearDesign();
+        }
+}
+
+TEST_P(FarFromTheOrigin, TheGroupFoldCrossoverRemovalAndTheOffsetUnionAnswer) {
+    const Pair& pair = GetParam();
+    for (double offset : kOffsets) {
+        SCOPED_TRACE(testing::Message() << "offset " << offset);
+        const Path a = build(pair.a, offset, PathFillType::EvenOdd), b = build(pair.b, offset, PathFillType::EvenOdd);
+        const double unionArea = scanArea(a, b, PathOp::Union);
+
+        // The union inside a group folds the pair one by one.
+        auto la = filledShape("a", a), lb = filledShape("b", b);
+        auto group = container<GroupLayer>("group", {la, lb});
+        put({group});
+        EXPECT_NEAR(runAndUndo({group}, NVLayerBoolean::union_), unionArea, slack(a, b));
+        clearDesign();
+
+        // The union of copies the inward offset asks for.
+        const LayerList united = LayerBooleanOperation().getOperationModelMixin({la->copyWith(), lb->copyWith()});
+        const double offsetArea = united.empty() ? 0 : std::fabs(shoelace(std::static_pointer_cast<ShapeLayer>(united[0])->path));
+        EXPECT_NEAR(offsetArea, unionArea, slack(a, b));
+
+        // Crossover removal combines the shape with a copy of itself.
+        Path both = a;
+        both.addPath(b);
+        auto whole = filledShape("both", both);
+        put({whole});
+        select({whole});
+        LayerMutatorOperation().doLayerRemoveCrossoverOperation();
+        EXPECT_NE(EasyLoading::currentBody(), EasyLoading::Body::error);
+        const double kept = selector().selected.empty()
+                                ? 0
+                                : std::fabs(shoelace(std::static_pointer_cast<ShapeLayer>(selector().selected.front())->path));
+        EXPECT_NEAR(kept, scanArea(both, both, PathOp::Union), slack(both, both));
+        clearDesign();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Booleans, FarFromTheOrigin, ::testing::ValuesIn(pairs()),
+                         [](const ::testing::TestParamInfo<Pair>& info) { return info.param.name; });
+
+// A thin triangle reaching `length` along x from a 10 x 10 square at the origin.
+struct SliverRow {
+    const char* name;
+    double length;
+    bool refused;
+};
+
+class SliverAndSquare : public LayerBoardTest, public ::testing::WithParamInterface<SliverRow> {};
+
+TEST_P(SliverAndSquare, TheUnionRefusesWhereTheGridWouldLoseAShape) {
+    const SliverRow& row = GetParam();
+    Path triangle;
+    triangle.moveTo(0, 0);
+    triangle.lineTo(float(row.length), 0);
+    triangle.lineTo(0, 10);
+    triangle.close();
+    auto sliver = filledShape("sliver", triangle);
+    auto square = shape("square", 0, 0, 10, 10);
+    put({sliver, square});
+    select({sliver, square});
+    const auto before = tree(provider());
+
+    LayerBooleanOperation().doLayerBool(NVLayerBoolean::union_);
+
+    if (row.refused) {
+        EXPECT_EQ(EasyLoading::currentBody(), EasyLoading::Body::error);
+        EXPECT_EQ(EasyLoading::currentText(), StringExt::localString(QStringLiteral("TASK_EXECUTION_ERROR")));
+        EasyLoading::dismiss(false);
+        EXPECT_EQ(tree(provider()), before) << "both shapes stay as they were";
+        EXPECT_EQ(order(), (std::vector<std::string>{"sliver", "square", "frame"}));
+        EXPECT_TRUE(provider().undoStack.empty());
+    } else {
+        EXPECT_NE(EasyLoading::currentBody(), EasyLoading::Body::error);
+        ASSERT_EQ(selector().selected.size(), 1u);
+        const Path& result = std::static_pointer_cast<ShapeLayer>(selector().selected.front())->path;
+        EXPECT_NEAR(std::fabs(shoelace(result)), row.length * 5, row.length * 5 * 1e-4);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Booleans, SliverAndSquare,
+                         ::testing::Values(SliverRow{"a_billion_long", 1e9, true}, SliverRow{"a_hundred_million_long", 1e8, true},
+                                           SliverRow{"a_million_long", 1e6, false}),
+                         [](const ::testing::TestParamInfo<SliverRow>& info) { return std::string(info.param.name); });
