@@ -1,5 +1,6 @@
 // The queue and the TASK dialog against the stand-in driver service: jobs move only when the test
 // advances them, so every step is awaited on the app's own state.
+#include <QAbstractItemView>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include "support/simulated_driver.h"
 #include "pages/device/cut_task/cut_task_list_controller.h"
 #include "pages/device/cut_task/cut_task_list_view.h"
+#include "widgets/dropdown/dropdown_menu_button.h"
 
 namespace {
 const QString kUsb = QStringLiteral("usb-SN0001");
@@ -204,4 +206,58 @@ TEST_F(EndToEnd, UnpluggingMidRunClearsTheEntriesAndResetsThePage) {
     EXPECT_TRUE(view->controller()->taskList.isEmpty());
     EXPECT_TRUE(view->noDataLabel()->isVisible());
     EXPECT_FALSE(view->deviceDropdown());
+}
+
+TEST_F(EndToEnd, TheSelectorSwitchesToTheOtherMachineAndBackAfterATaskIsDone) {
+    const QString other = QStringLiteral("usb-SN0002");
+    ASSERT_EQ(control(R"({"op":"load_scenario","scenario":{"tick_ms":-1,"progress_ticks":2,"machines":[)"
+                      R"({"sn":"SN0001","product_name":"SimCutter","mainctrl":"S","paper":true},)"
+                      R"({"sn":"SN0002","product_name":"SimCutter","mainctrl":"S","paper":true}]}})"),
+              0);
+    connectUsb();
+    Cutterlink::sendDriverMessage(DeviceMessage::devConnectByUsb(other));
+    ASSERT_TRUE(testutil::waitUntil([] {
+        const auto& d = DeviceManager::instance().devices;
+        return d.size() == 2 && d[0].status && d[1].status;
+    }));
+    auto t = addAndOpen(task(kUsb, "done", "1"));
+    QTest::mouseClick(card()->actionButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitStatus(t, CutTaskStatus::processing));
+    advance(4);
+    ASSERT_TRUE(waitStatus(t, CutTaskStatus::finish));
+    ASSERT_TRUE(testutil::waitUntil([&] { return statusText() == key("DONE"); }));
+
+    // Picks the machine's entry in the selector's list with the mouse, as a user does.
+    const auto pick = [&](const QString& deviceId) {
+        DropdownMenuButton* menu = view->deviceDropdown();
+        ASSERT_TRUE(menu);
+        const auto& devices = view->controller()->deviceList;
+        int index = -1;
+        for (int i = 0; i < devices.size(); ++i)
+            if (devices[i].deviceId == deviceId) index = i;
+        ASSERT_GE(index, 0);
+        QTest::mouseClick(menu, Qt::LeftButton);
+        ASSERT_TRUE(testutil::waitUntil([&] { return menu->popupWindow() != nullptr; }));
+        QAbstractItemView* list = menu->view();
+        const QPoint cell = list->visualRect(list->model()->index(index, 0)).center();
+        // A release just after the list opened counts as the opening click's: click until it closes.
+        for (int i = 0; i < 20 && menu->popupWindow(); ++i) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell);
+            testutil::waitUntil([&] { return menu->popupWindow() == nullptr; }, 300);
+        }
+        ASSERT_TRUE(testutil::waitUntil([&] { return view->controller()->selectDeviceId == deviceId; }));
+        testutil::drainEvents();
+        ASSERT_TRUE(view->deviceDropdown());
+        EXPECT_EQ(view->deviceDropdown()->currentText(), devices[index].value);
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_NO_FATAL_FAILURE(pick(other));
+        EXPECT_TRUE(view->controller()->taskList.isEmpty());
+        EXPECT_TRUE(view->noDataLabel()->isVisible());
+        ASSERT_NO_FATAL_FAILURE(pick(kUsb));
+        ASSERT_EQ(view->cards().size(), 1);
+        EXPECT_EQ(card()->record(), t);
+        EXPECT_EQ(statusText(), key("DONE"));
+    }
 }

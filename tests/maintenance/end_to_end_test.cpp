@@ -1,10 +1,12 @@
 // Both calibrations on the real dialog against the stand-in driver service, as a user clicks them.
 #include <QDir>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include "support/simulated_driver.h"
 #include "pages/device/calibration/calibration_set_controllers.h"
 #include "view_fixture.h"
+#include "widgets/num_set_button/num_set_button.h"
 #include "widgets/slider/custom_slider.h"
 
 namespace {
@@ -210,3 +212,51 @@ TEST_F(CalibrationEndToEnd, ADroppedMarkResultEndsInRecutAfterTheTimeLimit) {
 }
 
 }  // namespace
+
+TEST_F(CalibrationEndToEnd, OffsetsTypedAndLeftByTabOrEnterAreClampedShownAndWritten) {
+    connectMachine(kS, "PW2024000001");
+    openDialog();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    ASSERT_NO_FATAL_FAILURE(walkToConfirmation(CalibrationType::print));
+    // The offsets the machine holds, as a calibration cut would have read them.
+    queryOffsets(kS);
+    ASSERT_TRUE(testutil::waitUntil([&] { return c().offsetMap["z_offset"] == 0.05; }));
+    c().setStep(CalibrationStep::calibrationPrintSet);
+    QWidget* v = stepView(CalibrationStep::calibrationPrintSet);
+    const auto sliders = v->findChildren<CustomSlider*>("slider");
+    const auto fields = v->findChildren<NumSetButton*>("field");
+    ASSERT_EQ(sliders.size(), 4);
+    ASSERT_EQ(fields.size(), 4);
+
+    struct Row {
+        int item;  // A 0, C 2
+        const char* typed;
+        Qt::Key leave;
+        int expected;
+    };
+    for (const Row& row : {Row{0, "12", Qt::Key_Tab, 10}, Row{2, "-12", Qt::Key_Return, -10}}) {
+        SCOPED_TRACE(row.typed);
+        QLineEdit* field = fields[row.item]->field();
+        click(field);
+        ASSERT_TRUE(testutil::waitUntil([&] { return field->hasFocus(); }));
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, QString::fromLatin1(row.typed));
+        QTest::keyClick(field, row.leave);
+        EXPECT_FALSE(field->hasFocus());
+        EXPECT_EQ(field->text(), NumberText::fixed(row.expected, 1));
+        EXPECT_EQ(sliders[row.item]->value(), row.expected);
+        EXPECT_EQ(c().step, CalibrationStep::calibrationPrintSet);
+    }
+
+    // CALIBRATION writes what the fields and sliders show, and the machine keeps it.
+    ASSERT_NO_FATAL_FAILURE(click(button(CalibrationStep::calibrationPrintSet, "CALIBRATION")));
+    stepView(CalibrationStep::calibrationComplete);
+    const double x = 0.1 + -10.0 / 5, y = -0.2 + 10.0 / 5;
+    EXPECT_EQ(lastGcommand(), ("$CMV " + NumberText::shortest(x) + ",0," + NumberText::shortest(y) + ",0,0.05").toStdString());
+    c().offsetMap.clear();
+    queryOffsets(kS);
+    ASSERT_TRUE(testutil::waitUntil([&] { return c().offsetMap.contains("x_offset"); }));
+    EXPECT_DOUBLE_EQ(c().offsetMap["x_offset"], x);
+    EXPECT_DOUBLE_EQ(c().offsetMap["y_offset"], y);
+}

@@ -221,3 +221,29 @@ TEST_F(OutputPanelsTest, aRebuildWhileTypingKeepsTheFieldFocusAndText) {
     EXPECT_EQ(pressure->text(), typed);
     EXPECT_TRUE(pressure->hasFocus() || !QApplication::focusWidget());
 }
+
+TEST_F(OutputPanelsTest, aMaterialsNoteThatWrapsShowsWhole) {
+    openPanels();
+    hub().cutMode = mode(QStringLiteral("PRINTABLE"), QStringLiteral("PRINT_THEN_CUT"));
+    hub().printComplete = true;
+    auto m = std::make_shared<MaterialInfoModel>();
+    m->materialName = QStringLiteral("PRINTABLE_VINYL_STICKER_PAPER");
+    m->remark = QStringLiteral("PRINTABLE_VINYL_STICKER_PAPER_REMARK");
+    hub().cutMaterialType = m;
+    page->hasSelectedLayer = true;
+    view->rebuild();
+    ASSERT_TRUE(material());
+    material()->rebuild();
+    QLabel* note = material()->remarkLabel();
+    ASSERT_TRUE(note);
+    ASSERT_TRUE(testutil::waitUntil([&] { return note->isVisible(); }));
+    testutil::drainEvents();
+    EXPECT_EQ(note->text(), local("PRINTABLE_VINYL_STICKER_PAPER_REMARK"));
+    const int lineHeight = QFontMetrics(note->font()).lineSpacing();
+    const int needed = note->heightForWidth(note->width());
+    ASSERT_GT(needed, lineHeight * 3 / 2) << "the note wraps to two lines at this width";
+    EXPECT_GE(note->height(), needed) << "its wrapped lines fit its height";
+    // Nothing around it cuts it off.
+    for (QWidget* w = note; w->parentWidget() && w != material(); w = w->parentWidget())
+        EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry())) << w->objectName().toStdString();
+}

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 
+#include "core/graphic/layer/feature/nv_tools_overlayer.h"
+#include "core/painting_board/output_board.h"
 #include "core/provider/cut_task_provider.h"
 #include "core/provider/output_provider.h"
 #include "localization/string_ext.h"
@@ -83,6 +85,97 @@ protected:
         QWidget* top = ModalRoute::openRoutes().last();
         testutil::waitUntil([&] { return ModalRoute::openRoutes().last()->animationValue() >= 1.0; });
         keepLook(top->window(), name);
+    }
+
+    // MAKE over a red and a blue square: the output page with its two colour groups.
+    void openOutput() {
+        build();
+        page->resize(1600, 1000);
+        auto red = fx::square(200, 200, 120, fx::fillStyle(0xFFFF0000));
+        auto blue = fx::square(400, 260, 80, fx::fillStyle(0xFF0000FF));
+        put({red, blue});
+        select({red, blue});
+        QPushButton* make = page->topToolBar()->makeButton();
+        ASSERT_TRUE(testutil::waitUntil([&] { return make->isEnabled(); }));
+        QTest::mouseClick(make, Qt::LeftButton);
+        ASSERT_TRUE(testutil::waitUntil([&] { return page->outputOverlay() != nullptr; }));
+        out = page->outputOverlay();
+        ASSERT_TRUE(testutil::waitUntil([&] { return out->controller()->colorGroups.size() == 2; }));
+    }
+    // The machine card's dialog opened by `button`: each action ("connect" or "disconnect") on the
+    // machine's row, found by SEARCH when it is not listed; then COMPLETE_CONNECTION.
+    void cardDialog(QWidget* button, const std::vector<const char*>& actions) {
+        ASSERT_NO_FATAL_FAILURE(press(button));
+        ASSERT_FALSE(ModalRoute::openRoutes().isEmpty());
+        auto* search = ModalRoute::openRoutes().last()->findChild<DeviceSearchWidget*>();
+        ASSERT_TRUE(search);
+        for (const char* action : actions) {
+            SCOPED_TRACE(action);
+            // With a machine connected the dialog lists its row; without one, SEARCH finds it.
+            QPushButton* searchLink = nullptr;
+            ASSERT_TRUE(testutil::waitUntil([&] {
+                searchLink = search->panel()->content()
+                                 ? search->panel()->content()->findChild<QPushButton*>(QStringLiteral("SEARCH"))
+                                 : nullptr;
+                return (searchLink && searchLink->isVisible()) ||
+                       search->controller()->searchStatus == SearchStatus::searchSuccess;
+            }));
+            if (search->controller()->searchStatus != SearchStatus::searchSuccess)
+                QTest::mouseClick(searchLink, Qt::LeftButton);
+            QPushButton* link = nullptr;
+            ASSERT_TRUE(testutil::waitUntil([&] {
+                if (search->controller()->searchStatus != SearchStatus::searchSuccess) return false;
+                for (QWidget* r : search->panel()->content()->findChildren<QWidget*>(QStringLiteral("deviceItem")))
+                    if (auto* label = r->findChild<QLabel*>(QStringLiteral("label"));
+                        r->isVisible() && label && label->text() == "SimCutter One_0001")
+                        link = r->findChild<QPushButton*>(QString::fromLatin1(action));
+                return link != nullptr;
+            }));
+            QTest::mouseClick(link, Qt::LeftButton);
+            const int machines = std::string(action) == "connect" ? 1 : 0;
+            ASSERT_TRUE(testutil::waitUntil([&] {
+                const auto& d = DeviceManager::instance().devices;
+                return d.size() == machines && (machines == 0 || d[0].status.has_value());
+            }));
+            testutil::drainEvents();
+        }
+        ASSERT_TRUE(testutil::waitUntil([&] {
+            auto* b = static_cast<StepBtnView*>(search->panel()->mainButton());
+            return b && !b->isInert();
+        }));
+        ASSERT_NO_FATAL_FAILURE(press(search->panel()->mainButton()));
+        ASSERT_TRUE(testutil::waitUntil([] { return ModalRoute::openRoutes().isEmpty(); })) << "the dialog closes";
+    }
+    void chooseMode(const char* key) {
+        ASSERT_TRUE(testutil::waitUntil([&] { return out->modePanel() && app->outputProvider()->cutModeList.size() == 2; }));
+        ASSERT_NO_FATAL_FAILURE(pick([&]() -> QWidget* {
+            return out->modePanel() ? out->modePanel()->findChild<_PopButton*>(QStringLiteral("modeButton")) : nullptr;
+        }, walkLocal(key)));
+    }
+    // Ticks the red group's row of the list on screen.
+    void tickRed() {
+        _CuttingLayersWidget* list = out->cuttingLayers();
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(testutil::waitUntil([&] { return list->isVisible() && list->rowsView()->isVisible(); }));
+        ASSERT_EQ(list->state()->layerTreeEntries[0].color(), 0xFFFF0000u);
+        ASSERT_FALSE(list->state()->layerTreeEntries[0].selected);
+        ASSERT_NO_FATAL_FAILURE(press(list->rowsView(), list->checkRect(0).center()));
+        ASSERT_TRUE(list->state()->layerTreeEntries[0].selected);
+    }
+    // What the output board shows as selected: its selected layers and whether a selection frame
+    // (with its size label) is among its layers.
+    struct BoardSelection {
+        size_t layers = 0;
+        bool frame = false;
+    };
+    BoardSelection boardSelection() const {
+        BoardSelection s;
+        OutputBoard* board = app->getTypeBoard<OutputBoard>();
+        if (!board) return s;
+        s.layers = board->selectProvider->selected.size();
+        for (const LayerPtr& l : board->layerProvider->layers)
+            s.frame = s.frame || dynamic_cast<const NVToolsOverlayer*>(l.get()) != nullptr;
+        return s;
     }
 
     OutputConfigView* out = nullptr;
@@ -238,6 +331,10 @@ TEST_F(NewUserWalk, firstPrintThenCutCarriesTheChosenValuesToTheTask) {
     ASSERT_TRUE(hub.cutMaterialType);
     EXPECT_EQ(hub.cutArgs->pressureMin, "310");
     EXPECT_EQ(hub.cutArgs->pressureMax, "530");
+    // The material's red note shows whole on its wrapped lines.
+    QLabel* note = material()->remarkLabel();
+    ASSERT_TRUE(note);
+    EXPECT_GE(note->height(), note->heightForWidth(note->width()));
     look("walk_8_material");
 
     // CUSTOMIZE: the values of the material, then the pressure slider dragged to about 7.
@@ -292,4 +389,56 @@ TEST_F(NewUserWalk, firstPrintThenCutCarriesTheChosenValuesToTheTask) {
     EXPECT_EQ(task->cutArgs->deviceId, hub.selectedDevice->deviceId);
     ASSERT_TRUE(testutil::waitUntil([] { return !ModalRoute::openRoutes().isEmpty(); }));
     look("walk_10_task_list");
+}
+
+TEST_F(NewUserWalk, afterTheLastMachineIsReconnectedThroughTheCardAddToTaskFollowsTheGroupsShown) {
+    ASSERT_NO_FATAL_FAILURE(openOutput());
+    OutputConfigController* c = out->controller();
+    ASSERT_NO_FATAL_FAILURE(cardDialog(out->deviceCard()->connectButton(), {"connect"}));
+    ASSERT_NO_FATAL_FAILURE(chooseMode("STANDARD_CUT"));
+    ASSERT_NO_FATAL_FAILURE(tickRed());
+    ASSERT_TRUE(testutil::waitUntil([&] { return c->addToTaskEnabled(); }));
+    EXPECT_EQ(boardSelection().layers, 1u);
+    look("reconnect_1_ticked");
+
+    // Disconnected and connected again in the card's dialog.
+    ASSERT_TRUE(out->deviceCard()->changeButton());
+    ASSERT_NO_FATAL_FAILURE(cardDialog(out->deviceCard()->changeButton(), {"disconnect", "connect"}));
+    ASSERT_TRUE(out->deviceCard()->connectedLook());
+    ASSERT_TRUE(app->outputProvider()->selectedDevice);
+    look("reconnect_2_back");
+    // No groups are shown, so there is nothing to add, on the page or on the board.
+    EXPECT_FALSE(out->cuttingLayers());
+    EXPECT_FALSE(c->addToTaskEnabled());
+    EXPECT_EQ(boardSelection().layers, 0u);
+    EXPECT_FALSE(boardSelection().frame);
+    ASSERT_NO_FATAL_FAILURE(press(out->addToTaskButton()));
+    EXPECT_TRUE(app->cutTaskProvider()->cutTaskList.isEmpty());
+    EXPECT_TRUE(ModalRoute::openRoutes().isEmpty());
+
+    // A mode shows the groups again, none ticked; ticking one makes ADD_TO_TASK live.
+    ASSERT_NO_FATAL_FAILURE(chooseMode("STANDARD_CUT"));
+    EXPECT_FALSE(c->addToTaskEnabled());
+    ASSERT_NO_FATAL_FAILURE(tickRed());
+    EXPECT_TRUE(testutil::waitUntil([&] { return c->addToTaskEnabled(); }));
+}
+
+TEST_F(NewUserWalk, changingTheCutModeEmptiesTheBoardsSelectionWithTheRows) {
+    ASSERT_NO_FATAL_FAILURE(openOutput());
+    ASSERT_NO_FATAL_FAILURE(cardDialog(out->deviceCard()->connectButton(), {"connect"}));
+    ASSERT_NO_FATAL_FAILURE(chooseMode("PRINT_THEN_CUT"));
+    ASSERT_NO_FATAL_FAILURE(press(out->printPanel()->printedButton()));
+    ASSERT_NO_FATAL_FAILURE(tickRed());
+    EXPECT_EQ(boardSelection().layers, 1u);
+    EXPECT_TRUE(boardSelection().frame);
+    look("mode_1_ticked");
+
+    ASSERT_NO_FATAL_FAILURE(chooseMode("STANDARD_CUT"));
+    _CuttingLayersWidget* list = out->cuttingLayers();
+    ASSERT_TRUE(list) << "the groups stay shown";
+    for (const CutLayerTreeEntry& row : list->state()->layerTreeEntries) EXPECT_FALSE(row.selected);
+    EXPECT_EQ(boardSelection().layers, 0u);
+    EXPECT_FALSE(boardSelection().frame) << "no frame and size label stay on the board";
+    EXPECT_FALSE(out->controller()->addToTaskEnabled());
+    look("mode_2_changed");
 }

@@ -113,8 +113,44 @@ TEST_F(DropdownTest, ManyEntriesOpenA200HighPopupWithItsBarAndAPickIsReported) {
     EXPECT_EQ(qAlpha(ring.pixel(0, 0)), 0);
     for (int i = 0; i < 3; ++i) QTest::keyClick(menu->view(), Qt::Key_Down);
     QTest::keyClick(menu->view(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !picked.empty(); }));
     EXPECT_EQ(picked, std::vector<QString>{items[3]});
     EXPECT_EQ(menu->popupShadow(), nullptr);
+}
+
+TEST_F(DropdownTest, AnOwnerMayDeleteTheDropdownWhenItReportsAPick) {
+    // As a view that rebuilds its selector on every choice: the pick, by mouse and by keyboard,
+    // deletes the dropdown that reported it.
+    for (const bool byMouse : {true, false}) {
+        SCOPED_TRACE(byMouse ? "mouse" : "keyboard");
+        QPointer<GenericDropdownMenu<QString>> menu;
+        std::vector<QString> picked;
+        const std::vector<QString> items{QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")};
+        menu = new GenericDropdownMenu<QString>(items[0], items, [&](const QString& v) {
+            picked.push_back(v);
+            delete menu.data();
+        }, 220, 8, &window);
+        menu->move(40, 40);
+        menu->show();
+        QTest::mouseClick(menu, Qt::LeftButton);
+        ASSERT_NE(menu->popupWindow(), nullptr);
+        QAbstractItemView* view = menu->view();
+        if (byMouse) {
+            const QPoint cell = view->visualRect(view->model()->index(2, 0)).center();
+            // A release just after opening is taken as the opening click's: click until it closes.
+            for (int i = 0; i < 20 && menu && menu->popupWindow(); ++i) {
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell);
+                (void)QTest::qWaitFor([&] { return !menu || !menu->popupWindow(); }, 300);
+            }
+        } else {
+            QTest::keyClick(view, Qt::Key_Down);
+            QTest::keyClick(view, Qt::Key_Down);
+            QTest::keyClick(view, Qt::Key_Return);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isNull(); }));
+        EXPECT_EQ(picked, std::vector<QString>{items[2]});
+        QTest::qWait(0);
+    }
 }
 
 namespace {

@@ -82,7 +82,7 @@ TEST(FormsGalleryTourTest, ANewUserGoesThroughTheFormsPage) {
     tourShot("forms-3-dropdown-open");
     QTest::keyClick(sizes->view(), Qt::Key_Down);
     QTest::keyClick(sizes->view(), Qt::Key_Return);
-    EXPECT_GE(sizes->currentEntry(), 0);  // the owner set the picked size
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sizes->currentEntry() >= 0; }));  // the owner set the picked size
 
     // The list: drag the first row below the third.
     ManualTickerScope clock;

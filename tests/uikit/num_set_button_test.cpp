@@ -1,5 +1,5 @@
-// The number stepper: steps clamped into the limits, the commit of a press outside the field, and
-// the digits-only default filter.
+// The number stepper: steps clamped into the limits, the commit of a typed value when the field is
+// left, and the digits-only default filter.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -61,30 +61,48 @@ INSTANTIATE_TEST_SUITE_P(
                       StepRow{"minusFromUnreadable", -5, 5, "abc", false, -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(NumSetButtonTest, PressOutsideTheFocusedFieldCommitsTheClampedValue) {
+TEST_F(NumSetButtonTest, LeavingTheFieldByAnyMeansCommitsTheClampedValueOnce) {
+    enum class Leave { pressOutside, tab, enter };
     struct Row {
         const char* typed;
+        Leave leave;
         double expected;
     };
-    for (const Row& row : {Row{"12", 10}, Row{"", 0}, Row{"7", 7}}) {
-        SCOPED_TRACE(row.typed);
+    make(-10, 10, QString());
+    auto* next = new QLineEdit(&window);  // where Tab goes
+    next->setGeometry(200, 20, 80, 24);
+    next->show();
+    for (const Row& row : {Row{"12", Leave::pressOutside, 10}, Row{"", Leave::pressOutside, 0},
+                           Row{"7", Leave::pressOutside, 7}, Row{"12", Leave::tab, 10}, Row{"3", Leave::tab, 3},
+                           Row{"12", Leave::enter, 10}, Row{"", Leave::enter, 0}}) {
+        SCOPED_TRACE(std::string(row.typed) + " left by " + std::to_string(int(row.leave)));
         reported.clear();
-        if (!stepper) make(-10, 10, QString());
         controller.clear();
         stepper->field()->setFocus();
         ASSERT_TRUE(QTest::qWaitFor([&] { return stepper->field()->hasFocus(); }));
         QTest::keyClicks(stepper->field(), QString::fromLatin1(row.typed));
-        QTest::keyClick(stepper->field(), Qt::Key_Return);
-        EXPECT_TRUE(reported.empty());  // typing and Enter report nothing
+        EXPECT_TRUE(reported.empty());  // typing reports nothing
         click(stepper->field());        // a press inside keeps editing
         EXPECT_TRUE(reported.empty());
-        click(elsewhere);
+        switch (row.leave) {
+        case Leave::pressOutside: click(elsewhere); break;
+        case Leave::tab: QTest::keyClick(stepper->field(), Qt::Key_Tab); break;
+        case Leave::enter: QTest::keyClick(stepper->field(), Qt::Key_Return); break;
+        }
+        EXPECT_FALSE(stepper->field()->hasFocus());
         ASSERT_EQ(reported.size(), 1u);
         EXPECT_EQ(reported[0], row.expected);
-        EXPECT_FALSE(stepper->field()->hasFocus());
         click(elsewhere);  // not focused any more: nothing
         EXPECT_EQ(reported.size(), 1u);
     }
+}
+
+TEST_F(NumSetButtonTest, DeletingTheStepperWhileItsFieldHasTheFocusReportsNothing) {
+    make(-10, 10, QStringLiteral("4"));
+    stepper->field()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stepper->field()->hasFocus(); }));
+    delete stepper;
+    EXPECT_TRUE(reported.empty());
 }
 
 TEST_F(NumSetButtonTest, DefaultFilterKeepsDigitsOnly) {

@@ -104,7 +104,9 @@ DropdownMenuButton::DropdownMenuButton(Style style, QWidget* parent) : QComboBox
             QSignalBlocker block(this);
             QComboBox::setCurrentIndex(_current);
         }
-        emit picked(i);
+        // Reported once the combo box has finished with the click: an owner that rebuilds on the
+        // pick may delete this dropdown, which must not happen under the combo box's own handler.
+        QMetaObject::invokeMethod(this, [this, i] { emit picked(i); }, Qt::QueuedConnection);
     });
 }
 

@@ -40,7 +40,8 @@ public:
     static constexpr int kShadowReach = 10;
 
 signals:
-    // The user chose the entry at `index`.
+    // The user chose the entry at `index`; reported just after the choice, from the event loop, so
+    // the owner may delete the dropdown in its handler.
     void picked(int index);
 
 protected:

@@ -1,6 +1,7 @@
 #include "widgets/num_set_button/num_set_button.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 
@@ -43,6 +44,7 @@ NumSetButton::NumSetButton(double step, double min, double max, std::function<vo
     if (formatters.empty())
         formatters = {std::make_shared<const FilteringTextInputFormatter>(QStringLiteral("[0-9]"))};
     new LineEditBinding(_field, controller, std::move(formatters));
+    _field->installEventFilter(this);
     row->addWidget(_minus);
     row->addWidget(stepperDivider(this));
     row->addWidget(_field);
@@ -53,6 +55,11 @@ NumSetButton::NumSetButton(double step, double min, double max, std::function<vo
     connect(_minus, &QAbstractButton::clicked, this, &NumSetButton::decrement);
     connect(_plus, &QAbstractButton::clicked, this, &NumSetButton::increment);
     connect(&PointerRoute::instance(), &PointerRoute::pressed, this, &NumSetButton::onPointerPressed);
+}
+
+NumSetButton::~NumSetButton() {
+    // The field's own teardown takes its focus; that is no edit to report.
+    _field->removeEventFilter(this);
 }
 
 double NumSetButton::currentValue() const {
@@ -78,9 +85,28 @@ void NumSetButton::onPointerPressed(const PointerPress& press) {
     if (!_field->hasFocus()) return;
     const QRect fieldGlobal(_field->mapToGlobal(QPoint(0, 0)), _field->size());
     if (fieldGlobal.contains(press.globalPosition.toPoint())) return;
-    const double v = clamp(currentValue());
+    // A press on a widget that takes no focus would leave the field focused: leave it here.
     _field->clearFocus();
-    if (_onChanged) _onChanged(v);
+}
+
+bool NumSetButton::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _field) {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                _field->clearFocus();
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            // A context menu of the field is no leaving.
+            if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) commit();
+        }
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void NumSetButton::commit() {
+    if (_onChanged) _onChanged(clamp(currentValue()));
 }
 
 void NumSetButton::paintEvent(QPaintEvent*) {

@@ -1,8 +1,8 @@
 #pragma once
 // An integer stepper: minus, the value field over the caller's text controller, plus, in a pill.
-// The owner keeps the value: every change (a step, or a press outside the focused field that
-// commits the typed text) reaches the callback, clamped into the limits; typing and Enter report
-// nothing.
+// The owner keeps the value: every change reaches the callback, clamped into the limits: a step, or
+// the typed text once the field is left (a press outside it, Tab, Enter, or any other loss of focus).
+// Typing itself reports nothing.
 #include <QFrame>
 #include <QPointer>
 #include <functional>
@@ -19,6 +19,7 @@ public:
     // `formatters` empty: digits only.
     NumSetButton(double step, double min, double max, std::function<void(double)> onChanged,
                  TextEditingController* controller, TextInputFormatters formatters = {}, QWidget* parent = nullptr);
+    ~NumSetButton() override;
 
     // The field's text read as a number; empty or unreadable text counts as 0.
     double currentValue() const;
@@ -31,9 +32,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void onPointerPressed(const PointerPress& press);
+    // The typed text, clamped, to the owner.
+    void commit();
     double clamp(double v) const;
 
     double _step, _min, _max;

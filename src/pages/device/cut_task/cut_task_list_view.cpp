@@ -383,15 +383,23 @@ void CutTaskListView::rebuildDropdown() {
     CutTaskListController* c = _controller;
     QStringList key;
     for (const auto& d : c->deviceList) key << d.deviceId.value_or(QString()) << d.value;
-    key << c->selectDeviceId.value_or(QString());
-    if (key == _dropdownKey && _dropdown) return;
-    _dropdownKey = key;
-    delete _dropdown;
-    _dropdown = nullptr;
-    _dropdownRow->setVisible(!c->deviceList.isEmpty());
-    if (c->deviceList.isEmpty()) return;
     std::vector<SelectValue> items(c->deviceList.begin(), c->deviceList.end());
-    const SelectValue shown = c->selectValue.value_or(items.front());
+    const std::optional<SelectValue> shown =
+        c->selectValue ? c->selectValue : items.empty() ? std::nullopt : std::optional<SelectValue>(items.front());
+    // A new choice of machine only moves the shown entry: the selector that reported it stays.
+    if (key == _dropdownKey && _dropdown) {
+        static_cast<CustomDropdownMenu<SelectValue>*>(_dropdown)->setValue(shown);
+        return;
+    }
+    _dropdownKey = key;
+    if (_dropdown) {
+        _dropdown->hide();
+        _dropdownRow->layout()->removeWidget(_dropdown);
+        _dropdown->deleteLater();
+        _dropdown = nullptr;
+    }
+    _dropdownRow->setVisible(!items.empty());
+    if (items.empty()) return;
     CustomDropdownMenu<SelectValue>::Options o;
     o.buttonWidth = 260;
     o.hint = loc("UNCONNECTED_DEVICE");

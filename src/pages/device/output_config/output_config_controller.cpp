@@ -124,6 +124,15 @@ bool OutputConfigController::addToTaskEnabled() const {
     return hasSelectedLayer && h && h->selectedDevice.has_value();
 }
 
+void OutputConfigController::colorGroupsHidden() {
+    hasSelectedLayer = false;
+    OutputBoard* board = outputBoard();
+    if (!board) return;
+    board->selectProvider->resetAll();
+    board->redrawOverLayer({});
+    eventBus().fireNew<CanvasDirtyEvent>();
+}
+
 void OutputConfigController::addToCutTaskList() {
     if (OutputProvider* h = hub()) h->updateOutputWidget(OutputType::handleSelectLayer);
 }

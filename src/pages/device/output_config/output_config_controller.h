@@ -57,6 +57,9 @@ public:
     void onCancel();
     // ADD_TO_TASK is live: a group is selected and a machine chosen.
     bool addToTaskEnabled() const;
+    // The colour-group list left the screen (the last machine went, or no cut mode is chosen): its
+    // rows go with it, so nothing is selected any more, on the page or on the board.
+    void colorGroupsHidden();
 
     // ---- the board ----
     static OutputBoard* outputBoard();

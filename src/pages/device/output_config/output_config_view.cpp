@@ -287,6 +287,7 @@ void OutputConfigView::rebuild() {
     keep(_mode, showMode, [&] { return new _CuttingModeWidget(content); });
     keep(_print, showPrint, [&] { return new _CuttingPrintWidget(content); });
     keep(_pad, showSteps, [&] { return new _CuttingPadWidget(content); });
+    if (!showSteps && _parameter) c->colorGroupsHidden();
     keep(_parameter, showSteps, [&] { return new _CuttingParameterWidget(content); });
     int at = _panels->indexOf(_switch ? static_cast<QWidget*>(_switch.data()) : _deviceCardSlot) + 1;
     for (QWidget* w : std::initializer_list<QWidget*>{_mode, _print, _pad, _parameter}) {

@@ -342,6 +342,8 @@ void _CuttingLayersWidgetState::resetAllLayersParam() {
     Application* app = Application::instance();
     if (PaintingBoard* board = app ? app->boardCenter().getCurrentBoard(app->sessionCategory()) : nullptr) {
         board->selectProvider->resetAll();
+        // The selection frame with its size label is a layer of the board: it goes with the selection.
+        board->redrawOverLayer({});
         eventBus().fireNew<CanvasDirtyEvent>();
     }
     update();

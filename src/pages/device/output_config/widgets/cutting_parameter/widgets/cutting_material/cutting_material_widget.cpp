@@ -471,6 +471,8 @@ void _CuttingMaterialWidget::rebuild() {
             _remark->setWordWrap(true);
             _remark->setContentsMargins(0, 0, 20, 4);
             _remark->setFixedWidth(316 + 20);
+            // Its wrapped lines at that width; the label's own size hint guesses a wider line.
+            _remark->setFixedHeight(_remark->heightForWidth(_remark->width()));
             col->addWidget(_remark, 0, Qt::AlignRight);
         }
     }
