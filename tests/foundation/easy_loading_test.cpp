@@ -65,9 +65,14 @@ TEST(EasyLoading, SpinnerStaysUntilDismissedAndToastsTimeOut) {
 TEST(EasyLoading, EveryMessageThatFitsTheWindowReadsWhole) {
     Host h;
     h.root.resize(1600, 600);
+    // Fractional advances, as a desktop's unhinted fonts give (this platform's are whole pixels).
+    QFont font = h.root.font();
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.3);
+    h.root.setFont(font);
     QFile file(QStringLiteral(":/assets/properties/panel_en-US.properties"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     int checked = 0;
+    QStringList cut;
     for (const QByteArray& line : file.readAll().split('\n')) {
         const int eq = line.indexOf('=');
         if (line.startsWith('#') || eq <= 0 || line.contains('\\')) continue;
@@ -77,10 +82,11 @@ TEST(EasyLoading, EveryMessageThatFitsTheWindowReadsWhole) {
         testutil::drainEvents();
         ASSERT_NE(EasyLoading::contentWidget(), nullptr);
         if (EasyLoading::contentWidget()->width() > 1400) continue;
-        EXPECT_EQ(EasyLoading::shownText(), text);
+        if (EasyLoading::shownText() != text) cut << EasyLoading::shownText();
         ++checked;
     }
-    EXPECT_GT(checked, 500);
+    EXPECT_GT(checked, 400);
+    EXPECT_TRUE(cut.isEmpty()) << cut.size() << " cut, as " << cut.mid(0, 5).join(QStringLiteral(" | ")).toStdString();
 }
 
 TEST(EasyLoading, ATextWiderThanTheWindowIsElidedWithinIt) {

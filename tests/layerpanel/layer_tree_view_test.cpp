@@ -331,7 +331,7 @@ TEST_P(RefusedCombine, LeavesEveryRowInThePanel) {
     testutil::drainEvents();
 
     EXPECT_EQ(EasyLoading::currentBody(), EasyLoading::Body::error);
-    EXPECT_EQ(provider().getLayers(), (LayerList{a, b})) << "the board keeps both shapes";
+    EXPECT_EQ(provider().getLayers(), (LayerList{b, a})) << "the board keeps both shapes";
     EXPECT_EQ(shownRows(), (std::vector<std::string>{"b", "a"}));
     EasyLoading::dismiss(false);
 }

@@ -1,5 +1,6 @@
 // Page setup: design-area presets move the zoom and draw the grid in canvas units, the print border
 // follows its tick, choices are remembered, and a new board starts with the last design area.
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QTest>
 
