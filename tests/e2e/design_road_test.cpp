@@ -11,6 +11,7 @@
 #include "pages/canvas_design/design_shell/design_shell_widget.h"
 #include "pages/canvas_design/layer_tree/layer_tile.h"
 #include "pages/canvas_design/layer_tree/layer_tree_view.h"
+#include "widgets/reorderable_list/custom_reorderable_list_view.h"
 #include "pages/login_register/login_widget.h"
 #include "pages/main_window/main_window_widget.h"
 #include "pages/user/user_info_view.h"
@@ -28,8 +29,8 @@ protected:
         std::vector<LayerPtr> out;
         LayerTreeView* panel = designPage() ? designPage()->findChild<LayerTreeView*>() : nullptr;
         if (!panel || !panel->isVisible()) return out;
-        for (LayerTile* t : panel->findChildren<LayerTile*>())
-            if (t->isVisible()) out.push_back(t->entry().layerData);
+        for (int i = 0; i < panel->list()->rowCount(); ++i)
+            if (LayerTile* t = panel->tile(i)) out.push_back(t->entry().layerData);
         return out;
     }
     void signOut() {
@@ -68,7 +69,7 @@ TEST_F(DesignRoad, aLongToastReadsWholeAndThePanelFollowsTheBoardAfterSigningInA
     ASSERT_NO_FATAL_FAILURE(signIn());
     ASSERT_NO_FATAL_FAILURE(drawRectangleAndEllipse());
     const std::vector<LayerPtr> drawn{ellipse, rectangle};
-    ASSERT_TRUE(testutil::waitUntil([&] { return panelRows() == drawn; }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return panelRows() == drawn; })) << panelRows().size() << " rows";
 
     // The design page's own messages, and one as long as a sentence.
     for (const QString& message : {roadText("THE_FILE_FORMAT_IS_INCORRECT"), roadText("TASK_EXECUTION_ERROR"),
