@@ -1,12 +1,14 @@
 // The canvas hands Qt's pointer input to the current session's tool handler: the right-click menu
-// before the press where it belongs, the text sub bar's commits only with a text selected, the
-// press position kept for a paste, the keys given back to the main window.
+// where it belongs, built for the selection the press left, the text sub bar's commits only with a
+// text selected, the press position kept for a paste, the keys given back to the main window.
 #include "main_canvas_fixture.h"
 
+#include <QPushButton>
 #include <QScrollBar>
 #include <QWheelEvent>
 
 #include "core/application/user_interface_session.h"
+#include "pages/canvas_design/widgets/mouse_click_menu/mouse_click_menu_widget.h"
 #include "pages/main_window/main_window_controller.h"
 #include "widgets/context_menu/context_menu_overlay.h"
 
@@ -214,3 +216,44 @@ TEST_F(MainCanvasTest, APressWithBothButtonsAtOnceShowsNoMenu) {
     EXPECT_EQ(canvas->contextMenu()->currentMenu(), nullptr);
     EXPECT_EQ(log, Log{"select:down"});
 }
+
+namespace {
+
+struct MenuAfterPressRow {
+    const char* name;
+    // Where the right button goes down: on the unselected shape, or on empty canvas.
+    bool onUnselectedShape;
+    bool copyAndDeleteEnabled;
+};
+
+class MenuAfterPress : public MainCanvasTest, public ::testing::WithParamInterface<MenuAfterPressRow> {};
+
+}  // namespace
+
+TEST_P(MenuAfterPress, TheMenuOffersTheCommandsOfTheSelectionThePressLeft) {
+    const MenuAfterPressRow row = GetParam();
+    auto chosen = fx::square(200, 200, 60);
+    auto other = fx::square(500, 300, 60);
+    put({chosen, other});
+    select({chosen});
+    const QPoint at = row.onUnselectedShape ? QPoint(530, 330) : QPoint(700, 550);
+
+    QTest::mousePress(surface(), Qt::RightButton, {}, at);
+    QTest::mouseRelease(surface(), Qt::RightButton, {}, at);
+
+    const LayerList expected = row.onUnselectedShape ? LayerList{other} : LayerList{};
+    EXPECT_EQ(board->selectProvider->selected, expected);
+    auto* menu = qobject_cast<MouseClickMenuWidget*>(canvas->contextMenu()->currentMenu());
+    ASSERT_NE(menu, nullptr);
+    for (const char* key : {"COPY", "DELETE"}) {
+        auto* entry = menu->findChild<QPushButton*>(QString::fromLatin1(key));
+        ASSERT_NE(entry, nullptr) << key;
+        EXPECT_EQ(entry->isEnabled(), row.copyAndDeleteEnabled) << key;
+    }
+    canvas->contextMenu()->hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Canvas, MenuAfterPress,
+                         ::testing::Values(MenuAfterPressRow{"OnAnUnselectedShape", true, true},
+                                           MenuAfterPressRow{"OnEmptyCanvasWithAShapeSelected", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -64,6 +64,7 @@
 #include "route/quit_dialog.h"
 #include "support/test_util.h"
 #include "widgets/button/toggle_switch_button.h"
+#include "widgets/easy_loading/easy_loading.h"
 #include "widgets/modal_route/modal_route.h"
 #include "widgets/network_image/network_image_view.h"
 #include "widgets/popover/popover_button.h"
@@ -438,6 +439,11 @@ void RoadTest::pauseResumeAndStop() {
     testutil::drainEvents();
     EXPECT_TRUE(app()->cutTaskProvider()->cutTaskList.contains(task));
     EXPECT_EQ(task->status, CutTaskStatus::restart.number);
+    // The refusal reads whole in its toast.
+    const QString refusal = roadText("TASK_IN_PROGRESS_CANNOT_BE_DELETED");
+    EXPECT_EQ(EasyLoading::currentText(), refusal);
+    EXPECT_TRUE(testutil::waitUntil([&] { return EasyLoading::shownText() == refusal; })) << EasyLoading::shownText().toStdString();
+    shot(QStringLiteral("running-not-deleted"));
     click(card->actionButton());
     ASSERT_TRUE(testutil::waitUntil([&] { return task->status == CutTaskStatus::pause.number; }));
     click(card->deleteButton());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLabel>
 
 #include "support/test_util.h"
@@ -58,4 +59,43 @@ TEST(EasyLoading, SpinnerStaysUntilDismissedAndToastsTimeOut) {
     EXPECT_TRUE(EasyLoading::isShow());
     EXPECT_TRUE(testutil::waitUntil([] { return !EasyLoading::isShow(); }));
     EXPECT_TRUE(testutil::waitUntil([&] { return h.box() == nullptr; }));
+}
+
+// Every message of the interface that fits the window reads whole: a toast's box grows with its text.
+TEST(EasyLoading, EveryMessageThatFitsTheWindowReadsWhole) {
+    Host h;
+    h.root.resize(1600, 600);
+    // Fractional advances, as a desktop's unhinted fonts give (this platform's are whole pixels).
+    QFont font = h.root.font();
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.3);
+    h.root.setFont(font);
+    QFile file(QStringLiteral(":/assets/properties/panel_en-US.properties"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    int checked = 0;
+    QStringList cut;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const int eq = line.indexOf('=');
+        if (line.startsWith('#') || eq <= 0 || line.contains('\\')) continue;
+        const QString text = QString::fromUtf8(line.mid(eq + 1)).trimmed();
+        if (text.isEmpty()) continue;
+        EasyLoading::showError(text);
+        testutil::drainEvents();
+        ASSERT_NE(EasyLoading::contentWidget(), nullptr);
+        if (EasyLoading::contentWidget()->width() > 1400) continue;
+        if (EasyLoading::shownText() != text) cut << EasyLoading::shownText();
+        ++checked;
+    }
+    EXPECT_GT(checked, 400);
+    EXPECT_TRUE(cut.isEmpty()) << cut.size() << " cut, as " << cut.mid(0, 5).join(QStringLiteral(" | ")).toStdString();
+}
+
+TEST(EasyLoading, ATextWiderThanTheWindowIsElidedWithinIt) {
+    Host h;
+    h.root.resize(300, 600);
+    const QString text = QStringLiteral("A message far longer than the three hundred pixels of this narrow window");
+    EasyLoading::showError(text);
+    testutil::drainEvents();
+    ASSERT_NE(EasyLoading::contentWidget(), nullptr);
+    EXPECT_TRUE(EasyLoading::shownText().endsWith(QChar(0x2026))) << EasyLoading::shownText().toStdString();
+    EXPECT_LE(EasyLoading::contentWidget()->width(), 300);
 }

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "core/event/layer_operation_event.h"
+#include "core/event/event_enums.h"
 #include "core/graphic/layer/image_layer.h"
 #include "core/graphic/layer/text_layer.h"
 #include "layer_tree_fixture.h"
@@ -13,6 +14,7 @@
 #include "support/layer_fixtures.h"
 #include "support/manual_ticker.h"
 #include "theme/theme_data.h"
+#include "widgets/easy_loading/easy_loading.h"
 #include "widgets/reorderable_list/custom_reorderable_list_view.h"
 
 namespace {
@@ -57,6 +59,15 @@ protected:
         testutil::drainEvents();
     }
     QPoint nameAt(LayerTile* t) { return t->nameRect().center(); }
+    // The names the panel's rows show, top row first.
+    std::vector<std::string> shownRows() {
+        std::vector<std::string> out;
+        for (int i = 0; i < view->list()->rowCount(); ++i) {
+            LayerTile* t = view->tile(i);
+            out.push_back(t ? t->name().toStdString() : "-");
+        }
+        return out;
+    }
     int groupEvents() {
         return int(std::count_if(posted.begin(), posted.end(), [](auto* t) { return *t == typeid(GroupEvent); }));
     }
@@ -285,3 +296,62 @@ TEST_F(LayerTreeViewTest, APrintThenCutFolderShowsItsHint) {
 }
 
 }  // namespace
+
+namespace {
+
+struct RefusedCombineRow {
+    const char* name;
+    NVLayerBoolean operation;
+    // Whether the second shape's outline is one the path facility rejects.
+    bool broken;
+    bool bothSelected;
+};
+
+class RefusedCombine : public LayerTreeViewTest, public ::testing::WithParamInterface<RefusedCombineRow> {};
+
+}  // namespace
+
+TEST_P(RefusedCombine, LeavesEveryRowInThePanel) {
+    const RefusedCombineRow row = GetParam();
+    auto a = shape("a", 100, 100), b = shape("b", 120, 110);
+    if (row.broken) {
+        Path p;
+        p.moveTo(120, 110);
+        p.lineTo(std::nanf(""), 130);
+        p.lineTo(150, 140);
+        p.close();
+        b->path = p;
+    }
+    put({a, b});
+    select(row.bothSelected ? LayerList{a, b} : LayerList{b});
+    refresh();
+    ASSERT_EQ(shownRows(), (std::vector<std::string>{"b", "a"}));
+
+    EventDispatcher::dispatch(BooleanEvent(row.operation));
+    testutil::drainEvents();
+
+    EXPECT_EQ(EasyLoading::currentBody(), EasyLoading::Body::error);
+    EXPECT_EQ(provider().getLayers(), (LayerList{b, a})) << "the board keeps both shapes";
+    EXPECT_EQ(shownRows(), (std::vector<std::string>{"b", "a"}));
+    EasyLoading::dismiss(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panel, RefusedCombine,
+    ::testing::Values(RefusedCombineRow{"AWeldThePathsReject", NVLayerBoolean::union_, true, true},
+                      RefusedCombineRow{"AnOverlapOfOneShape", NVLayerBoolean::intersect, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LayerTreeViewTest, APanelMadeAnewListsTheLayersTheBoardAlreadyHas) {
+    auto folder = container("F", {shape("inner", 0, 0)});
+    folder->layerHelper.expanded = true;
+    put({folder, shape("s", 40, 0)});
+    // The design page built again (after signing out and in) over the board that was open.
+    delete view;
+    view = new LayerTreeView(&window);
+    view->setGeometry(0, 0, LayerTreeView::kPanelWidth, 600);
+    view->show();
+    controller = view->controller();
+    QApplication::processEvents();
+    EXPECT_EQ(shownRows(), (std::vector<std::string>{"s", "F", "inner"}));
+}

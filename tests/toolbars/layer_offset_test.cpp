@@ -1,5 +1,6 @@
 // The contour offset: its masks, its distance controls, the marker style, and the preview and
 // APPLICATION through the real panel of the top tool bar's offset button.
+#include <QLabel>
 #include <QSemaphore>
 #include <QTest>
 #include <atomic>
@@ -9,7 +10,9 @@
 #include "core/event/layer_tool_event.h"
 #include "core/graphic/layer/feature/nv_contour_offset_layer.h"
 #include "core/graphic/layer/feature/nv_painting_grid_style_layer.h"
+#include "foundation/utils/language_utils.h"
 #include "foundation/utils/potrace.h"
+#include "localization/locale_manager.h"
 #include "pages/canvas_design/layer_tool_bar/layer_offset_widget.h"
 #include "support/board_fixtures.h"
 #include "support/layer_board_fixture.h"
@@ -393,3 +396,40 @@ TEST_F(OffsetPanelTest, ApplicationDuringARunAppliesThatRunsPreview) {
     EXPECT_NEAR((applied.width() - 100) / 2 / unitsPerMm(), 6, 1 / unitsPerMm() + 0.1);
     EXPECT_TRUE(app->isSelectSession());
 }
+
+namespace {
+
+struct CornerHeadingRow {
+    const char* language;
+    const char* heading;
+};
+
+class CornerHeading : public OffsetPanelTest, public ::testing::WithParamInterface<CornerHeadingRow> {
+protected:
+    void TearDown() override {
+        LocaleManager::instance().updateLocale(LanguageUtils::getLanguage(QStringLiteral("en")), {}, false);
+        OffsetPanelTest::TearDown();
+    }
+};
+
+}  // namespace
+
+// The heading names what its one option ("FILLET", a rounded corner) is a choice of.
+TEST_P(CornerHeading, NamesTheCornersAboveTheRoundedCorner) {
+    LocaleManager::instance().updateLocale(LanguageUtils::getLanguage(QString::fromLatin1(GetParam().language)), {},
+                                           false);
+    _LayerOffsetChildWidget& panel = open();
+    auto* heading = panel.findChild<QLabel*>(QStringLiteral("edgeCornerHeading"));
+    ASSERT_TRUE(heading);
+    EXPECT_EQ(heading->text(), QString::fromUtf8(GetParam().heading));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offset, CornerHeading,
+    ::testing::Values(CornerHeadingRow{"en", "Corners"}, CornerHeadingRow{"de", "Ecken"},
+                      CornerHeadingRow{"es", "Esquinas"}, CornerHeadingRow{"fr", "Angles"},
+                      CornerHeadingRow{"it", "Angoli"}, CornerHeadingRow{"ja", "角の形"},
+                      CornerHeadingRow{"ko", "모서리"}, CornerHeadingRow{"nl", "Hoeken"},
+                      CornerHeadingRow{"pt", "Cantos"}, CornerHeadingRow{"ru", "Углы"},
+                      CornerHeadingRow{"tr", "Köşeler"}, CornerHeadingRow{"zh", "拐角"}),
+    [](const auto& info) { return std::string(info.param.language); });

@@ -1,6 +1,8 @@
 // Page setup: design-area presets move the zoom and draw the grid in canvas units, the print border
 // follows its tick, choices are remembered, and a new board starts with the last design area.
+#include <QAbstractItemView>
 #include <QLabel>
+#include <QTest>
 
 #include "core/graphic/common/size_unit.h"
 #include "core/painting_board/design_board.h"
@@ -12,6 +14,7 @@
 #include "platform/preferences.h"
 #include "toolbar_fixture.h"
 #include "widgets/dropdown/custom_dropdown_menu.h"
+#include "widgets/modal_route/modal_route.h"
 
 namespace {
 
@@ -134,3 +137,27 @@ TEST_F(PageSetupTest, ANewBoardStartsWithTheLastDesignAreaAndNoBorder) {
 }
 
 }  // namespace
+
+TEST_F(PageSetupTest, TheOpenPopupsListShowsThePresetJustChosen) {
+    auto* button = bar->findChild<LayerToolSetting*>();
+    ASSERT_TRUE(button);
+    ModalRoute* route = button->open();
+    ASSERT_TRUE(route);
+    DropdownMenuButton* list = nullptr;
+    ASSERT_TRUE(testutil::waitUntil([&] {
+        list = route->findChild<DropdownMenuButton*>(QStringLiteral("designAreaList"));
+        return list && list->isVisible();
+    }));
+    EXPECT_EQ(list->currentEntry(), 0);
+
+    QTest::mouseClick(list, Qt::LeftButton);
+    ASSERT_NE(list->popupWindow(), nullptr);
+    QTest::keyClick(list->view(), Qt::Key_Down);
+    QTest::keyClick(list->view(), Qt::Key_Return);
+    testutil::drainEvents();
+
+    ASSERT_TRUE(grid()) << "the board shows the preset";
+    EXPECT_EQ(list->currentEntry(), 1);
+    EXPECT_EQ(list->currentText(), QStringLiteral("12*12in (304.80*304.80mm)"));
+    route->pop();
+}

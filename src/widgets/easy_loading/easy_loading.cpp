@@ -116,8 +116,9 @@ public:
     }
 
     QString shownText() const {
-        const QFontMetrics fm(font());
-        return fm.elidedText(_text, Qt::ElideRight, textWidth());
+        const int room = textWidth();
+        if (room >= naturalWidth()) return _text;
+        return QFontMetrics(font()).elidedText(_text, Qt::ElideRight, room);
     }
 
 protected:
@@ -149,9 +150,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
 
 private:
+    // The text's advance rounded up: the integer advance can fall short of the glyphs' real width,
+    // and eliding to it cut texts that fit.
+    int naturalWidth() const { return int(std::ceil(QFontMetricsF(font()).horizontalAdvance(_text))); }
+
     int textWidth() const {
-        const int natural = QFontMetrics(font()).horizontalAdvance(_text);
-        const int w = std::max(kMinTextWidth, natural);
+        const int w = std::max(kMinTextWidth, naturalWidth());
         return _maxTextWidth > 0 ? std::min(w, _maxTextWidth) : w;
     }
 
@@ -398,6 +402,11 @@ void EasyLoading::dismiss(bool animation, Completion gone) {
 bool EasyLoading::isShow() { return state().content != nullptr; }
 
 QString EasyLoading::currentText() { return state().content ? state().content->text : QString(); }
+
+QString EasyLoading::shownText() {
+    const Content* c = state().content.get();
+    return c && c->view ? c->view->shownText() : QString();
+}
 
 std::optional<EasyLoading::Body> EasyLoading::currentBody() {
     if (!state().content) return std::nullopt;

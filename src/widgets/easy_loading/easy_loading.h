@@ -50,6 +50,8 @@ public:
 
     // The toast text, "" for the spinner or nothing (tests and diagnostics).
     static QString currentText();
+    // The toast text as its box draws it: whole unless the window is narrower than it.
+    static QString shownText();
     static std::optional<Body> currentBody();
     // The fade value of the current content, 0 to 1; 0 when nothing is shown.
     static double currentOpacity();

@@ -19,8 +19,12 @@ void LayerBooleanOperation::doBoolOperation(PathOp operation) {
     if (!board) return;
     LayerProvider& provider = *board->layerProvider;
     SelectProvider& selector = *board->selectProvider;
-    eventBus().fireNew<LayerTreeDirtyEvent>(selector.selectedAllLayers(), LayerTreeOperation::deleteMultiple);
+    const LayerList operands = selector.selectedAllLayers();
     const bool done = operation == PathOp::Intersect ? doBooleanIntersectOperation(operation, provider, selector)
                                                      : doBooleanOperation(operation, provider, selector);
-    if (done) eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeOperation::refresh);
+    // A refused or failed operation leaves the board as it was, and so the panel's rows. The panel
+    // hears of it after this returns either way, so telling it afterwards changes no order.
+    if (!done) return;
+    eventBus().fireNew<LayerTreeDirtyEvent>(operands, LayerTreeOperation::deleteMultiple);
+    eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeOperation::refresh);
 }

@@ -305,6 +305,10 @@ void LayerSetting::rebuild() {
         },
         o);
     presetList->setObjectName(QStringLiteral("designAreaList"));
+    // The list keeps no value of its own: it shows the preset the controller holds.
+    QObject::connect(&c->preset, &RxBase::changed, presetList, [presetList, presets, c] {
+        presetList->setValue(presets[size_t(std::clamp(c->preset.value(), 0, int(presets.size()) - 1))]);
+    });
     col->addWidget(presetList);
 
     col->addSpacing(6);
@@ -328,6 +332,9 @@ void LayerSetting::rebuild() {
         },
         po);
     paperList->setObjectName(QStringLiteral("paperList"));
+    QObject::connect(&c->paperIndex, &RxBase::changed, paperList, [paperList, papers, c] {
+        paperList->setValue(papers[size_t(std::clamp(c->paperIndex.value(), 0, int(papers.size()) - 1))]);
+    });
     col->addWidget(paperList);
     col->addStretch();
 

@@ -44,6 +44,9 @@ void LayerTreeController::onInit() {
     subscription = eventBus().on<DirtyEvent>([this](const std::shared_ptr<const DirtyEvent>& e) {
         if (typeid(*e) == typeid(LayerTreeDirtyEvent)) _handleLayerTreeDirtyEvent(static_cast<const LayerTreeDirtyEvent&>(*e));
     });
+    // A panel made anew over a board that already has layers (the design page built again after
+    // signing in) lists them at once rather than waiting for the board's next change.
+    refreshLayerTreeData();
 }
 
 void LayerTreeController::onClose() {

@@ -66,11 +66,11 @@ std::optional<QCursor> MainCanvasController::getMouseHoverCursor() const {
 
 void MainCanvasController::onCanvasPointerDown(const PointerEvent& event) {
     Application* app = Application::instance();
-    if (app && !app->currentSessionType<PenToolSession>() && event.buttons == PointerEvent::kSecondaryButton &&
-        contextMenuKey) {
-        contextMenuKey->show();
-    }
+    const bool menu =
+        app && !app->currentSessionType<PenToolSession>() && event.buttons == PointerEvent::kSecondaryButton;
     onPointerDown(event);
+    // Built after the tool took the press, so its entries are those of the selection the press left.
+    if (menu && contextMenuKey) contextMenuKey->show();
 }
 
 void MainCanvasController::onPointerDown(const PointerEvent& event) {

@@ -48,8 +48,8 @@ public:
     std::optional<QCursor> getMouseHoverCursor() const;
 
     // ---- routing; the handler is looked up for every event ----
-    // A press on the canvas: the right-click menu first (secondary button alone, not while drawing
-    // with the pen), then onPointerDown.
+    // A press on the canvas: onPointerDown, then the right-click menu for the selection it left
+    // (secondary button alone, not while drawing with the pen).
     void onCanvasPointerDown(const PointerEvent& event);
     void onBoardPointerDown(const PointerEvent& event) override { onCanvasPointerDown(event); }
     // Commits the tool bars' typed values, stores the press position, then calls the handler.
