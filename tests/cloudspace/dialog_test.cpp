@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "cloudspace/space_fixture.h"
@@ -58,6 +60,43 @@ TEST_F(SaveDialogTest, TheDialogIs1050By686TitledSaveAndAPressOutsideKeepsIt) {
     EXPECT_EQ(w->fileNameField()->text(), QStringLiteral("Untitled Document"));
     EXPECT_EQ(w->folderRows().size(), 2);
     EXPECT_EQ(w->cards().size(), 3);
+}
+
+TEST_F(SaveDialogTest, InASmallWindowTheDialogStaysInsideAndScrollsToEveryControl) {
+    struct Row {
+        QSize window;
+        bool sideways, upAndDown;
+    };
+    const Row rows[] = {{{1400, 900}, false, false}, {{1000, 900}, true, false}, {{1400, 600}, false, true},
+                        {{900, 560}, true, true}};
+    SaveProductionWidget* w = open();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.window.width() << " x " << r.window.height());
+        window.resize(r.window);
+        testutil::drainEvents();
+        ASSERT_EQ(w->size(), r.window) << "the dialog area is the window";
+        EXPECT_EQ(w->box()->size(), QSize(SaveProductionWidget::kWidth, SaveProductionWidget::kHeight).boundedTo(r.window));
+        EXPECT_TRUE(w->rect().contains(w->box()->geometry()));
+        EXPECT_EQ(w->closeButton()->visibleRegion().boundingRect(), w->closeButton()->rect()) << "the close button is whole";
+        QScrollBar* across = w->dialogScroll()->horizontalScrollBar();
+        ASSERT_NE(w->scrollArea(), nullptr);
+        QScrollBar* down = w->scrollArea()->verticalScrollBar();
+        // The column, the 1-px line and the pane make a row one pixel wider than the full box; the
+        // up-and-down scroll bar takes some more room from it.
+        if (r.sideways) {
+            EXPECT_GT(across->maximum(), 1);
+        } else if (!r.upAndDown) {
+            EXPECT_LE(across->maximum(), 1);
+        }
+        EXPECT_EQ(down->maximum() > 0, r.upAndDown);
+        // Scrolled to the far corner, the save button shows whole.
+        across->setValue(across->maximum());
+        down->setValue(down->maximum());
+        testutil::drainEvents();
+        EXPECT_EQ(w->saveButton()->visibleRegion().boundingRect(), w->saveButton()->rect()) << "the save button is whole";
+        across->setValue(0);
+        down->setValue(0);
+    }
 }
 
 TEST_F(SaveDialogTest, InModeTwoTheNameFieldIsDisabledAndProjectIsGreyed) {

@@ -5,12 +5,15 @@
 #include <QTest>
 
 #include "connect_fixture.h"
+#include "foundation/utils/language_utils.h"
+#include "localization/locale_manager.h"
 #include "localization/string_ext.h"
 #include "pages/device/connect/connect_views.h"
 #include "pages/device/connect/device_connect_controller.h"
 #include "pages/device/connect/device_connect_widget.h"
 #include "pages/device/connect/machine_choose_view.h"
 #include "support/manual_ticker.h"
+#include "widgets/button/pressable.h"
 #include "widgets/network_image/network_image_view.h"
 
 namespace {
@@ -74,6 +77,33 @@ TEST_F(DialogTest, OpenedWithAMachineConnectedShowsTheConnectedList) {
     EXPECT_NE(w->stepContent()->findChild<QLabel*>(QStringLiteral("noMachine")), nullptr);
     w.reset();
     EXPECT_EQ(ControllerRegistry::instance().find<DeviceConnectController>(), nullptr);
+}
+
+TEST_F(DialogTest, ConnectMoreShowsItsWholeTitleInEveryLanguage) {
+    listMachine(usbC);
+    struct BackToEnglish {
+        ~BackToEnglish() { LocaleManager::instance().updateLocale(LanguageUtils::getLanguage(QStringLiteral("en")), {}, false); }
+    } restore;
+    for (const auto& [code, locale] : LanguageUtils::languageCodeToLocaleMap()) {
+        SCOPED_TRACE(locale.tag().toStdString());
+        LocaleManager::instance().updateLocale(locale, {}, false);
+        auto w = open();
+        ASSERT_EQ(w->controller()->connectType, ConnectType::alreadyConnectDevice);
+        StepBtnView* more = bottom(*w);
+        ASSERT_NE(more, nullptr);
+        const QString title = StringExt::localString(QStringLiteral("CONNECT_MORE"));
+        EXPECT_EQ(more->title(), title);
+        const int textWidth = QFontMetrics(ButtonPaint::textFont(14, 500)).horizontalAdvance(title);
+        EXPECT_GE(more->width(), textWidth + 2 * StepBtnView::kTextPadding) << title.toStdString();
+        EXPECT_EQ(more->height(), 32);
+        EXPECT_GE(more->width(), 140);
+        // Beside DONE, inside the dialog's box.
+        const QRect inBox(more->mapTo(w->box(), QPoint(0, 0)), more->size());
+        EXPECT_TRUE(w->box()->rect().contains(inBox));
+        ASSERT_NE(w->doneButton(), nullptr);
+        EXPECT_TRUE(w->box()->rect().contains(QRect(w->doneButton()->mapTo(w->box(), QPoint(0, 0)), w->doneButton()->size())));
+        EXPECT_FALSE(inBox.intersects(QRect(w->doneButton()->mapTo(w->box(), QPoint(0, 0)), w->doneButton()->size())));
+    }
 }
 
 TEST_F(DialogTest, OpenedWithNothingConnectedStartsAtThePicker) {

@@ -11,6 +11,7 @@
 
 #include "output_panels_fixture.h"
 #include "support/build_paths.h"
+#include "widgets/button/round_fill_button.h"
 
 namespace {
 
@@ -177,6 +178,28 @@ TEST_F(PrintStepTest, printedWithoutPrintingOpensTheNextStepsAndSendsNoRecord) {
     EXPECT_TRUE(view->printPanel()->printAgainLink());
     testutil::drainEvents();
     EXPECT_TRUE(records().empty());
+}
+
+TEST_F(PrintStepTest, thePreviewsCancelAndPrintAreBothDrawnAt180By32) {
+    printThenCut({opfx::shape(0, 0, 20, opfx::kRed)});
+    QTest::mouseClick(view->printPanel()->startButton(), Qt::LeftButton);
+    QPointer<ModalRoute> preview = view->printPanel()->previewRoute();
+    ASSERT_TRUE(preview);
+    testutil::drainEvents();
+    for (QWidget* w : {view->printPanel()->previewCancelButton(), view->printPanel()->previewPrintButton()}) {
+        auto* b = qobject_cast<RoundFillButton*>(w);
+        ASSERT_TRUE(b) << "a filled button";
+        SCOPED_TRACE(b->text().toStdString());
+        EXPECT_TRUE(b->isVisible());
+        EXPECT_EQ(b->size(), QSize(180, 32));
+        // The pill fills the button: near both ends and at the top and bottom of its middle.
+        const QImage look = b->grab().toImage();
+        for (const QPoint at : {QPoint(8, 16), QPoint(171, 16), QPoint(90, 1), QPoint(90, 30)})
+            EXPECT_EQ(look.pixelColor(at).rgb(), b->fillColor().rgb()) << at.x() << "," << at.y();
+    }
+    QTest::mouseClick(view->printPanel()->previewCancelButton(), Qt::LeftButton);
+    EXPECT_TRUE(!preview || preview->isPopped());
+    EXPECT_EQ(fake->calls, 0);
 }
 
 TEST_F(PrintStepTest, aCancelledPrintKeepsThePreviewAndSendsOneRecord) {

@@ -224,3 +224,24 @@ TEST_F(KitWindowTest, FrameTakesTheCallersAlignmentAndScrollsItsContentOnRequest
     ASSERT_NE(frame->scrollArea(), nullptr);
     EXPECT_GT(frame->scrollArea()->verticalScrollBar()->maximum(), 0);
 }
+
+TEST_F(KitWindowTest, FrameIsNeverLargerThanTheWindowAndItsCloseButtonShowsWhole) {
+    // The kit window is 1000 x 700.
+    struct Row {
+        QSize asked, shown;
+    };
+    for (const Row& r : {Row{{1050, 686}, {1000, 686}}, Row{{900, 780}, {900, 700}}, Row{{1200, 830}, {1000, 700}},
+                         Row{{640, 380}, {640, 380}}}) {
+        SCOPED_TRACE(testing::Message() << r.asked.width() << " x " << r.asked.height());
+        auto* frame = new DialogCommonContentWidget(QStringLiteral("Save"), r.asked.width(), r.asked.height(),
+                                                    QStringLiteral("close"), [] {}, new QLabel(QStringLiteral("c")));
+        QPointer<ModalRoute> route = showKitDialog(&window, frame);
+        settle();
+        EXPECT_EQ(frame->size(), window.size());
+        EXPECT_EQ(frame->box()->size(), r.shown);
+        EXPECT_TRUE(frame->rect().contains(frame->box()->geometry()));
+        EXPECT_EQ(frame->closeButton()->visibleRegion().boundingRect(), frame->closeButton()->rect());
+        route->pop();
+        settle();
+    }
+}

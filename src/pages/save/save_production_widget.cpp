@@ -151,7 +151,7 @@ SaveProductionWidget::SaveProductionWidget(std::optional<QList<ImageFileInfo>> f
                                            int fileType, QWidget* parent)
     : DialogCommonContentWidget(loc("SAVE"), kWidth, kHeight, QStringLiteral("close"), [this] {
           if (_controller) _controller->closeDialog();
-      }, new QWidget(), false, Qt::AlignCenter, parent) {
+      }, new QWidget(), true, Qt::AlignCenter, parent) {
     _controller = new SaveProductionController(std::move(fileInfo), mode, fileType, this);
     _controller->popDialog = [this] { ModalRoute::popOf(this); };
     ControllerRegistry::instance().put<SaveProductionController>(_controller);
@@ -164,6 +164,9 @@ SaveProductionWidget::SaveProductionWidget(std::optional<QList<ImageFileInfo>> f
     _dialogScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _dialogScroll->setWidgetResizable(true);
     outer->addWidget(_dialogScroll);
+    // The content keeps its height in a low window, where the frame scrolls it up and down; in a
+    // narrow one the row scrolls sideways.
+    content()->setMinimumHeight(kHeight - titleBar()->height());
     auto* row = new QWidget();
     row->setMinimumWidth(kColumnWidth + 1 + kPaneWidth);
     auto* h = new QHBoxLayout(row);

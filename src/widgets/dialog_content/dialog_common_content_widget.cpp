@@ -137,6 +137,8 @@ void DialogCommonContentWidget::resizeEvent(QResizeEvent* e) {
 }
 
 void DialogCommonContentWidget::placeBox() {
-    const QRect r = QStyle::alignedRect(layoutDirection(), _alignment, _boxSize, rect());
+    // Never larger than the dialog area: a narrow or low window shrinks the box, and the content
+    // scrolls where it is scrollable.
+    const QRect r = QStyle::alignedRect(layoutDirection(), _alignment, _boxSize.boundedTo(size()), rect());
     _box->setGeometry(r);
 }

@@ -194,7 +194,8 @@ void Server::addMaterialRoutes(const std::string& sw) {
     });
     route("GET", sw + "/materials/pattern", [](Exchange& ex) {
         if (queryValue(ex.request, "type") == "1") {
-            ex.json(ok(Json::array({cutMode(kPaintModeId, "PEN_DRAWING", "PAINTING", "PAINTING")})));
+            // A mode's name is a translation key of the app, as the maker's service sends it.
+            ex.json(ok(Json::array({cutMode(kPaintModeId, "PAINTING", "PAINTING", "PAINTING")})));
             return;
         }
         ex.json(ok(Json::array({cutMode(kStandardModeId, "STANDARD_CUT", "ORDINARY_CUTTING", "CUTTING"),

@@ -3,6 +3,7 @@
 #include "core/device/device_manager.h"
 
 #include <QFontMetrics>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -80,8 +81,16 @@ QWidget* spinner(QWidget* parent) {
 
 StepBtnView::StepBtnView(const QString& title, std::function<void()> onPressed, bool disabled, QWidget* parent)
     : QWidget(parent), _title(title), _onPressed(std::move(onPressed)), _disabled(disabled) {
-    setFixedSize(140, 32);
+    setFixedHeight(kHeight);
+    setMinimumWidth(kMinWidth);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
+}
+
+QSize StepBtnView::sizeHint() const {
+    // At least the usual pill; a longer title widens it so that the whole text shows.
+    const int text = QFontMetrics(ButtonPaint::textFont(14, 500)).horizontalAdvance(_title);
+    return {std::max(kMinWidth, text + 2 * kTextPadding), kHeight};
 }
 
 void StepBtnView::paintEvent(QPaintEvent*) {
@@ -93,8 +102,8 @@ void StepBtnView::paintEvent(QPaintEvent*) {
     p.setBrush(fill);
     p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
     p.setPen(Qt::white);
-    // Long titles shrink to fit the fixed pill, then elide.
-    const QRect room = rect().adjusted(10, 0, -10, 0);
+    // Only where the owner's row is narrower than the title: the text shrinks, then elides.
+    const QRect room = rect().adjusted(kTextPadding, 0, -kTextPadding, 0);
     QFont f = ButtonPaint::textFont(14, 500);
     for (int px = 14; px > 10 && QFontMetrics(f).horizontalAdvance(_title) > room.width(); --px) f.setPixelSize(px - 1);
     p.setFont(f);

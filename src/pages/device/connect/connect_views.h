@@ -22,13 +22,19 @@ inline constexpr char16_t usb = IconFont::usb;
 inline constexpr char16_t bluetooth = IconFont::bluetooth;
 }  // namespace ConnectGlyph
 
-// A 140 x 32 pill on the primary colour; pale and inert while disabled.
+// A 140 x 32 pill on the primary colour, wider where its title needs it; pale and inert while
+// disabled.
 class StepBtnView : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kMinWidth = 140;
+    static constexpr int kHeight = 32;
+    static constexpr int kTextPadding = 10;
+
     StepBtnView(const QString& title, std::function<void()> onPressed, bool disabled = false, QWidget* parent = nullptr);
     bool isInert() const { return _disabled; }
     QString title() const { return _title; }
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* e) override;

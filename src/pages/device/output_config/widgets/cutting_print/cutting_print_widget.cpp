@@ -324,9 +324,10 @@ void _CuttingPrintWidget::beginPrint() {
     buttons->setSpacing(24);
     buttons->addStretch(1);
     const QPointer<_CuttingPrintWidget> self(this);
-    auto* cancel = new RoundBorderButton([self] {
+    // Both buttons fill their 180 x 32: an outlined button would stay as wide as its text.
+    auto* cancel = new RoundFillButton([self] {
         if (self && self->_preview) self->_preview->pop();
-    }, printLocal("CANCEL"), 38, content);
+    }, printLocal("CANCEL"), std::nullopt, std::nullopt, QSize(180, 32), content);
     cancel->setObjectName(QStringLiteral("previewCancel"));
     cancel->setFixedSize(180, 32);
     TextStyle white;
