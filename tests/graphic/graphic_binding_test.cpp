@@ -190,7 +190,7 @@ TEST_F(GraphicBinding, ParseFontPathGivesAFreshPathAndPassesArgumentsInTheLibrar
     Path wide = Graphic::parseFontPath(font, QStringLiteral("a b"), 64, 0, 10, 1, TextLayoutAlign::Left);
     EXPECT_EQ(first, firstCopy);  // the second call does not touch the first result
     EXPECT_FALSE(first.isEmpty());
-    EXPECT_NEAR(wide.tightBounds().width() - first.tightBounds().width(), 10, 1e-3);
+    EXPECT_NEAR(wide.tightBounds().width() - first.tightBounds().width(), 20, 1e-3);  // a gap on each side of the blank
     // The extra layout value is not word space.
     Path extra = Graphic::parseFontPath(font, QStringLiteral("a b"), 64, 10, 0, 1, TextLayoutAlign::Left);
     EXPECT_EQ(extra, first);

@@ -79,10 +79,12 @@ TEST(GraphicTextLayout, LinesWordSpaceAndLineSpace) {
   EXPECT_NEAR(layout(font, "A\nA", 64, 0, 1).bounds.bottom(), two.bounds.bottom(), 1e-9);
   EXPECT_NEAR(layout(font, "A\r\nA", 64).bounds.bottom(), two.bounds.bottom(), 1e-9);
 
-  // word space widens each blank, nothing else
+  // the spacing goes between every two letters, blanks counted as letters, none after the last
   const Layout plain = layout(font, "a b c", 64), spaced = layout(font, "a b c", 64, 10);
-  EXPECT_NEAR(spaced.bounds.width() - plain.bounds.width(), 20, 1e-6);
-  EXPECT_NEAR(layout(font, "abc", 64, 10).bounds.width(), layout(font, "abc", 64).bounds.width(), 1e-9);
+  EXPECT_NEAR(spaced.bounds.width() - plain.bounds.width(), 40, 1e-6);
+  EXPECT_NEAR(layout(font, "abc", 64, 10).bounds.width() - layout(font, "abc", 64).bounds.width(), 20, 1e-6);
+  EXPECT_NEAR(layout(font, "abc", 64, -5).bounds.width() - layout(font, "abc", 64).bounds.width(), -10, 1e-6);
+  EXPECT_NEAR(layout(font, "a", 64, 10).bounds.width(), layout(font, "a", 64).bounds.width(), 1e-9);
 }
 
 TEST(GraphicTextLayout, AlignmentIsRelativeToTheWidestLine) {
@@ -146,8 +148,8 @@ TEST(GraphicTextLayout, ExtremeSizesAndSpacingsGiveAnErrorOrFinitePoints) {
       {"size 1e300, finite only in double precision", "Text", 1e300, 0, 0, false},
       {"size 1e30", "Text", 1e30, 0, 0, true},
       {"tiny size", "Text", 1e-300, 0, 0, true},
-      {"word spacing 1e38 once", "a b", 64, 1e38, 0, true},
-      {"word spacing 1e38 four times", "a b c d e", 64, 1e38, 0, false},
+      {"spacing 1e38 in two gaps", "a b", 64, 1e38, 0, true},
+      {"spacing 1e38 in eight gaps", "a b c d e", 64, 1e38, 0, false},
       {"word spacing 1.7e308 twice", "a b c", 64, 1.7e308, 0, false},
       {"word spacing -1.7e308 twice", "a b c", 64, -1.7e308, 0, false},
       {"word spacing largest, centred", "a b\nc", 64, kMax, 0, false},

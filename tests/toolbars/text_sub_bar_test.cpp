@@ -7,6 +7,8 @@
 #include "core/application/user_interface_session.h"
 #include "core/graphic/layer/nv_text_layer.h"
 #include "core/graphic/layer/text_layer.h"
+#include "core/graphic/operation/layer_text_operation.h"
+#include "graphic_plugin_ffi/graphic.h"
 #include "core/provider/font_provider.h"
 #include "pages/canvas_design/layer_sub_tool_bar/font_tools_widget.h"
 #include "pages/canvas_design/layer_sub_tool_bar/layer_sub_tool_bar_controller.h"
@@ -173,6 +175,33 @@ TEST_F(TextSubBarTest, ACommittedSizeIsUndoneInOneStep) {
     ASSERT_TRUE(text->boundingBox());
     EXPECT_NEAR(text->boundingBox()->width(), before->width(), 1e-6);
     EXPECT_NEAR(text->boundingBox()->height(), before->height(), 1e-6);
+}
+
+// Letter spacing typed into its field spreads the letters of a single word, each gap by the value
+// at the layout's size.
+TEST_F(TextSubBarTest, LetterSpacingWidensAOneWordText) {
+    LayerTextOperation op;
+    text = op.drawText(op.textDefaultData(nullptr, QPointF(200, 200)));
+    ASSERT_TRUE(text);
+    ASSERT_EQ(text->text, "Text");
+    pick({text});
+    show();
+    sc().dispatchCommand = nullptr;
+    const double narrow = text->boundingBox()->width();
+    const double laidOut =
+        Graphic::parseFontPath(text->fontBytes, text->text, 64, 0, 0, 1, TextLayoutAlign::Left).tightBounds().width();
+    ASSERT_GT(laidOut, 0);
+
+    QLineEdit* spacing = sub->wordSpaceInput()->fields().at(0);
+    spacing->setFocus();
+    spacing->selectAll();
+    QTest::keyClicks(spacing, "20");
+    QTest::keyClick(spacing, Qt::Key_Return);
+    testutil::drainEvents();
+    EXPECT_DOUBLE_EQ(text->wordSpace.value_or(0), 20);
+    // Three gaps between four letters, scaled as the layer is.
+    EXPECT_NEAR(text->boundingBox()->width(), narrow + 3 * 20 * narrow / laidOut, 1e-3 * narrow);
+    EXPECT_EQ(sc().wordSpaceController.text(), "20.0");
 }
 
 TEST_F(TextSubBarTest, TheAlignmentAlreadySetChangesNothingAndAnotherAlignsWithoutARecord) {

@@ -160,7 +160,9 @@ bool layoutText(const unsigned char* font, size_t fontLen, std::string_view text
       for (unsigned i = 0; i < count; ++i) {
         glyphs.push_back({info[i].codepoint, pen + pos[i].x_offset * scale, -pos[i].y_offset * scale});
         pen += pos[i].x_advance * scale;
-        if (info[i].cluster < line.size() && line[info[i].cluster] == ' ') pen += wordSpace;
+        // The spacing goes between letters, blanks included; the glyphs of one cluster (a base
+        // with its marks, a ligature) stay together, and nothing trails the last letter.
+        if (i + 1 < count && info[i + 1].cluster != info[i].cluster) pen += wordSpace;
       }
     }
     lines.push_back(std::move(glyphs));

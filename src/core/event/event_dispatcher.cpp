@@ -76,10 +76,12 @@ bool EventDispatcher::_preHandleEvent(const UserInterfaceEvent& event) {
     if (!app || !e->session) return false;
     PaintingBoard* board = app->paintingBoard();
     const UserInterfaceSession& current = app->sessionCategory();
-    // 1. Leaving the pen: its preview goes, the drawn path stays.
+    // 1. Leaving the pen: its preview goes, the drawn path stays, with the size and position that
+    // the property inputs show once it is selected.
     if (auto* pen = dynamic_cast<const PenToolSession*>(&current); pen && board) {
         board->selectProvider->resetSelectedPath();
         if (pen->previewLayer) board->layerProvider->removeLayerById(pen->previewLayer->id);
+        if (pen->pathLayer) pen->pathLayer->updateProperties(Matrix4::identity());
         eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeOperation::refresh);
     }
     // 2. The contour-offset preview.

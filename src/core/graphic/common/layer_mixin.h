@@ -295,7 +295,11 @@ void LayerMixin::composeSnapshot(List& layers, const std::optional<QPointF>& piv
     for (auto& item : layers) {
         auto& layer = deref(item);
         if (layer.isImageLayer() || layer.isTextLayer()) continue;
-        auto& snap = layer.snapshot;
+        // Read before anything is applied: a folder's transform brings its snapshot up to date.
+        const struct {
+            std::optional<double> width, height, x, y;
+            double angle;
+        } snap{layer.snapshot.width, layer.snapshot.height, layer.snapshot.x, layer.snapshot.y, layer.snapshot.angle};
         if (layer.angle == snap.angle || layer.inverseX || layer.inverseY) {
             const std::optional<QRectF> b = layer.boundingBox();
             const double sx = snap.width && layer.width ? *snap.width / *layer.width : 1.0;

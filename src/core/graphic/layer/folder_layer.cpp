@@ -45,6 +45,15 @@ void FolderLayer::transform(const std::optional<Matrix4>& m, const std::optional
     }
     forEachChild([&](const LayerPtr& child) { child->transform(m); });
     LayerData::updateProperties(m);
+    if (!m) return;
+    // The snapshot follows what was applied, as a group's and a shape's do: a press that puts the
+    // folder in snapshot mode before the next paint (a typed value committed by a click on the
+    // canvas) would otherwise compose the old snapshot back on release. The children moved, so the
+    // picture is recorded again when it is next drawn.
+    std::optional<QRectF> b;
+    if (x && y && width && height) b = QRectF(*x, *y, *width, *height);
+    snapshot.update(nullptr, b, angle);
+    snapshot.pictureStale = true;
 }
 
 void FolderLayer::paint(QPainter& canvas, const QSizeF& size, const std::optional<LayerOutlineStyle>& style) {

@@ -269,6 +269,7 @@ void LayerCommonOperation::pathToShapeLayer() {
         shape->setSelected(true);
         shape->layerHelper.selectedStroke.reset();
         shape->fakePaint = false;
+        shape->updateProperties(Matrix4::identity());
         // Inside a container the shape takes the text's place in the tree (ancestor id included).
         LayerPtr container = isTopLevel(*text) ? nullptr : findContainerOf(provider.layers, text->id);
         int index = -1;

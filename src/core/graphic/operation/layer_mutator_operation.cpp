@@ -406,6 +406,7 @@ void LayerMutatorOperation::doLayerSplitOperation() {
     QStringList pieces;
     for (const ContourMeasure& contour : measure.contours()) {
         auto piece = std::make_shared<ShapeLayer>(contour.extract(0, contour.length()), style);
+        piece->updateProperties(Matrix4::identity());
         provider.addLayer(piece, false);
         pieces.append(piece->id);
     }

@@ -118,6 +118,7 @@ void contourOffset(Application& app, const PathContourOffsetEvent& event, QWidge
     if (!session->contourLayer) return;
     std::shared_ptr<ShapeLayer> shape = session->contourLayer->toShapeLayer();
     if (!shape) return;
+    shape->updateProperties(Matrix4::identity());
     LayerProvider& provider = *board->layerProvider;
     const int index = provider.gridLayerIndex();
     provider.insert(index < 0 ? 0 : index + 1, shape, true);
