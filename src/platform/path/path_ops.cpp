@@ -60,6 +60,8 @@ constexpr double kRelativeConicTolerance = 2e-5;
 // parts of the contours' size, are the same contour drawn twice: curve approximations of one circle
 // differ by about 1.4e-4 of its diameter.
 constexpr double kRelativeCoincidence = 2e-4;
+// The flattening tolerance never exceeds this part of the operands' size.
+constexpr double kSmallestTolerance = 1e-2;
 
 Grid gridForBox(const QRectF& box) {
     const double maxAbs = std::max({std::fabs(box.left()), std::fabs(box.right()), std::fabs(box.top()),
@@ -72,8 +74,11 @@ Grid gridForBox(const QRectF& box) {
     std::frexp(maxAbs, &e);
     g.scale = std::ldexp(1.0, std::min(24 - e, 60));
     const double size = std::max(box.width(), box.height());
-    g.tol = std::max(size * kRelativeTolerance, 4.0 / g.scale);
-    g.conicTol = std::max(size * kRelativeConicTolerance, 4.0 / g.scale);
+    // No finer than a few grid steps, where those are a small part of the operands: a shape a few
+    // float steps across far from the origin keeps its curves' shape rather than becoming chords.
+    const double floor = std::min(4.0 / g.scale, size * kSmallestTolerance);
+    g.tol = std::max(size * kRelativeTolerance, floor);
+    g.conicTol = std::max(size * kRelativeConicTolerance, floor);
     return g;
 }
 
@@ -1425,6 +1430,14 @@ std::vector<QRectF> contourBoxes(const Path& p) {
     return out;
 }
 
+// How close two contours of about `size` must run to count as one: a part of their size, and at
+// least a few float steps of the largest coordinate, which two drawings of one curve far from the
+// origin differ by. Those steps count only up to a small part of the contours themselves: a shape
+// a few float steps across far out is another shape than its neighbour, however close.
+double coincidenceTolerance(double size, const Grid& g) {
+    return std::max(kRelativeCoincidence * size, std::min(8.0 / g.scale, size / 32));
+}
+
 std::optional<Path> adoptCoincidentContours(const Path& a, const Path& b, const Grid& g) {
     if (a.isEmpty() || b.isEmpty()) return std::nullopt;
     {
@@ -1434,8 +1447,7 @@ std::optional<Path> adoptCoincidentContours(const Path& a, const Path& b, const 
         for (size_t j = 0; j < bb.size() && !any; ++j)
             for (size_t i = 0; i < ba.size() && !any; ++i) {
                 const QRectF &x = ba[i], &y = bb[j];
-                const double tol = std::max(kRelativeCoincidence * std::max({x.width(), x.height(), y.width(), y.height()}),
-                                            8.0 / g.scale);
+                const double tol = coincidenceTolerance(std::max({x.width(), x.height(), y.width(), y.height()}), g);
                 any = std::fabs(x.left() - y.left()) <= tol && std::fabs(x.right() - y.right()) <= tol &&
                       std::fabs(x.top() - y.top()) <= tol && std::fabs(x.bottom() - y.bottom()) <= tol;
             }
@@ -1449,7 +1461,7 @@ std::optional<Path> adoptCoincidentContours(const Path& a, const Path& b, const 
         for (size_t i = 0; i < ca.size(); ++i) {
             if (ca[i].segs.empty()) continue;
             if (ca[i].segs == cb[j].segs) break;  // already the same curve
-            const double tol = std::max(kRelativeCoincidence * std::max(ca[i].size(), cb[j].size()), 8.0 / g.scale);
+            const double tol = coincidenceTolerance(std::max(ca[i].size(), cb[j].size()), g);
             if (coincident(ca[i], cb[j], tol)) {
                 source[j] = int(i);
                 changed = true;
