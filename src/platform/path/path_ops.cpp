@@ -38,6 +38,9 @@ struct Grid {
     double tol = 0.05;
     // How far conics may move when the curve engine gets them as cubics.
     double conicTol = 0.05;
+    // How far a control point may lie off its curve's chord for the curve to count as the straight
+    // line it was written for.
+    double straight = 0;
 };
 
 Grid gridForBox(const QRectF& box);
@@ -62,6 +65,8 @@ constexpr double kRelativeConicTolerance = 2e-5;
 constexpr double kRelativeCoincidence = 2e-4;
 // The flattening tolerance never exceeds this part of the operands' size.
 constexpr double kSmallestTolerance = 1e-2;
+// Nor does the straightness tolerance exceed this part.
+constexpr double kSmallestStraightness = 1e-3;
 
 Grid gridForBox(const QRectF& box) {
     const double maxAbs = std::max({std::fabs(box.left()), std::fabs(box.right()), std::fabs(box.top()),
@@ -79,6 +84,10 @@ Grid gridForBox(const QRectF& box) {
     const double floor = std::min(4.0 / g.scale, size * kSmallestTolerance);
     g.tol = std::max(size * kRelativeTolerance, floor);
     g.conicTol = std::max(size * kRelativeConicTolerance, floor);
+    // About the float resolution of the largest coordinate, but a small part of the operands at
+    // most: moved to their own corner, the points of a shape a few float steps across are exact,
+    // and a curve there bends by whole float steps.
+    g.straight = std::min(2.0 / g.scale, size * kSmallestStraightness);
     return g;
 }
 
@@ -176,9 +185,7 @@ void addContour(Flat& out, const std::vector<Vec2>& pts, const Grid& g, int cont
     }
 }
 
-// How far a control point may lie off its curve's chord for the curve to count as the straight line
-// it was written for: about the float resolution of the operands' largest coordinate.
-double straightnessTolerance(const Grid& g) { return 2.0 / g.scale; }
+double straightnessTolerance(const Grid& g) { return g.straight; }
 
 // Whether the inner control points of a curve through pts[0..n) lie within `eps` of its chord.
 bool controlsOnChord(const Vec2* pts, int n, double eps) {
@@ -1583,7 +1590,7 @@ Path combineChecked(const Path& a, const Path& b0, PathOp op, PathOps::Engine en
         // The curve engine failed on operands small enough for it: the polygon result in its
         // place, from a finer flattening so that it is about as exact.
         Grid fine = g;
-        fine.tol = std::max(g.tol * (kRelativeConicTolerance / kRelativeTolerance), 4.0 / g.scale);
+        fine.tol = std::max(g.tol * (kRelativeConicTolerance / kRelativeTolerance), std::min(4.0 / g.scale, g.tol));
         CurveSources fineSources;
         const Flat fa2 = flatten(a, fine, &fineSources), fb2 = flatten(b, fine, &fineSources);
         g_lastOutcome = Outcome::Polygons;
