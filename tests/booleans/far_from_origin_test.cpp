@@ -129,15 +129,18 @@ double perimeter(const Path& p) {
     return 2 * (b.width() + b.height());
 }
 
-// How far a result's area may lie from the scanline area: the facility's flattening tolerance
-// (1e-4 of the size) and a couple of float steps of the coordinates along every outline, and the
-// scanlines' own step.
+// How far a result's area may lie from the scanline area, from the shapes' own size: the
+// facility's flattening tolerance (1e-4 of the size) along every outline, the scanlines' own step,
+// and writing the answer to float points, which moves each new point by at most half a float step
+// of its coordinates (an area change of at most that along the outline). No part grows with the
+// distance from the origin beyond that rounding, so an answer that drops or keeps a whole shape
+// of a few float steps is caught.
 double slack(const Path& a, const Path& b) {
     const QRectF box = a.controlBounds().united(b.controlBounds());
     const double size = std::max(box.width(), box.height());
     const double far = std::max({std::fabs(box.left()), std::fabs(box.right()), std::fabs(box.top()), std::fabs(box.bottom())});
     const double step = std::ldexp(1.0, std::ilogb(std::max(far, 1.0)) - 23);
-    return 4 * (perimeter(a) + perimeter(b)) * (1e-4 * size + 2 * step + size / 1000) + 1e-6 * size * size;
+    return (perimeter(a) + perimeter(b)) * (4e-4 * size + 0.25 * step) + 2e-3 * size * size;
 }
 
 class FarFromTheOrigin : public LayerBoardTest, public ::testing::WithParamInterface<Pair> {

@@ -38,6 +38,9 @@ struct Grid {
     double tol = 0.05;
     // How far conics may move when the curve engine gets them as cubics.
     double conicTol = 0.05;
+    // How far a control point may lie off its curve's chord for the curve to count as the straight
+    // line it was written for.
+    double straight = 0;
 };
 
 Grid gridForBox(const QRectF& box);
@@ -60,6 +63,10 @@ constexpr double kRelativeConicTolerance = 2e-5;
 // parts of the contours' size, are the same contour drawn twice: curve approximations of one circle
 // differ by about 1.4e-4 of its diameter.
 constexpr double kRelativeCoincidence = 2e-4;
+// The flattening tolerance never exceeds this part of the operands' size.
+constexpr double kSmallestTolerance = 1e-2;
+// Nor does the straightness tolerance exceed this part.
+constexpr double kSmallestStraightness = 1e-3;
 
 Grid gridForBox(const QRectF& box) {
     const double maxAbs = std::max({std::fabs(box.left()), std::fabs(box.right()), std::fabs(box.top()),
@@ -72,8 +79,15 @@ Grid gridForBox(const QRectF& box) {
     std::frexp(maxAbs, &e);
     g.scale = std::ldexp(1.0, std::min(24 - e, 60));
     const double size = std::max(box.width(), box.height());
-    g.tol = std::max(size * kRelativeTolerance, 4.0 / g.scale);
-    g.conicTol = std::max(size * kRelativeConicTolerance, 4.0 / g.scale);
+    // No finer than a few grid steps, where those are a small part of the operands: a shape a few
+    // float steps across far from the origin keeps its curves' shape rather than becoming chords.
+    const double floor = std::min(4.0 / g.scale, size * kSmallestTolerance);
+    g.tol = std::max(size * kRelativeTolerance, floor);
+    g.conicTol = std::max(size * kRelativeConicTolerance, floor);
+    // About the float resolution of the largest coordinate, but a small part of the operands at
+    // most: moved to their own corner, the points of a shape a few float steps across are exact,
+    // and a curve there bends by whole float steps.
+    g.straight = std::min(2.0 / g.scale, size * kSmallestStraightness);
     return g;
 }
 
@@ -171,9 +185,7 @@ void addContour(Flat& out, const std::vector<Vec2>& pts, const Grid& g, int cont
     }
 }
 
-// How far a control point may lie off its curve's chord for the curve to count as the straight line
-// it was written for: about the float resolution of the operands' largest coordinate.
-double straightnessTolerance(const Grid& g) { return 2.0 / g.scale; }
+double straightnessTolerance(const Grid& g) { return g.straight; }
 
 // Whether the inner control points of a curve through pts[0..n) lie within `eps` of its chord.
 bool controlsOnChord(const Vec2* pts, int n, double eps) {
@@ -1425,6 +1437,14 @@ std::vector<QRectF> contourBoxes(const Path& p) {
     return out;
 }
 
+// How close two contours of about `size` must run to count as one: a part of their size, and at
+// least a few float steps of the largest coordinate, which two drawings of one curve far from the
+// origin differ by. Those steps count only up to a small part of the contours themselves: a shape
+// a few float steps across far out is another shape than its neighbour, however close.
+double coincidenceTolerance(double size, const Grid& g) {
+    return std::max(kRelativeCoincidence * size, std::min(8.0 / g.scale, size / 32));
+}
+
 std::optional<Path> adoptCoincidentContours(const Path& a, const Path& b, const Grid& g) {
     if (a.isEmpty() || b.isEmpty()) return std::nullopt;
     {
@@ -1434,8 +1454,7 @@ std::optional<Path> adoptCoincidentContours(const Path& a, const Path& b, const 
         for (size_t j = 0; j < bb.size() && !any; ++j)
             for (size_t i = 0; i < ba.size() && !any; ++i) {
                 const QRectF &x = ba[i], &y = bb[j];
-                const double tol = std::max(kRelativeCoincidence * std::max({x.width(), x.height(), y.width(), y.height()}),
-                                            8.0 / g.scale);
+                const double tol = coincidenceTolerance(std::max({x.width(), x.height(), y.width(), y.height()}), g);
                 any = std::fabs(x.left() - y.left()) <= tol && std::fabs(x.right() - y.right()) <= tol &&
                       std::fabs(x.top() - y.top()) <= tol && std::fabs(x.bottom() - y.bottom()) <= tol;
             }
@@ -1449,7 +1468,7 @@ std::optional<Path> adoptCoincidentContours(const Path& a, const Path& b, const 
         for (size_t i = 0; i < ca.size(); ++i) {
             if (ca[i].segs.empty()) continue;
             if (ca[i].segs == cb[j].segs) break;  // already the same curve
-            const double tol = std::max(kRelativeCoincidence * std::max(ca[i].size(), cb[j].size()), 8.0 / g.scale);
+            const double tol = coincidenceTolerance(std::max(ca[i].size(), cb[j].size()), g);
             if (coincident(ca[i], cb[j], tol)) {
                 source[j] = int(i);
                 changed = true;
@@ -1571,7 +1590,7 @@ Path combineChecked(const Path& a, const Path& b0, PathOp op, PathOps::Engine en
         // The curve engine failed on operands small enough for it: the polygon result in its
         // place, from a finer flattening so that it is about as exact.
         Grid fine = g;
-        fine.tol = std::max(g.tol * (kRelativeConicTolerance / kRelativeTolerance), 4.0 / g.scale);
+        fine.tol = std::max(g.tol * (kRelativeConicTolerance / kRelativeTolerance), std::min(4.0 / g.scale, g.tol));
         CurveSources fineSources;
         const Flat fa2 = flatten(a, fine, &fineSources), fb2 = flatten(b, fine, &fineSources);
         g_lastOutcome = Outcome::Polygons;
