@@ -11,7 +11,7 @@
 #include "core/graphic/layer/folder_layer.h"
 #include "core/graphic/operation/layer_boolean_operation.h"
 #include "localization/string_ext.h"
-#include "path/boolean_checks.h"
+#include "support/boolean_checks.h"
 #include "platform/path/path_ops.h"
 #include "support/layer_board_fixture.h"
 #include "widgets/easy_loading/easy_loading.h"

@@ -81,9 +81,7 @@ TEST_F(DialogTest, OpenedWithAMachineConnectedShowsTheConnectedList) {
 
 TEST_F(DialogTest, ConnectMoreShowsItsWholeTitleInEveryLanguage) {
     listMachine(usbC);
-    struct BackToEnglish {
-        ~BackToEnglish() { LocaleManager::instance().updateLocale(LanguageUtils::getLanguage(QStringLiteral("en")), {}, false); }
-    } restore;
+    testutil::EnglishAfterwards restore;
     for (const auto& [code, locale] : LanguageUtils::languageCodeToLocaleMap()) {
         SCOPED_TRACE(locale.tag().toStdString());
         LocaleManager::instance().updateLocale(locale, {}, false);

@@ -215,4 +215,11 @@ QByteArray defaultFont() {
   return f.readAll();
 }
 
+QByteArray repeat(const QByteArray& s, int n) {
+    QByteArray out;
+    out.reserve(s.size() * n);
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
 }  // namespace graphictest

@@ -92,6 +92,8 @@ struct Parsed {
 // other than 0 is set on the options.
 Parsed parseSvg(const QByteArray& svg, int maxNodes = 0);
 QByteArray readFixture(const char* name);
+// `s` written `n` times over: the bulk of a hostile document.
+QByteArray repeat(const QByteArray& s, int n);
 
 struct Layout {
   std::vector<Seg> segs;

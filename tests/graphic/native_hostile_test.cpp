@@ -10,13 +10,6 @@ using namespace graphictest;
 
 namespace {
 
-QByteArray repeat(const QByteArray& s, int n) {
-  QByteArray out;
-  out.reserve(s.size() * n);
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
-
 // Every delivered number must be usable.
 bool allFinite(const TNode& n) {
   for (const Seg& s : n.segs)

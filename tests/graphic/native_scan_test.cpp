@@ -9,13 +9,6 @@ using namespace graphictest;
 
 namespace {
 
-QByteArray times(const QByteArray& s, int n) {
-  QByteArray out;
-  out.reserve(s.size() * n);
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
-
 QByteArray withSheet(const QByteArray& sheet) {
   return "<svg><style>" + sheet + "</style><rect class=\"a\" width=\"1\" height=\"1\"/></svg>";
 }
@@ -31,13 +24,13 @@ TEST(GraphicScan, StyleSheetsAreReadInOnePass) {
     bool ruleApplies;  // the red fill of ".a" reaches the rect
   };
   const Case cases[] = {
-      {"statement at-rules", times("@;", n / 2) + ".a{fill:red}", true},
-      {"block at-rules", times("@{}", n / 3) + ".a{fill:red}", true},
-      {"at-rules before an unended block", times("@;", n / 2) + "@x{", false},
-      {"an unended at-rule", ".a{fill:red}@" + times("x", n), true},
-      {"unended comments", ".a{fill:red}" + times("/*", n / 2), true},
-      {"rules without declarations", times("a{}", n / 3) + ".a{fill:red}", true},
-      {"a selector without a block", ".a{fill:red}" + times("a ", n / 2), true},
+      {"statement at-rules", repeat("@;", n / 2) + ".a{fill:red}", true},
+      {"block at-rules", repeat("@{}", n / 3) + ".a{fill:red}", true},
+      {"at-rules before an unended block", repeat("@;", n / 2) + "@x{", false},
+      {"an unended at-rule", ".a{fill:red}@" + repeat("x", n), true},
+      {"unended comments", ".a{fill:red}" + repeat("/*", n / 2), true},
+      {"rules without declarations", repeat("a{}", n / 3) + ".a{fill:red}", true},
+      {"a selector without a block", ".a{fill:red}" + repeat("a ", n / 2), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -53,14 +46,14 @@ TEST(GraphicScan, StyleSheetsAreReadInOnePass) {
 
 TEST(GraphicScan, RulesArePaidForAndLimitedInNumber) {
   // One rule per selector of a list: the list is short to write and long to keep.
-  const QByteArray many = withSheet(times("b,", GRAPHIC_MAX_RULES) + ".a{fill:red}");
+  const QByteArray many = withSheet(repeat("b,", GRAPHIC_MAX_RULES) + ".a{fill:red}");
   const Parsed refused = parseSvg(many);
   EXPECT_EQ(refused.code, -1);
   ASSERT_TRUE(refused.error);
   EXPECT_EQ(*refused.error, "more style rules than the rule limit");
   EXPECT_GT(refused.work.units, 10LL * GRAPHIC_MAX_RULES) << "each rule made costs more than its two bytes";
 
-  const Parsed kept = parseSvg(withSheet(times("b,", GRAPHIC_MAX_RULES - 1) + ".a{fill:red}"));
+  const Parsed kept = parseSvg(withSheet(repeat("b,", GRAPHIC_MAX_RULES - 1) + ".a{fill:red}"));
   ASSERT_EQ(kept.code, 0);
   ASSERT_TRUE(kept.root->children.at(0).fill);
   EXPECT_EQ(kept.root->children.at(0).fill->r, 255);
@@ -68,7 +61,7 @@ TEST(GraphicScan, RulesArePaidForAndLimitedInNumber) {
 
 TEST(GraphicScan, APaintReferenceIsNeverTheFallbackOfAnother) {
   // 200,000 references in a row once recursed once for each of them.
-  const QByteArray chain = "<svg><rect width=\"1\" height=\"1\" fill=\"" + times("url(#x) ", 200'000) +
+  const QByteArray chain = "<svg><rect width=\"1\" height=\"1\" fill=\"" + repeat("url(#x) ", 200'000) +
                            "\"/><rect width=\"1\" height=\"1\" fill=\"url(#x) #00f\"/></svg>";
   const Parsed p = parseSvg(chain);
   ASSERT_EQ(p.code, 0);
@@ -82,8 +75,8 @@ TEST(GraphicScan, APaintReferenceIsNeverTheFallbackOfAnother) {
 TEST(GraphicScan, ACallersNodeLimitStopsTheParseThere) {
   // A root group and 4 x 4 copies of a path, each copy a group: 1 + 4 + 4 * 4 * 2 nodes.
   const QByteArray svg =
-      "<svg><defs><path id=\"p\" d=\"M0 0L1 1\"/><g id=\"g\">" + times("<use href=\"#p\"/>", 4) + "</g></defs>" +
-      times("<use href=\"#g\"/>", 4) + "</svg>";
+      "<svg><defs><path id=\"p\" d=\"M0 0L1 1\"/><g id=\"g\">" + repeat("<use href=\"#p\"/>", 4) + "</g></defs>" +
+      repeat("<use href=\"#g\"/>", 4) + "</svg>";
   const int nodes = 1 + 4 * 2 + 4 * 4 * 2;
   struct Case {
     int maxNodes;

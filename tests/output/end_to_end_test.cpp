@@ -157,9 +157,7 @@ TEST_F(OutputEndToEnd, aDrawingTaskCardNamesItsOperationInTheInterfaceLanguage) 
     // In German, the same road shows the German name on both cards.
     ModalRoute::openRoutes().last()->pop();
     testutil::drainEvents();
-    struct BackToEnglish {
-        ~BackToEnglish() { LocaleManager::instance().updateLocale(LanguageUtils::getLanguage(QStringLiteral("en")), {}, false); }
-    } restore;
+    testutil::EnglishAfterwards restore;
     const Locale german = LanguageUtils::getLanguage(QStringLiteral("de"));
     LocaleManager::instance().updateLocale(german, {}, false);
     eventBus().fireNew<LocaleChangeEvent>(german);

@@ -9,6 +9,24 @@
 
 namespace {
 using MField = _CuttingMaterialWidgetState::Field;
+
+// Counts the requests the page sends and the answers (or failures) it has handled.
+class AnswerCount : public Interceptor {
+public:
+    int sent = 0, answered = 0;
+    void onRequest(HttpRequestOptions options, RequestInterceptorHandler handler) override {
+        ++sent;
+        handler.next(std::move(options));
+    }
+    void onResponse(HttpResponse response, ResponseInterceptorHandler handler) override {
+        handler.next(std::move(response));
+        ++answered;
+    }
+    void onError(HttpError error, ErrorInterceptorHandler handler) override {
+        handler.next(std::move(error));
+        ++answered;
+    }
+};
 }  // namespace
 
 TEST_F(OutputPanelsTest, pressureShowsOnTheElevenPointScaleAndAnyEditStoresAllThree) {
@@ -223,7 +241,13 @@ TEST_F(OutputPanelsTest, aRebuildWhileTypingKeepsTheFieldFocusAndText) {
 }
 
 TEST_F(OutputPanelsTest, aMaterialsNoteThatWrapsShowsWhole) {
+    // The page's own material answers reset the chosen type when they arrive: the test's comes after them.
+    auto answers = std::make_shared<AnswerCount>();
+    client.addInterceptor(answers);
     openPanels();
+    testutil::drainEvents();
+    ASSERT_TRUE(testutil::waitUntil([&] { return answers->sent > 0 && answers->answered == answers->sent; }));
+    testutil::drainEvents();
     hub().cutMode = mode(QStringLiteral("PRINTABLE"), QStringLiteral("PRINT_THEN_CUT"));
     hub().printComplete = true;
     auto m = std::make_shared<MaterialInfoModel>();
@@ -234,10 +258,11 @@ TEST_F(OutputPanelsTest, aMaterialsNoteThatWrapsShowsWhole) {
     view->rebuild();
     ASSERT_TRUE(material());
     material()->rebuild();
-    QLabel* note = material()->remarkLabel();
-    ASSERT_TRUE(note);
-    ASSERT_TRUE(testutil::waitUntil([&] { return note->isVisible(); }));
+    // The panel may rebuild itself meanwhile: the note is looked up again after every wait.
+    ASSERT_TRUE(testutil::waitUntil([&] { return material() && material()->remarkLabel() && material()->remarkLabel()->isVisible(); }));
     testutil::drainEvents();
+    ASSERT_TRUE(material() && material()->remarkLabel());
+    QLabel* note = material()->remarkLabel();
     EXPECT_EQ(note->text(), local("PRINTABLE_VINYL_STICKER_PAPER_REMARK"));
     const int lineHeight = QFontMetrics(note->font()).lineSpacing();
     const int needed = note->heightForWidth(note->width());

@@ -130,9 +130,7 @@ TEST_F(OutputViewTest, aLanguageChangeTranslatesThePageInPlace) {
     shownList->state()->selectLayer(0);
     ASSERT_TRUE(page->hasSelectedLayer);
     const QString english = view->cancelButton()->text();
-    struct BackToEnglish {
-        ~BackToEnglish() { LocaleManager::instance().updateLocale(LanguageUtils::getLanguage(QStringLiteral("en")), {}, false); }
-    } restore;
+    testutil::EnglishAfterwards restore;
     const Locale german = LanguageUtils::getLanguage(QStringLiteral("de"));
     LocaleManager::instance().updateLocale(german, {}, false);
     eventBus().fireNew<LocaleChangeEvent>(german);

@@ -2,7 +2,7 @@
 // are straight lines, segments of no length, repeated points. Every operation under both fill rules
 // and with every engine runs to an answer; the checked engines' areas agree with a scanline
 // integration of the operands.
-#include "path/boolean_checks.h"
+#include "support/boolean_checks.h"
 #include "platform/path/path_ops.h"
 #include "platform/path/path_svg.h"
 

@@ -5,7 +5,7 @@
 #include "platform/matrix4.h"
 #include "platform/path/path_ops.h"
 #include "platform/path/path_svg.h"
-#include "path/boolean_checks.h"
+#include "support/boolean_checks.h"
 
 #include <algorithm>
 #include <cmath>

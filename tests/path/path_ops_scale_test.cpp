@@ -1,7 +1,7 @@
 // Booleans of curved shapes far from the origin, and of a ring whose hole is the same circle as a
 // disk drawn in other pieces, from another start or the other way round. Areas are checked against
 // the test's own flattening and scanline integration, and results against crossing outlines.
-#include "path/boolean_checks.h"
+#include "support/boolean_checks.h"
 #include "platform/matrix4.h"
 #include "platform/path/path_ops.h"
 #include "platform/path/path_svg.h"

@@ -1,5 +1,7 @@
 #include "test_util.h"
 #include "support/build_paths.h"
+#include "foundation/utils/language_utils.h"
+#include "localization/locale_manager.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -8,6 +10,10 @@
 #include <cstdlib>
 
 namespace testutil {
+
+EnglishAfterwards::~EnglishAfterwards() {
+    LocaleManager::instance().updateLocale(LanguageUtils::getLanguage(QStringLiteral("en")), {}, false);
+}
 
 bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
     QElapsedTimer t;

@@ -18,6 +18,12 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs = 30000);
 // Delivers every event already posted to the main thread (including queued calls).
 void drainEvents();
 
+// Puts the interface back in English when it goes: a test that switches the language leaves the
+// next one the language it expects.
+struct EnglishAfterwards {
+    ~EnglishAfterwards();
+};
+
 // Runs the event loop until the future has finished; answers whether it did in time.
 template <typename T>
 bool finish(const QFuture<T>& f, int timeoutMs = 5000) {
