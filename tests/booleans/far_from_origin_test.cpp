@@ -2,9 +2,10 @@
 // command on curved pairs (a cubic with equal control points beside a line, a curve and a
 // rectangle, and seeded random pairs of cubics with coincident control points, quadratics and
 // lines) at offsets up to 2^24, under both fill rules, runs to an answer whose area agrees with
-// the test's own scanline integration; the fold inside a group, crossover removal and the union
-// the inward offset uses reach the same combination. A small shape beside a point so far away
-// that the shared grid would lose it makes the union refuse and keep both shapes.
+// the test's own scanline integration, and which differs from the exact region only beside the
+// operands' outlines; the fold inside a group, crossover removal and the union the inward offset
+// uses reach the same combination. A small shape beside a point so far away that the shared grid
+// would lose it makes the union refuse and keep both shapes.
 #include <cmath>
 #include <random>
 
@@ -20,8 +21,10 @@ using namespace lfx;
 
 namespace {
 
+using boolean_checks::newOutlineLength;
 using boolean_checks::scanArea;
 using boolean_checks::shoelace;
+using boolean_checks::strayDisagreements;
 
 constexpr double kOffsets[] = {0, 1 << 20, 1 << 23, 1 << 24, 1e7};
 
@@ -129,18 +132,51 @@ double perimeter(const Path& p) {
     return 2 * (b.width() + b.height());
 }
 
-// How far a result's area may lie from the scanline area, from the shapes' own size: the
-// facility's flattening tolerance (1e-4 of the size) along every outline, the scanlines' own step,
-// and writing the answer to float points, which moves each new point by at most half a float step
-// of its coordinates (an area change of at most that along the outline). No part grows with the
-// distance from the origin beyond that rounding, so an answer that drops or keeps a whole shape
-// of a few float steps is caught.
-double slack(const Path& a, const Path& b) {
+// `p` moved by (d, d). At these offsets every point is a multiple of its float step, which moved
+// near the origin keeps all its digits: the move is exact.
+Path moved(const Path& p, double d) {
+    Path out;
+    out.setFillType(p.fillType());
+    for (PathSegment s : p.iter()) {
+        for (int i = 0; i < s.pointCount(); ++i) s.points[i] = {float(s.points[i].x + d), float(s.points[i].y + d)};
+        out.appendSegment(s);
+    }
+    return out;
+}
+
+struct Box {
+    double size, step;  // the operands' size and the float step of their largest coordinate
+};
+
+Box boxOf(const Path& a, const Path& b) {
     const QRectF box = a.controlBounds().united(b.controlBounds());
-    const double size = std::max(box.width(), box.height());
     const double far = std::max({std::fabs(box.left()), std::fabs(box.right()), std::fabs(box.top()), std::fabs(box.bottom())});
-    const double step = std::ldexp(1.0, std::ilogb(std::max(far, 1.0)) - 23);
-    return (perimeter(a) + perimeter(b)) * (4e-4 * size + 0.25 * step) + 2e-3 * size * size;
+    return {std::max(box.width(), box.height()), std::ldexp(1.0, std::ilogb(std::max(far, 1.0)) - 23)};
+}
+
+// Checks an answer for `a op b`. The same operands moved near the origin, where floats are fine,
+// give the exact region: that answer is checked first, its area against the scanline area up to
+// the facility's flattening tolerance (1e-4 of the size) along the outlines and the scanlines' own
+// step, and its disagreement with the scanline's region kept beside the operands' outlines.
+// The answer's area must then agree as closely, plus what writing it to float points may move:
+// each new point by at most half a float step, along the new outline of the answer and of the
+// exact region. Nothing else grows with the distance from the origin, so an answer that drops or
+// keeps a whole shape of a few float steps is caught. Moved near the origin too, it may disagree
+// with the exact region only within that rounding of the region's own outline.
+void checkAnswer(const Path& result, const Path& a, const Path& b, PathOp op, double offset) {
+    const Box box = boxOf(a, b);
+    const Path nearA = moved(a, -offset), nearB = moved(b, -offset);
+    const Path exact = PathOps::combine(nearA, nearB, op);
+    const double flattening = (perimeter(a) + perimeter(b)) * 4e-4 * box.size + 2e-3 * box.size * box.size;
+    const double nearBand = 2e-3 * box.size;
+    EXPECT_NEAR(std::fabs(shoelace(exact)), scanArea(nearA, nearB, op), flattening) << "near the origin";
+    EXPECT_EQ(strayDisagreements(exact, nearA, nearB, op, {&nearA, &nearB}, nearBand), 0) << "near the origin";
+
+    const double rounding = 0.75 * box.step * (newOutlineLength(result, a, b) + newOutlineLength(exact, nearA, nearB));
+    EXPECT_TRUE(result.isFinite());
+    EXPECT_NEAR(std::fabs(shoelace(result)), scanArea(a, b, op), flattening + rounding);
+    EXPECT_EQ(strayDisagreements(moved(result, -offset), nearA, nearB, op, {&exact}, 0.75 * box.step + nearBand), 0)
+        << "answer " << PathSvg::toPathData(result).toStdString();
 }
 
 class FarFromTheOrigin : public LayerBoardTest, public ::testing::WithParamInterface<Pair> {
@@ -150,25 +186,22 @@ protected:
         provider().undoStack.clear();
         provider().redoStack.clear();
     }
-    // The area of the command's result (0 for none), after which the command is undone.
-    double runAndUndo(const LayerList& operands, NVLayerBoolean value) {
+    // The command's result (empty for none), after which the command is undone.
+    Path runAndUndo(const LayerList& operands, NVLayerBoolean value) {
         select(operands);
         LayerBooleanOperation().doLayerBool(value);
         EXPECT_NE(EasyLoading::currentBody(), EasyLoading::Body::error);
         EXPECT_EQ(provider().undoStack.size(), 1u);
-        double area = 0;
+        Path result;
         if (!selector().selected.empty()) {
-            auto result = std::dynamic_pointer_cast<ShapeLayer>(selector().selected.front());
-            EXPECT_TRUE(result);
-            if (result) {
-                EXPECT_TRUE(result->path.isFinite());
-                area = std::fabs(shoelace(result->path));
-            }
+            auto shape = std::dynamic_pointer_cast<ShapeLayer>(selector().selected.front());
+            EXPECT_TRUE(shape);
+            if (shape) result = shape->path;
         }
         provider().undo();
         provider().undoStack.clear();
         provider().redoStack.clear();
-        return area;
+        return result;
     }
 };
 
@@ -183,7 +216,7 @@ TEST_P(FarFromTheOrigin, EveryCommandAgreesWithTheScanlineArea) {
             put({la, lb});
             for (const Command& c : kCommands) {
                 SCOPED_TRACE(testing::Message() << "offset " << offset << " fill " << int(fill) << " op " << int(c.op));
-                EXPECT_NEAR(runAndUndo({la, lb}, c.value), scanArea(a, b, c.op), slack(a, b));
+                checkAnswer(runAndUndo({la, lb}, c.value), a, b, c.op, offset);
             }
             clearDesign();
         }
@@ -194,19 +227,17 @@ TEST_P(FarFromTheOrigin, TheGroupFoldCrossoverRemovalAndTheOffsetUnionAnswer) {
     for (double offset : kOffsets) {
         SCOPED_TRACE(testing::Message() << "offset " << offset);
         const Path a = build(pair.a, offset, PathFillType::EvenOdd), b = build(pair.b, offset, PathFillType::EvenOdd);
-        const double unionArea = scanArea(a, b, PathOp::Union);
 
         // The union inside a group folds the pair one by one.
         auto la = filledShape("a", a), lb = filledShape("b", b);
         auto group = container<GroupLayer>("group", {la, lb});
         put({group});
-        EXPECT_NEAR(runAndUndo({group}, NVLayerBoolean::union_), unionArea, slack(a, b));
+        checkAnswer(runAndUndo({group}, NVLayerBoolean::union_), a, b, PathOp::Union, offset);
         clearDesign();
 
         // The union of copies the inward offset asks for.
         const LayerList united = LayerBooleanOperation().getOperationModelMixin({la->copyWith(), lb->copyWith()});
-        const double offsetArea = united.empty() ? 0 : std::fabs(shoelace(std::static_pointer_cast<ShapeLayer>(united[0])->path));
-        EXPECT_NEAR(offsetArea, unionArea, slack(a, b));
+        checkAnswer(united.empty() ? Path() : std::static_pointer_cast<ShapeLayer>(united[0])->path, a, b, PathOp::Union, offset);
 
         // Crossover removal combines the shape with a copy of itself.
         Path both = a;
@@ -216,10 +247,8 @@ TEST_P(FarFromTheOrigin, TheGroupFoldCrossoverRemovalAndTheOffsetUnionAnswer) {
         select({whole});
         LayerMutatorOperation().doLayerRemoveCrossoverOperation();
         EXPECT_NE(EasyLoading::currentBody(), EasyLoading::Body::error);
-        const double kept = selector().selected.empty()
-                                ? 0
-                                : std::fabs(shoelace(std::static_pointer_cast<ShapeLayer>(selector().selected.front())->path));
-        EXPECT_NEAR(kept, scanArea(both, both, PathOp::Union), slack(both, both));
+        checkAnswer(selector().selected.empty() ? Path() : std::static_pointer_cast<ShapeLayer>(selector().selected.front())->path,
+                    both, both, PathOp::Union, offset);
         clearDesign();
     }
 }

@@ -6,6 +6,7 @@
 #include "platform/path/path_svg.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
@@ -62,14 +63,28 @@ inline double shoelace(const Path& path) {
     return a / 2;
 }
 
-// Area of `a op b` by integrating, scanline by scanline, the lengths where the op holds.
-inline double scanArea(const Path& a, const Path& b, PathOp op, int lines = 6000) {
+// Whether `op` holds where a point is inside `a` (ia) and inside `b` (ib).
+inline bool holds(PathOp op, bool ia, bool ib) {
+    switch (op) {
+    case PathOp::Union: return ia || ib;
+    case PathOp::Intersect: return ia && ib;
+    case PathOp::Xor: return ia != ib;
+    case PathOp::Difference: return ia && !ib;
+    case PathOp::ReverseDifference: return ib && !ia;
+    }
+    return false;
+}
+
+// Walks `lines` scanlines across `box`, calling visit(r, y, x0, x1, inside) on scanline r at height
+// y for each stretch between two successive crossings of the paths' outlines, `inside[k]` telling
+// whether it lies inside paths[k] under that path's fill rule.
+template <size_t N, typename Visit>
+void scan(const std::array<const Path*, N>& paths, const QRectF& box, int lines, Visit visit) {
     struct Edge {
         P p, q;
     };
-    const QRectF box = a.controlBounds().united(b.controlBounds());
     const double y0 = box.top(), dy = box.height() / lines;
-    // Edges of each operand bucketed by the scanlines they cross.
+    // Edges of each path bucketed by the scanlines they cross.
     auto bucket = [&](const Path& p) {
         std::vector<std::vector<Edge>> rows(static_cast<size_t>(lines));
         for (const auto& c : polylines(p))
@@ -82,15 +97,14 @@ inline double scanArea(const Path& a, const Path& b, PathOp op, int lines = 6000
             }
         return rows;
     };
-    const auto ra = bucket(a), rb = bucket(b);
-    auto inside = [](int w, PathFillType f) { return f == PathFillType::EvenOdd ? (w & 1) != 0 : w != 0; };
-    double total = 0;
-    std::vector<std::pair<double, std::pair<int, int>>> xs;  // x, (operand, winding step)
+    std::array<std::vector<std::vector<Edge>>, N> rows;
+    for (size_t k = 0; k < N; ++k) rows[k] = bucket(*paths[k]);
+    std::vector<std::pair<double, std::pair<size_t, int>>> xs;  // x, (path, winding step)
     for (int r = 0; r < lines; ++r) {
         const double y = y0 + (r + 0.5) * dy;
         xs.clear();
-        for (int k = 0; k < 2; ++k)
-            for (const Edge& e : (k == 0 ? ra : rb)[size_t(r)]) {
+        for (size_t k = 0; k < N; ++k)
+            for (const Edge& e : rows[k][size_t(r)]) {
                 const bool up = e.p.y < e.q.y;
                 const double lo = up ? e.p.y : e.q.y, hi = up ? e.q.y : e.p.y;
                 if (y < lo || y >= hi) continue;
@@ -98,22 +112,115 @@ inline double scanArea(const Path& a, const Path& b, PathOp op, int lines = 6000
                 xs.push_back({x, {k, up ? 1 : -1}});
             }
         std::sort(xs.begin(), xs.end());
-        int wa = 0, wb = 0;
+        std::array<int, N> w{};
+        std::array<bool, N> inside{};
         for (size_t i = 0; i + 1 < xs.size(); ++i) {
-            (xs[i].second.first == 0 ? wa : wb) += xs[i].second.second;
-            const bool ia = inside(wa, a.fillType()), ib = inside(wb, b.fillType());
-            bool in = false;
-            switch (op) {
-            case PathOp::Union: in = ia || ib; break;
-            case PathOp::Intersect: in = ia && ib; break;
-            case PathOp::Xor: in = ia != ib; break;
-            case PathOp::Difference: in = ia && !ib; break;
-            case PathOp::ReverseDifference: in = ib && !ia; break;
-            }
-            if (in) total += xs[i + 1].first - xs[i].first;
+            w[xs[i].second.first] += xs[i].second.second;
+            for (size_t k = 0; k < N; ++k)
+                inside[k] = paths[k]->fillType() == PathFillType::EvenOdd ? (w[k] & 1) != 0 : w[k] != 0;
+            visit(r, y, xs[i].first, xs[i + 1].first, inside);
         }
     }
-    return total * dy;
+}
+
+// Area of `a op b` by integrating, scanline by scanline, the lengths where the op holds.
+inline double scanArea(const Path& a, const Path& b, PathOp op, int lines = 6000) {
+    const QRectF box = a.controlBounds().united(b.controlBounds());
+    double total = 0;
+    scan<2>({&a, &b}, box, lines, [&](int, double, double x0, double x1, const std::array<bool, 2>& in) {
+        if (holds(op, in[0], in[1])) total += x1 - x0;
+    });
+    return total * box.height() / lines;
+}
+
+// Control-polygon length of the segments of `result` that are not segments of `a` or `b` (either
+// way round): what rounding its new points to float could have moved.
+inline double newOutlineLength(const Path& result, const Path& a, const Path& b) {
+    auto key = [](const PathSegment& s, bool reversed) {
+        std::vector<float> k;
+        for (int i = 0; i < s.pointCount(); ++i) {
+            const PathPoint& q = s.points[reversed ? s.pointCount() - 1 - i : i];
+            k.push_back(q.x);
+            k.push_back(q.y);
+        }
+        return k;
+    };
+    std::vector<std::vector<float>> known;
+    for (const Path* p : {&a, &b})
+        for (const PathSegment& s : p->iter())
+            if (s.verb != PathVerb::Move && s.verb != PathVerb::Close) {
+                known.push_back(key(s, false));
+                known.push_back(key(s, true));
+            }
+    std::sort(known.begin(), known.end());
+    double length = 0;
+    for (const PathSegment& s : result.iter()) {
+        if (s.verb == PathVerb::Move || s.verb == PathVerb::Close) continue;
+        if (std::binary_search(known.begin(), known.end(), key(s, false))) continue;
+        for (int i = 1; i < s.pointCount(); ++i)
+            length += std::hypot(s.points[i].x - s.points[i - 1].x, s.points[i].y - s.points[i - 1].y);
+    }
+    return length;
+}
+
+// How many points where `result` and `a op b` disagree lie farther than `d` from every outline of
+// `beside`, sampled along scanlines at steps of `d`. An answer whose new points were rounded to
+// float differs from the exact region only beside that region's outline (which the operands'
+// outlines hold); a part of the region dropped or kept whole leaves disagreement away from it.
+inline int strayDisagreements(const Path& result, const Path& a, const Path& b, PathOp op, std::vector<const Path*> beside,
+                              double d, int lines = 400) {
+    const QRectF box = a.controlBounds().united(b.controlBounds()).united(result.controlBounds());
+    // Operand edges bucketed in cells of at least `d`, each under every cell within `d` of it.
+    struct Seg {
+        P p, q;
+    };
+    const double cell = std::max({d, box.width() / 128, box.height() / 128});
+    const int nx = int(box.width() / cell) + 1, ny = int(box.height() / cell) + 1;
+    std::vector<std::vector<Seg>> cells(size_t(nx * ny));
+    auto clampX = [&](double x) { return std::clamp(int((x - box.left()) / cell), 0, nx - 1); };
+    auto clampY = [&](double y) { return std::clamp(int((y - box.top()) / cell), 0, ny - 1); };
+    for (const Path* p : beside)
+        for (const auto& c : polylines(*p))
+            for (size_t i = 0; i < c.size(); ++i) {
+                const Seg s{c[i], c[(i + 1) % c.size()]};
+                for (int cy = clampY(std::min(s.p.y, s.q.y) - d); cy <= clampY(std::max(s.p.y, s.q.y) + d); ++cy)
+                    for (int cx = clampX(std::min(s.p.x, s.q.x) - d); cx <= clampX(std::max(s.p.x, s.q.x) + d); ++cx)
+                        cells[size_t(cy * nx + cx)].push_back(s);
+            }
+    auto nearOutline = [&](double x, double y) {
+        for (const Seg& s : cells[size_t(clampY(y) * nx + clampX(x))]) {
+            const double ex = s.q.x - s.p.x, ey = s.q.y - s.p.y, len = ex * ex + ey * ey;
+            const double t = len > 0 ? std::clamp(((x - s.p.x) * ex + (y - s.p.y) * ey) / len, 0.0, 1.0) : 0.0;
+            if (std::hypot(s.p.x + t * ex - x, s.p.y + t * ey - y) <= d) return true;
+        }
+        return false;
+    };
+    const double thin = 1e-6 * std::max(box.width(), box.height());
+    // Samples of disagreement away from the outlines, by scanline.
+    std::vector<std::vector<double>> away(static_cast<size_t>(lines));
+    scan<3>({&a, &b, &result}, box, lines, [&](int row, double y, double x0, double x1, const std::array<bool, 3>& in) {
+        // Stretches far thinner than the shapes come from rounding where an outline runs back
+        // along itself (a contour of no area).
+        if (x1 - x0 <= thin || holds(op, in[0], in[1]) == in[2]) return;
+        const int samples = 1 + int((x1 - x0) / d);
+        for (int i = 0; i < samples; ++i) {
+            const double x = x0 + (x1 - x0) * (i + 0.5) / samples;
+            if (!nearOutline(x, y)) away[size_t(row)].push_back(x);
+        }
+    });
+    // A scanline that runs exactly along an edge or through a turning point may see a stretch
+    // that no neighbouring scanline sees: only what a neighbour sees too counts.
+    auto awayAt = [&](int r, double x) {
+        if (r < 0 || r >= lines) return false;
+        for (double x2 : away[size_t(r)])
+            if (std::fabs(x2 - x) <= 2 * d) return true;
+        return false;
+    };
+    int stray = 0;
+    for (int r = 0; r < lines; ++r)
+        for (double x : away[size_t(r)])
+            if (awayAt(r - 1, x) || awayAt(r + 1, x)) ++stray;
+    return stray;
 }
 
 // Problems of a result's outline: edges of any two contours that cross, and contours that meet

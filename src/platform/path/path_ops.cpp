@@ -32,9 +32,14 @@ bool segmentHasLength(const PathSegment& s) {
     return false;
 }
 
-// The two operands share one integer grid and one flattening tolerance.
+// The two operands share one integer grid and one flattening tolerance. Grid point (X, Y) stands
+// for origin + (X, Y) / scale (see gridForBox).
 struct Grid {
+    Vec2 origin{0, 0};
     double scale = 1.0;
+    // The spacing of floats at the largest coordinate: how far writing a result to float points may
+    // move a point the grid holds more finely.
+    double ulp = 0;
     double tol = 0.05;
     // How far conics may move when the curve engine gets them as cubics.
     double conicTol = 0.05;
@@ -44,6 +49,9 @@ struct Grid {
 };
 
 Grid gridForBox(const QRectF& box);
+
+// What a float step or a grid step may move a point by, whichever is larger.
+double floatUnit(const Grid& g) { return std::max(g.ulp, 1.0 / g.scale); }
 
 Grid gridFor(const Path& a, const Path& b) {
     QRectF box = a.controlBounds().united(b.controlBounds());
@@ -63,6 +71,8 @@ constexpr double kRelativeConicTolerance = 2e-5;
 // parts of the contours' size, are the same contour drawn twice: curve approximations of one circle
 // differ by about 1.4e-4 of its diameter.
 constexpr double kRelativeCoincidence = 2e-4;
+// Operands fewer float steps across than this get a grid finer than float.
+constexpr double kFloatGridSteps = 65536;
 // The flattening tolerance never exceeds this part of the operands' size.
 constexpr double kSmallestTolerance = 1e-2;
 // Nor does the straightness tolerance exceed this part.
@@ -72,22 +82,36 @@ Grid gridForBox(const QRectF& box) {
     const double maxAbs = std::max({std::fabs(box.left()), std::fabs(box.right()), std::fabs(box.top()),
                                     std::fabs(box.bottom()), 1e-9});
     Grid g;
-    // A power of two that keeps every grid coordinate below 2^24: each grid point is then exactly a
-    // float, so writing a polygon result to float points moves no vertex and cannot make its
-    // contours cross or touch.
     int e = 0;
     std::frexp(maxAbs, &e);
-    g.scale = std::ldexp(1.0, std::min(24 - e, 60));
+    g.ulp = std::ldexp(1.0, e - 24);
     const double size = std::max(box.width(), box.height());
+    // Where floats hold the operands finely, the grid is the float spacing of the largest
+    // coordinate (a power of two that keeps every grid coordinate below 2^24): each grid point is
+    // then a float, so a polygon result is written to float points without moving a vertex.
+    g.scale = std::ldexp(1.0, std::min(24 - e, 60));
+    if (size * g.scale < kFloatGridSteps) {
+        // Operands only a few float steps across (small shapes far from the origin) get a grid
+        // centred on them and finer than float, so that they keep as many grid steps across as
+        // near the origin; results are moved to float points at the end (see floatExact). Grid
+        // coordinates stay below 2^24 about an origin that is itself a grid point, so products of
+        // them stay exact in 64 bits.
+        const double half = std::max(0.5 * size, std::ldexp(maxAbs, -30));
+        int eh = 0;
+        std::frexp(half, &eh);
+        g.scale = std::ldexp(1.0, std::min(24 - eh, 60));
+        const QPointF centre = box.center();
+        g.origin = {std::nearbyint(centre.x() * g.scale) / g.scale, std::nearbyint(centre.y() * g.scale) / g.scale};
+    }
     // No finer than a few grid steps, where those are a small part of the operands: a shape a few
     // float steps across far from the origin keeps its curves' shape rather than becoming chords.
     const double floor = std::min(4.0 / g.scale, size * kSmallestTolerance);
     g.tol = std::max(size * kRelativeTolerance, floor);
     g.conicTol = std::max(size * kRelativeConicTolerance, floor);
     // About the float resolution of the largest coordinate, but a small part of the operands at
-    // most: moved to their own corner, the points of a shape a few float steps across are exact,
-    // and a curve there bends by whole float steps.
-    g.straight = std::min(2.0 / g.scale, size * kSmallestStraightness);
+    // most: the points of a shape a few float steps across are exact, and a curve there bends by
+    // whole float steps.
+    g.straight = std::min(2.0 * floatUnit(g), size * kSmallestStraightness);
     return g;
 }
 
@@ -110,7 +134,7 @@ struct Flat {
 constexpr double kGridLoss = 1e-2;
 
 ClipperLib::IntPoint toGrid(Vec2 p, const Grid& g) {
-    return ClipperLib::IntPoint(std::llround(p.x * g.scale), std::llround(p.y * g.scale));
+    return ClipperLib::IntPoint(std::llround((p.x - g.origin.x) * g.scale), std::llround((p.y - g.origin.y) * g.scale));
 }
 
 // Where the flattened points of curves came from, so that polygon results get their curves back.
@@ -425,8 +449,8 @@ enum class Meeting { None, Touch, Cross };
 // A sweep over edges sorted by their left end; exact on grid points. Answers Touch, the
 // cautious answer, where the sweep would take too long.
 Meeting meetings(const ClipperLib::Paths& ps) {
-    // Grid coordinates stay below 2^30 (the float-exact grid below 2^24, the fine check's below 2^30):
-    // 32 bits hold them and their differences, which keeps the sort and the sweep small.
+    // Grid coordinates stay below 2^30 (the grid's below 2^24, the fine check's below 2^30): 32 bits
+    // hold them, which keeps the sort and the sweep small; differences are taken in 64 bits.
     struct Pt {
         std::int32_t X, Y;
     };
@@ -457,7 +481,7 @@ Meeting meetings(const ClipperLib::Paths& ps) {
     std::vector<Edge> edges(unsorted.size());
     for (size_t i = 0; i < order.size(); ++i) edges[i] = unsorted[std::uint32_t(order[i])];
     auto orient = [](const Pt& a, const Pt& b, const Pt& c) {
-        const std::int64_t v = std::int64_t(b.X - a.X) * (c.Y - a.Y) - std::int64_t(b.Y - a.Y) * (c.X - a.X);
+        const std::int64_t v = (std::int64_t(b.X) - a.X) * (std::int64_t(c.Y) - a.Y) - (std::int64_t(b.Y) - a.Y) * (std::int64_t(c.X) - a.X);
         return v > 0 ? 1 : (v < 0 ? -1 : 0);
     };
     size_t budget = 64 * edges.size() + 1024;
@@ -477,7 +501,7 @@ Meeting meetings(const ClipperLib::Paths& ps) {
                     const Pt& m = eFirst ? e.b : f.b;  // the shared point
                     const Pt& q = eFirst ? f.b : e.b;  // end of the second
                     if (orient(o, m, q) == 0 &&
-                        (std::int64_t(q.X - m.X) * (o.X - m.X) + std::int64_t(q.Y - m.Y) * (o.Y - m.Y)) > 0)
+                        ((std::int64_t(q.X) - m.X) * (std::int64_t(o.X) - m.X) + (std::int64_t(q.Y) - m.Y) * (std::int64_t(o.Y) - m.Y)) > 0)
                         result = Meeting::Touch;
                     continue;
                 }
@@ -595,14 +619,83 @@ std::optional<double> nestedArea(const Path& p, const Flat& f, const Grid& g) {
     return std::max(0.0, sumExact);
 }
 
-Path fromClipper(const ClipperLib::Paths& ps, const Grid& g) {
+// A grid point in path units: exact, since the origin and every grid step are powers of two apart.
+Vec2 fromGrid(const ClipperLib::IntPoint& q, const Grid& g) {
+    const double inv = 1.0 / g.scale;
+    return {g.origin.x + double(q.X) * inv, g.origin.y + double(q.Y) * inv};
+}
+
+PathPoint floatPoint(const ClipperLib::IntPoint& q, const Grid& g) {
+    const Vec2 p = fromGrid(q, g);
+    return {float(p.x), float(p.y)};
+}
+
+// Whether the grid holds points more finely than floats do.
+bool finerThanFloat(const Grid& g) { return g.scale * g.ulp > 1.0; }
+
+// Moves each vertex to the float point nearest it. That point lies on the grid too: a float is a
+// multiple of its own spacing, and where the spacing is finer than the grid's the grid point was
+// a float already. False when nothing moved.
+bool snapToFloat(ClipperLib::Paths& ps, const Grid& g) {
+    bool moved = false;
+    for (ClipperLib::Path& p : ps) {
+        ClipperLib::Path out;
+        out.reserve(p.size());
+        for (const ClipperLib::IntPoint& q : p) {
+            const PathPoint f = floatPoint(q, g);
+            const ClipperLib::IntPoint s = toGrid(Vec2{f.x, f.y}, g);
+            moved = moved || !(s == q);
+            if (out.empty() || !(out.back() == s)) out.push_back(s);
+        }
+        while (out.size() > 1 && out.back() == out.front()) out.pop_back();
+        p = std::move(out);
+    }
+    ps.erase(std::remove_if(ps.begin(), ps.end(), [](const ClipperLib::Path& p) { return p.size() < 3; }), ps.end());
+    return moved;
+}
+
+// The polygons with every vertex a float point and no edges crossing, so that writing them to a
+// path moves nothing. Where the grid is finer than float, moving the vertices to floats can make
+// the edges of a thin part cross: the crossing is resolved on the grid (outer contours and holes
+// run opposite ways, so a non-zero union keeps the region) and the new points move in turn. Where
+// that does not settle, the polygons are resolved on the grid of the largest coordinate's float
+// spacing, whose every point is a float.
+ClipperLib::Paths floatExact(const ClipperLib::Paths& polys, const Grid& g) {
+    if (!finerThanFloat(g)) return polys;
+    ClipperLib::Paths ps = polys;
+    for (int pass = 0; pass < 3; ++pass) {
+        if (!snapToFloat(ps, g) && pass == 0) return ps;
+        splitTouching(ps);
+        if (meetings(ps) != Meeting::Cross) return ps;
+        ClipperLib::Paths again;
+        ClipperLib::SimplifyPolygons(ps, again, ClipperLib::pftNonZero);
+        ps = std::move(again);
+        splitTouching(ps);
+    }
+    ClipperLib::Paths coarse;
+    for (const ClipperLib::Path& p : polys) {
+        ClipperLib::Path c;
+        for (const ClipperLib::IntPoint& q : p) {
+            const Vec2 v = fromGrid(q, g);
+            c.emplace_back(std::llround(v.x / g.ulp), std::llround(v.y / g.ulp));
+        }
+        coarse.push_back(std::move(c));
+    }
+    ClipperLib::Paths resolved;
+    ClipperLib::SimplifyPolygons(coarse, resolved, ClipperLib::pftNonZero);
+    splitTouching(resolved);
+    for (ClipperLib::Path& p : resolved)
+        for (ClipperLib::IntPoint& q : p) q = toGrid(Vec2{double(q.X) * g.ulp, double(q.Y) * g.ulp}, g);
+    return resolved;
+}
+
+Path fromClipper(const ClipperLib::Paths& polys, const Grid& g) {
     Path out;
     out.setFillType(PathFillType::EvenOdd);
-    const double inv = 1.0 / g.scale;
-    for (const auto& poly : ps) {
+    for (const auto& poly : floatExact(polys, g)) {
         if (poly.size() < 3) continue;
-        out.moveTo(float(poly[0].X * inv), float(poly[0].Y * inv));
-        for (size_t i = 1; i < poly.size(); ++i) out.lineTo(float(poly[i].X * inv), float(poly[i].Y * inv));
+        out.moveTo(floatPoint(poly[0], g));
+        for (size_t i = 1; i < poly.size(); ++i) out.lineTo(floatPoint(poly[i], g));
         out.close();
     }
     return out;
@@ -616,8 +709,7 @@ Path recoverCurves(const ClipperLib::Paths& polys, CurveSources& src, const Grid
     src.finish();
     Path out;
     out.setFillType(PathFillType::EvenOdd);
-    const double inv = 1.0 / g.scale;
-    const double reach = 3.0 * g.tol + 2.0 * inv;  // how far an intersection point may lie off its curve
+    const double reach = 3.0 * g.tol + 2.0 / g.scale;  // how far an intersection point may lie off its curve
     using Entry = CurveSources::Entry;
     for (const auto& poly : polys) {
         const size_t n = poly.size();
@@ -625,9 +717,9 @@ Path recoverCurves(const ClipperLib::Paths& polys, CurveSources& src, const Grid
         std::vector<std::pair<const Entry*, const Entry*>> cands(n);
         for (size_t i = 0; i < n; ++i) cands[i] = src.at(poly[i]);
         auto isNew = [&](size_t i) { return cands[i].first == cands[i].second; };
-        auto gridPoint = [&](size_t i) { return Vec2{poly[i].X * inv, poly[i].Y * inv}; };
+        auto gridPoint = [&](size_t i) { return fromGrid(poly[i], g); };
         auto exact = [&](size_t i, const Entry* e) -> PathPoint {
-            if (!e) return {float(poly[i].X * inv), float(poly[i].Y * inv)};
+            if (!e) return floatPoint(poly[i], g);
             const PathSegment& s = src.segment(e->seg);
             if (e->t <= 0.0) return s.points[0];
             if (e->t >= 1.0) return s.points[s.pointCount() - 1];
@@ -733,10 +825,6 @@ Path recoverCurves(const ClipperLib::Paths& polys, CurveSources& src, const Grid
     return out;
 }
 
-// Whether the curves of `r` cross, seen through a flattening far finer than the polygon pass's: a
-// curve recovered along a polygon run, or one of the curve engine, lies within the flattening
-// tolerance of that run, so where a result is thinner than that (the tip of a sliver between two
-// nearly equal curves) two curves may cross although their polygons do not.
 // Whether some polygon turns back on itself at a vertex (edges within about 11 degrees): only
 // near such a spike can two curves that stay within the tolerance of their runs meet.
 bool hasSpike(const ClipperLib::Paths& ps) {
@@ -752,6 +840,11 @@ bool hasSpike(const ClipperLib::Paths& ps) {
     return false;
 }
 
+// Whether the curves of `r` cross, seen through a flattening far finer than the polygon pass's: a
+// curve recovered along a polygon run, or one of the curve engine, lies within the flattening
+// tolerance of that run, so where a result is thinner than that (the tip of a sliver between two
+// nearly equal curves) two curves may cross although their polygons do not; and where the grid is
+// finer than float, points rounded to float may make any two edges cross.
 bool crossesWhenFine(const Path& r, const Grid& g0) {
     // On a grid 64 times finer than the float-exact one (coordinates stay below 2^30, which the
     // sweep's 32-bit points and 64-bit products hold), so that crossings as small as the float
@@ -784,7 +877,8 @@ bool crossesWhenFine(const Path& r, const Grid& g0) {
         pathgeom::flattenSegment(s, fineTol, pts);
         for (const Vec2& q : pts) add(q);
     }
-    if (!curves) return false;
+    // Straight edges cross only where rounding to float moved their ends.
+    if (!curves && !finerThanFloat(g0)) return false;
     for (ClipperLib::Path& p : polys)
         while (p.size() > 1 && p.back() == p.front()) p.pop_back();
     polys.erase(std::remove_if(polys.begin(), polys.end(), [](const ClipperLib::Path& p) { return p.size() < 3; }),
@@ -797,7 +891,8 @@ bool crossesWhenFine(const Path& r, const Grid& g0) {
 Path polygonResult(const ClipperLib::Paths& polys, CurveSources& src, const Grid& g) {
     if (src.empty()) return fromClipper(polys, g);
     Path curved = recoverCurves(polys, src, g);
-    if (!hasSpike(polys) || !crossesWhenFine(curved, g)) return curved;
+    // Its new points are rounded to float, which on a grid finer than float may also cross.
+    if ((!hasSpike(polys) && !finerThanFloat(g)) || !crossesWhenFine(curved, g)) return curved;
     // Clipper rounds the points where edges cross to the grid, which at the tip of a sliver can
     // leave an edge crossing another by a fraction of a grid step: such polygons go through once
     // more (outer contours and holes run opposite ways, so a non-zero union keeps the region).
@@ -1053,16 +1148,18 @@ Geom::PathVector toGeom(const Path& p, const Grid& g, const GeomFrame& frame) {
     return pv;
 }
 
-// The curve engine's result as a path. Curve ends within a couple of grid steps of each other
+// The curve engine's result as a path about the grid's origin, where floats hold it as finely as
+// the grid does. Curve ends within a couple of grid steps of each other
 // become one point: where two contours touch (the pieces of an xor meet at the operands'
 // crossings), each reaches the point from its own curve, and rounding the two to float apart would
 // let contours that meet at a shallow angle cross there.
 Path fromGeom(const Geom::PathVector& pv, const Grid& g, const GeomFrame& frame) {
+    auto local = [&](const Geom::Point& q) { return frame.from(q) - g.origin; };
     std::vector<Vec2> ends;
     for (const Geom::Path& gpth : pv) {
         if (gpth.empty()) continue;
-        ends.push_back(frame.from(gpth.initialPoint()));
-        for (size_t i = 0; i < gpth.size_open(); ++i) ends.push_back(frame.from(gpth[i].finalPoint()));
+        ends.push_back(local(gpth.initialPoint()));
+        for (size_t i = 0; i < gpth.size_open(); ++i) ends.push_back(local(gpth[i].finalPoint()));
     }
     {
         const double snap = 2.0 / g.scale;
@@ -1082,7 +1179,7 @@ Path fromGeom(const Geom::PathVector& pv, const Grid& g, const GeomFrame& frame)
     }
     Path out;
     out.setFillType(PathFillType::EvenOdd);
-    auto f = [&frame](const Geom::Point& q) { return pp(frame.from(q)); };
+    auto f = [&](const Geom::Point& q) { return pp(local(q)); };
     size_t next = 0;
     for (const Geom::Path& gpth : pv) {
         if (gpth.empty()) continue;
@@ -1115,6 +1212,7 @@ Path fromGeom(const Geom::PathVector& pv, const Grid& g, const GeomFrame& frame)
     return out;
 }
 
+// a op b by the curve engine, about the grid's origin (see fromGeom).
 std::optional<Path> geomCombine(const Path& a, const Path& b, PathOp op, const Grid& g) {
     try {
         const GeomFrame frame = GeomFrame::of(a.controlBounds().united(b.controlBounds()));
@@ -1211,8 +1309,15 @@ void appendReversed(Path& out, const std::vector<PathSegment>& segs) {
 // area and bounds within the flattening tolerance), with each contour turned to run the way its
 // polygon runs, so outer contours and holes fill alike under both fill rules. A crossing or
 // overlapping contour cannot match, since the polygon result has none. Absent when they differ.
-std::optional<Path> agreeing(const Path& candidate, const ClipperLib::Paths& polygons, const Grid& g) {
-    if (!candidate.isFinite()) return std::nullopt;
+// `candidate` is the result about the grid's origin, which is checked: far from the origin, float
+// steps in place may be as large as the shapes. `result` is the same contours in place, which the
+// answer is made of; it is checked only for edges that rounding to float made cross.
+std::optional<Path> agreeing(const Path& candidate, const Path& result, const ClipperLib::Paths& polygons, const Grid& g0) {
+    if (!candidate.isFinite() || !result.isFinite()) return std::nullopt;
+    // The candidate lies about the grid's origin, where floats are as fine as the grid.
+    Grid g = g0;
+    g.origin = {0, 0};
+    g.ulp = 1.0 / g.scale;
     const Flat flat = flatten(candidate, g);
     const double dev = (g.tol * 2.0 + g.conicTol) * g.scale;  // allowed offset of an edge, grid units
     const double minArea = dev * dev;
@@ -1262,7 +1367,7 @@ std::optional<Path> agreeing(const Path& candidate, const ClipperLib::Paths& pol
         }
         contour.clear();
     };
-    for (const PathSegment& s : candidate.iter()) {
+    for (const PathSegment& s : result.iter()) {
         if (s.verb == PathVerb::Move) {
             flush();
             ++index;
@@ -1271,7 +1376,7 @@ std::optional<Path> agreeing(const Path& candidate, const ClipperLib::Paths& pol
         }
     }
     flush();
-    if (hasSpike(polygons) && crossesWhenFine(out, g)) return std::nullopt;
+    if ((hasSpike(polygons) || finerThanFloat(g0)) && crossesWhenFine(out, g0)) return std::nullopt;
     return out;
 }
 
@@ -1442,7 +1547,7 @@ std::vector<QRectF> contourBoxes(const Path& p) {
 // origin differ by. Those steps count only up to a small part of the contours themselves: a shape
 // a few float steps across far out is another shape than its neighbour, however close.
 double coincidenceTolerance(double size, const Grid& g) {
-    return std::max(kRelativeCoincidence * size, std::min(8.0 / g.scale, size / 32));
+    return std::max(kRelativeCoincidence * size, std::min(8.0 * floatUnit(g), size / 32));
 }
 
 std::optional<Path> adoptCoincidentContours(const Path& a, const Path& b, const Grid& g) {
@@ -1490,6 +1595,17 @@ std::optional<Path> adoptCoincidentContours(const Path& a, const Path& b, const 
             for (const PathSegment& s : segs) out.appendSegment(s);
             out.close();
         }
+    }
+    return out;
+}
+
+// `p` moved by `by`, each point rounded to float once.
+Path shifted(const Path& p, Vec2 by) {
+    Path out;
+    out.setFillType(p.fillType());
+    for (PathSegment s : p.iter()) {
+        for (int i = 0; i < s.pointCount(); ++i) s.points[i] = pp(v(s.points[i]) + by);
+        out.appendSegment(s);
     }
     return out;
 }
@@ -1554,7 +1670,7 @@ Path combineChecked(const Path& a, const Path& b0, PathOp op, PathOps::Engine en
         g_lastOutcome = Outcome::Curves;
         auto r = geomCombine(a, b, op, g);
         if (!r) throw PathOpsError("curve engine failed");
-        return *r;
+        return shifted(*r, g.origin);
     }
     if (polygons.empty()) {
         g_lastOutcome = Outcome::Trivial;
@@ -1570,7 +1686,7 @@ Path combineChecked(const Path& a, const Path& b0, PathOp op, PathOps::Engine en
     else if (bEmpty && (op == PathOp::Union || op == PathOp::Xor || op == PathOp::Difference)) trivial = closedCopy(a);
     else if (aEmpty && (op == PathOp::Union || op == PathOp::Xor || op == PathOp::ReverseDifference)) trivial = closedCopy(b);
     if (trivial) {
-        if (auto oriented = agreeing(*trivial, polygons, g)) {
+        if (auto oriented = agreeing(shifted(*trivial, Vec2{} - g.origin), *trivial, polygons, g)) {
             g_lastOutcome = Outcome::Trivial;
             return *oriented;
         }
@@ -1582,7 +1698,7 @@ Path combineChecked(const Path& a, const Path& b0, PathOp op, PathOps::Engine en
         // The curve engine's cost grows fastest with size; large operands go the polygon way.
     } else {
         if (auto curves = geomCombine(a, b, op, g)) {
-            if (auto oriented = agreeing(*curves, polygons, g)) {
+            if (auto oriented = agreeing(*curves, shifted(*curves, g.origin), polygons, g)) {
                 g_lastOutcome = Outcome::Curves;
                 return *oriented;
             }
