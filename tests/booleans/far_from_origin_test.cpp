@@ -179,7 +179,7 @@ void checkAnswer(const Path& result, const Path& a, const Path& b, PathOp op, do
         << "answer " << PathSvg::toPathData(result).toStdString();
 }
 
-class FarFromTheOrigin : public LayerBoardTest, public ::testing::WithParamInterface<Pair> {
+class BooleansOnTheBoard : public LayerBoardTest {
 protected:
     void clearDesign() {
         std::erase_if(provider().layers, [](const LayerPtr& l) { return !dynamic_cast<const FeatureLayer*>(l.get()); });
@@ -204,6 +204,8 @@ protected:
         return result;
     }
 };
+
+class FarFromTheOrigin : public BooleansOnTheBoard, public ::testing::WithParamInterface<Pair> {};
 
 }  // namespace
 
@@ -255,6 +257,25 @@ TEST_P(FarFromTheOrigin, TheGroupFoldCrossoverRemovalAndTheOffsetUnionAnswer) {
 
 INSTANTIATE_TEST_SUITE_P(Booleans, FarFromTheOrigin, ::testing::ValuesIn(pairs()),
                          [](const ::testing::TestParamInfo<Pair>& info) { return info.param.name; });
+
+// A contour whose points all coincide encloses nothing: one far from the shapes neither stretches
+// the grid over the distance (which would lose the small shapes and refuse) nor leaves the grid.
+TEST_F(BooleansOnTheBoard, AContourOfOnePointFarAwayChangesNothing) {
+    const Pair pair = pairs()[2];  // a curve and a rectangle, a few dozen float steps across at 2^23
+    const double offset = 1 << 23;
+    for (PathFillType fill : {PathFillType::NonZero, PathFillType::EvenOdd}) {
+        const Path a = build(pair.a, offset, fill), b = build(pair.b, offset, fill);
+        Path withPoint = a;
+        withPoint.moveTo(1e9f, 1e9f).cubicTo(1e9f, 1e9f, 1e9f, 1e9f, 1e9f, 1e9f).close();
+        auto la = filledShape("a", withPoint), lb = filledShape("b", b);
+        put({la, lb});
+        for (const Command& c : kCommands) {
+            SCOPED_TRACE(testing::Message() << "fill " << int(fill) << " op " << int(c.op));
+            checkAnswer(runAndUndo({la, lb}, c.value), a, b, c.op, offset);
+        }
+        clearDesign();
+    }
+}
 
 // A thin triangle reaching `length` along x from a 10 x 10 square at the origin.
 struct SliverRow {

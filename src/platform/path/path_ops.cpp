@@ -53,8 +53,15 @@ Grid gridForBox(const QRectF& box);
 // What a float step or a grid step may move a point by, whichever is larger.
 double floatUnit(const Grid& g) { return std::max(g.ulp, 1.0 / g.scale); }
 
+// The box holding both: QRectF::united leaves out a box of no width and height, which an operand
+// whose points all coincide still has, and whose point the grid must still hold.
+QRectF bothBoxes(const QRectF& a, const QRectF& b) {
+    return QRectF(QPointF(std::min(a.left(), b.left()), std::min(a.top(), b.top())),
+                  QPointF(std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom())));
+}
+
 Grid gridFor(const Path& a, const Path& b) {
-    QRectF box = a.controlBounds().united(b.controlBounds());
+    QRectF box = bothBoxes(a.controlBounds(), b.controlBounds());
     if (a.isEmpty()) box = b.controlBounds();
     if (b.isEmpty()) box = a.controlBounds();
     return gridForBox(box);
@@ -1215,7 +1222,7 @@ Path fromGeom(const Geom::PathVector& pv, const Grid& g, const GeomFrame& frame)
 // a op b by the curve engine, about the grid's origin (see fromGeom).
 std::optional<Path> geomCombine(const Path& a, const Path& b, PathOp op, const Grid& g) {
     try {
-        const GeomFrame frame = GeomFrame::of(a.controlBounds().united(b.controlBounds()));
+        const GeomFrame frame = GeomFrame::of(bothBoxes(a.controlBounds(), b.controlBounds()));
         Geom::PathIntersectionGraph graph(toGeom(a, g, frame), toGeom(b, g, frame));
         if (!graph.valid()) return std::nullopt;
         Geom::PathVector r;
@@ -1630,12 +1637,36 @@ bool sameGeometry(const Path& a, const Path& b) {
 
 namespace {
 Path combineChecked(const Path& a, const Path& b, PathOp op, PathOps::Engine engine);
+
+// `p` without its contours whose points all coincide: they enclose nothing, and one far from the
+// others would stretch the grid over the whole distance. Absent when it has none.
+std::optional<Path> withoutPointContours(const Path& p) {
+    std::vector<std::pair<size_t, size_t>> contours;  // [first, end) segment of each contour
+    std::vector<bool> point;
+    const std::vector<PathSegment> segs = p.segments();
+    for (size_t i = 0; i < segs.size(); ++i) {
+        if (segs[i].verb == PathVerb::Move || contours.empty()) {
+            contours.push_back({i, i});
+            point.push_back(true);
+        }
+        contours.back().second = i + 1;
+        if (segs[i].verb != PathVerb::Move && segmentHasLength(segs[i])) point.back() = false;
+    }
+    if (std::find(point.begin(), point.end(), true) == point.end()) return std::nullopt;
+    Path out;
+    out.setFillType(p.fillType());
+    for (size_t k = 0; k < contours.size(); ++k)
+        if (!point[k])
+            for (size_t i = contours[k].first; i < contours[k].second; ++i) out.appendSegment(segs[i]);
+    return out;
+}
 }  // namespace
 
 Path PathOps::combine(const Path& a, const Path& b, PathOp op, Engine engine) {
     if (!a.isFinite() || !b.isFinite()) throw PathOpsError("path combination with non-finite coordinates");
     try {
-        return combineChecked(a, b, op, engine);
+        const std::optional<Path> a2 = withoutPointContours(a), b2 = withoutPointContours(b);
+        return combineChecked(a2 ? *a2 : a, b2 ? *b2 : b, op, engine);
     } catch (const ClipperLib::clipperException& e) {
         throw PathOpsError(std::string("path combination failed: ") + e.what());
     }
@@ -1719,15 +1750,22 @@ Path combineChecked(const Path& a, const Path& b0, PathOp op, PathOps::Engine en
 
 PathOps::Outcome PathOps::lastOutcome() { return g_lastOutcome; }
 
-Path PathOps::unite(const std::vector<Path>& paths) {
-    for (const Path& p : paths)
+Path PathOps::unite(const std::vector<Path>& given) {
+    for (const Path& p : given)
         if (!p.isFinite()) throw PathOpsError("path combination with non-finite coordinates");
-    if (paths.size() == 1) return combine(paths.front(), Path(), PathOp::Union);
+    if (given.size() == 1) return combine(given.front(), Path(), PathOp::Union);
+    std::vector<Path> stripped;
+    for (size_t i = 0; i < given.size(); ++i)
+        if (std::optional<Path> s = withoutPointContours(given[i])) {
+            if (stripped.empty()) stripped = given;
+            stripped[i] = std::move(*s);
+        }
+    const std::vector<Path>& paths = stripped.empty() ? given : stripped;
     QRectF box;
     bool any = false;
     for (const Path& p : paths) {
         if (p.isEmpty()) continue;
-        box = any ? box.united(p.controlBounds()) : p.controlBounds();
+        box = any ? bothBoxes(box, p.controlBounds()) : p.controlBounds();
         any = true;
     }
     Path empty;
