@@ -22,6 +22,7 @@ using namespace lfx;
 namespace {
 
 using boolean_checks::newOutlineLength;
+using boolean_checks::outlineFaults;
 using boolean_checks::scanArea;
 using boolean_checks::shoelace;
 using boolean_checks::strayDisagreements;
@@ -95,6 +96,10 @@ std::vector<Pair> pairs() {
         {"curve_and_rectangle",
          {{{0, 0}, {{{40, -30}, {60, 50}, {20, 40}}, {{-10, 30}, {0, 0}}}}},
          {{{10, 5}, {{{50, 5}}, {{50, 25}}, {{10, 25}}}}}},
+        // Crossing themselves, with answers whose points moved to float at 2^23 keep crossing.
+        {"self_crossing_shapes",
+         {{{14, 5}, {{{17, 14}, {1, 23}}, {{17, 14}}, {{6, 19}}, {{14, 16}}, {{8, 19}}, {{13, 1}, {9, 2}, {18, 19}}}}},
+         {{{12, 12}, {{{0, 17}, {9, 9}, {10, 16}}, {{2, 12}, {6, 23}}, {{22, 10}, {12, 18}, {16, 3}}}}}},
     };
     std::mt19937 rng(77);
     for (int i = 0; i < 8; ++i) {
@@ -174,6 +179,9 @@ void checkAnswer(const Path& result, const Path& a, const Path& b, PathOp op, do
 
     const double rounding = 0.75 * box.step * (newOutlineLength(result, a, b) + newOutlineLength(exact, nearA, nearB));
     EXPECT_TRUE(result.isFinite());
+    const std::string faults = outlineFaults(result);
+    // Self-touches may come with the operands' own curves (controls on their ends); crossings not.
+    EXPECT_TRUE(faults.empty() || faults.rfind("0 crossings", 0) == 0) << faults;
     EXPECT_NEAR(std::fabs(shoelace(result)), scanArea(a, b, op), flattening + rounding);
     EXPECT_EQ(strayDisagreements(moved(result, -offset), nearA, nearB, op, {&exact}, 0.75 * box.step + nearBand), 0)
         << "answer " << PathSvg::toPathData(result).toStdString();

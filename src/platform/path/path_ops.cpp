@@ -853,9 +853,9 @@ bool hasSpike(const ClipperLib::Paths& ps) {
 // nearly equal curves) two curves may cross although their polygons do not; and where the grid is
 // finer than float, points rounded to float may make any two edges cross.
 bool crossesWhenFine(const Path& r, const Grid& g0) {
-    // On a grid 64 times finer than the float-exact one (coordinates stay below 2^30, which the
-    // sweep's 32-bit points and 64-bit products hold), so that crossings as small as the float
-    // steps of the coordinates show at any distance from the origin.
+    // On a grid 64 times finer than the operands' one (coordinates stay below 2^30, which the
+    // sweep's 32-bit points hold), so that crossings as small as the float steps of the
+    // coordinates show at any distance from the origin.
     Grid g = g0;
     g.scale *= 64;
     ClipperLib::Paths polys;
@@ -1156,10 +1156,10 @@ Geom::PathVector toGeom(const Path& p, const Grid& g, const GeomFrame& frame) {
 }
 
 // The curve engine's result as a path about the grid's origin, where floats hold it as finely as
-// the grid does. Curve ends within a couple of grid steps of each other
-// become one point: where two contours touch (the pieces of an xor meet at the operands'
-// crossings), each reaches the point from its own curve, and rounding the two to float apart would
-// let contours that meet at a shallow angle cross there.
+// the grid does. Curve ends within a couple of grid steps of each other become one point: where
+// two contours touch (the pieces of an xor meet at the operands' crossings), each reaches the point
+// from its own curve, and rounding the two to float apart would let contours that meet at a
+// shallow angle cross there.
 Path fromGeom(const Geom::PathVector& pv, const Grid& g, const GeomFrame& frame) {
     auto local = [&](const Geom::Point& q) { return frame.from(q) - g.origin; };
     std::vector<Vec2> ends;
