@@ -1606,8 +1606,10 @@ std::optional<Path> adoptCoincidentContours(const Path& a, const Path& b, const 
     return out;
 }
 
-// `p` moved by `by`, each point rounded to float once.
-Path shifted(const Path& p, Vec2 by) {
+// `p` moved by `by`, each point rounded to float once; absent where `by` is nothing (a grid at
+// the origin), so that the common case copies nothing.
+std::optional<Path> shifted(const Path& p, Vec2 by) {
+    if (by.x == 0 && by.y == 0) return std::nullopt;
     Path out;
     out.setFillType(p.fillType());
     for (PathSegment s : p.iter()) {
@@ -1641,23 +1643,21 @@ Path combineChecked(const Path& a, const Path& b, PathOp op, PathOps::Engine eng
 // `p` without its contours whose points all coincide: they enclose nothing, and one far from the
 // others would stretch the grid over the whole distance. Absent when it has none.
 std::optional<Path> withoutPointContours(const Path& p) {
-    std::vector<std::pair<size_t, size_t>> contours;  // [first, end) segment of each contour
-    std::vector<bool> point;
-    const std::vector<PathSegment> segs = p.segments();
-    for (size_t i = 0; i < segs.size(); ++i) {
-        if (segs[i].verb == PathVerb::Move || contours.empty()) {
-            contours.push_back({i, i});
-            point.push_back(true);
-        }
-        contours.back().second = i + 1;
-        if (segs[i].verb != PathVerb::Move && segmentHasLength(segs[i])) point.back() = false;
+    std::vector<bool> point;  // for each contour, whether all its points coincide
+    for (const PathSegment& s : p.iter()) {
+        if (s.verb == PathVerb::Move || point.empty()) point.push_back(true);
+        if (s.verb != PathVerb::Move && segmentHasLength(s)) point.back() = false;
     }
     if (std::find(point.begin(), point.end(), true) == point.end()) return std::nullopt;
     Path out;
     out.setFillType(p.fillType());
-    for (size_t k = 0; k < contours.size(); ++k)
-        if (!point[k])
-            for (size_t i = contours[k].first; i < contours[k].second; ++i) out.appendSegment(segs[i]);
+    size_t contour = 0;
+    bool started = false;
+    for (const PathSegment& s : p.iter()) {
+        if (s.verb == PathVerb::Move && started) ++contour;
+        started = true;
+        if (!point[contour]) out.appendSegment(s);
+    }
     return out;
 }
 }  // namespace
@@ -1701,7 +1701,8 @@ Path combineChecked(const Path& a, const Path& b0, PathOp op, PathOps::Engine en
         g_lastOutcome = Outcome::Curves;
         auto r = geomCombine(a, b, op, g);
         if (!r) throw PathOpsError("curve engine failed");
-        return shifted(*r, g.origin);
+        if (std::optional<Path> placed = shifted(*r, g.origin)) return std::move(*placed);
+        return *r;
     }
     if (polygons.empty()) {
         g_lastOutcome = Outcome::Trivial;
@@ -1717,7 +1718,8 @@ Path combineChecked(const Path& a, const Path& b0, PathOp op, PathOps::Engine en
     else if (bEmpty && (op == PathOp::Union || op == PathOp::Xor || op == PathOp::Difference)) trivial = closedCopy(a);
     else if (aEmpty && (op == PathOp::Union || op == PathOp::Xor || op == PathOp::ReverseDifference)) trivial = closedCopy(b);
     if (trivial) {
-        if (auto oriented = agreeing(shifted(*trivial, Vec2{} - g.origin), *trivial, polygons, g)) {
+        const std::optional<Path> local = shifted(*trivial, Vec2{} - g.origin);
+        if (auto oriented = agreeing(local ? *local : *trivial, *trivial, polygons, g)) {
             g_lastOutcome = Outcome::Trivial;
             return *oriented;
         }
@@ -1729,7 +1731,8 @@ Path combineChecked(const Path& a, const Path& b0, PathOp op, PathOps::Engine en
         // The curve engine's cost grows fastest with size; large operands go the polygon way.
     } else {
         if (auto curves = geomCombine(a, b, op, g)) {
-            if (auto oriented = agreeing(*curves, shifted(*curves, g.origin), polygons, g)) {
+            const std::optional<Path> placed = shifted(*curves, g.origin);
+            if (auto oriented = agreeing(*curves, placed ? *placed : *curves, polygons, g)) {
                 g_lastOutcome = Outcome::Curves;
                 return *oriented;
             }

@@ -2,7 +2,8 @@
 // The standard frame of the large dialogs: a white box with corner radius 8, a 42-high title bar
 // (title centred, a close or minimise glyph at the right) and the caller's content below it. The
 // frame fills the dialog area and places its box by the alignment (centre by default), never larger
-// than that area. It never closes itself: the close callback pops the dialog and does what else the caller needs.
+// than that area. It never closes itself: the close callback pops the dialog and does what else the
+// caller needs.
 #include <QPointer>
 #include <QString>
 #include <QWidget>

@@ -215,6 +215,11 @@ void LayerToolSettingController::toggleBorder(QWidget* context) {
 
 namespace {
 
+// The entry at `index`, or the nearest one where the index is out of range.
+const SelectValue& entryAt(const std::vector<SelectValue>& items, int index) {
+    return items[size_t(std::clamp(index, 0, int(items.size()) - 1))];
+}
+
 QLabel* heading(const QString& key, int size = 14, int weight = 500) {
     auto* l = new QLabel(StringExt::localString(key));
     l->setFont(ButtonPaint::textFont(size, weight));
@@ -298,7 +303,7 @@ void LayerSetting::rebuild() {
     o.buttonHeight = 36;
     const std::vector<SelectValue> presets = c->presetItems();
     auto* presetList = new CustomDropdownMenu<SelectValue>(
-        presets[size_t(std::clamp(c->preset.value(), 0, int(presets.size()) - 1))], presets,
+        entryAt(presets, c->preset.value()), presets,
         [self, c](const SelectValue& v) {
             if (!self) return;
             c->changeBoradLayer(v.locale.value_or(QString()), self);
@@ -307,7 +312,7 @@ void LayerSetting::rebuild() {
     presetList->setObjectName(QStringLiteral("designAreaList"));
     // The list keeps no value of its own: it shows the preset the controller holds.
     QObject::connect(&c->preset, &RxBase::changed, presetList, [presetList, presets, c] {
-        presetList->setValue(presets[size_t(std::clamp(c->preset.value(), 0, int(presets.size()) - 1))]);
+        presetList->setValue(entryAt(presets, c->preset.value()));
     });
     col->addWidget(presetList);
 
@@ -325,7 +330,7 @@ void LayerSetting::rebuild() {
     po.disabled = !c->shown.value();
     const std::vector<SelectValue> papers = c->paperItems();
     auto* paperList = new CustomDropdownMenu<SelectValue>(
-        papers[size_t(std::clamp(c->paperIndex.value(), 0, int(papers.size()) - 1))], papers,
+        entryAt(papers, c->paperIndex.value()), papers,
         [self, c](const SelectValue& v) {
             if (!self) return;
             c->changePaper(v.locale.value_or(QString()), self);
@@ -333,7 +338,7 @@ void LayerSetting::rebuild() {
         po);
     paperList->setObjectName(QStringLiteral("paperList"));
     QObject::connect(&c->paperIndex, &RxBase::changed, paperList, [paperList, papers, c] {
-        paperList->setValue(papers[size_t(std::clamp(c->paperIndex.value(), 0, int(papers.size()) - 1))]);
+        paperList->setValue(entryAt(papers, c->paperIndex.value()));
     });
     col->addWidget(paperList);
     col->addStretch();

@@ -3,7 +3,6 @@
 #include "core/device/device_manager.h"
 
 #include <QFontMetrics>
-#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -12,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "foundation/network/http_api.h"
 #include "foundation/utils/public_util.h"
