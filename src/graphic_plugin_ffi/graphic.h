@@ -84,7 +84,7 @@ struct TextProperties {
     QString text;
     QString fontName;
     double fontSize = 0;
-    double wordSpace = 0;
+    double wordSpace = 0;              // the file's word-spacing: the space after each blank
     double lineSpace = 0;
     int unused = 0;
     double extra = 200;
