@@ -11,12 +11,19 @@
 #include <QWheelEvent>
 
 #include "core/application/application.h"
+#include "core/application/user_interface_session.h"
+#include "core/painting_board/design_board.h"
+#include "core/painting_board/output_board.h"
 #include "core/painting_board/painting_board.h"
 #include "core/provider/select_provider.h"
 #include "localization/string_ext.h"
+#include "pages/canvas_design/design_shell/design_board_widget.h"
 #include "pages/canvas_design/design_shell/design_shell_widget.h"
 #include "pages/canvas_design/layer_tool_bar/layer_tool_bar_widget.h"
+#include "pages/canvas_design/layer_tree/layer_tile.h"
+#include "pages/canvas_design/layer_tree/layer_tree_view.h"
 #include "pages/canvas_design/main_canvas/main_canvas_widget.h"
+#include "pages/device/output_config/output_config_view.h"
 #include "pages/main_window/main_window_controller.h"
 #include "pages/main_window/main_window_widget.h"
 #include "pages/material/material_detail_view.h"
@@ -29,8 +36,10 @@
 #include "pages/space/space_component/space_collect_scroll_view.h"
 #include "pages/space/space_new_controller.h"
 #include "pages/space/space_new_widget.h"
+#include "platform/window_manager.h"
 #include "road_fixture.h"
 #include "support/test_util.h"
+#include "widgets/button/pel_custom_tool_button.h"
 #include "widgets/button/round_fill_button.h"
 #include "widgets/modal_route/modal_route.h"
 #include "widgets/network_image/network_image_view.h"
@@ -116,6 +125,9 @@ protected:
     void favouritesHoldIt();
     void placeOnBoard();
     void selectOnDesignPage();
+    // With the output page open: a material added from a home row, the design tab again, CANCEL.
+    void addWhileTheOutputPageIsOpen();
+    void cancelTheOutputPage();
 
     MaterialListRecords chosen;
     LayerPtr placed;
@@ -418,6 +430,86 @@ void MaterialsRoad::addFromAHomeRow() {
     QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
     ASSERT_TRUE(testutil::waitUntil([&] { return mainWindow()->controller()->tabIndex.value() == 0 && designPage()->isVisible(); }));
     shot(QStringLiteral("design-after-notice"));
+}
+
+void MaterialsRoad::addWhileTheOutputPageIsOpen() {
+    const LayerList before = designLayers();
+    ASSERT_EQ(before.size(), 2u);
+    MaterialNewWidget* l = library();
+    MaterialFindItem* row = l->row(1);
+    l->discoverScroll()->ensureWidgetVisible(row);
+    testutil::drainEvents();
+    ASSERT_TRUE(testutil::waitUntil([&] { return row->strip()->cards().contains(0) && row->strip()->cards()[0]->isVisible(); }));
+    MaterialScrollItem* card = row->strip()->cards()[0];
+    ASSERT_TRUE(testutil::waitUntil([&] { return !card->coverLoading(); }));
+    ASSERT_NO_FATAL_FAILURE(pointAndClick(card, card->addRect().center()));
+    ASSERT_TRUE(testutil::waitUntil([&] { return l->notice() && l->notice()->isVisible(); }));
+    auto* design = app()->getTypeBoard<DesignBoard>();
+    ASSERT_NE(design, nullptr);
+    ASSERT_TRUE(testutil::waitUntil([&] { return design->layerProvider->getLayers().size() == before.size() + 1; }));
+    placed = design->layerProvider->getLayers().back();
+    EXPECT_EQ(app()->getTypeBoards<OutputBoard>().size(), 1u) << "the output board is untouched";
+    shot(QStringLiteral("added-with-output-open"));
+    // The design tab shows the output page still, and the page has the input again: the design's
+    // shortcuts do not reach the design hidden under it.
+    click(mainWindow()->tabs()[0]);
+    ASSERT_TRUE(testutil::waitUntil([&] { return designPage()->isVisible() && outputPage() && outputPage()->isVisible(); }));
+    EXPECT_TRUE(app()->currentSessionType<CanvasOutputSession>());
+    // A click on the side panel's empty space gives the keys to the window, as anywhere else.
+    click(outputPage(), QPoint(outputPage()->width() - 200, outputPage()->height() / 2));
+    QWidget* keys = mainWindow()->controller()->focusNode;
+    ASSERT_TRUE(testutil::waitUntil([&] { return keys->hasFocus(); }));
+    QTest::keyPress(keys, Qt::Key_Control);
+    QTest::keyClick(keys, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyRelease(keys, Qt::Key_Control);
+    QTest::keyClick(keys, Qt::Key_Delete);
+    testutil::drainEvents();
+    EXPECT_EQ(design->layerProvider->getLayers().size(), before.size() + 1) << "Select all and Delete did not reach it";
+    shot(QStringLiteral("output-page-again"));
+}
+
+void MaterialsRoad::cancelTheOutputPage() {
+    DesignBoard* design = app()->getTypeBoard<DesignBoard>();
+    const LayerList kept = design->layerProvider->getLayers();
+    ASSERT_EQ(kept.size(), 3u);
+    click(outputPage()->cancelButton());
+    ASSERT_TRUE(testutil::waitUntil([&] { return outputPage() == nullptr; }));
+    ASSERT_TRUE(app()->isSelectSession());
+    EXPECT_TRUE(app()->getTypeBoards<OutputBoard>().empty()) << "CANCEL removes the output board";
+    EXPECT_EQ(board(), design) << "the design board is the one the design was on";
+    EXPECT_TRUE(designLayers() == kept) << "the design and the material stay; now " << designLayers().size();
+    for (const LayerPtr& l : {rectangle, ellipse, placed}) EXPECT_NE(std::find(kept.begin(), kept.end(), l), kept.end());
+    // Undo and select all work on that design, and the layers panel lists it.
+    LayerToolBarWidget* top = designPage()->topToolBar();
+    ASSERT_TRUE(testutil::waitUntil([&] {
+        return top->toolButton(LayerToolBarAction::undo)->params().enabled &&
+               top->toolButton(LayerToolBarAction::selectAll)->params().enabled;
+    }));
+    LayerTreeView* tree = designPage()->board()->layerTree();
+    auto listed = [&] {
+        LayerList rows;
+        for (LayerTile* t : tree->findChildren<LayerTile*>())
+            if (t->isVisible() && t->entry().layerData) rows.push_back(t->entry().layerData);
+        return rows;
+    };
+    ASSERT_TRUE(testutil::waitUntil([&] {
+        const LayerList rows = listed();
+        return rows.size() == kept.size() &&
+               std::all_of(kept.begin(), kept.end(), [&](const LayerPtr& l) { return std::count(rows.begin(), rows.end(), l) == 1; });
+    })) << listed().size();
+    shot(QStringLiteral("design-after-cancel"));
+    click(top->toolButton(LayerToolBarAction::selectAll));
+    ASSERT_TRUE(testutil::waitUntil([&] { return board()->selectProvider->selected.size() == kept.size(); }));
+}
+
+TEST_F(MaterialsRoad, cancelOnTheOutputPageAfterALibraryAddKeepsTheDesign) {
+    ASSERT_NO_FATAL_FAILURE(startApp());
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(drawRectangleAndEllipse());
+    ASSERT_NO_FATAL_FAILURE(openOutputPage());
+    ASSERT_NO_FATAL_FAILURE(openLibraryTab());
+    ASSERT_NO_FATAL_FAILURE(addWhileTheOutputPageIsOpen());
+    ASSERT_NO_FATAL_FAILURE(cancelTheOutputPage());
 }
 
 TEST_F(MaterialsRoad, filterPageFavouriteAndPlaceAMaterial) {

@@ -1,5 +1,5 @@
 // The on-canvas text editor: opened by a double click on a selected text, committed by a press
-// anywhere outside its field, closed without writing by a pan, zoom or wheel turn.
+// anywhere outside its field, closed without writing once its layer has left the board.
 #include <QTest>
 #include <QScrollArea>
 #include <QTextEdit>
@@ -157,16 +157,20 @@ TEST_F(TextEditorTest, TabDoesNothingAndEnterStartsALineUnderTheWidthRule) {
     EXPECT_LE(editor->box()->width(), std::ceil(5 * minimum));
 }
 
-TEST_F(TextEditorTest, AWheelTurnClosesTheBoxAndShowsTheOldText) {
+TEST_F(TextEditorTest, APanAfterTheLayerLeftTheBoardClosesTheBoxAndWritesNothing) {
     auto text = newText(QPointF(120, 90));
     doubleClick({text});
     retype(QStringLiteral("Changed"));
+    provider().removeLayerById(text->id);  // as an undo of its creation takes it away
+    const std::size_t records = provider().undoStack.size();
     eventBus().fireNew<RefreshCustomTextEvent>();
     testutil::drainEvents();
     EXPECT_FALSE(editor->isBoxShown());
-    EXPECT_TRUE(text->isVisible());
+    EXPECT_EQ(editor->editingLayer(), nullptr);
     EXPECT_EQ(text->text, QStringLiteral("Text"));
-    EXPECT_EQ(editor->field()->toPlainText(), QStringLiteral("Text"));
+    pressOutside();
+    EXPECT_EQ(text->text, QStringLiteral("Text"));
+    EXPECT_EQ(provider().undoStack.size(), records);
 }
 
 TEST_F(TextEditorTest, Size128AtZoomHalfDrawsAt64AndTheMinimumWidthIsTheLayerPlus20) {

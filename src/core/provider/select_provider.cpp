@@ -190,9 +190,12 @@ std::shared_ptr<LayerProperty> SelectProvider::getSelectedLayerProperty(const QP
         single = fromBounds<TextLayerProperty>(l->boundingBox(), l->angle, origin);
     } else if (isFolderFamily(l.get())) {
         const Snapshot& s = l->snapshot;
-        single = l->fakePaint.value_or(false)
-                     ? fromValues<ShapeLayerProperty>(s.width, s.height, s.x, s.y, s.angle, origin)
-                     : fromValues<ShapeLayerProperty>(l->width, l->height, l->x, l->y, l->angle, origin);
+        if (l->fakePaint.value_or(false))
+            single = fromValues<ShapeLayerProperty>(s.width, s.height, s.x, s.y, s.angle, origin);
+        else if (l->width && l->height && l->x && l->y)
+            single = fromValues<ShapeLayerProperty>(l->width, l->height, l->x, l->y, l->angle, origin);
+        else  // no move or paint has measured it yet: a group just made, a folder that became a group
+            single = fromBounds<ShapeLayerProperty>(l->boundingBox(), l->angle, origin);
     } else if (isShapeFamily(l.get())) {
         const Snapshot& s = l->snapshot;
         single = fromValues<ShapeLayerProperty>(s.width, s.height, s.x, s.y, s.angle, origin);

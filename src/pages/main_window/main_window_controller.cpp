@@ -15,6 +15,7 @@
 #include "core/event/event_translate.h"
 #include "core/event/layer_tool_event.h"
 #include "core/event/user_interface_event.h"
+#include "core/painting_board/output_board.h"
 #include "core/provider/font_provider.h"
 #include "foundation/config/global_instance.h"
 #include "foundation/log/log.h"
@@ -251,12 +252,20 @@ void MainWindowController::setTabHover(int index, bool hovered) {
     update({kTabItem});
 }
 
+std::shared_ptr<UserInterfaceSession> MainWindowController::designTabSession() {
+    // The output page stays over the design page until its CANCEL removes the output board: back
+    // on this tab, its pointer and keys must reach the output board, not the design under it.
+    Application* app = Application::instance();
+    if (app && app->getTypeBoard<OutputBoard>()) return std::make_shared<CanvasOutputSession>();
+    return std::make_shared<SelectToolSession>(SelectorTarget::folder);
+}
+
 void MainWindowController::_onChangeTabViewListener() {
     const int index = tabIndex.value();
     Log::d(this, QStringLiteral("onReady() index:") + QString::number(index));
     std::shared_ptr<UserInterfaceSession> session;
     switch (index) {
-    case 0: session = std::make_shared<SelectToolSession>(SelectorTarget::folder); break;
+    case 0: session = designTabSession(); break;
     case 1: session = std::make_shared<MaterialLibraySession>(); break;
     case 2: session = std::make_shared<MySpaceSession>(); break;
     default: break;

@@ -21,6 +21,7 @@
 class QKeyEvent;
 class QWidget;
 class UserInterfaceEvent;
+class UserInterfaceSession;
 struct UserInfo;
 
 class MainWindowController : public ScreenController {
@@ -109,6 +110,8 @@ private:
     void routePress(QObject* watched);
     void openDialog(QWidget* body, QWidget* context);
     void _onChangeTabViewListener();
+    // The design tab's session: the output session while the output page is open, else select.
+    static std::shared_ptr<UserInterfaceSession> designTabSession();
 
     EventSubscription subscription;
     // Connections and disconnections of machines (the Equipment menu shows whether one is connected).

@@ -2,6 +2,8 @@
 
 #include "platform/path/bounded_bezier.h"
 #include "platform/path/path_geometry.h"
+#include "platform/path/path_grid.h"
+#include "platform/path/path_polygons.h"
 
 #include <2geom/bezier-curve.h>
 #include <2geom/intersection-graph.h>
@@ -15,6 +17,7 @@
 #include <string>
 
 using pathgeom::Vec2;
+using namespace pathops;
 
 namespace {
 
@@ -32,117 +35,12 @@ bool segmentHasLength(const PathSegment& s) {
     return false;
 }
 
-// The two operands share one integer grid and one flattening tolerance. Grid point (X, Y) stands
-// for origin + (X, Y) / scale (see gridForBox).
-struct Grid {
-    Vec2 origin{0, 0};
-    double scale = 1.0;
-    // The spacing of floats at the largest coordinate: how far writing a result to float points may
-    // move a point the grid holds more finely.
-    double ulp = 0;
-    double tol = 0.05;
-    // How far conics may move when the curve engine gets them as cubics.
-    double conicTol = 0.05;
-    // How far a control point may lie off its curve's chord for the curve to count as the straight
-    // line it was written for.
-    double straight = 0;
-};
-
-Grid gridForBox(const QRectF& box);
-
-// What a float step or a grid step may move a point by, whichever is larger.
-double floatUnit(const Grid& g) { return std::max(g.ulp, 1.0 / g.scale); }
-
-// The box holding both: QRectF::united leaves out a box of no width and height, which an operand
-// whose points all coincide still has, and whose point the grid must still hold.
-QRectF bothBoxes(const QRectF& a, const QRectF& b) {
-    return QRectF(QPointF(std::min(a.left(), b.left()), std::min(a.top(), b.top())),
-                  QPointF(std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom())));
-}
-
-Grid gridFor(const Path& a, const Path& b) {
-    QRectF box = bothBoxes(a.controlBounds(), b.controlBounds());
-    if (a.isEmpty()) box = b.controlBounds();
-    if (b.isEmpty()) box = a.controlBounds();
-    return gridForBox(box);
-}
-
-// Relative flattening tolerance of the polygon pass: gaps a thousand times thinner than the
-// operands still come out as gaps. Where the curve engine fails, the polygon result that replaces
-// its result is flattened at the conic tolerance below.
-constexpr double kRelativeTolerance = 1e-4;
-// Conics reach the curve engine as cubics this close to them: its result is then as exact as
-// the figures it is given.
-constexpr double kRelativeConicTolerance = 2e-5;
 // Contours of the two operands that stay this close to each other along their whole length, in
 // parts of the contours' size, are the same contour drawn twice: curve approximations of one circle
 // differ by about 1.4e-4 of its diameter.
 constexpr double kRelativeCoincidence = 2e-4;
-// Operands fewer float steps across than this get a grid finer than float.
-constexpr double kFloatGridSteps = 65536;
-// The flattening tolerance never exceeds this part of the operands' size.
-constexpr double kSmallestTolerance = 1e-2;
-// Nor does the straightness tolerance exceed this part.
-constexpr double kSmallestStraightness = 1e-3;
-
-Grid gridForBox(const QRectF& box) {
-    const double maxAbs = std::max({std::fabs(box.left()), std::fabs(box.right()), std::fabs(box.top()),
-                                    std::fabs(box.bottom()), 1e-9});
-    Grid g;
-    int e = 0;
-    std::frexp(maxAbs, &e);
-    g.ulp = std::ldexp(1.0, e - 24);
-    const double size = std::max(box.width(), box.height());
-    // Where floats hold the operands finely, the grid is the float spacing of the largest
-    // coordinate (a power of two that keeps every grid coordinate below 2^24): each grid point is
-    // then a float, so a polygon result is written to float points without moving a vertex.
-    g.scale = std::ldexp(1.0, std::min(24 - e, 60));
-    if (size * g.scale < kFloatGridSteps) {
-        // Operands only a few float steps across (small shapes far from the origin) get a grid
-        // centred on them and finer than float, so that they keep as many grid steps across as
-        // near the origin; results are moved to float points at the end (see floatExact). Grid
-        // coordinates stay below 2^24 about an origin that is itself a grid point, so products of
-        // them stay exact in 64 bits.
-        const double half = std::max(0.5 * size, std::ldexp(maxAbs, -30));
-        int eh = 0;
-        std::frexp(half, &eh);
-        g.scale = std::ldexp(1.0, std::min(24 - eh, 60));
-        const QPointF centre = box.center();
-        g.origin = {std::nearbyint(centre.x() * g.scale) / g.scale, std::nearbyint(centre.y() * g.scale) / g.scale};
-    }
-    // No finer than a few grid steps, where those are a small part of the operands: a shape a few
-    // float steps across far from the origin keeps its curves' shape rather than becoming chords.
-    const double floor = std::min(4.0 / g.scale, size * kSmallestTolerance);
-    g.tol = std::max(size * kRelativeTolerance, floor);
-    g.conicTol = std::max(size * kRelativeConicTolerance, floor);
-    // About the float resolution of the largest coordinate, but a small part of the operands at
-    // most: the points of a shape a few float steps across are exact, and a curve there bends by
-    // whole float steps.
-    g.straight = std::min(2.0 * floatUnit(g), size * kSmallestStraightness);
-    return g;
-}
 
 // ---- Clipper side ----
-
-struct Flat {
-    ClipperLib::Paths paths;
-    std::vector<int> contours;  // for each polygon, the index of the contour it came from
-    double perimeter = 0;       // in path units
-    // What the grid does to the flattened contours, in path units: their areas, how much rounding
-    // to the grid changed those, and how much moving each point by the float step of its own
-    // coordinates could change them.
-    double area = 0;
-    double gridLoss = 0;
-    double floatSlack = 0;
-};
-
-// A grid that changes an operand's area by more than this part, beyond what its own float
-// coordinates hold, has lost its features.
-constexpr double kGridLoss = 1e-2;
-
-ClipperLib::IntPoint toGrid(Vec2 p, const Grid& g) {
-    return ClipperLib::IntPoint(std::llround((p.x - g.origin.x) * g.scale), std::llround((p.y - g.origin.y) * g.scale));
-}
 
 // Where the flattened points of curves came from, so that polygon results get their curves back.
 class CurveSources {
@@ -178,46 +76,6 @@ private:
     std::vector<Entry> _entries;
 };
 
-// The spacing of floats at a point's coordinates.
-double floatStep(Vec2 p) {
-    const double m = std::max(std::fabs(p.x), std::fabs(p.y));
-    return m < 1e-30 ? 1e-37 : std::ldexp(1.0, std::ilogb(m) - 23);
-}
-
-void addContour(Flat& out, const std::vector<Vec2>& pts, const Grid& g, int contour) {
-    if (pts.size() < 2) return;
-    ClipperLib::Path poly;
-    poly.reserve(pts.size());
-    // Twice the areas about the first point, as given and as rounded to the grid.
-    const ClipperLib::IntPoint first = toGrid(pts[0], g);
-    const double inv = 1.0 / g.scale;
-    auto onGrid = [&](const ClipperLib::IntPoint& q) { return Vec2{double(q.X - first.X) * inv, double(q.Y - first.Y) * inv}; };
-    double twice = 0, gridTwice = 0;
-    for (size_t i = 0; i < pts.size(); ++i) {
-        const ClipperLib::IntPoint ip = toGrid(pts[i], g);
-        if (poly.empty() || !(poly.back() == ip)) poly.push_back(ip);
-        const Vec2 next = pts[(i + 1) % pts.size()];
-        const Vec2 d = pts[i] - next;
-        const double len = std::sqrt(d.x * d.x + d.y * d.y);
-        out.perimeter += len;
-        out.floatSlack += len * std::min(floatStep(pts[i]), floatStep(next));
-        const Vec2 a = pts[i] - pts[0], b = next - pts[0];
-        twice += a.x * b.y - a.y * b.x;
-        const Vec2 ga = onGrid(ip), gb = onGrid(toGrid(next, g));
-        gridTwice += ga.x * gb.y - ga.y * gb.x;
-    }
-    out.area += 0.5 * std::fabs(twice);
-    out.gridLoss += 0.5 * std::fabs(gridTwice - twice);
-    // A contour that ends where it started does not repeat its first point.
-    while (poly.size() > 1 && poly.back() == poly.front()) poly.pop_back();
-    if (poly.size() >= 3) {
-        out.paths.push_back(std::move(poly));
-        out.contours.push_back(contour);
-    }
-}
-
-double straightnessTolerance(const Grid& g) { return g.straight; }
-
 // Whether the inner control points of a curve through pts[0..n) lie within `eps` of its chord.
 bool controlsOnChord(const Vec2* pts, int n, double eps) {
     const Vec2 d = pts[n - 1] - pts[0];
@@ -244,7 +102,7 @@ Flat flatten(const Path& p, const Grid& g, CurveSources* sources = nullptr) {
     Flat out;
     std::vector<Vec2> pts;
     std::vector<double> ts;
-    const double eps = straightnessTolerance(g);
+    const double eps = g.straight;
     int contour = -1;
     for (const PathSegment& s : p.iter()) {
         if (s.verb == PathVerb::Move) {
@@ -272,138 +130,8 @@ Flat flatten(const Path& p, const Grid& g, CurveSources* sources = nullptr) {
     return out;
 }
 
-// Refuses an operand whose features the shared grid would lose: a grid fine enough for the
-// largest coordinate of all operands is too coarse for a small shape far from it.
-void requireKeptByGrid(const Flat& f) {
-    if (f.gridLoss > std::max(kGridLoss * f.area, 2.0 * f.floatSlack))
-        throw PathOpsError("an operand is too small for the grid its distance from the others needs");
-}
-
 ClipperLib::PolyFillType fillOf(const Path& p) {
     return p.fillType() == PathFillType::EvenOdd ? ClipperLib::pftEvenOdd : ClipperLib::pftNonZero;
-}
-
-// A vertex of a polygon by its grid point, ordered by x, then y, then index. Grid coordinates
-// stay below 2^25, so each fits 32 bits; the offset keeps the unsigned order that of the signed.
-struct SortedVertex {
-    std::uint64_t key;
-    std::uint32_t index;
-    bool operator<(const SortedVertex& o) const { return key != o.key ? key < o.key : index < o.index; }
-};
-using SortedVertices = std::vector<SortedVertex>;
-
-std::uint32_t orderBits(ClipperLib::cInt c) { return std::uint32_t(std::int32_t(c)) ^ 0x80000000u; }
-
-// The vertices of `p` sorted by x, then y.
-void sortVertices(const ClipperLib::Path& p, SortedVertices& pts) {
-    pts.resize(p.size());
-    for (size_t i = 0; i < p.size(); ++i)
-        pts[i] = {(std::uint64_t(orderBits(p[i].X)) << 32) | orderBits(p[i].Y), std::uint32_t(i)};
-    std::sort(pts.begin(), pts.end());
-}
-
-// Adds to `p` each of its vertices that lies inside one of its own edges as a vertex of that edge
-// too, so that a contour touching itself mid-edge passes through that point twice. False when
-// nothing was added.
-bool insertTouchingVertices(ClipperLib::Path& p) {
-    const size_t n = p.size();
-    if (n < 4) return false;
-    // Vertices bucketed in a grid of about n cells: each edge looks only at the cells its box
-    // covers, so wavy outlines whose vertices share an x or y band stay linear.
-    ClipperLib::cInt minX = p[0].X, maxX = minX, minY = p[0].Y, maxY = minY;
-    for (const ClipperLib::IntPoint& q : p) {
-        minX = std::min(minX, q.X);
-        maxX = std::max(maxX, q.X);
-        minY = std::min(minY, q.Y);
-        maxY = std::max(maxY, q.Y);
-    }
-    // Cells of a power of two on each side: shifts rather than divisions.
-    const ClipperLib::cInt side = std::clamp<ClipperLib::cInt>(ClipperLib::cInt(std::sqrt(double(n))), 1, 1024);
-    auto shiftFor = [&](ClipperLib::cInt extent) {
-        int sh = 0;
-        while ((extent >> sh) >= side) ++sh;
-        return sh;
-    };
-    const int sx = shiftFor(maxX - minX), sy = shiftFor(maxY - minY);
-    const ClipperLib::cInt nx = ((maxX - minX) >> sx) + 1, ny = ((maxY - minY) >> sy) + 1;
-    auto cellOf = [&](ClipperLib::cInt x, ClipperLib::cInt y) {
-        return size_t(((y - minY) >> sy) * nx + ((x - minX) >> sx));
-    };
-    struct Vertex {
-        ClipperLib::IntPoint q;
-        size_t index;
-    };
-    std::vector<std::uint32_t> start(size_t(nx * ny) + 1, 0);
-    for (const ClipperLib::IntPoint& q : p) ++start[cellOf(q.X, q.Y) + 1];
-    for (size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
-    std::vector<Vertex> cells(n);
-    {
-        std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
-        for (size_t i = 0; i < n; ++i) cells[next[cellOf(p[i].X, p[i].Y)]++] = {p[i], i};
-    }
-    std::vector<std::pair<size_t, size_t>> inserts;  // (edge start index, vertex index)
-    for (size_t i = 0; i < n; ++i) {
-        const ClipperLib::IntPoint a = p[i], b = p[i + 1 == n ? 0 : i + 1];
-        const ClipperLib::cInt x0 = std::min(a.X, b.X), x1 = std::max(a.X, b.X);
-        const ClipperLib::cInt y0 = std::min(a.Y, b.Y), y1 = std::max(a.Y, b.Y);
-        const ClipperLib::cInt cx0 = (x0 - minX) >> sx, cx1 = (x1 - minX) >> sx;
-        const ClipperLib::cInt cy0 = (y0 - minY) >> sy, cy1 = (y1 - minY) >> sy;
-        for (ClipperLib::cInt cy = cy0; cy <= cy1; ++cy) {
-            const size_t row = size_t(cy * nx);
-            for (size_t k = start[row + size_t(cx0)], end = start[row + size_t(cx1) + 1]; k < end; ++k) {
-                const ClipperLib::IntPoint q = cells[k].q;
-                if (q.X < x0 || q.X > x1 || q.Y < y0 || q.Y > y1 || q == a || q == b) continue;
-                // Exact: grid coordinates stay below 2^25, so the products fit in 64 bits.
-                const ClipperLib::cInt cross = (b.X - a.X) * (q.Y - a.Y) - (b.Y - a.Y) * (q.X - a.X);
-                if (cross == 0) inserts.push_back({i, cells[k].index});
-            }
-        }
-    }
-    if (inserts.empty()) return false;
-    // Along each edge, the inserted points in order from its start.
-    std::sort(inserts.begin(), inserts.end(), [&](const auto& u, const auto& w) {
-        if (u.first != w.first) return u.first < w.first;
-        const ClipperLib::IntPoint a = p[u.first];
-        const auto d = [&](size_t v) { return std::abs(p[v].X - a.X) + std::abs(p[v].Y - a.Y); };
-        return d(u.second) < d(w.second);
-    });
-    ClipperLib::Path out;
-    out.reserve(n + inserts.size());
-    size_t k = 0;
-    for (size_t i = 0; i < n; ++i) {
-        out.push_back(p[i]);
-        for (; k < inserts.size() && inserts[k].first == i; ++k)
-            if (!(out.back() == p[inserts[k].second])) out.push_back(p[inserts[k].second]);
-    }
-    p = std::move(out);
-    return true;
-}
-
-// Splits every polygon that passes through one point twice (at a vertex, or at a vertex lying on
-// one of its edges) into two loops there, so no result contour touches itself.
-void splitTouching(ClipperLib::Paths& ps) {
-    SortedVertices pts;
-    for (size_t k = 0; k < ps.size(); ++k) {
-        insertTouchingVertices(ps[k]);
-        sortVertices(ps[k], pts);
-        bool split = true;
-        while (split) {
-            split = false;
-            ClipperLib::Path& p = ps[k];
-            for (size_t i = 1; i < pts.size(); ++i) {
-                if (pts[i].key != pts[i - 1].key) continue;
-                const size_t a = pts[i - 1].index, b = pts[i].index;  // a < b
-                ClipperLib::Path loop(p.begin() + std::ptrdiff_t(a), p.begin() + std::ptrdiff_t(b));
-                p.erase(p.begin() + std::ptrdiff_t(a), p.begin() + std::ptrdiff_t(b));
-                split = p.size() >= 3;
-                // The loop is checked in its turn; `p` is not used after this push.
-                if (loop.size() >= 3) ps.push_back(std::move(loop));
-                break;
-            }
-            if (split) sortVertices(ps[k], pts);
-        }
-    }
-    ps.erase(std::remove_if(ps.begin(), ps.end(), [](const ClipperLib::Path& p) { return p.size() < 3; }), ps.end());
 }
 
 ClipperLib::Paths clip(const ClipperLib::Paths& a, ClipperLib::PolyFillType fa, const ClipperLib::Paths& b,
@@ -447,79 +175,6 @@ double resolvedArea(const ClipperLib::Paths& ps, ClipperLib::PolyFillType fill) 
     ClipperLib::Paths out;
     c.Execute(ClipperLib::ctUnion, out, fill, fill);
     return std::fabs(areaOf(out));
-}
-
-enum class Meeting { None, Touch, Cross };
-
-// How the edges of the polygons meet apart from neighbours sharing their end point: some cross
-// properly, or some touch (a point on another edge, or overlapping collinear edges), or none.
-// A sweep over edges sorted by their left end; exact on grid points. Answers Touch, the
-// cautious answer, where the sweep would take too long.
-Meeting meetings(const ClipperLib::Paths& ps) {
-    // Grid coordinates stay below 2^30 (the grid's below 2^24, the fine check's below 2^30): 32 bits
-    // hold them, which keeps the sort and the sweep small; differences are taken in 64 bits.
-    struct Pt {
-        std::int32_t X, Y;
-    };
-    struct Edge {
-        Pt a, b;
-        std::int32_t x0, x1, y0, y1;
-        std::uint32_t poly, index, count;
-    };
-    std::vector<Edge> unsorted;
-    size_t total = 0;
-    for (const ClipperLib::Path& p : ps) total += p.size();
-    unsorted.reserve(total);
-    for (size_t k = 0; k < ps.size(); ++k) {
-        const ClipperLib::Path& p = ps[k];
-        for (size_t i = 0; i < p.size(); ++i) {
-            const ClipperLib::IntPoint& u = p[i];
-            const ClipperLib::IntPoint& w = p[i + 1 == p.size() ? 0 : i + 1];
-            const Pt a{std::int32_t(u.X), std::int32_t(u.Y)}, b{std::int32_t(w.X), std::int32_t(w.Y)};
-            unsorted.push_back({a, b, std::min(a.X, b.X), std::max(a.X, b.X), std::min(a.Y, b.Y), std::max(a.Y, b.Y),
-                                std::uint32_t(k), std::uint32_t(i), std::uint32_t(p.size())});
-        }
-    }
-    // Sorted by left end through packed 8-byte keys, cheaper to move than the edges.
-    std::vector<std::uint64_t> order(unsorted.size());
-    for (size_t i = 0; i < unsorted.size(); ++i)
-        order[i] = (std::uint64_t(std::uint32_t(unsorted[i].x0) ^ 0x80000000u) << 32) | std::uint32_t(i);
-    std::sort(order.begin(), order.end());
-    std::vector<Edge> edges(unsorted.size());
-    for (size_t i = 0; i < order.size(); ++i) edges[i] = unsorted[std::uint32_t(order[i])];
-    auto orient = [](const Pt& a, const Pt& b, const Pt& c) {
-        const std::int64_t v = (std::int64_t(b.X) - a.X) * (std::int64_t(c.Y) - a.Y) - (std::int64_t(b.Y) - a.Y) * (std::int64_t(c.X) - a.X);
-        return v > 0 ? 1 : (v < 0 ? -1 : 0);
-    };
-    size_t budget = 64 * edges.size() + 1024;
-    Meeting result = Meeting::None;
-    for (size_t i = 0; i < edges.size(); ++i) {
-        const Edge& e = edges[i];
-        for (size_t j = i + 1; j < edges.size() && edges[j].x0 <= e.x1; ++j) {
-            if (budget-- == 0) return Meeting::Touch;
-            const Edge& f = edges[j];
-            if (f.y1 < e.y0 || f.y0 > e.y1) continue;
-            if (e.poly == f.poly) {
-                const std::uint32_t d = e.index > f.index ? e.index - f.index : f.index - e.index;
-                if (d == 1 || d + 1 == e.count) {
-                    // Neighbours: they meet only at their shared point unless they fold back.
-                    const bool eFirst = (e.index + 1) % e.count == f.index;
-                    const Pt& o = eFirst ? e.a : f.a;  // start of the first
-                    const Pt& m = eFirst ? e.b : f.b;  // the shared point
-                    const Pt& q = eFirst ? f.b : e.b;  // end of the second
-                    if (orient(o, m, q) == 0 &&
-                        ((std::int64_t(q.X) - m.X) * (std::int64_t(o.X) - m.X) + (std::int64_t(q.Y) - m.Y) * (std::int64_t(o.Y) - m.Y)) > 0)
-                        result = Meeting::Touch;
-                    continue;
-                }
-            }
-            const int o1 = orient(e.a, e.b, f.a), o2 = orient(e.a, e.b, f.b);
-            const int o3 = orient(f.a, f.b, e.a), o4 = orient(f.a, f.b, e.b);
-            if (o1 * o2 < 0 && o3 * o4 < 0) return Meeting::Cross;
-            if ((o1 == 0 || o2 == 0 || o3 == 0 || o4 == 0) && o1 * o2 <= 0 && o3 * o4 <= 0) result = Meeting::Touch;
-        }
-    }
-    return result;
 }
 
 // Twice the signed area of each contour from its curves, each contour closed by a line.
@@ -626,88 +281,6 @@ std::optional<double> nestedArea(const Path& p, const Flat& f, const Grid& g) {
     return std::max(0.0, sumExact);
 }
 
-// A grid point in path units: exact, since the origin and every grid step are powers of two apart.
-Vec2 fromGrid(const ClipperLib::IntPoint& q, const Grid& g) {
-    const double inv = 1.0 / g.scale;
-    return {g.origin.x + double(q.X) * inv, g.origin.y + double(q.Y) * inv};
-}
-
-PathPoint floatPoint(const ClipperLib::IntPoint& q, const Grid& g) {
-    const Vec2 p = fromGrid(q, g);
-    return {float(p.x), float(p.y)};
-}
-
-// Whether the grid holds points more finely than floats do.
-bool finerThanFloat(const Grid& g) { return g.scale * g.ulp > 1.0; }
-
-// Moves each vertex to the float point nearest it. That point lies on the grid too: a float is a
-// multiple of its own spacing, and where the spacing is finer than the grid's the grid point was
-// a float already. False when nothing moved.
-bool snapToFloat(ClipperLib::Paths& ps, const Grid& g) {
-    bool moved = false;
-    for (ClipperLib::Path& p : ps) {
-        ClipperLib::Path out;
-        out.reserve(p.size());
-        for (const ClipperLib::IntPoint& q : p) {
-            const PathPoint f = floatPoint(q, g);
-            const ClipperLib::IntPoint s = toGrid(Vec2{f.x, f.y}, g);
-            moved = moved || !(s == q);
-            if (out.empty() || !(out.back() == s)) out.push_back(s);
-        }
-        while (out.size() > 1 && out.back() == out.front()) out.pop_back();
-        p = std::move(out);
-    }
-    ps.erase(std::remove_if(ps.begin(), ps.end(), [](const ClipperLib::Path& p) { return p.size() < 3; }), ps.end());
-    return moved;
-}
-
-// The polygons with every vertex a float point and no edges crossing, so that writing them to a
-// path moves nothing. Where the grid is finer than float, moving the vertices to floats can make
-// the edges of a thin part cross: the crossing is resolved on the grid (outer contours and holes
-// run opposite ways, so a non-zero union keeps the region) and the new points move in turn. Where
-// that does not settle, the polygons are resolved on the grid of the largest coordinate's float
-// spacing, whose every point is a float.
-ClipperLib::Paths floatExact(const ClipperLib::Paths& polys, const Grid& g) {
-    if (!finerThanFloat(g)) return polys;
-    ClipperLib::Paths ps = polys;
-    for (int pass = 0; pass < 3; ++pass) {
-        if (!snapToFloat(ps, g) && pass == 0) return ps;
-        splitTouching(ps);
-        if (meetings(ps) != Meeting::Cross) return ps;
-        ClipperLib::Paths again;
-        ClipperLib::SimplifyPolygons(ps, again, ClipperLib::pftNonZero);
-        ps = std::move(again);
-        splitTouching(ps);
-    }
-    ClipperLib::Paths coarse;
-    for (const ClipperLib::Path& p : polys) {
-        ClipperLib::Path c;
-        for (const ClipperLib::IntPoint& q : p) {
-            const Vec2 v = fromGrid(q, g);
-            c.emplace_back(std::llround(v.x / g.ulp), std::llround(v.y / g.ulp));
-        }
-        coarse.push_back(std::move(c));
-    }
-    ClipperLib::Paths resolved;
-    ClipperLib::SimplifyPolygons(coarse, resolved, ClipperLib::pftNonZero);
-    splitTouching(resolved);
-    for (ClipperLib::Path& p : resolved)
-        for (ClipperLib::IntPoint& q : p) q = toGrid(Vec2{double(q.X) * g.ulp, double(q.Y) * g.ulp}, g);
-    return resolved;
-}
-
-Path fromClipper(const ClipperLib::Paths& polys, const Grid& g) {
-    Path out;
-    out.setFillType(PathFillType::EvenOdd);
-    for (const auto& poly : floatExact(polys, g)) {
-        if (poly.size() < 3) continue;
-        out.moveTo(floatPoint(poly[0], g));
-        for (size_t i = 1; i < poly.size(); ++i) out.lineTo(floatPoint(poly[i], g));
-        out.close();
-    }
-    return out;
-}
-
 double segmentDistanceSquared(Vec2 p, Vec2 a, Vec2 b);
 
 // Polygons back to a path, where runs of vertices that lie on one source curve become that curve
@@ -742,7 +315,6 @@ Path recoverCurves(const ClipperLib::Paths& polys, CurveSources& src, const Grid
         }
         if (start == n) start = 0;
         auto idx = [&](size_t pos) { return (start + pos) % n; };
-        // The candidate of vertex `pos` on segment `seg` that continues from `lastT` in `dir`.
         // Whether the curve from lastT to t runs along the edge into vertex `pos`: two ends of one
         // curve joined by its chord (a contour closed by a line) are no run along it.
         auto alongEdge = [&](size_t pos, int seg, double lastT, double t) {
@@ -752,6 +324,7 @@ Path recoverCurves(const ClipperLib::Paths& polys, CurveSources& src, const Grid
                     return false;
             return true;
         };
+        // The candidate of vertex `pos` on segment `seg` that continues from `lastT` in `dir`.
         auto follow = [&](size_t pos, int seg, double lastT, int dir) -> const Entry* {
             const Entry* best = nullptr;
             const auto& c = cands[idx(pos)];
@@ -918,24 +491,24 @@ Path polygonResult(const ClipperLib::Paths& polys, CurveSources& src, const Grid
 // The curve engine works in a frame centred on the operands and scaled by a power of two to a
 // size of about a hundred: its fixed tolerances (1e-6) then stand for the same part of a figure at
 // any size and any distance from the origin, and no coordinate carries the offset's digits.
-struct GeomFrame {
-    Vec2 origin;
-    double scale = 1.0;
-
-    static GeomFrame of(const QRectF& box) {
-        GeomFrame f;
-        f.origin = {box.center().x(), box.center().y()};
-        const double size = std::max(box.width(), box.height());
-        if (size > 0 && std::isfinite(size)) {
-            int e = 0;
-            std::frexp(size, &e);
-            f.scale = std::ldexp(1.0, std::clamp(7 - e, -1000, 1000));
-        }
-        return f;
+Frame curveFrame(const QRectF& box) {
+    Frame f;
+    f.origin = {box.center().x(), box.center().y()};
+    const double size = std::max(box.width(), box.height());
+    if (size > 0 && std::isfinite(size)) {
+        int e = 0;
+        std::frexp(size, &e);
+        f.scale = std::ldexp(1.0, std::clamp(7 - e, -1000, 1000));
     }
-    Geom::Point to(Vec2 p) const { return Geom::Point((p.x - origin.x) * scale, (p.y - origin.y) * scale); }
-    Vec2 from(const Geom::Point& q) const { return {q[Geom::X] / scale + origin.x, q[Geom::Y] / scale + origin.y}; }
-};
+    return f;
+}
+
+Geom::Point toFrame(const Frame& f, Vec2 p) {
+    const Vec2 q = f.to(p);
+    return Geom::Point(q.x, q.y);
+}
+
+Vec2 fromFrame(const Frame& f, const Geom::Point& q) { return f.from({q[Geom::X], q[Geom::Y]}); }
 
 using pathgeom::BoundedBezier;
 
@@ -947,8 +520,8 @@ using pathgeom::BoundedBezier;
 // end goes as monotone pieces.
 class GeomContour {
 public:
-    GeomContour(Vec2 start, double eps, const GeomFrame& frame)
-        : _frame(frame), _path(frame.to(start)), _start(start), _cur(start), _eps(eps) {}
+    GeomContour(Vec2 start, double eps, const Frame& frame)
+        : _frame(frame), _path(toFrame(frame, start)), _start(start), _cur(start), _eps(eps) {}
 
     void line(Vec2 e) {
         if (near(e, _cur)) return;
@@ -1102,18 +675,18 @@ private:
         return true;
     }
 
-    Geom::Point gp(Vec2 p) const { return _frame.to(p); }
+    Geom::Point gp(Vec2 p) const { return toFrame(_frame, p); }
 
-    GeomFrame _frame;
+    Frame _frame;
     Geom::Path _path;
     Vec2 _start, _cur;
     double _eps;
 };
 
-Geom::PathVector toGeom(const Path& p, const Grid& g, const GeomFrame& frame) {
+Geom::PathVector toGeom(const Path& p, const Grid& g, const Frame& frame) {
     Geom::PathVector pv;
     std::optional<GeomContour> current;
-    const double eps = straightnessTolerance(g);
+    const double eps = g.straight;
     std::vector<Vec2> cubics;
     for (const PathSegment& s : p.iter()) {
         if (s.verb == PathVerb::Move) {
@@ -1160,8 +733,8 @@ Geom::PathVector toGeom(const Path& p, const Grid& g, const GeomFrame& frame) {
 // two contours touch (the pieces of an xor meet at the operands' crossings), each reaches the point
 // from its own curve, and rounding the two to float apart would let contours that meet at a
 // shallow angle cross there.
-Path fromGeom(const Geom::PathVector& pv, const Grid& g, const GeomFrame& frame) {
-    auto local = [&](const Geom::Point& q) { return frame.from(q) - g.origin; };
+Path fromGeom(const Geom::PathVector& pv, const Grid& g, const Frame& frame) {
+    auto local = [&](const Geom::Point& q) { return fromFrame(frame, q) - g.origin; };
     std::vector<Vec2> ends;
     for (const Geom::Path& gpth : pv) {
         if (gpth.empty()) continue;
@@ -1222,7 +795,7 @@ Path fromGeom(const Geom::PathVector& pv, const Grid& g, const GeomFrame& frame)
 // a op b by the curve engine, about the grid's origin (see fromGeom).
 std::optional<Path> geomCombine(const Path& a, const Path& b, PathOp op, const Grid& g) {
     try {
-        const GeomFrame frame = GeomFrame::of(bothBoxes(a.controlBounds(), b.controlBounds()));
+        const Frame frame = curveFrame(bothBoxes(a.controlBounds(), b.controlBounds()));
         Geom::PathIntersectionGraph graph(toGeom(a, g, frame), toGeom(b, g, frame));
         if (!graph.valid()) return std::nullopt;
         Geom::PathVector r;
@@ -1288,7 +861,7 @@ std::vector<Outline> outlines(const ClipperLib::Paths& ps, const std::vector<int
     return out;
 }
 
-// The contour of `p` with its segments in the opposite order.
+// The contour `segs` with its segments in the opposite order, closed.
 void appendReversed(Path& out, const std::vector<PathSegment>& segs) {
     if (segs.empty()) return;
     out.moveTo(segs.back().points[segs.back().pointCount() - 1]);
@@ -1312,19 +885,36 @@ void appendReversed(Path& out, const std::vector<PathSegment>& segs) {
     out.close();
 }
 
+// `p` moved by `by`, each point rounded to float once; absent where `by` is nothing (a grid at
+// the origin), so that the common case copies nothing.
+std::optional<Path> shifted(const Path& p, Vec2 by) {
+    if (by.x == 0 && by.y == 0) return std::nullopt;
+    Path out;
+    out.setFillType(p.fillType());
+    for (PathSegment s : p.iter()) {
+        for (int i = 0; i < s.pointCount(); ++i) s.points[i] = pp(v(s.points[i]) + by);
+        out.appendSegment(s);
+    }
+    return out;
+}
+
 // A curve result that has the same contours as the polygon result (one for one, each with the same
 // area and bounds within the flattening tolerance), with each contour turned to run the way its
 // polygon runs, so outer contours and holes fill alike under both fill rules. A crossing or
 // overlapping contour cannot match, since the polygon result has none. Absent when they differ.
-// `candidate` is the result about the grid's origin, which is checked: far from the origin, float
-// steps in place may be as large as the shapes. `result` is the same contours in place, which the
-// answer is made of; it is checked only for edges that rounding to float made cross.
-std::optional<Path> agreeing(const Path& candidate, const Path& result, const ClipperLib::Paths& polygons, const Grid& g0) {
+// The answer is made of `contours` moved by `offset`. They are checked moved about the grid's
+// origin instead (the curve engine's result lies there already): far from the origin, float steps
+// in place may be as large as the shapes. The answer is checked only for edges that rounding to
+// float made cross.
+std::optional<Path> agreeing(const Path& contours, Vec2 offset, const ClipperLib::Paths& polygons, const Grid& g0) {
+    const std::optional<Path> local = shifted(contours, offset - g0.origin), placed = shifted(contours, offset);
+    const Path& candidate = local ? *local : contours;
+    const Path& result = placed ? *placed : contours;
     if (!candidate.isFinite() || !result.isFinite()) return std::nullopt;
     // The candidate lies about the grid's origin, where floats are as fine as the grid.
     Grid g = g0;
     g.origin = {0, 0};
-    g.ulp = 1.0 / g.scale;
+    g.floatStep = 1.0 / g.scale;
     const Flat flat = flatten(candidate, g);
     const double dev = (g.tol * 2.0 + g.conicTol) * g.scale;  // allowed offset of an edge, grid units
     const double minArea = dev * dev;
@@ -1524,11 +1114,6 @@ bool coincident(Contour& a, Contour& b, double tol) {
     return allWithin(a.pts, b.pts, tol) && allWithin(b.pts, a.pts, tol);
 }
 
-// Each contour of `b` that runs within the coincidence tolerance of a contour of `a` along its
-// whole length is replaced by that contour of `a`, turned the way it ran: a circle imported from
-// arcs and the same circle drawn with four cubics, a hole redrawn from another start point, a copy
-// rotated by a hair are then one and the same curve in both operands, and the combination comes out
-// exact (an empty xor) instead of as slivers between two approximations. Absent when nothing changed.
 // Drawn bounds of each contour.
 std::vector<QRectF> contourBoxes(const Path& p) {
     std::vector<QRectF> out;
@@ -1554,9 +1139,14 @@ std::vector<QRectF> contourBoxes(const Path& p) {
 // origin differ by. Those steps count only up to a small part of the contours themselves: a shape
 // a few float steps across far out is another shape than its neighbour, however close.
 double coincidenceTolerance(double size, const Grid& g) {
-    return std::max(kRelativeCoincidence * size, std::min(8.0 * floatUnit(g), size / 32));
+    return std::max(kRelativeCoincidence * size, std::min(8.0 * g.writeStep(), size / 32));
 }
 
+// Each contour of `b` that runs within the coincidence tolerance of a contour of `a` along its
+// whole length is replaced by that contour of `a`, turned the way it ran: a circle imported from
+// arcs and the same circle drawn with four cubics, a hole redrawn from another start point, a copy
+// rotated by a hair are then one and the same curve in both operands, and the combination comes out
+// exact (an empty xor) instead of as slivers between two approximations. Absent when nothing changed.
 std::optional<Path> adoptCoincidentContours(const Path& a, const Path& b, const Grid& g) {
     if (a.isEmpty() || b.isEmpty()) return std::nullopt;
     {
@@ -1602,19 +1192,6 @@ std::optional<Path> adoptCoincidentContours(const Path& a, const Path& b, const 
             for (const PathSegment& s : segs) out.appendSegment(s);
             out.close();
         }
-    }
-    return out;
-}
-
-// `p` moved by `by`, each point rounded to float once; absent where `by` is nothing (a grid at
-// the origin), so that the common case copies nothing.
-std::optional<Path> shifted(const Path& p, Vec2 by) {
-    if (by.x == 0 && by.y == 0) return std::nullopt;
-    Path out;
-    out.setFillType(p.fillType());
-    for (PathSegment s : p.iter()) {
-        for (int i = 0; i < s.pointCount(); ++i) s.points[i] = pp(v(s.points[i]) + by);
-        out.appendSegment(s);
     }
     return out;
 }
@@ -1718,8 +1295,7 @@ Path combineChecked(const Path& a, const Path& b0, PathOp op, PathOps::Engine en
     else if (bEmpty && (op == PathOp::Union || op == PathOp::Xor || op == PathOp::Difference)) trivial = closedCopy(a);
     else if (aEmpty && (op == PathOp::Union || op == PathOp::Xor || op == PathOp::ReverseDifference)) trivial = closedCopy(b);
     if (trivial) {
-        const std::optional<Path> local = shifted(*trivial, Vec2{} - g.origin);
-        if (auto oriented = agreeing(local ? *local : *trivial, *trivial, polygons, g)) {
+        if (auto oriented = agreeing(*trivial, Vec2{}, polygons, g)) {
             g_lastOutcome = Outcome::Trivial;
             return *oriented;
         }
@@ -1731,8 +1307,7 @@ Path combineChecked(const Path& a, const Path& b0, PathOp op, PathOps::Engine en
         // The curve engine's cost grows fastest with size; large operands go the polygon way.
     } else {
         if (auto curves = geomCombine(a, b, op, g)) {
-            const std::optional<Path> placed = shifted(*curves, g.origin);
-            if (auto oriented = agreeing(*curves, placed ? *placed : *curves, polygons, g)) {
+            if (auto oriented = agreeing(*curves, g.origin, polygons, g)) {
                 g_lastOutcome = Outcome::Curves;
                 return *oriented;
             }

@@ -8,12 +8,15 @@
 // The curve engine (lib2geom) runs first so curves survive; its result is checked against a
 // polygon result (Clipper) of the flattened operands: finite, contours that neither cross nor
 // overlap, contour for contour the same area and bounds within the flattening tolerance, and the
-// same total area from its curves. Tolerances are relative to the operands' size and never below the
-// float steps of their coordinates, so shapes far from the origin get the answers they get near
-// it. Curves that are straight lines (control points on the chord) go to both engines as lines,
-// and segments of no length not at all. Where the check
-// fails the polygon result is used; runs of its vertices that lie on one operand curve are turned
-// back into (chopped) curves.
+// same total area from its curves. Where the check fails the polygon result is used; runs of its
+// vertices that lie on one operand curve are turned back into (chopped) curves.
+// Curve-curve crossings come from lib2geom's Bezier clipping, under a static recursion bound of
+// the library's own; nearest points on curves (the curve engine's and the curve recovery's) are
+// approximate, from a fixed number of samples and refinements.
+// Tolerances are relative to the operands' size and never below the float steps of their
+// coordinates, so shapes far from the origin get the answers they get near it. Curves that are
+// straight lines (control points on the chord) go to both engines as lines, and segments of no
+// length not at all.
 // Operands with straight edges only, and very large operands, go to the polygon engine directly.
 // Operands are read under their own fill types and every contour is taken as closed. Results have
 // closed contours that neither cross nor touch themselves, holes run opposite to the contours

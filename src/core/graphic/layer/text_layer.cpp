@@ -1,6 +1,7 @@
 #include "core/graphic/layer/text_layer.h"
 
 #include <cmath>
+#include <tuple>
 
 #include "graphic_plugin_ffi/graphic.h"
 #include "localization/string_ext.h"
@@ -14,6 +15,12 @@ Matrix4 layoutScale(const std::optional<double>& fontSize) {
     if (!fontSize || !std::isfinite(*fontSize) || *fontSize <= 0) return Matrix4();
     const double k = *fontSize / TextLayer::kLayoutFontSize;
     return Matrix4::scaling(k, k);
+}
+
+// A copy of the values the references point at.
+template <class... T>
+std::tuple<T...> valuesOf(const std::tuple<T&...>& references) {
+    return references;
 }
 
 }  // namespace
@@ -40,30 +47,55 @@ QString TextLayer::styleOfFamily(const std::optional<QString>& family) {
     return f.section(QLatin1Char('-'), 0, 0);
 }
 
-void TextLayer::setFont(const QByteArray& bytes, const std::optional<QString>& name,
+template <class Change>
+bool TextLayer::edit(Change&& change) {
+    auto fields = [this] {
+        return std::tie(fontBytes, text, fontSize, wordSpace, fontName, fontStyle, lineSpace, showFontSize, align,
+                        currentFontSize, anchorBounds, matrix);
+    };
+    const auto before = valuesOf(fields());
+    change();
+    if (updateUiPath()) return true;
+    fields() = before;
+    return false;
+}
+
+bool TextLayer::setFont(const QByteArray& bytes, const std::optional<QString>& name,
                         const std::optional<QString>& family) {
-    fontBytes = bytes;
-    fontName = name.value_or(QStringLiteral("unknown"));
-    fontStyle = styleOfFamily(family);
-    updateUiPath();
+    return edit([&] {
+        fontBytes = bytes;
+        fontName = name.value_or(QStringLiteral("unknown"));
+        fontStyle = styleOfFamily(family);
+    });
 }
 
-void TextLayer::setText(const QString& newText) {
-    text = newText;
-    updateUiPath();
+bool TextLayer::setText(const QString& newText) {
+    return edit([&] { text = newText; });
 }
 
-void TextLayer::changeFontWordsLineSpace(double space) {
-    lineSpace = space;
-    updateUiPath();
+bool TextLayer::changeFontWordsLineSpace(double space) {
+    return edit([&] { lineSpace = space; });
 }
 
-void TextLayer::changeTextAlign(LayerTextAlign newAlign) {
-    align = newAlign;
-    updateUiPath();
+bool TextLayer::changeTextAlign(LayerTextAlign newAlign) {
+    return edit([&] { align = newAlign; });
 }
 
-void TextLayer::updateUiPath() {
+bool TextLayer::changeFontSize(double size) {
+    return edit([&] {
+        const double s = currentFontSize.value_or(kLayoutFontSize);
+        matrix.scale(size / s, size / s, 1);
+        currentFontSize = size;
+        fontSize = size;
+        showFontSize = size;
+    });
+}
+
+bool TextLayer::changeWordSpace(double spacing) {
+    return edit([&] { wordSpace = spacing; });
+}
+
+bool TextLayer::updateUiPath() {
     if (!anchorBounds) anchorBounds = originBounds;
     const QRectF current = path.tightBounds();
     if (!isZeroRect(current)) anchorBounds = current;
@@ -82,8 +114,9 @@ void TextLayer::updateUiPath() {
         outline.transform(Matrix4::translation(anchorBounds->left() - b.left(), anchorBounds->top() - b.top()));
     }
     // An outline beyond float (a huge size or spacing) is refused: the layer keeps the one it has.
-    if (!outline.isFinite()) return;
+    if (!outline.isFinite()) return false;
     path = std::move(outline);
+    return true;
 }
 
 bool TextLayer::acceptsTransform(const Matrix4& m) const {

@@ -44,13 +44,19 @@ public:
 
     bool isTextLayer() const override { return true; }
 
-    void setFont(const QByteArray& bytes, const std::optional<QString>& name = std::nullopt,
+    // The edits rebuild the outline. One whose outline would leave float is refused whole: the
+    // layer keeps its outline and every property it had, and the edit answers false.
+    bool setFont(const QByteArray& bytes, const std::optional<QString>& name = std::nullopt,
                  const std::optional<QString>& family = std::nullopt);
-    void setText(const QString& newText);
-    void changeFontWordsLineSpace(double space);
-    void changeTextAlign(LayerTextAlign newAlign);
-    // Lays the outline out again, keeping the top-left corner, scale and rotation.
-    void updateUiPath();
+    bool setText(const QString& newText);
+    bool changeFontWordsLineSpace(double space);
+    bool changeTextAlign(LayerTextAlign newAlign);
+    // The size the user sees: the matrix scales from the current size to this one.
+    bool changeFontSize(double size);
+    bool changeWordSpace(double spacing);
+    // Lays the outline out again, keeping the top-left corner, scale and rotation. An outline that
+    // would leave float is not taken: the old one stays and the answer is false.
+    bool updateUiPath();
 
     // Right-multiplies the matrix (the rebuild relies on that order) and moves the outline.
     void transform(const std::optional<Matrix4>& matrix, const std::optional<QPointF>& pivot = std::nullopt) override;
@@ -65,4 +71,9 @@ public:
 
     // The part of a font family before its first "-" ("unknown" when absent).
     static QString styleOfFamily(const std::optional<QString>& family);
+
+private:
+    // Applies the change and rebuilds; puts everything the change may touch back when refused.
+    template <class Change>
+    bool edit(Change&& change);
 };

@@ -29,6 +29,20 @@ LayerList selectedTextTargets(const SelectProvider& selector) {
         if (isExactly<NVTextLayer>(l)) out.push_back(l);
     return out;
 }
+
+// Runs the edit on every layer that is exactly a TextLayer. A layer that refuses it keeps what it
+// had; the user is told once. True when any layer took the edit.
+template <class Edit>
+bool editTexts(const LayerList& layers, Edit edit) {
+    bool taken = false;
+    bool refused = false;
+    for (const LayerPtr& l : layers) {
+        if (!isExactly<TextLayer>(l)) continue;
+        (edit(static_cast<TextLayer&>(*l)) ? taken : refused) = true;
+    }
+    if (refused) LayerTextOperation::refusedEditNotice();
+    return taken;
+}
 }  // namespace
 
 DrawTextData LayerTextOperation::textDefaultData(QWidget*, const QPointF& position) {
@@ -72,9 +86,9 @@ void LayerTextOperation::updateFontLayer(const QByteArray& bytes, const LayerLis
                                          const QString& name) {
     PaintingBoard* board = Application::currentBoard();
     if (!board || bytes.isEmpty()) return;
+    editTexts(layers, [&](TextLayer& text) { return text.setFont(bytes, name, family); });
     for (const LayerPtr& l : layers) {
-        if (isExactly<TextLayer>(l)) static_cast<TextLayer&>(*l).setFont(bytes, name, family);
-        else if (isExactly<NVTextLayer>(l)) static_cast<NVTextLayer&>(*l).setFont(bytes, name, family);
+        if (isExactly<NVTextLayer>(l)) static_cast<NVTextLayer&>(*l).setFont(bytes, name, family);
     }
     board->redrawOverLayer(board->selectProvider->selected);
 }
@@ -112,30 +126,22 @@ void LayerTextOperation::updateSystemFontManager(const SystemFontMap& map) {
     updateFontLayer(map.fontBytes, selectedTextTargets(*board->selectProvider), map.family, map.fontName);
 }
 
-void LayerTextOperation::updateFontSize(double size, const LayerList& layers) {
+bool LayerTextOperation::updateFontSize(double size, const LayerList& layers) {
     PaintingBoard* board = Application::currentBoard();
-    if (!board) return;
-    for (const LayerPtr& l : layers) {
-        if (!isExactly<TextLayer>(l)) continue;
-        auto& text = static_cast<TextLayer&>(*l);
-        const double s = text.currentFontSize.value_or(TextLayer::kLayoutFontSize);
-        text.matrix.scale(size / s, size / s, 1);
-        text.currentFontSize = size;
-        text.fontSize = size;
-        text.showFontSize = size;
-        text.updateUiPath();
-    }
+    if (!board) return false;
+    const bool taken = editTexts(layers, [size](TextLayer& text) { return text.changeFontSize(size); });
     board->redrawOverLayer(board->selectProvider->selected);
+    return taken;
 }
 
-void LayerTextOperation::updateWordSpaceTextLayer(double spacing, const LayerList& layers) {
+bool LayerTextOperation::updateWordSpaceTextLayer(double spacing, const LayerList& layers) {
     PaintingBoard* board = Application::currentBoard();
-    if (!board) return;
-    for (const LayerPtr& l : layers) {
-        if (!isExactly<TextLayer>(l)) continue;
-        auto& text = static_cast<TextLayer&>(*l);
-        text.wordSpace = spacing;
-        text.updateUiPath();
-    }
+    if (!board) return false;
+    const bool taken = editTexts(layers, [spacing](TextLayer& text) { return text.changeWordSpace(spacing); });
     board->redrawOverLayer(board->selectProvider->selected);
+    return taken;
+}
+
+void LayerTextOperation::refusedEditNotice() {
+    UserNotice::showError(StringExt::localString(QStringLiteral("THE_TEXT_WOULD_BECOME_TOO_LARGE")));
 }

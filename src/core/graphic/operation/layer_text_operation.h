@@ -39,8 +39,12 @@ public:
     // Every TextLayer and NVTextLayer of the list takes the font; the selection frame is redrawn.
     void updateFontLayer(const QByteArray& bytes, const LayerList& layers, const QString& family, const QString& name);
     // Every layer that is exactly a TextLayer takes the size (its matrix scaled by size / current
-    // size) and is laid out again; the board redraws the selection frame.
-    void updateFontSize(double size, const LayerList& layers);
-    // Every layer that is exactly a TextLayer takes the word spacing and is laid out again.
-    void updateWordSpaceTextLayer(double spacing, const LayerList& layers);
+    // size) and is laid out again; the board redraws the selection frame. True when any took it.
+    bool updateFontSize(double size, const LayerList& layers);
+    // Every layer that is exactly a TextLayer takes the word spacing and is laid out again. True
+    // when any took it.
+    bool updateWordSpaceTextLayer(double spacing, const LayerList& layers);
+    // These operations, and every other road that edits a text, tell the user with this notice
+    // when a layer refused the edit (its outline would leave float) and kept what it had.
+    static void refusedEditNotice();
 };

@@ -295,7 +295,7 @@ void LayerTransformOperation::_transformAngleToHistory(PaintingBoard& board, dou
 
 void LayerTransformOperation::_transformInputFontSizeToHistory(PaintingBoard& board, double value) {
     const BoundsMap before = _getSelectedLayersBoundsMap(board);
-    LayerTextOperation().updateFontSize(value, selectedTexts(*board.selectProvider));
+    if (!LayerTextOperation().updateFontSize(value, selectedTexts(*board.selectProvider))) return;
     const BoundsMap after = _getSelectedLayersBoundsMap(board);
     _pushTransformHistory(board, before, after);
 }
@@ -305,7 +305,7 @@ void LayerTransformOperation::_transformInputFontSpaceToHistory(PaintingBoard& b
     ValueMap spaces;
     for (const LayerPtr& l : texts) spaces.insert(l->id, static_cast<TextLayer&>(*l).wordSpace.value_or(0));
     const BoundsMap before = _getSelectedLayersBoundsMap(board);
-    LayerTextOperation().updateWordSpaceTextLayer(value, texts);
+    if (!LayerTextOperation().updateWordSpaceTextLayer(value, texts)) return;
     const BoundsMap after = _getSelectedLayersBoundsMap(board);
     _pushTransformHistory(board, before, after, {}, {}, spaces);
 }
@@ -317,7 +317,7 @@ void LayerTransformOperation::_transformInputFontLineSpaceToHistory(PaintingBoar
     for (const LayerPtr& l : selectedTexts(*board.selectProvider))
         lineSpaces.insert(l->id, static_cast<TextLayer&>(*l).lineSpace.value_or(1));
     const BoundsMap before = _getSelectedLayersBoundsMap(board);
-    static_cast<TextLayer&>(*last).changeFontWordsLineSpace(value);
+    if (!static_cast<TextLayer&>(*last).changeFontWordsLineSpace(value)) return LayerTextOperation::refusedEditNotice();
     const BoundsMap after = _getSelectedLayersBoundsMap(board);
     _pushTransformHistory(board, before, after, {}, {}, {}, lineSpaces);
 }

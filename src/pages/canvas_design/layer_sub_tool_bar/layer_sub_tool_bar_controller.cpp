@@ -9,6 +9,7 @@
 #include "core/event/event_dispatcher.h"
 #include "core/event/user_interface_event.h"
 #include "core/graphic/layer/text_layer.h"
+#include "core/graphic/operation/layer_text_operation.h"
 #include "core/painting_board/painting_board.h"
 #include "core/provider/select_provider.h"
 #include "foundation/extensions/number_extensions.h"
@@ -221,7 +222,7 @@ void LayerSubToolBarController::changeTextAlign(TextLayerToolBarAction action) {
     else if (action == TextLayerToolBarAction::alignRight) align = LayerTextAlign::Right;
     const std::shared_ptr<TextLayer> text = selectedText();
     if (!text || text->align.value_or(LayerTextAlign::Left) == align) return;
-    text->changeTextAlign(align);
+    if (!text->changeTextAlign(align)) LayerTextOperation::refusedEditNotice();
     redrawFrame(text);
     refresh();
 }

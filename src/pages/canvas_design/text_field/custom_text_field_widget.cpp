@@ -15,6 +15,7 @@
 #include "core/event/event_dispatcher.h"
 #include "core/event/layer_operation_event.h"
 #include "core/graphic/layer/text_layer.h"
+#include "core/graphic/operation/layer_text_operation.h"
 #include "core/painting_board/painting_board.h"
 #include "platform/pointer_route.h"
 #include "theme/theme_data.h"
@@ -99,28 +100,38 @@ void CustomTextFieldWidget::onDirty(const DirtyEvent& event) {
             const QString text = _field->toPlainText();
             if (!text.isEmpty()) {
                 _editingLayer->setVisible(true);
-                _editingLayer->setText(text);
+                if (!_editingLayer->setText(text)) LayerTextOperation::refusedEditNotice();
                 _editingLayer.reset();
                 _isEditing = false;
             }
         }
         rebuild();
-    } else if (type == typeid(CanvasPanZoomDirtyEvent)) {
-        const std::optional<QRectF> bounds = _editingLayer ? _editingLayer->boundingBox() : std::nullopt;
-        _editorRect = bounds.value_or(QRectF());
+    } else if (type == typeid(CanvasPanZoomDirtyEvent) || type == typeid(RefreshCustomTextEvent)) {
         _zoomRatio = currentZoom();
-        if (_editingLayer) closeWithoutWriting();
-        rebuild();
-    } else if (type == typeid(RefreshCustomTextEvent)) {
-        if (_editingLayer) closeWithoutWriting();
+        if (_editingLayer) followLayer();
+        else if (type == typeid(CanvasPanZoomDirtyEvent)) _editorRect = QRectF();
         rebuild();
     }
+}
+
+bool CustomTextFieldWidget::layerOnBoard() const {
+    PaintingBoard* board = Application::currentBoard();
+    const LayerPtr found = board ? board->layerProvider->getLayerDataById(_editingLayer->id) : nullptr;
+    return found == _editingLayer && !found->isDeleted();
+}
+
+void CustomTextFieldWidget::followLayer() {
+    if (!layerOnBoard()) return closeWithoutWriting();
+    // The box keeps what was typed and stands where the layer now is, at the new zoom.
+    _editorRect = _editingLayer->boundingBox(false).value_or(QRectF());
+    onTextChanged();
 }
 
 void CustomTextFieldWidget::closeWithoutWriting() {
     _isEditing = false;
     _editingLayer->setVisible(true);
     setBoxText(_editingLayer->text);
+    _editingLayer.reset();
     eventBus().fireNew<CanvasDirtyEvent>();
 }
 
@@ -154,12 +165,13 @@ void CustomTextFieldWidget::onPress(const PointerPress& press) {
 
 void CustomTextFieldWidget::commit() {
     if (!_editingLayer) return;
+    if (!layerOnBoard()) return closeWithoutWriting();
     _isEditing = false;
     const std::shared_ptr<TextLayer> layer = _editingLayer;
     const QString text = _field->toPlainText();
     if (!text.trimmed().isEmpty()) {
-        layer->showFontSize = layer->fontSize;
-        layer->setText(text);
+        if (layer->setText(text)) layer->showFontSize = layer->fontSize;
+        else LayerTextOperation::refusedEditNotice();
         layer->setVisible(true);
         eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeDirtyEvent::LayerList{layer},
                                                 LayerTreeOperation::clearSingleCache);

@@ -2,7 +2,8 @@
 // The on-canvas text editor: while the user retypes a text layer, a bordered multi-line field
 // stands at the layer's top-left corner in the canvas stack and the layer is hidden. A press
 // anywhere outside the field writes the text back (an empty text deletes the layer); a pan, zoom
-// or wheel turn closes the box and shows the old text. Driven only by notifications on the bus.
+// or wheel turn moves the box with the layer and keeps what was typed. Driven only by
+// notifications on the bus.
 //
 // The widget covers the whole canvas stack but takes pointer input only inside the box (its mask),
 // and is hidden while no box is shown.
@@ -59,7 +60,11 @@ private:
     void rebuild();
     QFont boxFont() const;
     void setBoxText(const QString& text);
-    // Shows the layer under edit again with its own text; the box closes.
+    // The layer under edit is still on the current board (an undo may have taken it away).
+    bool layerOnBoard() const;
+    // After a pan or zoom: the box moves and scales with the layer, the typed text stays.
+    void followLayer();
+    // The layer left the board: it is shown with its own text, the box closes, nothing is written.
     void closeWithoutWriting();
 
     EventSubscription _subscription;

@@ -139,10 +139,9 @@ void OutputConfigController::addToCutTaskList() {
 
 void OutputConfigController::onCancel() {
     Application* app = Application::instance();
-    if (app) {
-        if (PaintingBoard* board = app->boardCenter().getCurrentBoard(app->sessionCategory()))
-            app->deleteCanvasBoardById(board->id);
-    }
+    // The output board by its kind, never the current session's board: a trip to another tab
+    // leaves a design session current while this page still shows.
+    if (OutputBoard* board = outputBoard()) app->deleteCanvasBoardById(board->id);
     if (OutputProvider* h = hub()) h->printComplete = false;
     if (app) EventDispatcher::dispatch(UserSessionEvent(std::make_shared<SelectToolSession>(SelectorTarget::folder)));
     eventBus().fireNew<DesignEditLayerOutputDirtyEvent>();

@@ -54,6 +54,7 @@ public:
     void onChangeCutMatSize();
     void updateOutputWorkMode(OutputWorkMode mode);
     void addToCutTaskList();
+    // Deletes the output board (only ever that one) and returns to the design session.
     void onCancel();
     // ADD_TO_TASK is live: a group is selected and a machine chosen.
     bool addToTaskEnabled() const;

@@ -1,0 +1,175 @@
+#include "platform/path/path_grid.h"
+
+#include "platform/path/path_ops.h"
+#include "platform/path/path_polygons.h"
+
+namespace pathops {
+
+namespace {
+
+// Operands fewer float steps across than this get a grid finer than float.
+constexpr double kFloatGridSteps = 65536;
+// The flattening tolerance never exceeds this part of the operands' size.
+constexpr double kToleranceCap = 1e-2;
+// Nor does the straightness tolerance exceed this part.
+constexpr double kStraightnessCap = 1e-3;
+// A grid that changes an operand's area by more than this part, beyond what its own float
+// coordinates hold, has lost its features.
+constexpr double kGridLoss = 1e-2;
+
+// Moves each vertex to the float point nearest it. That point lies on the grid too: a float is a
+// multiple of its own float step, and where that step is finer than the grid's the grid point was
+// a float already. False when nothing moved.
+bool snapToFloat(ClipperLib::Paths& ps, const Grid& g) {
+    bool moved = false;
+    for (ClipperLib::Path& p : ps) {
+        ClipperLib::Path out;
+        out.reserve(p.size());
+        for (const ClipperLib::IntPoint& q : p) {
+            const PathPoint f = floatPoint(q, g);
+            const ClipperLib::IntPoint s = toGrid(Vec2{f.x, f.y}, g);
+            moved = moved || !(s == q);
+            if (out.empty() || !(out.back() == s)) out.push_back(s);
+        }
+        while (out.size() > 1 && out.back() == out.front()) out.pop_back();
+        p = std::move(out);
+    }
+    ps.erase(std::remove_if(ps.begin(), ps.end(), [](const ClipperLib::Path& p) { return p.size() < 3; }), ps.end());
+    return moved;
+}
+
+// The polygons with every vertex a float point and no edges crossing, so that writing them to a
+// path moves nothing. Where the grid is finer than float, moving the vertices to floats can make
+// the edges of a thin part cross: the crossing is resolved on the grid (outer contours and holes
+// run opposite ways, so a non-zero union keeps the region) and the new points move in turn. Where
+// that does not settle, the polygons are resolved on the grid of the largest coordinate's float
+// step, whose every point is a float.
+ClipperLib::Paths floatExact(const ClipperLib::Paths& polys, const Grid& g) {
+    if (!finerThanFloat(g)) return polys;
+    ClipperLib::Paths ps = polys;
+    for (int pass = 0; pass < 3; ++pass) {
+        if (!snapToFloat(ps, g) && pass == 0) return ps;
+        splitTouching(ps);
+        if (meetings(ps) != Meeting::Cross) return ps;
+        ClipperLib::Paths again;
+        ClipperLib::SimplifyPolygons(ps, again, ClipperLib::pftNonZero);
+        ps = std::move(again);
+        splitTouching(ps);
+    }
+    ClipperLib::Paths coarse;
+    for (const ClipperLib::Path& p : polys) {
+        ClipperLib::Path c;
+        for (const ClipperLib::IntPoint& q : p) {
+            const Vec2 v = fromGrid(q, g);
+            c.emplace_back(std::llround(v.x / g.floatStep), std::llround(v.y / g.floatStep));
+        }
+        coarse.push_back(std::move(c));
+    }
+    ClipperLib::Paths resolved;
+    ClipperLib::SimplifyPolygons(coarse, resolved, ClipperLib::pftNonZero);
+    splitTouching(resolved);
+    for (ClipperLib::Path& p : resolved)
+        for (ClipperLib::IntPoint& q : p) q = toGrid(Vec2{double(q.X) * g.floatStep, double(q.Y) * g.floatStep}, g);
+    return resolved;
+}
+
+}  // namespace
+
+QRectF bothBoxes(const QRectF& a, const QRectF& b) {
+    return QRectF(QPointF(std::min(a.left(), b.left()), std::min(a.top(), b.top())),
+                  QPointF(std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom())));
+}
+
+Grid gridForBox(const QRectF& box) {
+    const double maxAbs = std::max({std::fabs(box.left()), std::fabs(box.right()), std::fabs(box.top()),
+                                    std::fabs(box.bottom()), 1e-9});
+    Grid g;
+    g.floatStep = floatStep(maxAbs);
+    const double size = std::max(box.width(), box.height());
+    // Where floats hold the operands finely, the grid is the float step of the largest coordinate
+    // (a power of two that keeps every grid coordinate below 2^24): each grid point is then a
+    // float, so a polygon result is written to float points without moving a vertex.
+    g.scale = 1.0 / g.floatStep;
+    if (size * g.scale < kFloatGridSteps) {
+        // Operands only a few float steps across (small shapes far from the origin) get a grid
+        // centred on them and finer than float, so that they keep as many grid steps across as
+        // near the origin; results are moved to float points at the end (see floatExact). Grid
+        // coordinates stay below 2^24 about an origin that is itself a grid point, so products of
+        // them stay exact in 64 bits.
+        const double half = std::max(0.5 * size, std::ldexp(maxAbs, -30));
+        int eh = 0;
+        std::frexp(half, &eh);
+        g.scale = std::ldexp(1.0, std::min(24 - eh, 60));
+        const QPointF centre = box.center();
+        g.origin = {std::nearbyint(centre.x() * g.scale) / g.scale, std::nearbyint(centre.y() * g.scale) / g.scale};
+    }
+    // No finer than a few grid steps, where those are a small part of the operands: a shape a few
+    // float steps across far from the origin keeps its curves' shape rather than becoming chords.
+    const double floor = std::min(4.0 / g.scale, size * kToleranceCap);
+    g.tol = std::max(size * kRelativeTolerance, floor);
+    g.conicTol = std::max(size * kRelativeConicTolerance, floor);
+    // A couple of write steps, but a small part of the operands at most: the points of a shape a
+    // few float steps across are exact, and a curve there bends by whole float steps.
+    g.straight = std::min(2.0 * g.writeStep(), size * kStraightnessCap);
+    return g;
+}
+
+Grid gridFor(const Path& a, const Path& b) {
+    QRectF box = bothBoxes(a.controlBounds(), b.controlBounds());
+    if (a.isEmpty()) box = b.controlBounds();
+    if (b.isEmpty()) box = a.controlBounds();
+    return gridForBox(box);
+}
+
+void addContour(Flat& out, const std::vector<Vec2>& pts, const Grid& g, int contour) {
+    if (pts.size() < 2) return;
+    ClipperLib::Path poly;
+    poly.reserve(pts.size());
+    // Twice the areas about the first point, as given and as rounded to the grid.
+    const ClipperLib::IntPoint first = toGrid(pts[0], g);
+    const double inv = 1.0 / g.scale;
+    auto onGrid = [&](const ClipperLib::IntPoint& q) { return Vec2{double(q.X - first.X) * inv, double(q.Y - first.Y) * inv}; };
+    double twice = 0, gridTwice = 0;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const ClipperLib::IntPoint ip = toGrid(pts[i], g);
+        if (poly.empty() || !(poly.back() == ip)) poly.push_back(ip);
+        const Vec2 next = pts[(i + 1) % pts.size()];
+        const Vec2 d = pts[i] - next;
+        const double len = std::sqrt(d.x * d.x + d.y * d.y);
+        out.perimeter += len;
+        out.floatSlack += len * std::min(floatStep(pts[i]), floatStep(next));
+        const Vec2 a = pts[i] - pts[0], b = next - pts[0];
+        twice += a.x * b.y - a.y * b.x;
+        const Vec2 ga = onGrid(ip), gb = onGrid(toGrid(next, g));
+        gridTwice += ga.x * gb.y - ga.y * gb.x;
+    }
+    out.area += 0.5 * std::fabs(twice);
+    out.gridLoss += 0.5 * std::fabs(gridTwice - twice);
+    // A contour that ends where it started does not repeat its first point.
+    while (poly.size() > 1 && poly.back() == poly.front()) poly.pop_back();
+    if (poly.size() >= 3) {
+        out.paths.push_back(std::move(poly));
+        out.contours.push_back(contour);
+    }
+}
+
+// A grid fine enough for the largest coordinate of all operands is too coarse for a small shape
+// far from it.
+void requireKeptByGrid(const Flat& f) {
+    if (f.gridLoss > std::max(kGridLoss * f.area, 2.0 * f.floatSlack))
+        throw PathOpsError("an operand is too small for the grid its distance from the others needs");
+}
+
+Path fromClipper(const ClipperLib::Paths& polys, const Grid& g) {
+    Path out;
+    out.setFillType(PathFillType::EvenOdd);
+    for (const auto& poly : floatExact(polys, g)) {
+        if (poly.size() < 3) continue;
+        out.moveTo(floatPoint(poly[0], g));
+        for (size_t i = 1; i < poly.size(); ++i) out.lineTo(floatPoint(poly[i], g));
+        out.close();
+    }
+    return out;
+}
+
+}  // namespace pathops
