@@ -115,16 +115,17 @@ void _textPropertyFunc(const char* text, double fontSize, double wordSpace, doub
 
 }  // namespace
 
-SvgParseResult Graphic::parseSvgFromString(const QString& svg, int maxNodes) {
+SvgParseResult Graphic::parseSvgFromString(const QString& svg, int maxNodes, double unitsPerInch) {
     _tree = nullptr;
     _error.reset();
     const QByteArray text = svg.toUtf8();
     ResvgOptions* options = bindings().resvg_options_create();
-    if (maxNodes > 0) bindings().resvg_options_set_max_nodes(options, maxNodes);
+    if (maxNodes > 0) bindings().graphic_options_set_max_nodes(options, maxNodes);
+    if (unitsPerInch > 0) bindings().graphic_options_set_units_per_inch(options, unitsPerInch);
     SvgParseResult result;
     result.code = bindings().resvg_parse_tree_from_data(text.constData(), int(text.size()), options,
                                                         &_onSuccessFunc, &_onErrorFunc);
-    bindings().resvg_options_destroy(options);
+    bindings().graphic_options_destroy(options);
     result.tree = _tree;
     result.error = _error;
     _tree = nullptr;
@@ -218,8 +219,8 @@ TextProperties Graphic::getTextProperties(ResvgRenderText* text) {
     return result;
 }
 
-Path Graphic::parseFontPath(const QByteArray& fontBytes, const QString& text, double fontSize, double extra,
-                            double wordSpace, double lineSpace, TextLayoutAlign align) {
+Path Graphic::parseFontPath(const QByteArray& fontBytes, const QString& text, double fontSize, double blankSpace,
+                            double letterSpace, double lineSpace, TextLayoutAlign align) {
     const QByteArray font = fontBytes;  // the library must not keep it; ours lives past the call
     const QByteArray utf8 = text.toUtf8();
     Path path;
@@ -227,9 +228,9 @@ Path Graphic::parseFontPath(const QByteArray& fontBytes, const QString& text, do
     struct Restore {
         ~Restore() { _workingPath = &_uiPath; }
     } restore;
-    // The library takes word space before the extra value, unlike this operation.
+    // The library takes the letter spacing before the space at blanks, unlike this operation.
     bindings().text_layout(reinterpret_cast<const unsigned char*>(font.constData()), int(font.size()),
-                           utf8.constData(), fontSize, wordSpace, extra, lineSpace, static_cast<int>(align), 0,
+                           utf8.constData(), fontSize, letterSpace, blankSpace, lineSpace, static_cast<int>(align), 0,
                            &_moveToFunc, &_lineToFunc, &_quadToFunc, &_curveToFunc, &_closePathFunc);
     return path;
 }
@@ -251,5 +252,5 @@ void Graphic::freeRenderNodePtr(ResvgRenderNode* node) {
 }
 
 void Graphic::freeTreePtr(ResvgRenderTree* tree) {
-    bindings().resvg_tree_destroy(tree);
+    bindings().graphic_tree_destroy(tree);
 }

@@ -84,7 +84,7 @@ struct TextProperties {
     QString text;
     QString fontName;
     double fontSize = 0;
-    double wordSpace = 0;
+    double wordSpace = 0;              // the file's word-spacing: the space after each blank
     double lineSpace = 0;
     int unused = 0;
     double extra = 200;
@@ -95,8 +95,10 @@ struct TextProperties {
 
 class Graphic {
 public:
-    // With `maxNodes` > 0 the library stops (code -1) rather than make more nodes than that.
-    static SvgParseResult parseSvgFromString(const QString& svg, int maxNodes = 0);
+    // With `maxNodes` > 0 the library stops (code -1) rather than make more nodes than that. With
+    // `unitsPerInch` > 0 lengths in in, cm, mm, pt and pc become that many user units an inch
+    // (else the library's own count); px and plain numbers are one user unit either way.
+    static SvgParseResult parseSvgFromString(const QString& svg, int maxNodes = 0, double unitsPerInch = 0);
     static ResvgRenderNode* getTreeRoot(ResvgRenderTree* tree);
     static ResvgNodeKind* getNodeKind(ResvgRenderNode* node);
     static int getNodeKindKind(ResvgNodeKind* kind);
@@ -116,8 +118,10 @@ public:
     static TextProperties getTextProperties(ResvgRenderText* text);
 
     // Outline of `text` in the font, y down, first baseline at (0, 0). A new path on every call.
-    static Path parseFontPath(const QByteArray& fontBytes, const QString& text, double fontSize, double extra,
-                              double wordSpace, double lineSpace, TextLayoutAlign align);
+    // `blankSpace` is added after every blank (a file's word-spacing), `letterSpace` between every
+    // two letters (the text field's letter spacing); both in layout units.
+    static Path parseFontPath(const QByteArray& fontBytes, const QString& text, double fontSize, double blankSpace,
+                              double letterSpace, double lineSpace, TextLayoutAlign align);
 
     static void freePathNodePtr(ResvgRenderPath* path);
     static void freeImageNodePtr(ResvgRenderImage* image);

@@ -31,6 +31,7 @@ struct GraphicBindings::Functions {
     bool optionsDestroyLooked = false;
     void (*optionsSetMaxNodes)(ResvgOptions*, int) = nullptr;
     bool optionsSetMaxNodesLooked = false;
+    void (*optionsSetUnitsPerInch)(ResvgOptions*, double) = nullptr;
     int (*parse)(const char*, int, ResvgOptions*, TreeCallback, ErrorCallback) = nullptr;
     void (*treeDestroy)(ResvgRenderTree*) = nullptr;
     ResvgRenderNode* (*treeRoot)(ResvgRenderTree*) = nullptr;
@@ -114,24 +115,28 @@ ResvgOptions* GraphicBindings::resvg_options_create() {
     return function(_functions->optionsCreate, "resvg_options_create")();
 }
 
-void GraphicBindings::resvg_options_destroy(ResvgOptions* options) {
+void GraphicBindings::graphic_options_destroy(ResvgOptions* options) {
     if (!_functions->optionsDestroyLooked) {
         _functions->optionsDestroy =
-            reinterpret_cast<void (*)(ResvgOptions*)>(lookup("resvg_options_destroy", false));
+            reinterpret_cast<void (*)(ResvgOptions*)>(lookup("graphic_options_destroy", false));
         _functions->optionsDestroyLooked = true;
     }
     if (_functions->optionsDestroy)
         _functions->optionsDestroy(options);
 }
 
-void GraphicBindings::resvg_options_set_max_nodes(ResvgOptions* options, int maxNodes) {
+void GraphicBindings::graphic_options_set_max_nodes(ResvgOptions* options, int maxNodes) {
     if (!_functions->optionsSetMaxNodesLooked) {
         _functions->optionsSetMaxNodes =
-            reinterpret_cast<void (*)(ResvgOptions*, int)>(lookup("resvg_options_set_max_nodes", false));
+            reinterpret_cast<void (*)(ResvgOptions*, int)>(lookup("graphic_options_set_max_nodes", false));
         _functions->optionsSetMaxNodesLooked = true;
     }
     if (_functions->optionsSetMaxNodes)
         _functions->optionsSetMaxNodes(options, maxNodes);
+}
+
+void GraphicBindings::graphic_options_set_units_per_inch(ResvgOptions* options, double unitsPerInch) {
+    function(_functions->optionsSetUnitsPerInch, "graphic_options_set_units_per_inch")(options, unitsPerInch);
 }
 
 int GraphicBindings::resvg_parse_tree_from_data(const char* svg, int byteLength, ResvgOptions* options,
@@ -139,8 +144,8 @@ int GraphicBindings::resvg_parse_tree_from_data(const char* svg, int byteLength,
     return function(_functions->parse, "resvg_parse_tree_from_data")(svg, byteLength, options, onSuccess, onError);
 }
 
-void GraphicBindings::resvg_tree_destroy(ResvgRenderTree* tree) {
-    function(_functions->treeDestroy, "resvg_tree_destroy")(tree);
+void GraphicBindings::graphic_tree_destroy(ResvgRenderTree* tree) {
+    function(_functions->treeDestroy, "graphic_tree_destroy")(tree);
 }
 
 ResvgRenderNode* GraphicBindings::get_tree_root(ResvgRenderTree* tree) {
@@ -200,10 +205,10 @@ void GraphicBindings::text_property(ResvgRenderText* text, TransformCallback onT
 }
 
 int GraphicBindings::text_layout(const unsigned char* font, int fontLength, const char* text, double fontSize,
-                                 double wordSpace, double extra, double lineSpace, int align, int alwaysZero,
+                                 double letterSpace, double wordSpace, double lineSpace, int align, int alwaysZero,
                                  PointCallback move, PointCallback line, QuadCallback quad, CubicCallback cubic,
                                  CloseCallback close) {
-    return function(_functions->textLayout, "text_layout")(font, fontLength, text, fontSize, wordSpace, extra,
+    return function(_functions->textLayout, "text_layout")(font, fontLength, text, fontSize, letterSpace, wordSpace,
                                                             lineSpace, align, alwaysZero, move, line, quad, cubic,
                                                             close);
 }

@@ -56,12 +56,14 @@ public:
 
     ResvgOptions* resvg_options_create();
     // Releases an options object; nothing when the library has no such function.
-    void resvg_options_destroy(ResvgOptions* options);
+    void graphic_options_destroy(ResvgOptions* options);
     // Lowers the node limit of parses with these options; nothing when the library has no such function.
-    void resvg_options_set_max_nodes(ResvgOptions* options, int maxNodes);
+    void graphic_options_set_max_nodes(ResvgOptions* options, int maxNodes);
+    // The user units an inch is made of in parses with these options.
+    void graphic_options_set_units_per_inch(ResvgOptions* options, double unitsPerInch);
     int resvg_parse_tree_from_data(const char* svg, int byteLength, ResvgOptions* options, TreeCallback onSuccess,
                                    ErrorCallback onError);
-    void resvg_tree_destroy(ResvgRenderTree* tree);
+    void graphic_tree_destroy(ResvgRenderTree* tree);
     ResvgRenderNode* get_tree_root(ResvgRenderTree* tree);
     ResvgNodeKind* get_node_kind(ResvgRenderNode* node);
     int get_node_kind_kind(ResvgNodeKind* kind);
@@ -78,9 +80,11 @@ public:
     void image_property(ResvgRenderImage* image, TransformCallback onTransform, RasterCallback onRaster);
     void text_property(ResvgRenderText* text, TransformCallback onTransform, TextPropertyCallback onProperty,
                        FillCallback onFill, StrokeCallback onStroke);
-    int text_layout(const unsigned char* font, int fontLength, const char* text, double fontSize, double wordSpace,
-                    double extra, double lineSpace, int align, int alwaysZero, PointCallback move,
-                    PointCallback line, QuadCallback quad, CubicCallback cubic, CloseCallback close);
+    // `letterSpace` goes between every two letters, `wordSpace` after every blank.
+    int text_layout(const unsigned char* font, int fontLength, const char* text, double fontSize,
+                    double letterSpace, double wordSpace, double lineSpace, int align, int alwaysZero,
+                    PointCallback move, PointCallback line, QuadCallback quad, CubicCallback cubic,
+                    CloseCallback close);
     void resvg_path_destroy(ResvgRenderPath* path);
     void resvg_group_destroy(ResvgRenderGroup* group);
     void resvg_image_destroy(ResvgRenderImage* image);

@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   auto parse = sym<decltype(&resvg_parse_tree_from_data)>(lib, "resvg_parse_tree_from_data");
-  auto destroy = sym<decltype(&resvg_tree_destroy)>(lib, "resvg_tree_destroy");
+  auto destroy = sym<decltype(&graphic_tree_destroy)>(lib, "graphic_tree_destroy");
   auto iterTree = sym<decltype(&iter_tree_node)>(lib, "iter_tree_node");
   auto segments = sym<decltype(&iter_path_segments)>(lib, "iter_path_segments");
   auto style = sym<decltype(&path_style)>(lib, "path_style");

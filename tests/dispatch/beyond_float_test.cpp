@@ -40,6 +40,7 @@ const BeyondFloatFile kFiles[] = {
     {"group_scaled_1e38", R"svg(<g transform="scale(1e38)"><path d="M0 0 L10 0 L0 10 Z" fill="#00ff00"/></g>)svg"},
     {"text_scaled_1e37", R"svg(<text x="5" y="40" font-size="16" transform="scale(1e37)">Far beyond float</text>)svg"},
     {"font_size_1e300", R"svg(<text x="5" y="40" font-size="1e300">Huge</text>)svg"},
+    {"layout_refused", R"svg(<text x="5" y="40" word-spacing="1.7e308">a b c</text>)svg"},
 };
 
 QString document(const BeyondFloatFile& f) {

@@ -191,9 +191,9 @@ TEST_F(GraphicBinding, ParseFontPathGivesAFreshPathAndPassesArgumentsInTheLibrar
     EXPECT_EQ(first, firstCopy);  // the second call does not touch the first result
     EXPECT_FALSE(first.isEmpty());
     EXPECT_NEAR(wide.tightBounds().width() - first.tightBounds().width(), 20, 1e-3);  // a gap on each side of the blank
-    // The extra layout value is not word space.
-    Path extra = Graphic::parseFontPath(font, QStringLiteral("a b"), 64, 10, 0, 1, TextLayoutAlign::Left);
-    EXPECT_EQ(extra, first);
+    // The space at blanks comes before the letter spacing: one gap, after the blank.
+    Path blank = Graphic::parseFontPath(font, QStringLiteral("a b"), 64, 10, 0, 1, TextLayoutAlign::Left);
+    EXPECT_NEAR(blank.tightBounds().width() - first.tightBounds().width(), 10, 1e-3);
     // The working path of the tree walk is not disturbed.
     EXPECT_EQ(Graphic::iterSvgTreeNodePathSegment(nullptr).verbs().size(), 0u);
 

@@ -122,10 +122,11 @@ const NativeGraphic& NativeGraphic::get() {
     if (!lib.load()) throw std::runtime_error(lib.errorString().toStdString());
     NativeGraphic g{};
     resolve(lib, g.optionsCreate, "resvg_options_create");
-    resolve(lib, g.optionsDestroy, "resvg_options_destroy");
-    resolve(lib, g.optionsSetMaxNodes, "resvg_options_set_max_nodes");
+    resolve(lib, g.optionsDestroy, "graphic_options_destroy");
+    resolve(lib, g.optionsSetMaxNodes, "graphic_options_set_max_nodes");
+    resolve(lib, g.optionsSetUnitsPerInch, "graphic_options_set_units_per_inch");
     resolve(lib, g.parse, "resvg_parse_tree_from_data");
-    resolve(lib, g.treeDestroy, "resvg_tree_destroy");
+    resolve(lib, g.treeDestroy, "graphic_tree_destroy");
     resolve(lib, g.lastParseWork, "graphic_last_parse_work");
     resolve(lib, g.lastParseUnits, "graphic_last_parse_units");
     resolve(lib, g.treeRoot, "get_tree_root");
@@ -158,13 +159,14 @@ void TNode::flatten(std::vector<const TNode*>& out) const {
   for (const TNode& c : children) c.flatten(out);
 }
 
-Parsed parseSvg(const QByteArray& svg, int maxNodes) {
+Parsed parseSvg(const QByteArray& svg, int maxNodes, double unitsPerInch) {
   const NativeGraphic& ng = NativeGraphic::get();
   Parsed result;
   g_tree = nullptr;
   g_error.reset();
   ResvgOptions* options = ng.optionsCreate();
   if (maxNodes != 0) ng.optionsSetMaxNodes(options, maxNodes);
+  if (unitsPerInch != 0) ng.optionsSetUnitsPerInch(options, unitsPerInch);
   result.code = ng.parse(svg.constData(), static_cast<int>(svg.size()), options, &onTree, &onError);
   ng.optionsDestroy(options);
   ng.lastParseWork(&result.work.bytesRead, &result.work.elementsVisited, &result.work.ruleChecks,
@@ -187,12 +189,12 @@ QByteArray readFixture(const char* name) {
   return f.readAll();
 }
 
-Layout layout(const QByteArray& font, const char* text, double size, double wordSpace, double lineSpace,
-              int align) {
+Layout layout(const QByteArray& font, const char* text, double size, double letterSpace, double lineSpace,
+              int align, double wordSpace) {
   Layout out;
   g_segs = &out.segs;
   out.result = NativeGraphic::get().textLayout(reinterpret_cast<const unsigned char*>(font.constData()),
-                                               static_cast<int>(font.size()), text, size, wordSpace, 0, lineSpace,
+                                               static_cast<int>(font.size()), text, size, letterSpace, wordSpace, lineSpace,
                                                align, 0, &onMove, &onLine, &onQuad, &onCubic, &onClose);
   QPainterPath path;
   for (const Seg& s : out.segs) {

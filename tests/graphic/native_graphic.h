@@ -13,10 +13,11 @@ namespace graphictest {
 
 struct NativeGraphic {
   decltype(&resvg_options_create) optionsCreate;
-  decltype(&resvg_options_destroy) optionsDestroy;
-  decltype(&resvg_options_set_max_nodes) optionsSetMaxNodes;
+  decltype(&graphic_options_destroy) optionsDestroy;
+  decltype(&graphic_options_set_max_nodes) optionsSetMaxNodes;
+  decltype(&graphic_options_set_units_per_inch) optionsSetUnitsPerInch;
   decltype(&resvg_parse_tree_from_data) parse;
-  decltype(&resvg_tree_destroy) treeDestroy;
+  decltype(&graphic_tree_destroy) treeDestroy;
   decltype(&graphic_last_parse_work) lastParseWork;
   decltype(&graphic_last_parse_units) lastParseUnits;
   decltype(&get_tree_root) treeRoot;
@@ -89,8 +90,8 @@ struct Parsed {
 };
 
 // Parses and walks the whole tree (tree walk and flat walk), releasing every handle. A `maxNodes`
-// other than 0 is set on the options.
-Parsed parseSvg(const QByteArray& svg, int maxNodes = 0);
+// or `unitsPerInch` other than 0 is set on the options.
+Parsed parseSvg(const QByteArray& svg, int maxNodes = 0, double unitsPerInch = 0);
 QByteArray readFixture(const char* name);
 // `s` written `n` times over: the bulk of a hostile document.
 QByteArray repeat(const QByteArray& s, int n);
@@ -101,8 +102,9 @@ struct Layout {
   QRectF bounds;  // tight bounds of the outline
   bool empty() const { return segs.empty(); }
 };
-Layout layout(const QByteArray& font, const char* text, double size, double wordSpace = 0, double lineSpace = 0,
-              int align = 0);
+// `letterSpace` between every two letters, `wordSpace` after every blank.
+Layout layout(const QByteArray& font, const char* text, double size, double letterSpace = 0, double lineSpace = 0,
+              int align = 0, double wordSpace = 0);
 QByteArray defaultFont();
 
 }  // namespace graphictest

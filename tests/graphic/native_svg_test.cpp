@@ -176,6 +176,54 @@ TEST(GraphicNative, PathsReportAbsoluteTransformsIncludingTheViewBox) {
   expectTransform(*paths[1], {k, 0, k, k, 5 * k, 6 * k});
 }
 
+// A length in in, cm, mm, pt or pc is its size in inches times the options' units per inch, wherever
+// it stands (shape, stroke, font size, word spacing, the outermost size that carries the view box);
+// px and plain numbers stay one user unit whatever the options say.
+TEST(GraphicNative, AbsoluteLengthsFollowTheUnitsPerInchOfTheOptions) {
+  struct Case {
+    const char* length;
+    double inches;  // 0: a plain number of user units
+    double units;
+  };
+  const Case cases[] = {{"2in", 2, 0},     {"5.08cm", 2, 0}, {"50.8mm", 2, 0}, {"144pt", 2, 0},
+                        {"12pc", 2, 0},    {"30px", 0, 30},  {"30", 0, 30}};
+  for (double perInch : {72.0, 10808.0 / 150, 96.0}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.length) + " at " + std::to_string(perInch) + " an inch");
+      const double want = c.inches != 0 ? c.inches * perInch : c.units;
+      const std::string l = c.length;
+      const std::string doc = "<svg xmlns='http://www.w3.org/2000/svg'><rect width='" + l +
+                              "' height='1' stroke='#000' stroke-width='" + l + "'/><text font-size='" + l +
+                              "' word-spacing='" + l + "'>a b</text></svg>";
+      Parsed p = parseSvg(QByteArray::fromStdString(doc), 0, perInch);
+      ASSERT_EQ(p.code, 0);
+      const TNode& rect = *ofKind(*p.root, 1).at(0);
+      double right = 0;
+      for (const Seg& s : rect.segs)
+        if (!s.pts.empty()) right = std::max(right, s.pts[0]);
+      EXPECT_NEAR(right, want, 1e-9 * want);
+      ASSERT_TRUE(rect.stroke);
+      EXPECT_NEAR(rect.stroke->width, want, 1e-9 * want);
+      const TNode& text = *ofKind(*p.root, 3).at(0);
+      EXPECT_NEAR(text.fontSize, want, 1e-9 * want);
+      EXPECT_NEAR(text.wordSpace, want, 1e-9 * want);
+    }
+    // 100 mm wide for a view box 100 across: one view box unit is a millimetre.
+    Parsed framed = parseSvg("<svg xmlns='http://www.w3.org/2000/svg' width='100mm' height='50mm' "
+                             "viewBox='0 0 100 50'><rect width='100' height='50'/></svg>",
+                             0, perInch);
+    ASSERT_EQ(framed.code, 0);
+    const double k = perInch / 25.4;
+    expectTransform(*ofKind(*framed.root, 1).at(0), {k, 0, 0, k, 0, 0});
+  }
+  // Options that say nothing, or nothing usable, count as CSS does.
+  for (double perInch : {0.0, -5.0, std::nan("")}) {
+    Parsed p = parseSvg("<svg xmlns='http://www.w3.org/2000/svg'><rect width='1in' height='1'/></svg>", 0, perInch);
+    ASSERT_EQ(p.code, 0);
+    EXPECT_NEAR(ofKind(*p.root, 1).at(0)->segs.at(1).pts.at(0), 96, 1e-9);
+  }
+}
+
 TEST(GraphicNative, StylesCascadeInheritAndFoldOpacityIntoAlpha) {
   Parsed p = parseSvg(readFixture("styles.svg"));
   ASSERT_EQ(p.code, 0);

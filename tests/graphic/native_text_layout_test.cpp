@@ -66,7 +66,7 @@ TEST(GraphicTextLayout, SizeScalesTheOutline) {
   EXPECT_NEAR(big.bounds.height(), 2 * small.bounds.height(), 1e-6);
 }
 
-TEST(GraphicTextLayout, LinesWordSpaceAndLineSpace) {
+TEST(GraphicTextLayout, LinesLetterSpaceWordSpaceAndLineSpace) {
   const QByteArray font = defaultFont();
   const Layout one = layout(font, "A", 64);
   const Layout two = layout(font, "A\nA", 64);
@@ -79,12 +79,21 @@ TEST(GraphicTextLayout, LinesWordSpaceAndLineSpace) {
   EXPECT_NEAR(layout(font, "A\nA", 64, 0, 1).bounds.bottom(), two.bounds.bottom(), 1e-9);
   EXPECT_NEAR(layout(font, "A\r\nA", 64).bounds.bottom(), two.bounds.bottom(), 1e-9);
 
-  // the spacing goes between every two letters, blanks counted as letters, none after the last
+  // letter spacing goes between every two letters, blanks counted as letters, none after the last
   const Layout plain = layout(font, "a b c", 64), spaced = layout(font, "a b c", 64, 10);
   EXPECT_NEAR(spaced.bounds.width() - plain.bounds.width(), 40, 1e-6);
   EXPECT_NEAR(layout(font, "abc", 64, 10).bounds.width() - layout(font, "abc", 64).bounds.width(), 20, 1e-6);
   EXPECT_NEAR(layout(font, "abc", 64, -5).bounds.width() - layout(font, "abc", 64).bounds.width(), -10, 1e-6);
   EXPECT_NEAR(layout(font, "a", 64, 10).bounds.width(), layout(font, "a", 64).bounds.width(), 1e-9);
+
+  // word spacing goes after each blank and nowhere else; the two spacings add up
+  const auto wordSpaced = [&](const char* text, double letter, double word) {
+    return layout(font, text, 64, letter, 0, 0, word).bounds.width() - layout(font, text, 64).bounds.width();
+  };
+  EXPECT_NEAR(wordSpaced("a b c", 0, 10), 20, 1e-6);
+  EXPECT_NEAR(wordSpaced("abc", 0, 10), 0, 1e-9);
+  EXPECT_NEAR(wordSpaced("a  b", 0, -3), -6, 1e-6);
+  EXPECT_NEAR(wordSpaced("a b c", 10, 5), 40 + 10, 1e-6);
 }
 
 TEST(GraphicTextLayout, AlignmentIsRelativeToTheWidestLine) {
@@ -138,8 +147,9 @@ TEST(GraphicTextLayout, ExtremeSizesAndSpacingsGiveAnErrorOrFinitePoints) {
   struct Case {
     const char* name;
     const char* text;
-    double size, wordSpace, lineSpace;
+    double size, letterSpace, lineSpace;
     bool laidOut;  // false: refused
+    double wordSpace = 0;
   };
   // Callers keep outlines in single precision: a point beyond its range counts as infinite.
   const Case cases[] = {
@@ -150,16 +160,20 @@ TEST(GraphicTextLayout, ExtremeSizesAndSpacingsGiveAnErrorOrFinitePoints) {
       {"tiny size", "Text", 1e-300, 0, 0, true},
       {"spacing 1e38 in two gaps", "a b", 64, 1e38, 0, true},
       {"spacing 1e38 in eight gaps", "a b c d e", 64, 1e38, 0, false},
-      {"word spacing 1.7e308 twice", "a b c", 64, 1.7e308, 0, false},
-      {"word spacing -1.7e308 twice", "a b c", 64, -1.7e308, 0, false},
-      {"word spacing largest, centred", "a b\nc", 64, kMax, 0, false},
+      {"letter spacing 1.7e308 four times", "a b c", 64, 1.7e308, 0, false},
+      {"letter spacing -1.7e308 four times", "a b c", 64, -1.7e308, 0, false},
+      {"letter spacing largest, centred", "a b\nc", 64, kMax, 0, false},
+      {"word spacing 1e38 once", "a b", 64, 0, 0, true, 1e38},
+      {"word spacing 1e38 four times", "a b c d e", 64, 0, 0, false, 1e38},
+      {"word spacing 1.7e308 twice", "a b c", 64, 0, 0, false, 1.7e308},
+      {"word spacing largest, centred", "a b\nc", 64, 0, 0, false, kMax},
       {"line spacing 1e308", "a\nb", 64, 0, 1e308, false},
       {"line spacing 1e35 over four lines", "a\nb\nc\nd", 64, 0, 1e35, true},
       {"size and spacings together", "a b\nc", 1e20, 1e30, 1e10, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Layout l = layout(font, c.text, c.size, c.wordSpace, c.lineSpace, 1);
+    const Layout l = layout(font, c.text, c.size, c.letterSpace, c.lineSpace, 1, c.wordSpace);
     if (!c.laidOut) {
       EXPECT_EQ(l.result, -1);
       EXPECT_TRUE(l.empty());

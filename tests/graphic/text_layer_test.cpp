@@ -89,10 +89,10 @@ protected:
             auto* t = dynamic_cast<TextNode*>(node.get());
             if (!t) continue;
             const TextProperties p = Graphic::getTextProperties(t->handle);
-            Path outline = Graphic::parseFontPath(font, p.text, p.fontSize, p.extra, p.wordSpace, p.lineSpace,
+            Path outline = Graphic::parseFontPath(font, p.text, p.fontSize, p.wordSpace, 0, p.lineSpace,
                                                   TextLayoutAlign::Left);
             TextLayer::Options o;
-            o.wordSpace = p.wordSpace;
+            if (p.wordSpace != 0) o.blankSpace = p.wordSpace * TextLayer::kLayoutFontSize / p.fontSize;
             o.lineSpace = p.lineSpace;
             o.showFontSize = p.fontSize;
             layer = std::make_shared<TextLayer>(outline, PathStyle::fromGraphic(p.pathStyle), font, p.fontName, p.fontSize,

@@ -88,7 +88,7 @@ TEST(TextImportTest, SizesTooLargeToOutlineImportWithoutUnusablePoints) {
     };
     const Case cases[] = {
         {"font size 1e308pt", "<text font-size=\"1e308pt\">A</text>", "", 1},
-        {"word spacing 1.7e308", "<text word-spacing=\"1.7e308\">a b c</text>", "TextLayer", 0},
+        {"word spacing 1.7e308", "<text word-spacing=\"1.7e308\">a b c</text>", "", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,6 +102,36 @@ TEST(TextImportTest, SizesTooLargeToOutlineImportWithoutUnusablePoints) {
             // The library refuses such a layout, so the layer holds no outline rather than infinite points.
             EXPECT_TRUE(text->path.isEmpty());
             EXPECT_TRUE(text->path.isFinite());
+        }
+    }
+}
+
+// A file's word spacing goes after each blank, at the file's size, and stays there when the text
+// is laid out again; the letter-spacing field starts at none.
+TEST(TextImportTest, WordSpacingWidensEachBlankAndARebuildKeepsIt) {
+    const QByteArray font = fontAsset(":/assets/fonts/Aclonica.ttf");
+    const auto imported = [&](const char* size, const char* spacing, const char* content) {
+        const QString svg = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\"><text x=\"10\" y=\"80\" "
+                                           "font-size=\"%1\" word-spacing=\"%2\">%3</text></svg>")
+                                .arg(QLatin1String(size), QLatin1String(spacing), QLatin1String(content));
+        const SvgParseResponse r = tree(svg, font);
+        EXPECT_EQ(kinds(*r.root), "TextLayer");
+        return std::static_pointer_cast<TextLayer>(r.root->children.at(0));
+    };
+    const auto width = [](const std::shared_ptr<TextLayer>& t) { return t->path.tightBounds().width(); };
+    for (const char* size : {"20", "40", "72"}) {
+        SCOPED_TRACE(size);
+        const std::shared_ptr<TextLayer> plain = imported(size, "0", "a b c"), spaced = imported(size, "10", "a b c");
+        EXPECT_NEAR(width(spaced) - width(plain), 20, 1e-3) << "10 after each of the two blanks";
+        EXPECT_NEAR(width(imported(size, "10", "abc")), width(imported(size, "0", "abc")), 1e-3) << "no blank";
+        EXPECT_NEAR(width(imported(size, "-4", "a b c")) - width(plain), -8, 1e-3);
+        EXPECT_FALSE(spaced->wordSpace) << "the file sets no letter spacing";
+
+        // Edited, the text and a copy of it are laid out as the file would have them.
+        const auto copy = std::static_pointer_cast<TextLayer>(spaced->copyWith());
+        for (const std::shared_ptr<TextLayer>& edited : {spaced, copy}) {
+            edited->setText(QStringLiteral("a b c d"));
+            EXPECT_NEAR(width(edited), width(imported(size, "10", "a b c d")), 1e-3);
         }
     }
 }

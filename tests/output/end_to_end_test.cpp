@@ -29,21 +29,8 @@
 #include "widgets/button/toggle_switch_button.h"
 #include "widgets/modal_route/modal_route.h"
 
-namespace {
-const QString kUsbMachine = QStringLiteral("usb-SN0001");
-}  // namespace
-
 class OutputEndToEnd : public SimulatedMachineTest {
 protected:
-    void connectUsb() {
-        ASSERT_EQ(control(R"({"op":"load_scenario","scenario":{"tick_ms":-1,"progress_ticks":3,"machines":[{"sn":"SN0001","product_name":"SimCutter","mainctrl":"S","paper":true}]}})"),
-                  0);
-        Cutterlink::sendDriverMessage(DeviceMessage::devConnectByUsb(kUsbMachine));
-        ASSERT_TRUE(testutil::waitUntil([] {
-            const auto& d = DeviceManager::instance().devices;
-            return !d.isEmpty() && d[0].status.has_value();
-        }));
-    }
     // MAKE over a red and a blue square: the output page with its two colour groups.
     OutputConfigView* openOutput() {
         build();

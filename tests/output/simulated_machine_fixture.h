@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/device/device_manager.h"
+#include "core/device/device_message.h"
 #include "cutterlink_plugin_ffi/cutterlink_lib.h"
 #include "support/simulated_driver.h"
 #include "devcloud.h"
@@ -42,6 +43,17 @@ protected:
     }
 
     int control(const std::string& json) { return Cutterlink::simControl(QString::fromStdString(json)); }
+
+    // One simulated cutter (serial SN0001) joined over USB, its status known.
+    void connectUsb() {
+        ASSERT_EQ(control(R"({"op":"load_scenario","scenario":{"tick_ms":-1,"progress_ticks":3,"machines":[{"sn":"SN0001","product_name":"SimCutter","mainctrl":"S","paper":true}]}})"),
+                  0);
+        Cutterlink::sendDriverMessage(DeviceMessage::devConnectByUsb(QStringLiteral("usb-SN0001")));
+        ASSERT_TRUE(testutil::waitUntil([] {
+            const auto& d = DeviceManager::instance().devices;
+            return !d.isEmpty() && d[0].status.has_value();
+        }));
+    }
 
     // The saved jobs' "svg" texts, oldest first.
     QStringList savedSvgs() const {

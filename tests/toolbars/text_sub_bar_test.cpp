@@ -7,6 +7,7 @@
 #include "core/application/user_interface_session.h"
 #include "core/graphic/layer/nv_text_layer.h"
 #include "core/graphic/layer/text_layer.h"
+#include "core/graphic/layer/utils/svg_parse.h"
 #include "core/graphic/operation/layer_text_operation.h"
 #include "graphic_plugin_ffi/graphic.h"
 #include "core/provider/font_provider.h"
@@ -15,6 +16,7 @@
 #include "widgets/pel_dialog/pel_dialog_widget.h"
 #include "pages/canvas_design/layer_sub_tool_bar/layer_sub_tool_bar_widget.h"
 #include "pages/canvas_design/layer_tool_bar/tool_menu_widgets.h"
+#include "pages/save/design_cover.h"
 #include "toolbar_fixture.h"
 
 namespace {
@@ -57,6 +59,26 @@ protected:
     }
     LayerSubToolBarController& sc() { return *sub->controller(); }
     void type(TextEditingController& field, const QString& t) { field.setText(t); }
+    // A new text ("Text") in place of the fixture's, selected, with the bar shown and its commands run.
+    void newTextAlone() {
+        provider().remove(text);
+        LayerTextOperation op;
+        text = op.drawText(op.textDefaultData(nullptr, QPointF(200, 200)));
+        ASSERT_TRUE(text);
+        ASSERT_EQ(text->text, "Text");
+        pick({text});
+        show();
+        sc().dispatchCommand = nullptr;
+    }
+    // Typed into the letter-spacing field and committed with Return.
+    void typeLetterSpacing(const char* value) {
+        QLineEdit* spacing = sub->wordSpaceInput()->fields().at(0);
+        spacing->setFocus();
+        spacing->selectAll();
+        QTest::keyClicks(spacing, value);
+        QTest::keyClick(spacing, Qt::Key_Return);
+        testutil::drainEvents();
+    }
 
     std::shared_ptr<TextLayer> text;
     LayerSubToolBarWidget* sub = nullptr;
@@ -180,28 +202,48 @@ TEST_F(TextSubBarTest, ACommittedSizeIsUndoneInOneStep) {
 // Letter spacing typed into its field spreads the letters of a single word, each gap by the value
 // at the layout's size.
 TEST_F(TextSubBarTest, LetterSpacingWidensAOneWordText) {
-    LayerTextOperation op;
-    text = op.drawText(op.textDefaultData(nullptr, QPointF(200, 200)));
-    ASSERT_TRUE(text);
-    ASSERT_EQ(text->text, "Text");
-    pick({text});
-    show();
-    sc().dispatchCommand = nullptr;
+    ASSERT_NO_FATAL_FAILURE(newTextAlone());
     const double narrow = text->boundingBox()->width();
     const double laidOut =
         Graphic::parseFontPath(text->fontBytes, text->text, 64, 0, 0, 1, TextLayoutAlign::Left).tightBounds().width();
     ASSERT_GT(laidOut, 0);
 
-    QLineEdit* spacing = sub->wordSpaceInput()->fields().at(0);
-    spacing->setFocus();
-    spacing->selectAll();
-    QTest::keyClicks(spacing, "20");
-    QTest::keyClick(spacing, Qt::Key_Return);
-    testutil::drainEvents();
+    typeLetterSpacing("20");
     EXPECT_DOUBLE_EQ(text->wordSpace.value_or(0), 20);
     // Three gaps between four letters, scaled as the layer is.
     EXPECT_NEAR(text->boundingBox()->width(), narrow + 3 * 20 * narrow / laidOut, 1e-3 * narrow);
     EXPECT_EQ(sc().wordSpaceController.text(), "20.0");
+}
+
+// Saved as the design document and opened again, a text with letter spacing is the outline it showed.
+TEST_F(TextSubBarTest, ADesignSavedWithLetterSpacingReopensWithTheSameOutline) {
+    ASSERT_NO_FATAL_FAILURE(newTextAlone());
+    typeLetterSpacing("20");
+    ASSERT_DOUBLE_EQ(text->wordSpace.value_or(0), 20);
+    const std::optional<DesignCover::Design> saved = DesignCover::fromBoard(*board);
+    ASSERT_TRUE(saved);
+    const SvgParseResponse reopened = SvgParse().parseToTree(saved->document).result();
+    ASSERT_TRUE(reopened.root);
+    ASSERT_EQ(reopened.root->children.size(), 1u);
+    const Path& outline = static_cast<ShapeLayer&>(*reopened.root->children[0]).path;
+
+    // The saved design starts at the origin, one unit a board unit at zoom 1.
+    Path shown = text->path;
+    const double z = board->getScale();
+    shown.transform(Matrix4::scaling(1 / z, 1 / z));
+    const QPointF corner = shown.tightBounds().topLeft();
+    shown.transform(Matrix4::translation(-corner.x(), -corner.y()));
+    // Glyph by glyph (quadratic outlines come back as cubics): each contour where it was.
+    const QList<QPolygonF> was = shown.toPainterPath().toSubpathPolygons();
+    const QList<QPolygonF> is = outline.toPainterPath().toSubpathPolygons();
+    ASSERT_EQ(is.size(), was.size());
+    for (qsizetype i = 0; i < was.size(); ++i) {
+        const QRectF a = was[i].boundingRect(), b = is[i].boundingRect();
+        EXPECT_NEAR(b.left(), a.left(), 1e-3) << i;
+        EXPECT_NEAR(b.top(), a.top(), 1e-3) << i;
+        EXPECT_NEAR(b.right(), a.right(), 1e-3) << i;
+        EXPECT_NEAR(b.bottom(), a.bottom(), 1e-3) << i;
+    }
 }
 
 TEST_F(TextSubBarTest, TheAlignmentAlreadySetChangesNothingAndAnotherAlignsWithoutARecord) {

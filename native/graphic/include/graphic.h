@@ -6,11 +6,13 @@
  * Every callback runs synchronously before the function returns; texts and byte buffers that
  * a callback receives are valid only during that callback. A null callback is skipped.
  *
+ * The functions this library adds to the tree and text interface carry the prefix graphic_.
+ *
  * Limits of resvg_parse_tree_from_data (beyond them the call fails with -1):
  *   input size      GRAPHIC_MAX_SVG_BYTES
  *   nesting depth   GRAPHIC_MAX_DEPTH (elements and <use> levels together)
  *   rendered nodes  GRAPHIC_MAX_NODES (after <use> expansion), or the lower limit set on the
- *                   options with resvg_options_set_max_nodes: the parse stops at the limit
+ *                   options with graphic_options_set_max_nodes: the parse stops at the limit
  *   style rules     GRAPHIC_MAX_RULES (rules of all style sheets, one per selector of a list)
  *   style matching  GRAPHIC_MAX_RULE_CHECKS (style rules tried against elements, in all)
  *   work            GRAPHIC_MAX_WORK units in all, so that no document under the size limit
@@ -34,6 +36,10 @@
  * elements are not rendered; display:none skips an element and its content. Basic shapes become
  * paths; arcs and quadratics become cubics. Groups carry no transform: each path, image and
  * text reports its absolute one (ancestors, use placement, view boxes, width/height).
+ * Lengths: px and plain numbers are one user unit; in, cm, mm, pt and pc are converted at the
+ * options' user units per inch (GRAPHIC_UNITS_PER_INCH, as CSS counts, unless set with
+ * graphic_options_set_units_per_inch), wherever they stand: the outermost width and height (which
+ * the view box is mapped onto), nested viewports, shapes, stroke widths, font sizes, spacings.
  * Styles: presentation attributes, then <style> rules (type, class, id and their compounds;
  * other selectors are ignored) by specificity, then style=""; inherited as in SVG. Fill defaults
  * to black, stroke to none; alpha = paint alpha x fill/stroke-opacity x the opacity of the element
@@ -41,7 +47,8 @@
  * fallback colour or nothing. Images deliver bytes only for data: URIs (base64 or percent).
  * Texts: one node per text element with non-blank content; tspans are joined, a tspan with its
  * own y or dy starts a new line ("\n"); blanks collapse unless xml:space="preserve"; font size
- * default 16; the first font family; word_space = word-spacing; line_space and extra are 0.
+ * default 16; the first font family; word_space = word-spacing (the space after each blank);
+ * line_space and extra are 0.
  */
 #ifndef PENWICK_GRAPHIC_H
 #define PENWICK_GRAPHIC_H
@@ -62,6 +69,7 @@ extern "C" {
 #define GRAPHIC_MAX_RULES 100000
 #define GRAPHIC_MAX_RULE_CHECKS 10000000
 #define GRAPHIC_MAX_WORK 100000000LL
+#define GRAPHIC_UNITS_PER_INCH 96.0
 
 typedef struct ResvgOptions ResvgOptions;
 typedef struct ResvgRenderTree ResvgRenderTree;
@@ -95,23 +103,27 @@ typedef void (*graphic_text_prop_cb)(const char* text, double font_size, double 
                                      const char* font_name, double x, double y);
 
 GRAPHIC_API ResvgOptions* resvg_options_create(void);
-/* Added: releases an options object (optional; never needed by the parse). */
-GRAPHIC_API void resvg_options_destroy(ResvgOptions* options);
-/* Added: lowers the node limit of parses with these options, so that a caller which builds
- * something for every node bounds that work too; <= 0 restores GRAPHIC_MAX_NODES. */
-GRAPHIC_API void resvg_options_set_max_nodes(ResvgOptions* options, int max_nodes);
+/* Releases an options object (optional; never needed by the parse). */
+GRAPHIC_API void graphic_options_destroy(ResvgOptions* options);
+/* Lowers the node limit of parses with these options, so that a caller which builds something for
+ * every node bounds that work too; <= 0 restores GRAPHIC_MAX_NODES. */
+GRAPHIC_API void graphic_options_set_max_nodes(ResvgOptions* options, int max_nodes);
+/* The user units an inch is made of in parses with these options, so that a length in in, cm, mm,
+ * pt or pc keeps its physical size in the caller's units; a value that is not a positive finite
+ * number restores GRAPHIC_UNITS_PER_INCH. */
+GRAPHIC_API void graphic_options_set_units_per_inch(ResvgOptions* options, double units_per_inch);
 
 /* Returns 0 after on_success delivered the tree, -1 after on_error delivered a message. */
 GRAPHIC_API int resvg_parse_tree_from_data(const char* svg, int byte_len, ResvgOptions* options,
                                            graphic_tree_cb on_success, graphic_error_cb on_error);
-/* Added: releases a parsed tree handle. */
-GRAPHIC_API void resvg_tree_destroy(ResvgRenderTree* tree);
-/* Added: the work of the calling thread's last resvg_parse_tree_from_data, so that its limits
+/* Releases a parsed tree handle. */
+GRAPHIC_API void graphic_tree_destroy(ResvgRenderTree* tree);
+/* The work of the calling thread's last resvg_parse_tree_from_data, so that its limits
  * can be checked without a clock: bytes handed to the XML parser, element and text visits, style
  * rules tried and render nodes made. Any pointer may be null. */
 GRAPHIC_API void graphic_last_parse_work(long long* bytes_read, long long* elements_visited,
                                          long long* rule_checks, long long* nodes_made);
-/* Added: the units of work that the calling thread's last parse charged against GRAPHIC_MAX_WORK
+/* The units of work that the calling thread's last parse charged against GRAPHIC_MAX_WORK
  * (a refused parse stops just past the limit). */
 GRAPHIC_API long long graphic_last_parse_units(void);
 
@@ -147,15 +159,18 @@ GRAPHIC_API void text_property(ResvgRenderText* text, graphic_transform_cb on_tr
                                graphic_stroke_cb on_stroke);
 
 /* Lays text out into outlines, y down, the first baseline's left end at (0, 0).
- * word_space is added to every space, in output units; line_space multiplies the line
- * height (<= 0 counts as 1); align 0 left, 1 centre, 2 right of the widest line; extra and
- * always_zero are ignored. Returns 0, or -1 (with no outline) when the font cannot be read,
- * a size is not a finite number (font_size must be > 0), or the sizes and spacings are so large
- * that a point of the outline would not be finite in single precision (beyond about 3.4e38). */
+ * Two spacings, in output units: letter_space goes between every two letters of a line (the glyphs
+ * of one cluster stay together; nothing after the last), word_space after every blank, as SVG
+ * word-spacing does. line_space multiplies the line height (<= 0 counts as 1); align 0 left,
+ * 1 centre, 2 right of the widest line; always_zero is ignored. Returns 0, or -1 (with no outline)
+ * when the font cannot be read, a size is not a finite number (font_size must be > 0), or the
+ * sizes and spacings are so large that a point of the outline would not be finite in single
+ * precision (beyond about 3.4e38). */
 GRAPHIC_API int text_layout(const unsigned char* font, int font_len, const char* text,
-                            double font_size, double word_space, double extra, double line_space,
-                            int align, int always_zero, graphic_xy_cb move, graphic_xy_cb line,
-                            graphic_quad_cb quad, graphic_cubic_cb cubic, graphic_close_cb close);
+                            double font_size, double letter_space, double word_space,
+                            double line_space, int align, int always_zero, graphic_xy_cb move,
+                            graphic_xy_cb line, graphic_quad_cb quad, graphic_cubic_cb cubic,
+                            graphic_close_cb close);
 
 GRAPHIC_API void resvg_path_destroy(ResvgRenderPath* path);
 GRAPHIC_API void resvg_group_destroy(ResvgRenderGroup* group);

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "../include/graphic.h"
+#include "graphic.h"
 #include "tree.h"
 
 namespace graphic {
@@ -17,6 +17,7 @@ struct Handle {
 
 struct ResvgOptions {
   size_t maxNodes = GRAPHIC_MAX_NODES;
+  double unitsPerInch = GRAPHIC_UNITS_PER_INCH;
 };
 struct ResvgRenderTree : graphic::Handle {};
 struct ResvgRenderNode : graphic::Handle {};
@@ -96,11 +97,17 @@ ResvgOptions* resvg_options_create(void) {
   }
 }
 
-void resvg_options_destroy(ResvgOptions* options) { delete options; }
+void graphic_options_destroy(ResvgOptions* options) { delete options; }
 
-void resvg_options_set_max_nodes(ResvgOptions* options, int max_nodes) {
+void graphic_options_set_max_nodes(ResvgOptions* options, int max_nodes) {
   if (!options) return;
   options->maxNodes = max_nodes > 0 ? std::min<size_t>(size_t(max_nodes), GRAPHIC_MAX_NODES) : GRAPHIC_MAX_NODES;
+}
+
+void graphic_options_set_units_per_inch(ResvgOptions* options, double units_per_inch) {
+  if (!options) return;
+  options->unitsPerInch =
+      std::isfinite(units_per_inch) && units_per_inch > 0 ? units_per_inch : GRAPHIC_UNITS_PER_INCH;
 }
 
 int resvg_parse_tree_from_data(const char* svg, int byte_len, ResvgOptions* options, graphic_tree_cb on_success,
@@ -111,8 +118,10 @@ int resvg_parse_tree_from_data(const char* svg, int byte_len, ResvgOptions* opti
     if (!svg || byte_len <= 0) {
       error = "empty document";
     } else {
-      graphic::ParseResult r = graphic::parseSvg(std::string_view(svg, static_cast<size_t>(byte_len)),
-                                                 options ? options->maxNodes : size_t(GRAPHIC_MAX_NODES));
+      const ResvgOptions defaults;
+      const ResvgOptions& o = options ? *options : defaults;
+      graphic::ParseResult r =
+          graphic::parseSvg(std::string_view(svg, static_cast<size_t>(byte_len)), o.maxNodes, o.unitsPerInch);
       lastParseWork = r.work;
       if (r.tree) {
         auto* tree = new ResvgRenderTree;
@@ -131,7 +140,7 @@ int resvg_parse_tree_from_data(const char* svg, int byte_len, ResvgOptions* opti
   return -1;
 }
 
-void resvg_tree_destroy(ResvgRenderTree* tree) { delete tree; }
+void graphic_tree_destroy(ResvgRenderTree* tree) { delete tree; }
 
 void graphic_last_parse_work(long long* bytes_read, long long* elements_visited, long long* rule_checks,
                              long long* nodes_made) {
@@ -243,17 +252,18 @@ void text_property(ResvgRenderText* text, graphic_transform_cb on_transform, gra
   deliverStyle(n, on_fill, on_stroke);
 }
 
-int text_layout(const unsigned char* font, int font_len, const char* text, double font_size, double word_space,
-                double /*extra*/, double line_space, int align, int /*always_zero*/, graphic_xy_cb move,
+int text_layout(const unsigned char* font, int font_len, const char* text, double font_size, double letter_space,
+                double word_space, double line_space, int align, int /*always_zero*/, graphic_xy_cb move,
                 graphic_xy_cb line, graphic_quad_cb quad, graphic_cubic_cb cubic, graphic_close_cb close) {
   try {
     if (!font || font_len <= 0) return -1;
     // Sizes that would give no usable outline (the library never emits NaN or infinite points).
-    if (!std::isfinite(font_size) || font_size <= 0 || !std::isfinite(word_space) || !std::isfinite(line_space))
+    if (!std::isfinite(font_size) || font_size <= 0 || !std::isfinite(letter_space) || !std::isfinite(word_space) ||
+        !std::isfinite(line_space))
       return -1;
     CallbackSink sink(move, line, quad, cubic, close);
     const bool ok = graphic::layoutText(font, static_cast<size_t>(font_len), text ? std::string_view(text) : "",
-                                        font_size, word_space, line_space, align, sink);
+                                        font_size, letter_space, word_space, line_space, align, sink);
     return ok ? 0 : -1;
   } catch (...) {
     return -1;

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "../include/graphic.h"
+#include "graphic.h"
 #include "image_size.h"
 #include "number_scanner.h"
 #include "svg_style.h"
@@ -205,7 +205,7 @@ struct Context {
 
 class Parser {
  public:
-  explicit Parser(size_t maxNodes) : _maxNodes(maxNodes) {}
+  Parser(size_t maxNodes, double unitsPerInch) : _maxNodes(maxNodes), _unitsPerInch(unitsPerInch) {}
 
   ParseResult run(std::string_view text) {
     ParseResult r = parse(text);
@@ -467,7 +467,7 @@ class Parser {
     if (decls.empty() && !matchRules && !owned) return kNone;
     charge(owned ? owned->inlineText.size() * kCompileCost : 0);
     if (!owned) owned = std::make_unique<ElementStyle>();
-    owned->decls = compileDeclarations(decls);
+    owned->decls = compileDeclarations(decls, _unitsPerInch);
     return _styles.emplace(el.internal_object(), std::move(owned)).first->second->decls;
   }
 
@@ -482,7 +482,7 @@ class Parser {
   double len(const pugi::xml_node& el, const char* name, double ref, const Style& st, double def = 0) {
     double v;
     std::string_view a = attr(el, name);
-    if (a.empty() || !parseLength(a, ref, st.fontSize, v)) return def;
+    if (a.empty() || !parseLength(a, _unitsPerInch, ref, st.fontSize, v)) return def;
     return v;
   }
 
@@ -504,8 +504,10 @@ class Parser {
     const bool hasVb = parseViewBox(attr(root, "viewBox"), vb);
     double w = 0, h = 0;
     std::string_view wa = attr(root, "width"), ha = attr(root, "height");
-    const bool hasW = !wa.empty() && wa.find('%') == std::string_view::npos && parseLength(wa, 0, 16, w) && w > 0;
-    const bool hasH = !ha.empty() && ha.find('%') == std::string_view::npos && parseLength(ha, 0, 16, h) && h > 0;
+    auto size = [&](std::string_view a, double& v) {
+      return !a.empty() && a.find('%') == std::string_view::npos && parseLength(a, _unitsPerInch, 0, 16, v) && v > 0;
+    };
+    const bool hasW = size(wa, w), hasH = size(ha, h);
     Transform ctm;
     if (hasVb) {
       if (!hasW && !hasH) w = vb[2], h = vb[3];
@@ -781,7 +783,7 @@ class Parser {
                   Segments& out, bool& contextual) {
     auto length = [&](std::string_view text, double ref, double& v) {
       Length l;
-      if (!parseLength(text, l)) return false;
+      if (!parseLength(text, _unitsPerInch, l)) return false;
       if (l.unit != Length::Absolute) contextual = true;
       return l.resolve(ref, st.fontSize, v);
     };
@@ -1002,7 +1004,7 @@ class Parser {
       size_t end = s.pos();
       while (end < list.size() && !isSvgSpace(list[end]) && list[end] != ',') ++end;
       Length l;
-      if (!parseLength(list.substr(s.pos(), end - s.pos()), l)) return std::nullopt;
+      if (!parseLength(list.substr(s.pos(), end - s.pos()), _unitsPerInch, l)) return std::nullopt;
       return l;
     };
     if (auto l = first(text)) return l;
@@ -1071,6 +1073,7 @@ class Parser {
   }
 
   const size_t _maxNodes;
+  const double _unitsPerInch;
   pugi::xml_document _doc;
   std::shared_ptr<Tree> _tree = std::make_shared<Tree>();
   std::unordered_map<std::string_view, pugi::xml_node> _ids;
@@ -1119,9 +1122,9 @@ class Parser {
 
 }  // namespace
 
-ParseResult parseSvg(std::string_view text, size_t maxNodes) {
+ParseResult parseSvg(std::string_view text, size_t maxNodes, double unitsPerInch) {
   try {
-    Parser p(std::min<size_t>(maxNodes, GRAPHIC_MAX_NODES));
+    Parser p(std::min<size_t>(maxNodes, GRAPHIC_MAX_NODES), unitsPerInch);
     return p.run(text);
   } catch (const std::bad_alloc&) {
     ParseResult r;

@@ -185,7 +185,7 @@ bool parsePaint(std::string_view v, Paint& out) {
   return true;
 }
 
-bool parseLength(std::string_view v, Length& out) {
+bool parseLength(std::string_view v, double unitsPerInch, Length& out) {
   v = trim(v);
   const size_t n = NumberScanner::numberLength(v, 0);
   if (n == 0) return false;
@@ -194,11 +194,11 @@ bool parseLength(std::string_view v, Length& out) {
   std::string_view unit = trim(v.substr(n));
   if (unit.empty() || iequals(unit, "px")) l.factor = 1;
   else if (unit == "%") l.unit = Length::Percent;
-  else if (iequals(unit, "pt")) l.factor = 4.0 / 3.0;
-  else if (iequals(unit, "pc")) l.factor = 16;
-  else if (iequals(unit, "mm")) l.factor = 96 / 25.4;
-  else if (iequals(unit, "cm")) l.factor = 96 / 2.54;
-  else if (iequals(unit, "in")) l.factor = 96;
+  else if (iequals(unit, "pt")) l.factor = unitsPerInch / 72;
+  else if (iequals(unit, "pc")) l.factor = unitsPerInch / 6;
+  else if (iequals(unit, "mm")) l.factor = unitsPerInch / 25.4;
+  else if (iequals(unit, "cm")) l.factor = unitsPerInch / 2.54;
+  else if (iequals(unit, "in")) l.factor = unitsPerInch;
   else if (iequals(unit, "em")) l.unit = Length::Em;
   else if (iequals(unit, "ex")) l.unit = Length::Ex;
   else return false;
@@ -216,9 +216,9 @@ bool Length::resolve(double ref, double fontSize, double& out) const {
   return std::isfinite(out);
 }
 
-bool parseLength(std::string_view v, double ref, double fontSize, double& out) {
+bool parseLength(std::string_view v, double unitsPerInch, double ref, double fontSize, double& out) {
   Length l;
-  return parseLength(v, l) && l.resolve(ref, fontSize, out);
+  return parseLength(v, unitsPerInch, l) && l.resolve(ref, fontSize, out);
 }
 
 void parseDeclarations(std::string_view text, Declarations& out) {
@@ -304,7 +304,7 @@ bool propertyOf(std::string_view name, Property& out) {
 }
 
 // False when the declaration can never change a style.
-bool compileOne(Property p, std::string_view value, Declaration& d) {
+bool compileOne(Property p, std::string_view value, double unitsPerInch, Declaration& d) {
   d.property = p;
   const std::string_view v = trim(value);
   const bool inherit = iequals(v, "inherit");
@@ -324,7 +324,7 @@ bool compileOne(Property p, std::string_view value, Declaration& d) {
       return d.flag || iequals(v, "nonzero");
     case Property::StrokeWidth:
       if (inherit) return d.kind = Declaration::Inherit, true;
-      if (!parseLength(value, d.length)) return false;
+      if (!parseLength(value, unitsPerInch, d.length)) return false;
       return d.length.unit != Length::Absolute || d.length.number * d.length.factor >= 0;
     case Property::Display:
       d.flag = iequals(v, "none");
@@ -342,7 +342,7 @@ bool compileOne(Property p, std::string_view value, Declaration& d) {
         if (iequals(v, k)) return d.length.number = size, true;
       if (iequals(v, "larger")) return d.kind = Declaration::Larger, true;
       if (iequals(v, "smaller")) return d.kind = Declaration::Smaller, true;
-      if (!parseLength(v, d.length) || d.length.number < 0) d.kind = Declaration::Ignored;
+      if (!parseLength(v, unitsPerInch, d.length) || d.length.number < 0) d.kind = Declaration::Ignored;
       return true;
     }
     case Property::FontFamily:
@@ -352,7 +352,7 @@ bool compileOne(Property p, std::string_view value, Declaration& d) {
     case Property::WordSpacing:
       if (inherit) return d.kind = Declaration::Inherit, true;
       if (iequals(v, "normal")) return true;
-      return parseLength(value, d.length);
+      return parseLength(value, unitsPerInch, d.length);
     case Property::StopColor:
       if (iequals(v, "currentColor")) return d.kind = Declaration::CurrentColor, true;
       return parseColor(value, d.color);
@@ -394,14 +394,14 @@ void applyFontSize(Style& s, const Style& parent, const Declaration& d) {
 }  // namespace
 
 std::vector<Declaration> compileDeclarations(
-    const std::vector<std::pair<std::string_view, std::string_view>>& decls) {
+    const std::vector<std::pair<std::string_view, std::string_view>>& decls, double unitsPerInch) {
   std::vector<Declaration> kept;
   bool settled[static_cast<size_t>(Property::Count)] = {};
   for (size_t i = decls.size(); i-- > 0;) {
     Property p;
     if (!propertyOf(decls[i].first, p) || settled[static_cast<size_t>(p)]) continue;
     Declaration d;
-    if (!compileOne(p, decls[i].second, d)) continue;
+    if (!compileOne(p, decls[i].second, unitsPerInch, d)) continue;
     if (!contextual(d)) settled[static_cast<size_t>(p)] = true;
     kept.push_back(d);
   }

@@ -35,18 +35,19 @@ struct Viewport {
   double diagonal() const;
 };
 
-// A length as written: its number and what its unit multiplies it by.
+// A length as written: its number and what its unit multiplies it by. Absolute lengths in in, cm,
+// mm, pt and pc follow the parse's user units per inch; px and plain numbers are one user unit.
 struct Length {
   enum Unit : uint8_t { Absolute, Percent, Em, Ex } unit = Absolute;
   double number = 0;
-  double factor = 1;  // for absolute units
+  double factor = 1;  // for absolute units: user units per unit
   // In user units; false when the result is not finite.
   bool resolve(double ref, double fontSize, double& out) const;
 };
-bool parseLength(std::string_view v, Length& out);
+bool parseLength(std::string_view v, double unitsPerInch, Length& out);
 
 // Length in user units; `ref` is what 100% means. False when not a length.
-bool parseLength(std::string_view v, double ref, double fontSize, double& out);
+bool parseLength(std::string_view v, double unitsPerInch, double ref, double fontSize, double& out);
 
 struct Style {
   // inherited
@@ -99,7 +100,7 @@ struct Declaration {
 // always overrides; what is left is at most one per property plus lengths whose outcome
 // depends on the element's context. The texts must outlive the result.
 std::vector<Declaration> compileDeclarations(
-    const std::vector<std::pair<std::string_view, std::string_view>>& decls);
+    const std::vector<std::pair<std::string_view, std::string_view>>& decls, double unitsPerInch);
 
 // Applies compiled declarations on top of `style`, which starts as a copy of the parent's style
 // with the non-inherited properties reset.

@@ -115,7 +115,7 @@ struct FtFace {
 }  // namespace
 
 bool layoutText(const unsigned char* font, size_t fontLen, std::string_view text, double fontSize,
-                double wordSpace, double lineSpace, int align, TextLayoutSink& out) {
+                double letterSpace, double wordSpace, double lineSpace, int align, TextLayoutSink& out) {
   if (!font || fontLen == 0 || fontLen > static_cast<size_t>(INT_MAX)) return false;
   FtLibrary ft;
   if (!ft.lib) return false;
@@ -160,9 +160,10 @@ bool layoutText(const unsigned char* font, size_t fontLen, std::string_view text
       for (unsigned i = 0; i < count; ++i) {
         glyphs.push_back({info[i].codepoint, pen + pos[i].x_offset * scale, -pos[i].y_offset * scale});
         pen += pos[i].x_advance * scale;
-        // The spacing goes between letters, blanks included; the glyphs of one cluster (a base
+        if (info[i].cluster < line.size() && line[info[i].cluster] == ' ') pen += wordSpace;
+        // Letter spacing goes between letters, blanks included; the glyphs of one cluster (a base
         // with its marks, a ligature) stay together, and nothing trails the last letter.
-        if (i + 1 < count && info[i + 1].cluster != info[i].cluster) pen += wordSpace;
+        if (i + 1 < count && info[i + 1].cluster != info[i].cluster) pen += letterSpace;
       }
     }
     lines.push_back(std::move(glyphs));

@@ -9,8 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "../include/graphic.h"
-
 namespace graphic {
 
 struct Transform {
@@ -108,8 +106,9 @@ struct ParseResult {
   ParseWork work;
 };
 
-// Fails once more than `maxNodes` nodes (at most GRAPHIC_MAX_NODES) would be made.
-ParseResult parseSvg(std::string_view text, size_t maxNodes = GRAPHIC_MAX_NODES);
+// Fails once more than `maxNodes` nodes (at most GRAPHIC_MAX_NODES) would be made. Absolute lengths
+// (in, cm, mm, pt, pc) become `unitsPerInch` user units an inch.
+ParseResult parseSvg(std::string_view text, size_t maxNodes, double unitsPerInch);
 
 // Path data to move/line/cubic/close; stops at the first error, keeping what came before.
 void parsePathData(std::string_view d, Segments& out);
@@ -123,9 +122,9 @@ struct TextLayoutSink {
   virtual void close() = 0;
 };
 
-// False when the font bytes cannot be read or a point of the outline would not be finite, also
-// in single precision.
+// `letterSpace` goes between every two letters, `wordSpace` after every blank. False when the font
+// bytes cannot be read or a point of the outline would not be finite, also in single precision.
 bool layoutText(const unsigned char* font, size_t fontLen, std::string_view text, double fontSize,
-                double wordSpace, double lineSpace, int align, TextLayoutSink& sink);
+                double letterSpace, double wordSpace, double lineSpace, int align, TextLayoutSink& sink);
 
 }  // namespace graphic

@@ -24,7 +24,7 @@ class NvPaintingBoardLayer;
 class SelectProvider;
 class UserInterfaceEvent;
 
-// An SVG text that could not be parsed (carried by the import futures).
+// An SVG text that could not be parsed, or held nothing readable (carried by the import futures).
 class SvgImportError : public QException {
 public:
     void raise() const override { throw *this; }
@@ -136,10 +136,11 @@ public:
     virtual void dispose();
 
     // ---- importing (answers arrive on the main thread) ----
-    // One root folder in document coordinates scaled by the zoom, with one record; fails with
-    // SvgImportError when the text does not parse.
+    // One root folder in document coordinates scaled by the zoom, with one record. Adds nothing and
+    // fails with SvgImportError when the text does not parse or holds nothing readable.
     QFuture<void> addLayerFromSvgString(const QString& svg);
-    // One new folder, placed at the next paint, holding the elements of every text that parses.
+    // One new folder, placed at the next paint, holding the elements of every text that parses into
+    // something readable.
     QFuture<void> addLayerFromSvgs(const QStringList& svgs);
     // A bitmap with its traced outline in one folder (the bitmap alone without an outline); fails
     // with ImageDecodeError when the bytes are not an image.

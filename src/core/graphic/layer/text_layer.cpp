@@ -32,6 +32,7 @@ TextLayer::TextLayer(Path outline, PathStyle style, QByteArray bytes, const QStr
       text(std::move(txt)),
       fontSize(size),
       wordSpace(options.wordSpace),
+      blankSpace(options.blankSpace),
       fontName(name),
       fontStyle(options.fontStyle),
       lineSpace(options.lineSpace),
@@ -99,8 +100,8 @@ bool TextLayer::updateUiPath() {
     const QRectF current = path.tightBounds();
     if (!isZeroRect(current)) anchorBounds = current;
 
-    Path outline = Graphic::parseFontPath(fontBytes, text, kLayoutFontSize, 0, wordSpace.value_or(0),
-                                          lineSpace.value_or(1),
+    Path outline = Graphic::parseFontPath(fontBytes, text, kLayoutFontSize, blankSpace.value_or(0),
+                                          wordSpace.value_or(0), lineSpace.value_or(1),
                                           static_cast<TextLayoutAlign>(align.value_or(LayerTextAlign::Left)));
     // Column vectors: the translation acts first, then the rotation, then the scale. With the
     // right-multiplied matrix this reproduces the order in which the transforms reached the path.
@@ -156,6 +157,7 @@ LayerPtr TextLayer::copyWith(bool reserveId) const {
     Options options;
     options.fontStyle = fontStyle;
     options.wordSpace = wordSpace;
+    options.blankSpace = blankSpace;
     options.lineSpace = lineSpace;
     options.showFontSize = showFontSize;
     auto copy = std::make_shared<TextLayer>(Paths::from(path), pathStyle.copyWith(), fontBytes,

@@ -18,6 +18,7 @@ public:
         std::optional<double> lineSpace;
         std::optional<double> showFontSize;
         std::optional<double> wordSpace;
+        std::optional<double> blankSpace;
     };
 
     // `outline` must be laid out at `fontSize`: the matrix starts with the scale fontSize / 64 so
@@ -28,7 +29,10 @@ public:
     QByteArray fontBytes;
     QString text;
     std::optional<double> fontSize;
+    // The letter-spacing field's value: the space between every two letters (absent: 0).
     std::optional<double> wordSpace;
+    // The space after every blank, an imported file's word-spacing (absent: 0); no field sets it.
+    std::optional<double> blankSpace;
     std::optional<QString> fontName;
     std::optional<QString> fontStyle;
     std::optional<double> lineSpace;

@@ -66,7 +66,7 @@ QFuture<std::optional<QString>> systemFilePicker(const QStringList& extensions) 
 
 QString describe(const QException& e) {
     if (auto local = dynamic_cast<const LocalFileError*>(&e)) return local->message;
-    if (dynamic_cast<const SvgImportError*>(&e)) return QStringLiteral("the SVG file could not be parsed");
+    if (dynamic_cast<const SvgImportError*>(&e)) return QStringLiteral("the SVG file could not be parsed or held nothing readable");
     return QString::fromUtf8(e.what());
 }
 
@@ -224,9 +224,17 @@ QFuture<LocalFileType> LayerCommonOperation::localFileHandle(const QString& path
     }
     PaintingBoard* board = Application::currentBoard();
     if (!board) return QtFuture::makeReadyFuture(LocalFileType::none);
-    return board->layerProvider->addLayerFromSvgString(QString::fromUtf8(bytes)).then(importContext(), [] {
-        return LocalFileType::svg;
-    });
+    return board->layerProvider->addLayerFromSvgString(QString::fromUtf8(bytes))
+        .then(importContext(), [](QFuture<void> added) {
+            try {
+                added.waitForFinished();
+            } catch (...) {
+                // The file did not parse or held nothing readable: nothing was added.
+                UserNotice::showError(StringExt::localString(QStringLiteral("NOTHING_IN_THE_FILE_COULD_BE_READ")));
+                throw;
+            }
+            return LocalFileType::svg;
+        });
 }
 
 QFuture<LocalFileType> LayerCommonOperation::importLocalFile() {

@@ -8,6 +8,7 @@
 
 #include "core/application/application.h"
 #include "core/graphic/common/layer_mixin.h"
+#include "core/graphic/common/size_unit.h"
 #include "core/graphic/layer/folder_layer.h"
 #include "core/graphic/layer/image_layer.h"
 #include "core/graphic/layer/shape_layer.h"
@@ -46,8 +47,8 @@ QImage decodeFirstFrame(const QByteArray& bytes) {
     return image;
 }
 
-// What one import left out: elements whose geometry is not finite in float after their transform
-// never enter a layer.
+// What one import left out: elements whose geometry is not finite in float after their transform,
+// and texts the library gives no outline, never enter a layer.
 struct Unreadable {
     int count = 0;
     // True when the layer takes the matrix; otherwise the element is counted and left out.
@@ -84,10 +85,17 @@ void addText(ResvgRenderText* handle, FolderLayer& parent, const std::optional<Q
              bool setCurrentSize, Unreadable& unreadable) {
     const TextProperties t = Graphic::getTextProperties(handle);
     const QByteArray fontBytes = currentFontBytes(fonts);
-    Path outline = Graphic::parseFontPath(fontBytes, t.text, t.fontSize, t.extra, t.wordSpace, t.lineSpace,
+    // The file's word-spacing goes after each blank; the letter-spacing field starts at none.
+    Path outline = Graphic::parseFontPath(fontBytes, t.text, t.fontSize, t.wordSpace, 0, t.lineSpace,
                                           TextLayoutAlign::Left);
+    // A layout the library refuses (sizes or spacings beyond float) would be an invisible layer.
+    if (outline.isEmpty()) {
+        ++unreadable.count;
+        return;
+    }
     TextLayer::Options options;
-    options.wordSpace = t.wordSpace;
+    // Rebuilds lay out at size 64 and scale by the matrix: the spacing is kept at that size.
+    if (t.wordSpace != 0) options.blankSpace = t.wordSpace * TextLayer::kLayoutFontSize / t.fontSize;
     options.lineSpace = t.lineSpace;
     options.showFontSize = t.fontSize;
     auto text = std::make_shared<TextLayer>(std::move(outline), PathStyle::fromGraphic(t.pathStyle), fontBytes, t.fontName, t.fontSize,
@@ -171,8 +179,10 @@ QFuture<SvgParseResponse> run(const QString& svg, Walk&& body) {
     QFuture<SvgParseResponse> future = promise.future();
     promise.start();
     try {
-        // The library stops at the limit, before the layers (and their memory) exist.
-        const SvgParseResult parsed = Graphic::parseSvgFromString(svg, SvgParse::kMaxLayers);
+        // The library stops at the limit, before the layers (and their memory) exist. One user unit
+        // is one board unit at zoom 1, so a length in mm or in keeps its size on the board.
+        const SvgParseResult parsed =
+            Graphic::parseSvgFromString(svg, SvgParse::kMaxLayers, SvgParse::userUnitsPerInch());
         if (parsed.code == -1 || !parsed.tree) {
             promise.addResult(SvgParseResponse{-1, nullptr});
         } else {
@@ -192,6 +202,8 @@ QFuture<SvgParseResponse> run(const QString& svg, Walk&& body) {
 }
 
 }  // namespace
+
+double SvgParse::userUnitsPerInch() { return LayerMixin::kBoardUnits / SizeUnitExt::value(SizeUnit::inch); }
 
 QFuture<SvgParseResponse> SvgParse::parseToTree(const QString& svg) {
     return run(svg, [&](ResvgRenderTree* tree, Unreadable& unreadable) {

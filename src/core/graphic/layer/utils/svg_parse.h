@@ -38,6 +38,10 @@ public:
     // Far above what a person works with in the layer tree, far below what memory allows.
     static constexpr int kMaxLayers = 50000;
 
+    // The board units an inch is made of at zoom 1 (10808 / 150): what a length in in, cm, mm, pt
+    // or pc of an imported file is converted with. Plain numbers and px are one unit each.
+    static double userUnitsPerInch();
+
     // Texts are laid out with the font provider's current font bytes; a test may give its own.
     explicit SvgParse(std::optional<QByteArray> fontBytes = std::nullopt) : _fontBytes(std::move(fontBytes)) {}
 
