@@ -234,6 +234,35 @@ void RoadTest::signIn() {
     ASSERT_TRUE(app()->isSelectSession());
 }
 
+void RoadTest::signOut() {
+    UserInfoView* user = mainWindow()->userButton();
+    click(user);
+    ASSERT_TRUE(testutil::waitUntil([&] { return user->popup() && user->popup()->isVisible(); }));
+    UserMenuRowButton* row = nullptr;
+    for (UserMenuRowButton* r : user->popup()->state()->rows())
+        if (r->text() == roadText("SIGN_OUT")) row = r;
+    ASSERT_NE(row, nullptr);
+    click(row);
+    ASSERT_TRUE(testutil::waitUntil([&] { return run->currentRoute() == AppPages::login; }));
+}
+
+void RoadTest::signInAgain() {
+    LoginWidget* page = nullptr;
+    ASSERT_TRUE(testutil::waitUntil([&] {
+        page = run->window()->findChild<LoginWidget*>();
+        return page && page->isVisible() && page->signInButton()->isVisible();
+    }));
+    page->emailField()->clear();
+    click(page->emailField());
+    QTest::keyClicks(page->emailField(), kDemoEmail);
+    page->passwordField()->clear();
+    click(page->passwordField());
+    QTest::keyClicks(page->passwordField(), kDemoPassword);
+    click(page->signInButton());
+    ASSERT_TRUE(testutil::waitUntil([&] { return run->currentRoute() == AppPages::mainWindow; }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return designPage() && designPage()->isVisible() && board(); }));
+}
+
 void RoadTest::drawRectangleAndEllipse() {
     DesignShellWidget* page = designPage();
     BasicToolBarWidget* bar = page->leftToolBar();

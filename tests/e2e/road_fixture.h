@@ -87,6 +87,9 @@ protected:
     // That second start, in the new process.
     void startAgain();
 
+    // Through the user menu's SIGN_OUT to the sign-in page; signing in there again.
+    void signOut();
+    void signInAgain();
     // Through the user menu's settings: picks `label` in the language or the unit picker, DONE.
     void chooseInSettings(bool language, const QString& label, const QString& shotName);
 
