@@ -156,7 +156,8 @@ QList<Line> paint(const QList<QWidget*>& roots) {
         QList<QWidget*> widgets{root};
         widgets += root->findChildren<QWidget*>();
         for (QWidget* w : widgets) {
-            if (!w->isVisible() || w->width() <= 0 || w->height() <= 0) continue;
+            // A window opened over the root (a dialog, a popover) is painted as a root of its own.
+            if (w->window() != root->window() || !w->isVisible() || w->width() <= 0 || w->height() <= 0) continue;
             // An effect paints through a picture of its own, past the recording.
             QGraphicsEffect* effect = w->graphicsEffect();
             const bool effectOn = effect && effect->isEnabled();
