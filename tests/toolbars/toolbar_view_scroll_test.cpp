@@ -191,6 +191,14 @@ TEST_F(ScrollTest, ARowThatFitsShowsNoArrowsAndOnePixelLessShowsTheRightOne) {
     EXPECT_TRUE(bar->rightArrow()->isVisible());
 }
 
+TEST_F(ScrollTest, At1460AtTheStartOnlyTheRightArrowShows) {
+    rowWidth(1460);
+    ASSERT_GT(scroll()->maximum(), 0) << "the row must be wider than 1460";
+    EXPECT_EQ(c().scrollPosition(), ScrollPositionBar::left);
+    EXPECT_FALSE(bar->leftArrow()->isVisible());
+    EXPECT_TRUE(bar->rightArrow()->isVisible());
+}
+
 TEST_F(ScrollTest, TheRightArrowNearTheEndStopsAtTheMaximum) {
     rowWidth(900);
     const int max = scroll()->maximum();
