@@ -33,8 +33,6 @@
 #include "pages/setting/set/set_view.h"
 #include "pages/space/space_new_controller.h"
 #include "pages/space/space_new_widget.h"
-#include "pages/user/user_info_view.h"
-#include "pages/user/user_popup_menu_item.h"
 #include "road_fixture.h"
 #include "support/painted_texts.h"
 #include "support/test_util.h"
@@ -109,17 +107,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(chooseUserMenuRow("SET_UP"));
         ASSERT_TRUE(testutil::waitUntil([&] { return (settings = openPage<SetView>()) != nullptr; }));
     }
-    void chooseUserMenuRow(const char* key) {
-        UserInfoView* user = mainWindow()->userButton();
-        click(user);
-        ASSERT_TRUE(testutil::waitUntil([&] { return user->popup() && user->popup()->isVisible(); }));
-        UserMenuRowButton* row = nullptr;
-        for (UserMenuRowButton* r : user->popup()->state()->rows())
-            if (r->text() == roadText(key)) row = r;
-        ASSERT_NE(row, nullptr) << key;
-        click(row);
-    }
-
     // What the windows on screen paint now, toasts and closing popovers aside.
     Screen read() {
         QList<QWidget*> tops;

@@ -234,15 +234,19 @@ void RoadTest::signIn() {
     ASSERT_TRUE(app()->isSelectSession());
 }
 
-void RoadTest::signOut() {
+void RoadTest::chooseUserMenuRow(const char* key) {
     UserInfoView* user = mainWindow()->userButton();
     click(user);
     ASSERT_TRUE(testutil::waitUntil([&] { return user->popup() && user->popup()->isVisible(); }));
     UserMenuRowButton* row = nullptr;
     for (UserMenuRowButton* r : user->popup()->state()->rows())
-        if (r->text() == roadText("SIGN_OUT")) row = r;
-    ASSERT_NE(row, nullptr);
+        if (r->text() == roadText(key)) row = r;
+    ASSERT_NE(row, nullptr) << key;
     click(row);
+}
+
+void RoadTest::signOut() {
+    ASSERT_NO_FATAL_FAILURE(chooseUserMenuRow("SIGN_OUT"));
     ASSERT_TRUE(testutil::waitUntil([&] { return run->currentRoute() == AppPages::login; }));
 }
 
@@ -720,14 +724,7 @@ void RoadTest::changeUnit() {
 
 void RoadTest::chooseInSettings(bool language, const QString& label, const QString& shotName) {
     // The user menu's SET_UP, the picker, the choice, DONE.
-    UserInfoView* user = mainWindow()->userButton();
-    click(user);
-    ASSERT_TRUE(testutil::waitUntil([&] { return user->popup() && user->popup()->isVisible(); }));
-    UserMenuRowButton* setUp = nullptr;
-    for (UserMenuRowButton* r : user->popup()->state()->rows())
-        if (r->text() == roadText("SET_UP")) setUp = r;
-    ASSERT_NE(setUp, nullptr);
-    click(setUp);
+    ASSERT_NO_FATAL_FAILURE(chooseUserMenuRow("SET_UP"));
     SetView* settings = nullptr;
     ASSERT_TRUE(testutil::waitUntil([&] { return (settings = openPage<SetView>()) != nullptr; }));
     PopOverCustomButton* picker = language ? settings->languagePicker() : settings->unitPicker();
