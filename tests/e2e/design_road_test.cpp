@@ -3,20 +3,13 @@
 #include "road_fixture.h"
 
 #include <QFontMetrics>
-#include <QLineEdit>
-#include <QPointer>
-#include <QTest>
 
 #include "core/utils/user_notice.h"
 #include "pages/canvas_design/design_shell/design_shell_widget.h"
 #include "pages/canvas_design/layer_tree/layer_tile.h"
 #include "pages/canvas_design/layer_tree/layer_tree_view.h"
 #include "widgets/reorderable_list/custom_reorderable_list_view.h"
-#include "pages/login_register/login_widget.h"
 #include "pages/main_window/main_window_widget.h"
-#include "pages/user/user_info_view.h"
-#include "pages/user/user_popup_menu_item.h"
-#include "route/app_pages.h"
 #include "support/test_util.h"
 #include "widgets/easy_loading/easy_loading.h"
 
@@ -32,33 +25,6 @@ protected:
         for (int i = 0; i < panel->list()->rowCount(); ++i)
             if (LayerTile* t = panel->tile(i)) out.push_back(t->entry().layerData);
         return out;
-    }
-    void signOut() {
-        UserInfoView* user = mainWindow()->userButton();
-        click(user);
-        ASSERT_TRUE(testutil::waitUntil([&] { return user->popup() && user->popup()->isVisible(); }));
-        UserMenuRowButton* row = nullptr;
-        for (UserMenuRowButton* r : user->popup()->state()->rows())
-            if (r->text() == roadText("SIGN_OUT")) row = r;
-        ASSERT_NE(row, nullptr);
-        click(row);
-        ASSERT_TRUE(testutil::waitUntil([&] { return run->currentRoute() == AppPages::login; }));
-    }
-    void signInAgain() {
-        LoginWidget* page = nullptr;
-        ASSERT_TRUE(testutil::waitUntil([&] {
-            page = run->window()->findChild<LoginWidget*>();
-            return page && page->isVisible() && page->signInButton()->isVisible();
-        }));
-        page->emailField()->clear();
-        click(page->emailField());
-        QTest::keyClicks(page->emailField(), kDemoEmail);
-        page->passwordField()->clear();
-        click(page->passwordField());
-        QTest::keyClicks(page->passwordField(), kDemoPassword);
-        click(page->signInButton());
-        ASSERT_TRUE(testutil::waitUntil([&] { return run->currentRoute() == AppPages::mainWindow; }));
-        ASSERT_TRUE(testutil::waitUntil([&] { return designPage() && designPage()->isVisible() && board(); }));
     }
 };
 

@@ -7,3 +7,6 @@ file(WRITE ${CMAKE_BINARY_DIR}/e2e-screen.json
   "{\"screens\":[{\"name\":\"E2E\",\"x\":0,\"y\":0,\"width\":1920,\"height\":1080,\"logicalDpi\":96,\"dpr\":1}]}\n")
 # update road: its test archives are written with libzip.
 target_link_libraries(test_e2e PRIVATE PkgConfig::LIBZIP)
+# A road walks many screens, the language roads all of them in twelve languages: room for a loaded
+# two-core machine.
+set(test_properties TIMEOUT 900)

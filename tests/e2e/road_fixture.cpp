@@ -234,6 +234,39 @@ void RoadTest::signIn() {
     ASSERT_TRUE(app()->isSelectSession());
 }
 
+void RoadTest::chooseUserMenuRow(const char* key) {
+    UserInfoView* user = mainWindow()->userButton();
+    click(user);
+    ASSERT_TRUE(testutil::waitUntil([&] { return user->popup() && user->popup()->isVisible(); }));
+    UserMenuRowButton* row = nullptr;
+    for (UserMenuRowButton* r : user->popup()->state()->rows())
+        if (r->text() == roadText(key)) row = r;
+    ASSERT_NE(row, nullptr) << key;
+    click(row);
+}
+
+void RoadTest::signOut() {
+    ASSERT_NO_FATAL_FAILURE(chooseUserMenuRow("SIGN_OUT"));
+    ASSERT_TRUE(testutil::waitUntil([&] { return run->currentRoute() == AppPages::login; }));
+}
+
+void RoadTest::signInAgain() {
+    LoginWidget* page = nullptr;
+    ASSERT_TRUE(testutil::waitUntil([&] {
+        page = run->window()->findChild<LoginWidget*>();
+        return page && page->isVisible() && page->signInButton()->isVisible();
+    }));
+    page->emailField()->clear();
+    click(page->emailField());
+    QTest::keyClicks(page->emailField(), kDemoEmail);
+    page->passwordField()->clear();
+    click(page->passwordField());
+    QTest::keyClicks(page->passwordField(), kDemoPassword);
+    click(page->signInButton());
+    ASSERT_TRUE(testutil::waitUntil([&] { return run->currentRoute() == AppPages::mainWindow; }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return designPage() && designPage()->isVisible() && board(); }));
+}
+
 void RoadTest::drawRectangleAndEllipse() {
     DesignShellWidget* page = designPage();
     BasicToolBarWidget* bar = page->leftToolBar();
@@ -691,14 +724,7 @@ void RoadTest::changeUnit() {
 
 void RoadTest::chooseInSettings(bool language, const QString& label, const QString& shotName) {
     // The user menu's SET_UP, the picker, the choice, DONE.
-    UserInfoView* user = mainWindow()->userButton();
-    click(user);
-    ASSERT_TRUE(testutil::waitUntil([&] { return user->popup() && user->popup()->isVisible(); }));
-    UserMenuRowButton* setUp = nullptr;
-    for (UserMenuRowButton* r : user->popup()->state()->rows())
-        if (r->text() == roadText("SET_UP")) setUp = r;
-    ASSERT_NE(setUp, nullptr);
-    click(setUp);
+    ASSERT_NO_FATAL_FAILURE(chooseUserMenuRow("SET_UP"));
     SetView* settings = nullptr;
     ASSERT_TRUE(testutil::waitUntil([&] { return (settings = openPage<SetView>()) != nullptr; }));
     PopOverCustomButton* picker = language ? settings->languagePicker() : settings->unitPicker();

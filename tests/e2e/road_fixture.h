@@ -87,6 +87,11 @@ protected:
     // That second start, in the new process.
     void startAgain();
 
+    // Opens the user menu and chooses its row of `key`.
+    void chooseUserMenuRow(const char* key);
+    // Through the user menu's SIGN_OUT to the sign-in page; signing in there again.
+    void signOut();
+    void signInAgain();
     // Through the user menu's settings: picks `label` in the language or the unit picker, DONE.
     void chooseInSettings(bool language, const QString& label, const QString& shotName);
 

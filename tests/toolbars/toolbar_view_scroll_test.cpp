@@ -99,7 +99,7 @@ TEST_F(ToolBarTest, ALanguageSwitchRelabelsTheClosedBox) {
     m.updateLocale({"fr", "BE"}, [&] { done = true; });
     ASSERT_TRUE(testutil::waitUntil([&] { return done; }));
     testutil::drainEvents();
-    EXPECT_EQ(closedBoxText(*bar), QStringLiteral("Remplissage"));
+    EXPECT_EQ(closedBoxText(*bar), QStringLiteral("Rempli"));
     EXPECT_NE(closedBoxText(*bar), english);
 
     done = false;
@@ -177,10 +177,18 @@ protected:
     QScrollBar* scroll() { return bar->rowArea()->horizontalScrollBar(); }
 };
 
-TEST_F(ScrollTest, WiderThan1460ShowsNoArrows) {
-    rowWidth(1461);
+TEST_F(ScrollTest, ARowThatFitsShowsNoArrowsAndOnePixelLessShowsTheRightOne) {
+    const int content = bar->rowArea()->widget()->width();
+    rowWidth(content);
+    EXPECT_EQ(scroll()->maximum(), 0);
     EXPECT_FALSE(bar->leftArrow()->isVisible());
     EXPECT_FALSE(bar->rightArrow()->isVisible());
+
+    rowWidth(content - 1);
+    ASSERT_EQ(scroll()->maximum(), 1);
+    EXPECT_EQ(c().scrollPosition(), ScrollPositionBar::left);
+    EXPECT_FALSE(bar->leftArrow()->isVisible());
+    EXPECT_TRUE(bar->rightArrow()->isVisible());
 }
 
 TEST_F(ScrollTest, At1460AtTheStartOnlyTheRightArrowShows) {

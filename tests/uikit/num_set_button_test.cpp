@@ -1,10 +1,11 @@
-// The number stepper: steps clamped into the limits, the commit of a typed value when the field is
-// left, and the digits-only default filter.
+// The number stepper: steps clamped into the limits, a field wide enough for its limits, the commit
+// of a typed value when the field is left, and the digits-only default filter.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
 #include <QTest>
 
+#include "support/painted_texts.h"
 #include "widgets/button/plain_glyph_button.h"
 #include "widgets/num_set_button/num_set_button.h"
 
@@ -60,6 +61,16 @@ INSTANTIATE_TEST_SUITE_P(
                       StepRow{"plusAboveMax", -10, 10, "12", true, 10},
                       StepRow{"minusFromUnreadable", -5, 5, "abc", false, -1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NumSetButtonTest, TheFieldShowsEitherLimitWithItsDecimalWhole) {
+    // The calibration offsets: -10 to 10, shown with one decimal once typed and left.
+    for (const char* text : {"-10.0", "10.0", "0.0"}) {
+        make(-10, 10, QString::fromLatin1(text));
+        EXPECT_EQ(stepper->field()->text(), QString::fromLatin1(text));
+        EXPECT_EQ(paintedtexts::cutLines(paintedtexts::paint({stepper})), QStringList()) << text;
+        delete stepper;
+    }
+}
 
 TEST_F(NumSetButtonTest, LeavingTheFieldByAnyMeansCommitsTheClampedValueOnce) {
     enum class Leave { pressOutside, tab, enter };

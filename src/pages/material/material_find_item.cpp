@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "localization/follow_language.h"
 #include "localization/string_ext.h"
 #include "platform/screen_util.h"
 #include "theme/icon_font.h"
@@ -97,7 +98,7 @@ MaterialFindItem::MaterialFindItem(QWidget* parent) : QWidget(parent) {
     auto* moreRow = new QHBoxLayout(_more);
     moreRow->setContentsMargins(0, 0, 16, 0);
     moreRow->setSpacing(10);
-    auto* moreText = new QLabel(StringExt::localString(QStringLiteral("CHECK_MORE")), _more);
+    auto* moreText = new QLabel(_more);
     moreText->setStyleSheet(QStringLiteral("color:#3183FF;font-size:14px;"));
     moreRow->addWidget(moreText);
     auto* moreArrow = new QLabel(_more);
@@ -116,6 +117,11 @@ MaterialFindItem::MaterialFindItem(QWidget* parent) : QWidget(parent) {
     _anim->setEasingCurve(rowEase());
     connect(_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { _strip->setOffset(v.toDouble()); });
     setRow(QString(), {}, 0, QString(), false, {});
+    // The link's box follows its text.
+    followLanguage(moreText, [this, moreText] {
+        moreText->setText(StringExt::localString(QStringLiteral("CHECK_MORE")));
+        relayout();
+    });
 }
 
 void MaterialFindItem::setRow(const QString& title, const QList<MaterialListRecords>& list, int type, const QString&,

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "foundation/utils/public_util.h"
+#include "localization/follow_language.h"
 #include "localization/string_ext.h"
 #include "pages/device/connect/tutorial_carousel.h"
 #include "pages/material/material_find_item.h"
@@ -49,8 +50,12 @@ public:
     HomeTab(const QString& key, std::function<void()> onTap, QWidget* parent)
         : QWidget(parent), _key(key), _onTap(std::move(onTap)) {
         setCursor(Qt::PointingHandCursor);
+        fitText();
+    }
+    // As wide as the label in the current language.
+    void fitText() {
         const QFontMetrics fm(homeFont(16));
-        setFixedSize(fm.horizontalAdvance(StringExt::localString(key)) + 8, 30);
+        setFixedSize(fm.horizontalAdvance(StringExt::localString(_key)) + 8, 30);
     }
     void setSelected(bool selected) {
         _selected = selected;
@@ -229,6 +234,7 @@ MaterialNewWidget::MaterialNewWidget(MaterialNewController* controller, QWidget*
     rebuildBanners();
     rebuildThemes();
     for (int i = 0; i < 3; ++i) rebuildRow(i);
+    followLanguage(this, [this] { retranslate(); });
     refreshTabs();
     refreshSearchButton();
     showBody();
@@ -266,7 +272,6 @@ void MaterialNewWidget::buildHeader() {
     _searchBox->setObjectName(QStringLiteral("searchBox"));
     _search = new QLineEdit(_searchBox);
     _search->setObjectName(QStringLiteral("searchField"));
-    _search->setPlaceholderText(homeText("DISCOVER_MORE"));
     _search->setFrame(false);
     _search->installEventFilter(this);
     _searchButton = new QPushButton(IconFont::glyph(IconFont::searchDevice), _searchBox);
@@ -343,7 +348,7 @@ void MaterialNewWidget::buildDiscover() {
         row->setObjectName(QStringLiteral("materialRow%1").arg(i));
         _rows << row;
     }
-    _browseAll = new QPushButton(homeText("BROWSE_ALL_IMAGES"), _content);
+    _browseAll = new QPushButton(_content);
     _browseAll->setObjectName(QStringLiteral("browseAll"));
     _browseAll->setFixedSize(182, 40);
     _browseAll->setCursor(Qt::PointingHandCursor);
@@ -428,11 +433,15 @@ void MaterialNewWidget::rebuildThemes() {
     layoutDiscover();
 }
 
-void MaterialNewWidget::rebuildRow(int index) {
-    if (!_controller) return;
+const QList<MaterialListRecords>& MaterialNewWidget::rowList(int index) const {
     const Rx<QList<MaterialListRecords>>* lists[] = {&_controller->mostLikedList, &_controller->latestLaunchList,
                                                       &_controller->popularList};
-    const QList<MaterialListRecords>& list = lists[index]->value();
+    return lists[index]->value();
+}
+
+void MaterialNewWidget::rebuildRow(int index) {
+    if (!_controller) return;
+    const QList<MaterialListRecords>& list = rowList(index);
     MaterialFindItem::Actions a;
     if (!list.isEmpty()) {
         QPointer<MaterialNewController> c(_controller);
@@ -450,9 +459,21 @@ void MaterialNewWidget::rebuildRow(int index) {
             if (c) c->handleTap(r.id.value_or(QString()), index);
         };
     }
-    const QString title = list.isEmpty() ? QString() : StringExt::localString(_controller->rowTitles[index]);
-    _rows[index]->setRow(title, list, index, _controller->selectedId.value(), _controller->isJoining.value(), std::move(a));
+    _rows[index]->setRow(rowTitle(index), list, index, _controller->selectedId.value(), _controller->isJoining.value(), std::move(a));
     layoutDiscover();
+}
+
+QString MaterialNewWidget::rowTitle(int index) const {
+    const bool empty = !_controller || rowList(index).isEmpty();
+    return empty ? QString() : StringExt::localString(_controller->rowTitles[index]);
+}
+
+void MaterialNewWidget::retranslate() {
+    _search->setPlaceholderText(homeText("DISCOVER_MORE"));
+    _browseAll->setText(homeText("BROWSE_ALL_IMAGES"));
+    for (QWidget* tab : _tabs) static_cast<HomeTab*>(tab)->fitText();
+    for (int i = 0; i < _rows.size(); ++i) _rows[i]->titleLabel()->setText(rowTitle(i));
+    layoutAll();
 }
 
 // --- layout -------------------------------------------------------------------------------------

@@ -53,6 +53,11 @@ private:
     void rebuildBanners();
     void rebuildThemes();
     void rebuildRow(int index);
+    // The texts read once (placeholder, button, tab widths, row titles), in the current language.
+    void retranslate();
+    // A row's materials, and its title (none while it has no materials).
+    const QList<MaterialListRecords>& rowList(int index) const;
+    QString rowTitle(int index) const;
     void refreshTabs();
     void refreshSearchButton();
     void showBody();

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include "localization/follow_language.h"
+#include "localization/string_ext.h"
 #include "theme/icon_font.h"
 #include "theme/theme_data.h"
 #include "widgets/button/pressable.h"
@@ -41,6 +43,14 @@ void PelCustomToolButton::setParams(Params params) {
     setEnabled(_params.enabled);
     if (relabel) updateGeometry();
     update();
+}
+
+void PelCustomToolButton::followLabelKey(const QString& key) {
+    followLanguage(this, [this, key] {
+        Params shown = _params;
+        shown.label = StringExt::localString(key);
+        setParams(std::move(shown));
+    });
 }
 
 QColor PelCustomToolButton::foregroundColor() const {

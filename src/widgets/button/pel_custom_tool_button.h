@@ -29,6 +29,8 @@ public:
     const Params& params() const { return _params; }
     // New look and action in place (a bar that refreshes often keeps its buttons).
     void setParams(Params params);
+    // The label becomes the translation of `key`, now and after every change of language.
+    void followLabelKey(const QString& key);
     // 0xFFC9CDD4 when disabled, else the primary text colour when selected and its 40 % tone when not.
     QColor foregroundColor() const;
     // Transparent with hover style unless selected, else the given background.

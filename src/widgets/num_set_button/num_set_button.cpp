@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <algorithm>
 
 #include "platform/pointer_route.h"
 #include "theme/icon_font.h"
@@ -14,6 +15,8 @@
 namespace {
 constexpr QRgb kStepperBorder = 0xFFDDEBEC;
 constexpr QRgb kStepperGlyph = 0xFF5BD0D8;
+constexpr int kFieldWidth = 30;
+constexpr int kFieldMargins = 6;
 
 QWidget* stepperDivider(QWidget* parent) {
     auto* d = new QWidget(parent);
@@ -35,12 +38,17 @@ NumSetButton::NumSetButton(double step, double min, double max, std::function<vo
     _minus = new PlainGlyphButton(IconFont::minimise, 18, QColor::fromRgba(kStepperGlyph), QSize(20, 20), this);
     _plus = new PlainGlyphButton(IconFont::plus, 18, QColor::fromRgba(kStepperGlyph), QSize(20, 20), this);
     _field = new QLineEdit(this);
-    _field->setFixedSize(30, 20);
     _field->setFrame(false);
     _field->setAlignment(Qt::AlignCenter);
     _field->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;padding:0;color:#3A4040;}"));
     QFont f = Styles::textDefaultStyle(kLightThemeData().bodyMedium(), QColor::fromRgba(0xFF3A4040)).toFont();
     _field->setFont(f);
+    // 30 wide, or as wide as either limit written with a decimal (what may be typed), plus the
+    // line edit's own margins and its cursor.
+    const QFontMetrics fm(f);
+    const int widest = std::max(fm.horizontalAdvance(QString::number(min, 'f', 1)),
+                                fm.horizontalAdvance(QString::number(max, 'f', 1)));
+    _field->setFixedSize(std::max(kFieldWidth, widest + kFieldMargins), 20);
     if (formatters.empty())
         formatters = {std::make_shared<const FilteringTextInputFormatter>(QStringLiteral("[0-9]"))};
     new LineEditBinding(_field, controller, std::move(formatters));

@@ -26,7 +26,6 @@ public:
     static constexpr const char* kRefreshId = "LayerToolBarController";
     static constexpr double kBoardExtent = 10808;
     static constexpr double kSpacingLimit = 50;
-    static constexpr int kArrowsFromWidth = 620;
     static constexpr int kArrowScrollInset = 64;
 
     struct SubToolProperty {

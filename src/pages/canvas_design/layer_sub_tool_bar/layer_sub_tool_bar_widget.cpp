@@ -11,6 +11,7 @@
 #include <QScrollBar>
 
 #include "foundation/utils/string_util.h"
+#include "localization/i18n_event.h"
 #include "localization/string_ext.h"
 #include "pages/canvas_design/layer_sub_tool_bar/font_tools_widget.h"
 #include "pages/canvas_design/layer_sub_tool_bar/layer_sub_tool_bar_controller.h"
@@ -81,6 +82,8 @@ LayerSubToolBarWidget::LayerSubToolBarWidget(QWidget* parent) : QWidget(parent) 
     if (auto* tree = ControllerRegistry::instance().find<LayerTreeController>())
         connect(&tree->treeVisible, &RxBase::changed, this, [this] { refreshReserve(); });
     _controller->onInit();
+    // The field titles are read when the row is built.
+    _language = eventBus().on<LocaleChangeEvent>([this](const std::shared_ptr<const LocaleChangeEvent>&) { rebuildRow(); });
     refreshReserve();
     refresh();
 }
@@ -166,25 +169,21 @@ void LayerSubToolBarWidget::refresh() {
     const bool editable = !_controller->isTextEditSession();
     if (editable != _editable) {
         _editable = editable;
-        const int offset = _area->horizontalScrollBar()->value();
-        delete _area->takeWidget();
-        _area->setWidget(buildRow(editable));
-        _area->horizontalScrollBar()->setValue(offset);
+        rebuildRow();
     }
     refreshArrows();
 }
 
+void LayerSubToolBarWidget::rebuildRow() {
+    const int offset = _area->horizontalScrollBar()->value();
+    delete _area->takeWidget();
+    _area->setWidget(buildRow(_editable));
+    _area->horizontalScrollBar()->setValue(offset);
+}
+
 void LayerSubToolBarWidget::refreshArrows() {
     if (!_controller) return;
-    const int w = _area->width();
-    const ScrollPositionBar at = _controller->scrollPosition();
-    const bool arrows = w <= LayerSubToolBarController::kArrowsFromWidth;
-    _leftArrow->setVisible(arrows && at != ScrollPositionBar::left);
-    _rightArrow->setVisible(arrows && at != ScrollPositionBar::right);
-    _leftArrow->move(0, 0);
-    _rightArrow->move(std::max(0, w - _rightArrow->width()), 0);
-    _leftArrow->raise();
-    _rightArrow->raise();
+    placeRowArrows(_leftArrow, _rightArrow, _area, _controller->scrollPosition());
     _area->setHorizontalScrollBarPolicy(_controller->showScrollThumb() ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "platform/event_bus.h"
+
 class AlignTextWidget;
 class FontToolsWidget;
 class LayerSubToolBarController;
@@ -37,6 +39,8 @@ protected:
 
 private:
     QWidget* buildRow(bool editable);
+    // The row built anew where it stood: for a change of editability or of language.
+    void rebuildRow();
     void refresh();
     void refreshArrows();
     void refreshReserve();
@@ -50,4 +54,5 @@ private:
     QWidget* _leftArrow = nullptr;
     QWidget* _rightArrow = nullptr;
     bool _editable = true;
+    EventSubscription _language;
 };

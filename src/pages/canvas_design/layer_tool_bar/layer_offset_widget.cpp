@@ -357,9 +357,9 @@ LayerOffsetWidget::LayerOffsetWidget(bool enabled, QWidget* parent) : QWidget(pa
     setObjectName(QStringLiteral("OFFSET"));
     PelCustomToolButton::Params p;
     p.icon = IconFont::toolOffset;
-    p.label = localKey("OFFSET");
     p.enabled = enabled;
     _button = new PelCustomToolButton(std::move(p));
+    _button->followLabelKey(QStringLiteral("OFFSET"));
     // The menu button around it takes the presses.
     _button->setAttribute(Qt::WA_TransparentForMouseEvents);
 
@@ -387,6 +387,5 @@ void LayerOffsetWidget::setOffsetEnabled(bool enabled) {
     _enabled = enabled;
     PelCustomToolButton::Params p = _button->params();
     p.enabled = enabled;
-    p.label = localKey("OFFSET");
     _button->setParams(std::move(p));
 }

@@ -66,7 +66,6 @@ struct ToolBarEnableState {
 class LayerToolBarController : public ScreenController {
     Q_OBJECT
 public:
-    static constexpr int kArrowsFromWidth = 1460;  // at or below this row width the arrows show
     static constexpr int kArrowScrollInset = 64;   // an arrow scrolls by the row width minus this
     static constexpr int kMaxRecentColors = 7;
     static constexpr QRgb kDefaultPickerColor = 0xFF443A49;

@@ -417,15 +417,7 @@ void LayerToolBarWidget::refresh() {
 }
 
 void LayerToolBarWidget::refreshArrows() {
-    const int w = rowAreaWidth();
-    const ScrollPositionBar marker = _controller->scrollPosition();
-    const bool arrows = w <= LayerToolBarController::kArrowsFromWidth;
-    _leftArrow->setVisible(arrows && marker != ScrollPositionBar::left);
-    _rightArrow->setVisible(arrows && marker != ScrollPositionBar::right);
-    _leftArrow->move(0, 0);
-    _rightArrow->move(std::max(0, w - _rightArrow->width()), 0);
-    _leftArrow->raise();
-    _rightArrow->raise();
+    placeRowArrows(_leftArrow, _rightArrow, _area, _controller->scrollPosition());
     // The thin thumb shows only while the pointer is over the row or an arrow.
     _area->setHorizontalScrollBarPolicy(_controller->showScrollThumb() ? Qt::ScrollBarAsNeeded
                                                                        : Qt::ScrollBarAlwaysOff);

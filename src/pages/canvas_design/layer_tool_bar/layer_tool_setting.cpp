@@ -21,7 +21,6 @@
 #include "core/provider/layer_provider.h"
 #include "core/utils/event_utils.h"
 #include "foundation/config/global_instance.h"
-#include "localization/follow_language.h"
 #include "localization/string_ext.h"
 #include "platform/preferences.h"
 #include "theme/icon_font.h"
@@ -364,11 +363,7 @@ LayerToolSetting::LayerToolSetting(QWidget* parent) : QWidget(parent) {
     p.hoverStyle = true;
     p.onPressed = [this] { open(); };
     auto* button = new PelCustomToolButton(std::move(p));
-    followLanguage(button, [button] {
-        PelCustomToolButton::Params shown = button->params();
-        shown.label = StringExt::localString(QStringLiteral("PAGE_SETUP"));
-        button->setParams(std::move(shown));
-    });
+    button->followLabelKey(QStringLiteral("PAGE_SETUP"));
     lay->addWidget(button);
 }
 

@@ -1,6 +1,7 @@
 #include "pages/canvas_design/layer_tool_bar/tool_row_scroll.h"
 
 #include <QPainter>
+#include <QScrollArea>
 #include <algorithm>
 
 void ToolRowScroll::attach(QScrollBar* bar) {
@@ -38,6 +39,17 @@ void ToolRowScroll::recompute() {
 void ToolRowScroll::showThumb(bool flag) {
     _thumb = flag;
     if (_changed) _changed();
+}
+
+void placeRowArrows(QWidget* left, QWidget* right, QScrollArea* area, ScrollPositionBar at) {
+    const QScrollBar* bar = area->horizontalScrollBar();
+    const bool overflows = bar->maximum() > bar->minimum();
+    left->setVisible(overflows && at != ScrollPositionBar::left);
+    right->setVisible(overflows && at != ScrollPositionBar::right);
+    left->move(0, 0);
+    right->move(std::max(0, area->width() - right->width()), 0);
+    left->raise();
+    right->raise();
 }
 
 ToolRowArrow::ToolRowArrow(const QString& path, QSize box, std::function<void()> onClick, QWidget* parent,

@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <functional>
 
+class QScrollArea;
+
 // Where the row's scroll offset stands.
 enum class ScrollPositionBar { left, center, right };
 
@@ -32,6 +34,10 @@ private:
     ScrollPositionBar _position = ScrollPositionBar::left;
     bool _thumb = false;
 };
+
+// Shows the arrow over each end of `area` behind which the row goes on (none when the row fits,
+// whatever the language or the window's width), at the area's ends and above the row.
+void placeRowArrows(QWidget* left, QWidget* right, QScrollArea* area, ScrollPositionBar at);
 
 // An arrow over an end of a tool row: the picture filling the box, or at `imageSize` centred on a
 // white box; a press scrolls the row.

@@ -7,15 +7,21 @@
 #include "core/event/dirty_event.h"
 #include "core/event/event_dispatcher.h"
 #include "core/painting_board/design_board.h"
+#include "localization/i18n_event.h"
 #include "localization/string_ext.h"
 
 void CanvasNavigationBarController::onInit() {
     subscription = eventBus().on<DesignEditDirtyEvent>([this](const std::shared_ptr<const DesignEditDirtyEvent>& e) {
         if (typeid(*e) == typeid(DesignEditDirtyEvent)) update({kRefreshId});
     });
+    languageSubscription =
+        eventBus().on<LocaleChangeEvent>([this](const std::shared_ptr<const LocaleChangeEvent>&) { update({kRefreshId}); });
 }
 
-void CanvasNavigationBarController::onClose() { subscription.cancel(); }
+void CanvasNavigationBarController::onClose() {
+    subscription.cancel();
+    languageSubscription.cancel();
+}
 
 std::vector<DesignBoard*> CanvasNavigationBarController::items() const {
     Application* app = Application::instance();

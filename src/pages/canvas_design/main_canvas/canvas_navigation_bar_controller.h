@@ -1,6 +1,7 @@
 #pragma once
 // The board tab bar's controller: the design boards in registry order and the three board
-// commands. It rebuilds the bar on a board change (exactly DesignEditDirtyEvent).
+// commands. It rebuilds the bar on a board change (exactly DesignEditDirtyEvent) and on a change
+// of language (the labels).
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -32,4 +33,5 @@ public:
 private:
     static void dispatch(const UserInterfaceEvent& event);
     EventSubscription subscription;
+    EventSubscription languageSubscription;
 };

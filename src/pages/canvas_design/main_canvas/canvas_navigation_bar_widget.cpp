@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "core/painting_board/design_board.h"
+#include "localization/string_ext.h"
 #include "pages/canvas_design/main_canvas/canvas_common_paint.h"
 #include "pages/canvas_design/main_canvas/canvas_navigation_bar_controller.h"
 #include "theme/icon_font.h"
@@ -14,6 +15,20 @@
 namespace {
 
 QColor borderColor() { return ThemeDataExtension::primaryBorderColor30(); }
+
+constexpr int kCloseSize = 12;
+constexpr int kTabGap = 4;
+
+// The tab's text within `room`: a name too long for it gives way before the number, so that every
+// tab still says which board it is.
+QString fittedLabel(const QFontMetrics& fm, int index, int room) {
+    const QString full = CanvasNavigationBarController::label(index);
+    if (fm.horizontalAdvance(full) <= room) return full;
+    const QString number = QLatin1Char(' ') + QString::number(index + 1);
+    return fm.elidedText(StringExt::localString(QStringLiteral("CANVAS")), Qt::ElideRight,
+                         room - fm.horizontalAdvance(number)) +
+           number;
+}
 
 // A box with the bar's bottom border, or without it where it joins the canvas.
 class BarCell : public QWidget {
@@ -102,23 +117,26 @@ void CanvasNavigationBarWidget::refresh() {
         cell->setFixedSize(kTabWidth, kHeight);
         auto* layout = new QHBoxLayout(cell);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(4);
+        layout->setSpacing(kTabGap);
         layout->addStretch(1);
 
-        auto* label = new QPushButton(tab.label, cell);
+        auto* label = new QPushButton(cell);
         label->setObjectName(QStringLiteral("canvasTabLabel"));
         label->setFlat(true);
         label->setFocusPolicy(Qt::NoFocus);
         label->setCursor(Qt::PointingHandCursor);
-        label->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 0;"
-                                            " font-size: 11px; color: %1; }")
+        QFont font = label->font();
+        font.setPixelSize(11);
+        label->setFont(font);
+        label->setText(fittedLabel(QFontMetrics(font), i, kTabWidth - kCloseSize - kTabGap));
+        label->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 0; color: %1; }")
                                  .arg(ThemeDataExtension::primaryTextColor().name()));
         const QString id = tab.id;
         connect(label, &QPushButton::clicked, _controller, [c = _controller, id] { c->onNavigationAction(id); });
         layout->addWidget(label);
 
-        auto* close = new PlainGlyphButton(IconFont::close, 8, ThemeDataExtension::primaryTextColor40(), QSize(12, 12),
-                                           cell);
+        auto* close = new PlainGlyphButton(IconFont::close, 8, ThemeDataExtension::primaryTextColor40(),
+                                           QSize(kCloseSize, kCloseSize), cell);
         close->setObjectName(QStringLiteral("canvasTabClose"));
         close->setFocusPolicy(Qt::NoFocus);
         close->setCursor(Qt::PointingHandCursor);

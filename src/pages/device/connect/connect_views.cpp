@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "foundation/network/http_api.h"
 #include "foundation/utils/public_util.h"
@@ -88,8 +89,9 @@ StepBtnView::StepBtnView(const QString& title, std::function<void()> onPressed, 
 }
 
 QSize StepBtnView::sizeHint() const {
-    // At least the usual pill; a longer title widens it so that the whole text shows.
-    const int text = QFontMetrics(ButtonPaint::textFont(14, 500)).horizontalAdvance(_title);
+    // At least the usual pill; a longer title widens it so that the whole text shows (rounded up,
+    // or the title would be cut at its own width).
+    const int text = int(std::ceil(QFontMetricsF(ButtonPaint::textFont(14, 500)).horizontalAdvance(_title)));
     return {std::max(kMinWidth, text + 2 * kTextPadding), kHeight};
 }
 

@@ -107,8 +107,19 @@ QWidget* menuSeparator() {
     return line;
 }
 
+// The room kept between an entry's label and its shortcut.
+constexpr int kHintGap = 24;
+
+// A button laid out by its own row: as wide as its label, the gap and its shortcut, so that a long
+// label widens the menu rather than running into the shortcut.
+class EntryButton : public QPushButton {
+public:
+    QSize sizeHint() const override { return layout()->sizeHint(); }
+    QSize minimumSizeHint() const override { return layout()->minimumSize(); }
+};
+
 QPushButton* entryButton(int position, bool enabled) {
-    auto* row = new QPushButton;
+    auto* row = new EntryButton;
     row->setObjectName(keyAt(position));
     row->setFlat(true);
     row->setFixedHeight(32);
@@ -127,6 +138,7 @@ QPushButton* entryButton(int position, bool enabled) {
     label->setStyleSheet(style);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     h->addWidget(label);
+    h->addSpacing(kHintGap);
     h->addStretch(1);
     for (const QString& piece : MouseClickMenuExt::getModifiers(position)) {
         auto* hint = new QLabel(piece);
