@@ -183,7 +183,8 @@ public:
         for (const Seg& s : _cells[size_t(cellY(y) * _nx + cellX(x))]) {
             const double ex = s.q.x - s.p.x, ey = s.q.y - s.p.y, len = ex * ex + ey * ey;
             const double t = len > 0 ? std::clamp(((x - s.p.x) * ex + (y - s.p.y) * ey) / len, 0.0, 1.0) : 0.0;
-            if (std::hypot(s.p.x + t * ex - x, s.p.y + t * ey - y) <= _d) return true;
+            const double dx = s.p.x + t * ex - x, dy = s.p.y + t * ey - y;
+            if (dx * dx + dy * dy <= _d * _d) return true;
         }
         return false;
     }
@@ -236,26 +237,32 @@ inline int strayDisagreements(const Path& result, const Path& a, const Path& b, 
     return stray;
 }
 
-// Whether `q` lies inside `path` under its fill rule (the test's own flattening).
-inline bool contains(const Path& path, P q) {
-    int winding = 0, crossings = 0;
-    for (const auto& c : polylines(path))
-        for (size_t i = 0; i < c.size(); ++i) {
-            const P s = c[i], e = c[(i + 1) % c.size()];
-            const bool up = s.y < e.y;
-            const double lo = up ? s.y : e.y, hi = up ? e.y : s.y;
-            if (q.y < lo || q.y >= hi || s.x + (q.y - s.y) * (e.x - s.x) / (e.y - s.y) >= q.x) continue;
-            winding += up ? 1 : -1;
-            ++crossings;
-        }
-    return path.fillType() == PathFillType::EvenOdd ? (crossings & 1) != 0 : winding != 0;
+// Which of `points` lie inside `path` under its fill rule (the test's own flattening).
+inline std::vector<bool> inside(const Path& path, const std::vector<P>& points) {
+    const auto lines = polylines(path);
+    std::vector<bool> out;
+    for (const P& q : points) {
+        int winding = 0, crossings = 0;
+        for (const auto& c : lines)
+            for (size_t i = 0; i < c.size(); ++i) {
+                const P s = c[i], e = c[(i + 1) % c.size()];
+                const bool up = s.y < e.y;
+                const double lo = up ? s.y : e.y, hi = up ? e.y : s.y;
+                if (q.y < lo || q.y >= hi || s.x + (q.y - s.y) * (e.x - s.x) / (e.y - s.y) >= q.x) continue;
+                winding += up ? 1 : -1;
+                ++crossings;
+            }
+        out.push_back(path.fillType() == PathFillType::EvenOdd ? (crossings & 1) != 0 : winding != 0);
+    }
+    return out;
 }
 
 // The pieces of `region` that reach farther than `d` inside its outline, each by its deepest point:
 // the region's cells farther than `d` from its outline, on a raster of cells of d / 2 (coarser
-// where `box` would need more than `cells` a side), joined where they neighbour each other (no
-// outline passes between two such cells, so a piece lies in one part of the region), each piece
-// named by its cell farthest from the piece's edge.
+// where `box` would need more than `cells` a side), joined where they touch, also corner to corner
+// (at d / 2 no outline passes between two such cells, so a piece lies in one part of the region;
+// a coarser raster may join two parts, which only checks fewer points), each piece named by its
+// cell farthest from the piece's edge.
 inline std::vector<P> deepPieces(const Path& region, const QRectF& box, double d, int cells = 256) {
     if (box.isEmpty()) return {};
     const double cell = std::max({d / 2, box.width() / cells, box.height() / cells});
@@ -303,7 +310,7 @@ inline std::vector<P> deepPieces(const Path& region, const QRectF& box, double d
                 const auto [x, y] = todo.back();
                 todo.pop_back();
                 if (at(x, y) > at(deepest.first, deepest.second)) deepest = {x, y};
-                for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, -1}, {1, -1}, {-1, 1}}) {
                     const int u = x + dx, v = y + dy;
                     if (u < 0 || u >= nx || v < 0 || v >= ny || !at(u, v) || seen[size_t(v * nx + u)]) continue;
                     seen[size_t(v * nx + u)] = true;
@@ -323,10 +330,14 @@ inline std::vector<std::string> missingPieces(const Path& answer, const Path& ex
     const QRectF box = answer.controlBounds().united(exact.controlBounds());
     std::vector<std::string> out;
     auto text = [](const char* what, P q) { return std::string(what) + " (" + std::to_string(q.x) + ", " + std::to_string(q.y) + ")"; };
-    for (const P& q : deepPieces(exact, box, d))
-        if (!contains(answer, q)) out.push_back(text("the answer lacks the piece of the exact region at", q));
-    for (const P& q : deepPieces(answer, box, d))
-        if (!contains(exact, q)) out.push_back(text("the exact region lacks the answer's piece at", q));
+    auto lacking = [&](const Path& region, const Path& other, const char* what) {
+        const std::vector<P> pieces = deepPieces(region, box, d);
+        const std::vector<bool> held = inside(other, pieces);
+        for (size_t i = 0; i < pieces.size(); ++i)
+            if (!held[i]) out.push_back(text(what, pieces[i]));
+    };
+    lacking(exact, answer, "the answer lacks the piece of the exact region at");
+    lacking(answer, exact, "the exact region lacks the answer's piece at");
     return out;
 }
 
