@@ -4,8 +4,9 @@
 // lines) at offsets up to 2^24, under both fill rules, runs to an answer that has every piece of
 // the exact region and no other, whose area agrees with the test's own scanline integration, and
 // which differs from the exact region only beside the operands' outlines; the fold inside a group,
-// crossover removal and the union the inward offset uses reach the same combination. A small shape beside a point so far away that the shared grid
-// would lose it makes the union refuse and keep both shapes.
+// crossover removal and the union the inward offset uses reach the same combination. A small
+// shape beside a point so far away that the shared grid would lose it makes the union refuse and
+// keep both shapes.
 #include <cmath>
 #include <random>
 
