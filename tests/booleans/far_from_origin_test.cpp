@@ -1,11 +1,12 @@
 // Boolean commands on shapes far from the origin, through the board's own operations: every
 // command on curved pairs (a cubic with equal control points beside a line, a curve and a
 // rectangle, and seeded random pairs of cubics with coincident control points, quadratics and
-// lines) at offsets up to 2^24, under both fill rules, runs to an answer whose area agrees with
-// the test's own scanline integration, and which differs from the exact region only beside the
-// operands' outlines; the fold inside a group, crossover removal and the union the inward offset
-// uses reach the same combination. A small shape beside a point so far away that the shared grid
-// would lose it makes the union refuse and keep both shapes.
+// lines) at offsets up to 2^24, under both fill rules, runs to an answer that has every piece of
+// the exact region and no other, whose area agrees with the test's own scanline integration, and
+// which differs from the exact region only beside the operands' outlines; the fold inside a group,
+// crossover removal and the union the inward offset uses reach the same combination. A small
+// shape beside a point so far away that the shared grid would lose it makes the union refuse and
+// keep both shapes.
 #include <cmath>
 #include <random>
 
@@ -21,6 +22,7 @@ using namespace lfx;
 
 namespace {
 
+using boolean_checks::missingPieces;
 using boolean_checks::newOutlineLength;
 using boolean_checks::outlineFaults;
 using boolean_checks::scanArea;
@@ -163,11 +165,17 @@ Box boxOf(const Path& a, const Path& b) {
 // give the exact region: that answer is checked first, its area against the scanline area up to
 // the facility's flattening tolerance (1e-4 of the size) along the outlines and the scanlines' own
 // step, and its disagreement with the scanline's region kept beside the operands' outlines.
-// The answer's area must then agree as closely, plus what writing it to float points may move:
-// each new point by at most half a float step, along the new outline of the answer and of the
-// exact region. Nothing else grows with the distance from the origin, so an answer that drops or
-// keeps a whole shape of a few float steps is caught. Moved near the origin too, it may disagree
-// with the exact region only within that rounding of the region's own outline.
+// The answer, moved near the origin too, is then checked three ways:
+// - its pieces: each piece of the exact region that reaches more than a float step (and the
+//   flattening's band) inside its outline is in the answer, and the answer has no such piece the
+//   exact region lacks. This slack does not grow with the pieces, so it catches an answer that
+//   drops or keeps a whole shape of a few float steps at any distance;
+// - its area, which must agree as closely as the exact region's, plus what writing it to float
+//   points may move: each new point by at most half a float step, along the new outline of the
+//   answer and of the exact region. At 2^23 and beyond that slack can exceed the answer's own area,
+//   so there this check catches only gross faults (and an empty answer may pass it);
+// - its disagreement with the exact region, which must stay within that rounding of the region's
+//   own outline: it catches a part of a piece dropped or added, where the pieces still match.
 void checkAnswer(const Path& result, const Path& a, const Path& b, PathOp op, double offset) {
     const Box box = boxOf(a, b);
     const Path nearA = moved(a, -offset), nearB = moved(b, -offset);
@@ -182,8 +190,11 @@ void checkAnswer(const Path& result, const Path& a, const Path& b, PathOp op, do
     const std::string faults = outlineFaults(result);
     // Self-touches may come with the operands' own curves (controls on their ends); crossings not.
     EXPECT_TRUE(faults.empty() || faults.rfind("0 crossings", 0) == 0) << faults;
+    const Path nearResult = moved(result, -offset);
+    EXPECT_EQ(missingPieces(nearResult, exact, box.step + nearBand), std::vector<std::string>{})
+        << "answer " << PathSvg::toPathData(result).toStdString();
     EXPECT_NEAR(std::fabs(shoelace(result)), scanArea(a, b, op), flattening + rounding);
-    EXPECT_EQ(strayDisagreements(moved(result, -offset), nearA, nearB, op, {&exact}, 0.75 * box.step + nearBand), 0)
+    EXPECT_EQ(strayDisagreements(nearResult, nearA, nearB, op, {&exact}, 0.75 * box.step + nearBand), 0)
         << "answer " << PathSvg::toPathData(result).toStdString();
 }
 

@@ -163,6 +163,44 @@ inline double newOutlineLength(const Path& result, const Path& a, const Path& b)
     return length;
 }
 
+// Whether points lie within `d` of the outlines of some paths: their edges (the test's own
+// flattening) bucketed in square cells of at least `d` over `box`, each under every cell within `d`.
+class NearOutlines {
+public:
+    NearOutlines(const std::vector<const Path*>& paths, const QRectF& box, double d)
+        : _box(box), _d(d), _cell(std::max({d, box.width() / 128, box.height() / 128})),
+          _nx(int(box.width() / _cell) + 1), _ny(int(box.height() / _cell) + 1), _cells(size_t(_nx * _ny)) {
+        for (const Path* p : paths)
+            for (const auto& c : polylines(*p))
+                for (size_t i = 0; i < c.size(); ++i) {
+                    const Seg s{c[i], c[(i + 1) % c.size()]};
+                    for (int cy = cellY(std::min(s.p.y, s.q.y) - d); cy <= cellY(std::max(s.p.y, s.q.y) + d); ++cy)
+                        for (int cx = cellX(std::min(s.p.x, s.q.x) - d); cx <= cellX(std::max(s.p.x, s.q.x) + d); ++cx)
+                            _cells[size_t(cy * _nx + cx)].push_back(s);
+                }
+    }
+    bool operator()(double x, double y) const {
+        for (const Seg& s : _cells[size_t(cellY(y) * _nx + cellX(x))]) {
+            const double ex = s.q.x - s.p.x, ey = s.q.y - s.p.y, len = ex * ex + ey * ey;
+            const double t = len > 0 ? std::clamp(((x - s.p.x) * ex + (y - s.p.y) * ey) / len, 0.0, 1.0) : 0.0;
+            const double dx = s.p.x + t * ex - x, dy = s.p.y + t * ey - y;
+            if (dx * dx + dy * dy <= _d * _d) return true;
+        }
+        return false;
+    }
+
+private:
+    struct Seg {
+        P p, q;
+    };
+    int cellX(double x) const { return std::clamp(int((x - _box.left()) / _cell), 0, _nx - 1); }
+    int cellY(double y) const { return std::clamp(int((y - _box.top()) / _cell), 0, _ny - 1); }
+    QRectF _box;
+    double _d, _cell;
+    int _nx, _ny;
+    std::vector<std::vector<Seg>> _cells;
+};
+
 // How many points where `result` and `a op b` disagree lie farther than `d` from every outline of
 // `beside`, sampled along scanlines at steps of `d`. An answer whose new points were rounded to
 // float differs from the exact region only beside that region's outline (which the operands'
@@ -170,31 +208,7 @@ inline double newOutlineLength(const Path& result, const Path& a, const Path& b)
 inline int strayDisagreements(const Path& result, const Path& a, const Path& b, PathOp op, std::vector<const Path*> beside,
                               double d, int lines = 400) {
     const QRectF box = a.controlBounds().united(b.controlBounds()).united(result.controlBounds());
-    // Operand edges bucketed in cells of at least `d`, each under every cell within `d` of it.
-    struct Seg {
-        P p, q;
-    };
-    const double cell = std::max({d, box.width() / 128, box.height() / 128});
-    const int nx = int(box.width() / cell) + 1, ny = int(box.height() / cell) + 1;
-    std::vector<std::vector<Seg>> cells(size_t(nx * ny));
-    auto clampX = [&](double x) { return std::clamp(int((x - box.left()) / cell), 0, nx - 1); };
-    auto clampY = [&](double y) { return std::clamp(int((y - box.top()) / cell), 0, ny - 1); };
-    for (const Path* p : beside)
-        for (const auto& c : polylines(*p))
-            for (size_t i = 0; i < c.size(); ++i) {
-                const Seg s{c[i], c[(i + 1) % c.size()]};
-                for (int cy = clampY(std::min(s.p.y, s.q.y) - d); cy <= clampY(std::max(s.p.y, s.q.y) + d); ++cy)
-                    for (int cx = clampX(std::min(s.p.x, s.q.x) - d); cx <= clampX(std::max(s.p.x, s.q.x) + d); ++cx)
-                        cells[size_t(cy * nx + cx)].push_back(s);
-            }
-    auto nearOutline = [&](double x, double y) {
-        for (const Seg& s : cells[size_t(clampY(y) * nx + clampX(x))]) {
-            const double ex = s.q.x - s.p.x, ey = s.q.y - s.p.y, len = ex * ex + ey * ey;
-            const double t = len > 0 ? std::clamp(((x - s.p.x) * ex + (y - s.p.y) * ey) / len, 0.0, 1.0) : 0.0;
-            if (std::hypot(s.p.x + t * ex - x, s.p.y + t * ey - y) <= d) return true;
-        }
-        return false;
-    };
+    const NearOutlines nearOutline(beside, box, d);
     const double thin = 1e-6 * std::max(box.width(), box.height());
     // Samples of disagreement away from the outlines, by scanline.
     std::vector<std::vector<double>> away(static_cast<size_t>(lines));
@@ -221,6 +235,110 @@ inline int strayDisagreements(const Path& result, const Path& a, const Path& b, 
         for (double x : away[size_t(r)])
             if (awayAt(r - 1, x) || awayAt(r + 1, x)) ++stray;
     return stray;
+}
+
+// Which of `points` lie inside `path` under its fill rule (the test's own flattening).
+inline std::vector<bool> inside(const Path& path, const std::vector<P>& points) {
+    const auto lines = polylines(path);
+    std::vector<bool> out;
+    for (const P& q : points) {
+        int winding = 0, crossings = 0;
+        for (const auto& c : lines)
+            for (size_t i = 0; i < c.size(); ++i) {
+                const P s = c[i], e = c[(i + 1) % c.size()];
+                const bool up = s.y < e.y;
+                const double lo = up ? s.y : e.y, hi = up ? e.y : s.y;
+                if (q.y < lo || q.y >= hi || s.x + (q.y - s.y) * (e.x - s.x) / (e.y - s.y) >= q.x) continue;
+                winding += up ? 1 : -1;
+                ++crossings;
+            }
+        out.push_back(path.fillType() == PathFillType::EvenOdd ? (crossings & 1) != 0 : winding != 0);
+    }
+    return out;
+}
+
+// The pieces of `region` that reach farther than `d` inside its outline, each by its deepest point:
+// the region's cells farther than `d` from its outline, on a raster of cells of d / 2 (coarser
+// where `box` would need more than `cells` a side), joined where they touch, also corner to corner
+// (at d / 2 no outline passes between two such cells, so a piece lies in one part of the region;
+// a coarser raster may join two parts, which only checks fewer points), each piece named by its
+// cell farthest from the piece's edge.
+inline std::vector<P> deepPieces(const Path& region, const QRectF& box, double d, int cells = 256) {
+    if (box.isEmpty()) return {};
+    const double cell = std::max({d / 2, box.width() / cells, box.height() / cells});
+    const int nx = int(box.width() / cell) + 1, ny = int(box.height() / cell) + 1;
+    const QRectF raster(box.left(), box.top(), nx * cell, ny * cell);
+    const NearOutlines nearOutline({&region}, raster, d);
+    // Depth of each cell in cells (chessboard distance to the nearest cell that is not deep).
+    std::vector<int> depth(size_t(nx * ny), 0);
+    auto at = [&](int x, int y) -> int& { return depth[size_t(y * nx + x)]; };
+    scan<1>({&region}, raster, ny, [&](int row, double y, double x0, double x1, const std::array<bool, 1>& in) {
+        if (!in[0]) return;
+        for (int x = std::max(0, int(std::ceil((x0 - raster.left()) / cell - 0.5))); x < nx; ++x) {
+            const double cx = raster.left() + (x + 0.5) * cell;
+            if (cx >= x1) break;
+            if (!nearOutline(cx, y)) at(x, row) = 1;
+        }
+    });
+    const int far = nx + ny;
+    for (int y = 0; y < ny; ++y)
+        for (int x = 0; x < nx; ++x)
+            if (at(x, y)) {
+                int m = far;
+                for (const auto& [dx, dy] : {std::pair{-1, 0}, {-1, -1}, {0, -1}, {1, -1}})
+                    m = std::min(m, x + dx < 0 || x + dx >= nx || y + dy < 0 ? 0 : at(x + dx, y + dy));
+                at(x, y) = m + 1;
+            }
+    for (int y = ny - 1; y >= 0; --y)
+        for (int x = nx - 1; x >= 0; --x)
+            if (at(x, y)) {
+                int m = at(x, y) - 1;
+                for (const auto& [dx, dy] : {std::pair{1, 0}, {1, 1}, {0, 1}, {-1, 1}})
+                    m = std::min(m, x + dx < 0 || x + dx >= nx || y + dy >= ny ? 0 : at(x + dx, y + dy));
+                at(x, y) = m + 1;
+            }
+    std::vector<P> pieces;
+    std::vector<bool> seen(depth.size(), false);
+    std::vector<std::pair<int, int>> todo;
+    for (int y0 = 0; y0 < ny; ++y0)
+        for (int x0 = 0; x0 < nx; ++x0) {
+            if (!at(x0, y0) || seen[size_t(y0 * nx + x0)]) continue;
+            std::pair<int, int> deepest{x0, y0};
+            todo = {{x0, y0}};
+            seen[size_t(y0 * nx + x0)] = true;
+            while (!todo.empty()) {
+                const auto [x, y] = todo.back();
+                todo.pop_back();
+                if (at(x, y) > at(deepest.first, deepest.second)) deepest = {x, y};
+                for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, -1}, {1, -1}, {-1, 1}}) {
+                    const int u = x + dx, v = y + dy;
+                    if (u < 0 || u >= nx || v < 0 || v >= ny || !at(u, v) || seen[size_t(v * nx + u)]) continue;
+                    seen[size_t(v * nx + u)] = true;
+                    todo.push_back({u, v});
+                }
+            }
+            pieces.push_back({raster.left() + (deepest.first + 0.5) * cell, raster.top() + (deepest.second + 0.5) * cell});
+        }
+    return pieces;
+}
+
+// The pieces that one of `answer` and `exact` has and the other lacks: each piece of either that
+// reaches farther than `d` inside its outline, by its deepest point, which the other must hold.
+// Where the answer differs from the exact region only within `d` of its outline, none; an answer
+// that drops or keeps a whole piece misses it, however small against the area's slack.
+inline std::vector<std::string> missingPieces(const Path& answer, const Path& exact, double d) {
+    const QRectF box = answer.controlBounds().united(exact.controlBounds());
+    std::vector<std::string> out;
+    auto text = [](const char* what, P q) { return std::string(what) + " (" + std::to_string(q.x) + ", " + std::to_string(q.y) + ")"; };
+    auto lacking = [&](const Path& region, const Path& other, const char* what) {
+        const std::vector<P> pieces = deepPieces(region, box, d);
+        const std::vector<bool> held = inside(other, pieces);
+        for (size_t i = 0; i < pieces.size(); ++i)
+            if (!held[i]) out.push_back(text(what, pieces[i]));
+    };
+    lacking(exact, answer, "the answer lacks the piece of the exact region at");
+    lacking(answer, exact, "the exact region lacks the answer's piece at");
+    return out;
 }
 
 // Problems of a result's outline: edges of any two contours that cross, and contours that meet

@@ -3,12 +3,20 @@
 #include "platform/path/path_ops.h"
 #include "platform/path/path_polygons.h"
 
+#include <numbers>
+
 namespace pathops {
 
 namespace {
 
-// Operands fewer float steps across than this get a grid finer than float.
-constexpr double kFloatGridSteps = 65536;
+// The flattening tolerance is at least this many grid steps (where they are a small part of the
+// operands): finer, rounding to the grid would undo it.
+constexpr double kToleranceSteps = 4;
+// Operands fewer float steps across than this get a grid finer than float: on the float grid their
+// flattening tolerance would be held above kRelativeTolerance of their size. From here on the float
+// grid flattens them within that part, as near the origin, and writing the answer to floats moves
+// its points by less than that anyway.
+constexpr double kFloatGridSteps = kToleranceSteps / kRelativeTolerance;
 // The flattening tolerance never exceeds this part of the operands' size.
 constexpr double kToleranceCap = 1e-2;
 // Nor does the straightness tolerance exceed this part.
@@ -105,7 +113,7 @@ Grid gridForBox(const QRectF& box) {
     }
     // No finer than a few grid steps, where those are a small part of the operands: a shape a few
     // float steps across far from the origin keeps its curves' shape rather than becoming chords.
-    const double floor = std::min(4.0 / g.scale, size * kToleranceCap);
+    const double floor = std::min(kToleranceSteps / g.scale, size * kToleranceCap);
     g.tol = std::max(size * kRelativeTolerance, floor);
     g.conicTol = std::max(size * kRelativeConicTolerance, floor);
     // A couple of write steps, but a small part of the operands at most: the points of a shape a
@@ -121,7 +129,7 @@ Grid gridFor(const Path& a, const Path& b) {
     return gridForBox(box);
 }
 
-void addContour(Flat& out, const std::vector<Vec2>& pts, const Grid& g, int contour) {
+void addContour(Flat& out, const std::vector<Vec2>& pts, const Grid& g, int contour, bool measureLoss) {
     if (pts.size() < 2) return;
     ClipperLib::Path poly;
     poly.reserve(pts.size());
@@ -130,27 +138,42 @@ void addContour(Flat& out, const std::vector<Vec2>& pts, const Grid& g, int cont
     const double inv = 1.0 / g.scale;
     auto onGrid = [&](const ClipperLib::IntPoint& q) { return Vec2{double(q.X - first.X) * inv, double(q.Y - first.Y) * inv}; };
     double twice = 0, gridTwice = 0;
-    for (size_t i = 0; i < pts.size(); ++i) {
+    const size_t n = pts.size();
+    for (size_t i = 0; i < n; ++i) {
         const ClipperLib::IntPoint ip = toGrid(pts[i], g);
         if (poly.empty() || !(poly.back() == ip)) poly.push_back(ip);
-        const Vec2 next = pts[(i + 1) % pts.size()];
+        const Vec2 next = pts[i + 1 == n ? 0 : i + 1];
         const Vec2 d = pts[i] - next;
         const double len = std::sqrt(d.x * d.x + d.y * d.y);
         out.perimeter += len;
-        out.floatSlack += len * std::min(floatStep(pts[i]), floatStep(next));
         const Vec2 a = pts[i] - pts[0], b = next - pts[0];
         twice += a.x * b.y - a.y * b.x;
-        const Vec2 ga = onGrid(ip), gb = onGrid(toGrid(next, g));
-        gridTwice += ga.x * gb.y - ga.y * gb.x;
+        if (measureLoss) {
+            out.floatSlack += len * std::min(floatStep(pts[i]), floatStep(next));
+            const Vec2 ga = onGrid(ip), gb = onGrid(toGrid(next, g));
+            gridTwice += ga.x * gb.y - ga.y * gb.x;
+        }
     }
     out.area += 0.5 * std::fabs(twice);
-    out.gridLoss += 0.5 * std::fabs(gridTwice - twice);
+    out.points += n;
+    if (measureLoss) out.gridLoss += 0.5 * std::fabs(gridTwice - twice);
     // A contour that ends where it started does not repeat its first point.
     while (poly.size() > 1 && poly.back() == poly.front()) poly.pop_back();
     if (poly.size() >= 3) {
         out.paths.push_back(std::move(poly));
         out.contours.push_back(contour);
     }
+}
+
+bool gridMayLose(const Flat& f, const Grid& g) {
+    // Rounding moves a point by at most half a grid step each way, step / sqrt(2) in all, which
+    // changes a contour's area by at most that distance along its outline and a quarter of a step's
+    // square a point. Where twice that (against rounding in the sums) stays within the part of the
+    // area the grid may lose, as for operands near the origin or as large as the grid's reach, no
+    // rounding can refuse the operand.
+    const double step = 1.0 / g.scale;
+    const double bound = step * std::numbers::sqrt2 / 2 * f.perimeter + 0.25 * step * step * double(f.points);
+    return 2.0 * bound > kGridLoss * f.area;
 }
 
 // A grid fine enough for the largest coordinate of all operands is too coarse for a small shape

@@ -70,9 +70,17 @@ QRectF bothBoxes(const QRectF& a, const QRectF& b);
 Grid gridForBox(const QRectF& box);
 Grid gridFor(const Path& a, const Path& b);
 
+// std::llround (halves away from zero) without its call, which every point pays for twice.
+inline ClipperLib::cInt roundToGrid(double x) {
+    // Below 2^52 a double's fraction is exact: x - t is.
+    if (!(std::fabs(x) < 0x1p52)) return std::llround(x);
+    const auto t = static_cast<ClipperLib::cInt>(x);
+    const double f = x - static_cast<double>(t);
+    return t + (f >= 0.5) - (f <= -0.5);
+}
 inline ClipperLib::IntPoint toGrid(Vec2 p, const Grid& g) {
     const Vec2 q = g.to(p);
-    return ClipperLib::IntPoint(std::llround(q.x), std::llround(q.y));
+    return ClipperLib::IntPoint(roundToGrid(q.x), roundToGrid(q.y));
 }
 // A grid point in path units: exact, since the origin and every grid step are powers of two apart.
 inline Vec2 fromGrid(const ClipperLib::IntPoint& q, const Grid& g) { return g.from({double(q.X), double(q.Y)}); }
@@ -88,18 +96,24 @@ struct Flat {
     ClipperLib::Paths paths;
     std::vector<int> contours;  // for each polygon, the index of the contour it came from
     double perimeter = 0;       // in path units
-    // What the grid does to the flattened contours, in path units: their areas, how much rounding
-    // to the grid changed those, and how much moving each point by the float step of its own
-    // coordinates could change them.
+    // The flattened contours' areas in path units, and how many points they have.
     double area = 0;
+    size_t points = 0;
+    // What the grid does to them, in path units, where measured: how much rounding to the grid
+    // changed their areas, and how much moving each point by the float step of its own coordinates
+    // could change them.
     double gridLoss = 0;
     double floatSlack = 0;
 };
 
-// Adds the closed polyline `pts` (contour number `contour`) to `out` on the grid, with what the
-// grid does to it.
-void addContour(Flat& out, const std::vector<Vec2>& pts, const Grid& g, int contour);
-// Refuses an operand whose features the shared grid would lose (throws PathOpsError).
+// Adds the closed polyline `pts` (contour number `contour`) to `out` on the grid; with
+// `measureLoss`, also what the grid does to it.
+void addContour(Flat& out, const std::vector<Vec2>& pts, const Grid& g, int contour, bool measureLoss);
+// Whether rounding `f` to the grid could lose enough of its area for requireKeptByGrid to refuse
+// it: only then is what the grid does worth measuring.
+bool gridMayLose(const Flat& f, const Grid& g);
+// Refuses an operand whose features the shared grid would lose (throws PathOpsError), from its
+// measured flattening.
 void requireKeptByGrid(const Flat& f);
 
 // The polygons as a path of float points, even-odd, with no edges crossing (see floatExact).

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 using pathgeom::Vec2;
@@ -47,6 +48,7 @@ class CurveSources {
 public:
     int addSegment(const PathSegment& s) {
         _segs.push_back(s);
+        _bends.push_back(bendOf(s));
         return int(_segs.size()) - 1;
     }
     void add(const ClipperLib::IntPoint& p, int seg, double t) { _entries.push_back({key(p), seg, t}); }
@@ -65,14 +67,28 @@ public:
         return {_entries.data() + (r.first - _entries.begin()), _entries.data() + (r.second - _entries.begin())};
     }
     const PathSegment& segment(int i) const { return _segs[size_t(i)]; }
+    // A piece of segment `i` whose parameter spans dt lies within bend(i) * dt^2 of its chord.
+    double bend(int i) const { return _bends[size_t(i)]; }
     bool empty() const { return _segs.empty(); }
 
 private:
+    // An eighth of the curve's largest second derivative, its length bounded by the sum of its
+    // coordinates' sizes (a conic has no such simple bound).
+    static double bendOf(const PathSegment& s) {
+        auto second = [&](int i) {
+            const Vec2 d = v(s.points[i]) - v(s.points[i + 1]) * 2 + v(s.points[i + 2]);
+            return std::fabs(d.x) + std::fabs(d.y);
+        };
+        if (s.verb == PathVerb::Quad) return 0.25 * second(0);
+        if (s.verb == PathVerb::Cubic) return 0.75 * std::max(second(0), second(1));
+        return std::numeric_limits<double>::infinity();
+    }
     // Grid coordinates stay within 31 bits.
     static std::uint64_t key(const ClipperLib::IntPoint& p) {
         return (std::uint64_t(std::uint32_t(std::int32_t(p.X))) << 32) | std::uint32_t(std::int32_t(p.Y));
     }
     std::vector<PathSegment> _segs;
+    std::vector<double> _bends;
     std::vector<Entry> _entries;
 };
 
@@ -98,7 +114,9 @@ bool straightCurve(const PathSegment& s, double eps) {
     return pathgeom::length(pts[n - 1] - pts[0]) > eps && controlsOnChord(pts, n, eps);
 }
 
-Flat flatten(const Path& p, const Grid& g, CurveSources* sources = nullptr) {
+// `p` flattened on `g`, with what the grid does to it measured where it might refuse `p` (or
+// always, with `measureLoss`).
+Flat flatten(const Path& p, const Grid& g, CurveSources* sources = nullptr, bool measureLoss = false) {
     Flat out;
     std::vector<Vec2> pts;
     std::vector<double> ts;
@@ -106,7 +124,7 @@ Flat flatten(const Path& p, const Grid& g, CurveSources* sources = nullptr) {
     int contour = -1;
     for (const PathSegment& s : p.iter()) {
         if (s.verb == PathVerb::Move) {
-            addContour(out, pts, g, contour);
+            addContour(out, pts, g, contour, measureLoss);
             ++contour;
             pts.clear();
             pts.push_back(v(s.points[0]));
@@ -126,7 +144,12 @@ Flat flatten(const Path& p, const Grid& g, CurveSources* sources = nullptr) {
             for (size_t k = first; k < pts.size(); ++k) sources->add(toGrid(pts[k], g), id, ts[k - first]);
         }
     }
-    addContour(out, pts, g, contour);
+    addContour(out, pts, g, contour, measureLoss);
+    if (!measureLoss && gridMayLose(out, g)) {
+        const Flat measured = flatten(p, g, nullptr, true);
+        out.gridLoss = measured.gridLoss;
+        out.floatSlack = measured.floatSlack;
+    }
     return out;
 }
 
@@ -316,26 +339,35 @@ Path recoverCurves(const ClipperLib::Paths& polys, CurveSources& src, const Grid
         if (start == n) start = 0;
         auto idx = [&](size_t pos) { return (start + pos) % n; };
         // Whether the curve from lastT to t runs along the edge into vertex `pos`: two ends of one
-        // curve joined by its chord (a contour closed by a line) are no run along it.
-        auto alongEdge = [&](size_t pos, int seg, double lastT, double t) {
+        // curve joined by its chord (a contour closed by a line) are no run along it. Where the
+        // vertex before is the curve's point at lastT (`lastOnCurve`), a piece that bends well
+        // within `reach` of its chord runs along: so do neighbouring points of the flattening.
+        auto alongEdge = [&](size_t pos, int seg, double lastT, double t, bool lastOnCurve) {
+            if (lastOnCurve && 2.0 * (src.bend(seg) * (t - lastT) * (t - lastT) + 1.0 / g.scale) <= reach) return true;
             const Vec2 p = gridPoint(idx(pos - 1)), q = gridPoint(idx(pos));
             for (double f : {0.25, 0.5, 0.75})
                 if (segmentDistanceSquared(pathgeom::evalSegment(src.segment(seg), lastT + (t - lastT) * f), p, q) > reach * reach)
                     return false;
             return true;
         };
-        // The candidate of vertex `pos` on segment `seg` that continues from `lastT` in `dir`.
-        auto follow = [&](size_t pos, int seg, double lastT, int dir) -> const Entry* {
-            const Entry* best = nullptr;
+        // The candidate of vertex `pos` on segment `seg` that continues from `lastT` in `dir`: the
+        // nearest along the curve of those whose piece runs along the edge. Mostly the nearest of
+        // all does; only where it does not are the others looked at.
+        auto follow = [&](size_t pos, int seg, double lastT, int dir, bool lastOnCurve) -> const Entry* {
             const auto& c = cands[idx(pos)];
-            for (const Entry* e = c.first; e != c.second; ++e) {
-                if (e->seg != seg || e->t == lastT) continue;
-                const int d = e->t > lastT ? 1 : -1;
-                if (dir != 0 && d != dir) continue;
-                if (!alongEdge(pos, seg, lastT, e->t)) continue;
-                if (!best || std::fabs(e->t - lastT) < std::fabs(best->t - lastT)) best = e;
-            }
-            return best;
+            auto nearest = [&](bool along) {
+                const Entry* best = nullptr;
+                for (const Entry* e = c.first; e != c.second; ++e) {
+                    if (e->seg != seg || e->t == lastT) continue;
+                    const int d = e->t > lastT ? 1 : -1;
+                    if (dir != 0 && d != dir) continue;
+                    if (along && !alongEdge(pos, seg, lastT, e->t, lastOnCurve)) continue;
+                    if (!best || std::fabs(e->t - lastT) < std::fabs(best->t - lastT)) best = e;
+                }
+                return best;
+            };
+            const Entry* best = nearest(false);
+            return !best || alongEdge(pos, seg, lastT, best->t, lastOnCurve) ? best : nearest(true);
         };
         out.moveTo(exact(idx(0), isNew(idx(0)) ? nullptr : cands[idx(0)].first));
         size_t pos = 0;
@@ -345,16 +377,17 @@ Path recoverCurves(const ClipperLib::Paths& polys, CurveSources& src, const Grid
             int bestSeg = -1;
             double bestT0 = 0, bestT1 = 0;
             const Entry* bestLast = nullptr;
-            auto tryRun = [&](int seg, double t0) {
+            auto tryRun = [&](int seg, double t0, bool onCurve) {
                 double lastT = t0;
                 int dir = 0;
                 size_t k = pos;
                 const Entry* last = nullptr;
                 while (k + 1 <= n) {
-                    const Entry* e = follow(k + 1, seg, lastT, dir);
+                    const Entry* e = follow(k + 1, seg, lastT, dir, onCurve);
                     if (!e) break;
                     dir = e->t > lastT ? 1 : -1;
                     lastT = e->t;
+                    onCurve = true;
                     last = e;
                     ++k;
                 }
@@ -377,17 +410,17 @@ Path recoverCurves(const ClipperLib::Paths& polys, CurveSources& src, const Grid
                 }
             };
             if (!isNew(idx(pos))) {
-                for (const Entry* e = cands[idx(pos)].first; e != cands[idx(pos)].second; ++e) tryRun(e->seg, e->t);
+                for (const Entry* e = cands[idx(pos)].first; e != cands[idx(pos)].second; ++e) tryRun(e->seg, e->t, true);
             } else if (pos + 1 <= n) {
                 // An intersection point: it lies on the curve the next vertices follow.
                 const auto& next = cands[idx(pos + 1)];
                 for (const Entry* e = next.first; e != next.second; ++e) {
-                    const Entry* after = pos + 2 <= n ? follow(pos + 2, e->seg, e->t, 0) : nullptr;
+                    const Entry* after = pos + 2 <= n ? follow(pos + 2, e->seg, e->t, 0, true) : nullptr;
                     double dist;
                     const double t = pathgeom::projectOnSegment(src.segment(e->seg), gridPoint(idx(pos)), e->t, &dist);
                     if (dist > reach || t == e->t) continue;
                     if (after && (after->t - e->t) * (e->t - t) <= 0) continue;
-                    tryRun(e->seg, t);
+                    tryRun(e->seg, t, false);
                 }
             }
             if (bestSeg >= 0 && src.segment(bestSeg).verb != PathVerb::Line) {
@@ -1220,12 +1253,23 @@ Path combineChecked(const Path& a, const Path& b, PathOp op, PathOps::Engine eng
 // `p` without its contours whose points all coincide: they enclose nothing, and one far from the
 // others would stretch the grid over the whole distance. Absent when it has none.
 std::optional<Path> withoutPointContours(const Path& p) {
-    std::vector<bool> point;  // for each contour, whether all its points coincide
-    for (const PathSegment& s : p.iter()) {
-        if (s.verb == PathVerb::Move || point.empty()) point.push_back(true);
-        if (s.verb != PathVerb::Move && segmentHasLength(s)) point.back() = false;
+    // For each contour, whether all its points coincide with its start: read from the points
+    // themselves, since every operand passes here.
+    std::vector<char> point;
+    const PathPoint* q = p.points().data();
+    const PathPoint* start = q;
+    for (PathVerb verb : p.verbs()) {
+        const int n = pathVerbPointCount(verb);
+        if (verb == PathVerb::Move) {
+            start = q;
+            point.push_back(1);
+        } else if (point.back()) {
+            for (int i = 0; i < n; ++i)
+                if (q[i] != *start) point.back() = 0;
+        }
+        q += n;
     }
-    if (std::find(point.begin(), point.end(), true) == point.end()) return std::nullopt;
+    if (std::find(point.begin(), point.end(), 1) == point.end()) return std::nullopt;
     Path out;
     out.setFillType(p.fillType());
     size_t contour = 0;
