@@ -11,7 +11,7 @@
 #include "core/graphic/common/layer_mixin.h"
 #include "pages/canvas_design/main_canvas/axis_widget.h"
 #include "pages/canvas_design/main_canvas/canvas_common_paint.h"
-#include "recording_paint_device.h"
+#include "support/recording_paint_device.h"
 #include "theme/theme_data.h"
 
 namespace {
