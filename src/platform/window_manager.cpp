@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QWindow>
 #include <QScreen>
 #include <QTimer>
 
@@ -104,11 +105,18 @@ void AppWindow::resizeEvent(QResizeEvent* e) {
 }
 
 bool AppWindow::eventFilter(QObject* watched, QEvent* e) {
-    // Every key event of the application passes here, whichever widget has the focus.
-    if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+    // Every key event of the application passes here, whichever widget has the focus. Only this
+    // window's count: a dialog or picker that closes on a key's press leaves its release to no one,
+    // and the key would stay held here, spoiling every shortcut after it.
+    if ((e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) && isOwnKeyEvent(watched)) {
         _keyboard.handle(*static_cast<QKeyEvent*>(e));
     }
     return QMainWindow::eventFilter(watched, e);
+}
+
+bool AppWindow::isOwnKeyEvent(QObject* receiver) const {
+    if (auto* w = qobject_cast<QWidget*>(receiver)) return w->window() == this;
+    return receiver == windowHandle();
 }
 
 void AppWindow::changeEvent(QEvent* e) {

@@ -70,6 +70,9 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
+    // The key event goes to this window (not to a dialog, picker or popup of its own).
+    bool isOwnKeyEvent(QObject* receiver) const;
+
     WindowManager& _manager;
     HardwareKeyboard& _keyboard;
 };

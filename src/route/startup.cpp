@@ -29,6 +29,7 @@
 #include "widgets/color_picker/root_key.h"
 #include "widgets/easy_loading/easy_loading.h"
 #include "widgets/login_dialog/login_dialog_widget.h"
+#include "widgets/modal_route/modal_route.h"
 
 namespace {
 // The translated text, or `fallback` while the translations do not know the key (start-up
@@ -177,6 +178,8 @@ bool Startup::run() {
         _window->setCentralWidget(AppGuide::wrapRoot(_frame, _frame->seams().dismissGuide, AppGuide::Seams::platform(), _window));
         // The eyedropper pictures the whole application through this window.
         RootKey::set(_frame->window());
+        // Dialogs opened without a widget of their own (from a controller) cover this window.
+        ModalRoute::setMainWindow(_window);
         _window->resize(1280, 800);
         WindowManager::instance().center();
         _window->show();

@@ -13,6 +13,7 @@
 #include "pages/device/connect/device_connect_widget.h"
 #include "pages/device/connect/machine_choose_view.h"
 #include "support/manual_ticker.h"
+#include "theme/theme_data.h"
 #include "widgets/button/pressable.h"
 #include "widgets/network_image/network_image_view.h"
 
@@ -40,6 +41,26 @@ protected:
         return w.stepHead() ? w.stepHead()->findChild<QLabel*>(QStringLiteral("title"))->text() : QString();
     }
     static StepBtnView* bottom(DeviceConnectWidget& w) { return static_cast<StepBtnView*>(w.bottomButton()); }
+    // Where the white title lies on a pill button in the primary colour (one pixel in from its edge).
+    static QRect whiteInk(QWidget* w) {
+        const QImage img = w->grab().toImage();
+        const double r = img.height() / 2.0;
+        const auto onPill = [&](int x, int y) {
+            const double cx = std::clamp(x + 0.5, r, img.width() - r);
+            return std::hypot(x + 0.5 - cx, y + 0.5 - r) <= r - 1.5;
+        };
+        QRect ink;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (onPill(x, y) && qRed(img.pixel(x, y)) > qRed(kLightThemeData().primaryColor.rgb()) + 60)
+                    ink = ink.united(QRect(x, y, 1, 1));
+        return ink;
+    }
+    // The header line of the machine rows, while they show.
+    static QString rowsHeader(DeviceConnectWidget& w) {
+        auto* l = w.stepContent() ? w.stepContent()->findChild<QLabel*>(QStringLiteral("header")) : nullptr;
+        return l ? l->text() : QString();
+    }
     // From the picker to the search step over the medium.
     void toReady(DeviceConnectWidget& w, ConnectMode mode) {
         auto* c = w.controller();
@@ -91,8 +112,13 @@ TEST_F(DialogTest, ConnectMoreShowsItsWholeTitleInEveryLanguage) {
         ASSERT_NE(more, nullptr);
         const QString title = StringExt::localString(QStringLiteral("CONNECT_MORE"));
         EXPECT_EQ(more->title(), title);
-        const int textWidth = QFontMetrics(ButtonPaint::textFont(14, 500)).horizontalAdvance(title);
-        EXPECT_GE(more->width(), textWidth + 2 * StepBtnView::kTextPadding) << title.toStdString();
+        // The white text on the pill is as wide as the title set at 14 (a step smaller would be 7 %
+        // narrower) and lies inside the pill.
+        const QRect ink = whiteInk(more);
+        const int textInk = QFontMetrics(ButtonPaint::textFont(14, 500)).tightBoundingRect(title).width();
+        EXPECT_GE(ink.width(), 0.96 * textInk) << title.toStdString() << " is drawn smaller than its size";
+        EXPECT_GT(ink.left(), 0) << title.toStdString();
+        EXPECT_LT(ink.right(), more->width() - 1) << title.toStdString();
         EXPECT_EQ(more->height(), 32);
         EXPECT_GE(more->width(), 140);
         // Beside DONE, inside the dialog's box.
@@ -200,6 +226,32 @@ TEST_F(DialogTest, SearchingSendsOnceAndContinueWaitsForAConnection) {
     ASSERT_TRUE(testutil::waitUntil([&] { return server.requestsTo("/software_v2/device/initial/init").size() == 1; }));
     QTest::mouseClick(bottom(*w), Qt::LeftButton);
     ASSERT_TRUE(testutil::waitUntil([&] { return c->connectType == ConnectType::alreadyConnectDevice; }));
+}
+
+TEST_F(DialogTest, TheTextsSayWhatIsTrueWithAndWithoutAConnectedMachine) {
+    auto w = open();
+    auto* c = w->controller();
+    toReady(*w, ConnectMode::usb);
+    c->bottomButtonOnPressed();
+    discoverReply(Json::array({usbC, usbD}));
+    ASSERT_EQ(c->connectType, ConnectType::scanSuccess);
+    // The rows are the machines the search found, connected or not.
+    const QString found = StringExt::localString(QStringLiteral("FOUND_DEVICES")) + QStringLiteral(":");
+    EXPECT_EQ(rowsHeader(*w), found);
+    c->deviceOperation(DeviceConnect::connect, c->deviceList[0]);
+    connected(usbC);
+    testutil::drainEvents();
+    EXPECT_EQ(rowsHeader(*w), found);
+    QTest::mouseClick(bottom(*w), Qt::LeftButton);
+    ASSERT_TRUE(testutil::waitUntil([&] { return c->connectType == ConnectType::alreadyConnectDevice; }));
+    EXPECT_EQ(title(*w), StringExt::localString(QStringLiteral("YOUR_DEVICE_ONE")));
+    EXPECT_EQ(bottom(*w)->title(), StringExt::localString(QStringLiteral("CONNECT_MORE")));
+    // With the last machine gone there is no other one to connect, only one.
+    disconnected(usbC);
+    testutil::drainEvents();
+    ASSERT_TRUE(DeviceManager::instance().devices.isEmpty());
+    EXPECT_EQ(title(*w), QString());
+    EXPECT_EQ(bottom(*w)->title(), StringExt::localString(QStringLiteral("CONNECTING_DEVICES")));
 }
 
 TEST_F(DialogTest, AMachineConnectedBeforeOpeningEnablesContinue) {

@@ -1,4 +1,5 @@
 // The rulers read from what their painter draws: numbers and their places in every display unit,
+// each number whole on one line (left out, never cut, where numbers crowd),
 // ticks, the selection band, the corner, and nothing at all for a spacing the marks cannot step by.
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 #include "core/graphic/common/layer_mixin.h"
 #include "pages/canvas_design/main_canvas/axis_widget.h"
 #include "pages/canvas_design/main_canvas/canvas_common_paint.h"
-#include "recording_paint_device.h"
+#include "support/recording_paint_device.h"
 #include "theme/theme_data.h"
 
 namespace {
@@ -254,13 +255,75 @@ TEST(RulerPaint, PixelsShowTicksNumbersAndAClippedCorner) {
     EXPECT_GT(numberInk, 3) << "the number 1 right of its mark";
 }
 
-TEST(RulerPaint, NumbersWrapPastTwentyPixels) {
-    // In pixels the tenth inch reads 1000: wider than the 20-px box, so it takes two lines.
-    const recording::Records e = record(ruler(Qt::Horizontal, 54.04, 1, 0, SizeUnit::px), QSize(600, 20));
-    std::vector<recording::Text> parts;
-    for (const recording::Text& t : e.texts)
-        if (qRound(t.topLeft.x()) == 562) parts.push_back(t);
-    ASSERT_EQ(parts.size(), 2u);
-    EXPECT_EQ(parts[0].text + parts[1].text, "1000");
-    EXPECT_GT(parts[1].topLeft.y(), parts[0].topLeft.y());
+namespace {
+
+// A ruler view and, when given, the numbers it must show, in order along the axis.
+struct WholeNumberRow {
+    const char* name;
+    Qt::Orientation axis;
+    double zoom;
+    double originInSpacings;  // the board's corner, in major spacings from the ruler's start
+    SizeUnit unit;
+    int length;
+    std::vector<QString> expected;
+};
+
+class RulerWholeNumbers : public ::testing::TestWithParam<WholeNumberRow> {};
+
+}  // namespace
+
+// Every number is drawn whole on one line inside the ruler's thickness, numbers never overlap, and
+// where two would run together one is left out rather than cut.
+TEST_P(RulerWholeNumbers, EveryNumberShowsItsWholeValue) {
+    const WholeNumberRow& row = GetParam();
+    const auto [spacing, step] = scaleFor(row.zoom);
+    const bool across = row.axis == Qt::Horizontal;
+    const QSize size = across ? QSize(row.length, 20) : QSize(20, row.length);
+    const recording::Records e =
+        record(ruler(row.axis, spacing, step, row.originInSpacings * spacing, row.unit), size);
+    const double start = across ? 20 : 0;
+    std::vector<QString> shown;
+    double lastEnd = -1e9;
+    for (const recording::Text& t : e.texts) {
+        const double from = across ? t.box.left() : t.box.top(), to = across ? t.box.right() : t.box.bottom();
+        if (to <= start || from >= row.length) continue;  // off the ruler, or the unit in the corner
+        shown.push_back(t.text);
+        const double top = across ? t.box.top() : t.box.left(), bottom = across ? t.box.bottom() : t.box.right();
+        EXPECT_GE(top, 0) << t.text.toStdString();
+        EXPECT_LE(bottom, 20) << t.text.toStdString() << " runs out of the ruler's thickness";
+        EXPECT_GT(from, lastEnd) << t.text.toStdString() << " overlaps the number before it";
+        lastEnd = to;
+    }
+    if (!row.expected.empty()) {
+        EXPECT_EQ(shown, row.expected);
+    }
+    // Left-out numbers never come two in a row: each shown one is a whole value, one or two steps
+    // (in the unit) after the one before.
+    const double unitStep = AxisPainter::label(step, row.unit).toDouble();
+    ASSERT_GE(shown.size(), 2u);
+    for (size_t i = 1; i < shown.size(); ++i) {
+        bool ok = false;
+        const double gap = shown[i].toDouble(&ok) - shown[i - 1].toDouble();
+        ASSERT_TRUE(ok) << shown[i].toStdString();
+        EXPECT_TRUE(std::abs(gap - unitStep) <= 1 || std::abs(gap - 2 * unitStep) <= 1)
+            << shown[i - 1].toStdString() << " then " << shown[i].toStdString();
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rulers, RulerWholeNumbers,
+    ::testing::Values(
+        WholeNumberRow{"Zoom025MillimetresAcross", Qt::Horizontal, 0.25, 0, SizeUnit::mm, 1000,
+                       {"0", "102", "203", "305", "406", "508", "610", "711", "813", "914", "1016", "1118", "1219", "1321"}},
+        WholeNumberRow{"Zoom025MillimetresDown", Qt::Vertical, 0.25, 0, SizeUnit::mm, 1000,
+                       {"0", "102", "203", "305", "406", "508", "610", "711", "813", "914", "1016", "1118", "1219", "1321"}},
+        WholeNumberRow{"FarFromTheOriginInPixels", Qt::Horizontal, 1, -30.5, SizeUnit::px, 300,
+                       {"3100", "3200", "3300", "3400"}},
+        WholeNumberRow{"FarFromTheOriginDown", Qt::Vertical, 0.25, -10.5, SizeUnit::mm, 300,
+                       {"1118", "1219", "1321", "1422"}},
+        WholeNumberRow{"FourDigitPixelsOnOneLine", Qt::Horizontal, 0.75, 0, SizeUnit::px, 600,
+                       {"0", "100", "200", "300", "400", "500", "600", "700", "800", "900", "1000"}},
+        // Six characters at 37 px apart cannot all fit: every other one is shown.
+        WholeNumberRow{"CrowdedNegativePixels", Qt::Horizontal, 0.26, 60.5, SizeUnit::px, 600, {}},
+        WholeNumberRow{"CrowdedNegativePixelsDown", Qt::Vertical, 0.26, 60.5, SizeUnit::px, 600, {}}),
+    [](const auto& info) { return std::string(info.param.name); });

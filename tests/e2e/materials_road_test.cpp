@@ -27,6 +27,7 @@
 #include "pages/main_window/main_window_controller.h"
 #include "pages/main_window/main_window_widget.h"
 #include "pages/material/material_detail_view.h"
+#include "platform/window_manager.h"
 #include "pages/material/material_find_item.h"
 #include "pages/material/material_join_draw_success.h"
 #include "pages/material/material_new_all_controller.h"
@@ -121,6 +122,7 @@ protected:
     void browseAll();
     void filterAndPage();
     void openDetails();
+    void detailsFromAHomeRowCoverTheWindow();
     void markFavourite();
     void favouritesHoldIt();
     void placeOnBoard();
@@ -393,6 +395,38 @@ void MaterialsRoad::searchFromTheHeader(const QString& text) {
     shot(QStringLiteral("search-results"));
 }
 
+void MaterialsRoad::detailsFromAHomeRowCoverTheWindow() {
+    MaterialFindItem* row = library()->row(0);
+    library()->discoverScroll()->ensureWidgetVisible(row);
+    ASSERT_TRUE(testutil::waitUntil([&] { return !row->strip()->cards().isEmpty() && row->strip()->cards().first()->isVisible(); }));
+    MaterialScrollItem* card = row->strip()->cards().first();
+    ASSERT_TRUE(testutil::waitUntil([&] { return !card->coverLoading(); }));
+    doubleClickCard(card);
+    MaterialDetailView* dialog = nullptr;
+    ASSERT_TRUE(testutil::waitUntil([&] { return (dialog = detailDialog()) != nullptr; }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return dialog->controller()->info.id.has_value(); }));
+    testutil::drainEvents();
+    // Over the whole main window, dimmed, with the box in its middle.
+    ModalRoute* route = ModalRoute::of(dialog);
+    ASSERT_TRUE(route);
+    QWidget* window = run->window();
+    EXPECT_EQ(route->coveredWindow(), window);
+    EXPECT_EQ(route->geometry(), QRect(window->mapToGlobal(QPoint(0, 0)), window->size()));
+    const QPoint boxCentre = dialog->box()->mapTo(route, dialog->box()->rect().center());
+    EXPECT_LE((boxCentre - route->rect().center()).manhattanLength(), 2);
+    const QColor barrier = kitDialogOptions().barrierColor;
+    EXPECT_EQ(route->options().barrierColor, barrier);
+    const QImage picture = route->grab().toImage();
+    EXPECT_EQ(picture.pixelColor(4, 4), barrier) << "the window behind is dimmed";
+    auto* author = dialog->details()->findChild<QWidget*>(QStringLiteral("detailRow_AUTHOR"));
+    ASSERT_TRUE(author);
+    EXPECT_FALSE(author->findChild<MaterialElidedText*>(QStringLiteral("detailValue"))->text().isEmpty());
+    shot(QStringLiteral("details-from-a-home-row"));
+    QPointer<MaterialDetailView> guard(dialog);
+    click(dialog->closeButton());
+    ASSERT_TRUE(testutil::waitUntil([&] { return guard.isNull() || !guard->isVisible(); }));
+}
+
 void MaterialsRoad::addFromAHomeRow() {
     MaterialNewWidget* l = library();
     // Back to DISCOVER, which loads the rows again: the cards are new once the three are in.
@@ -529,6 +563,7 @@ TEST_F(MaterialsRoad, searchAndAddFromTheHomePage) {
     ASSERT_NO_FATAL_FAILURE(startApp());
     ASSERT_NO_FATAL_FAILURE(signIn());
     ASSERT_NO_FATAL_FAILURE(openLibraryTab());
+    ASSERT_NO_FATAL_FAILURE(detailsFromAHomeRowCoverTheWindow());
     ASSERT_NO_FATAL_FAILURE(searchFromTheHeader(QStringLiteral("heart")));
     ASSERT_NO_FATAL_FAILURE(addFromAHomeRow());
     ASSERT_NO_FATAL_FAILURE(selectOnDesignPage());

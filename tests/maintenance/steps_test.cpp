@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QSvgRenderer>
 
+#include "foundation/utils/language_utils.h"
+#include "localization/locale_manager.h"
 #include "pages/device/calibration/calibration_print.h"
 #include "pages/device/calibration/calibration_set_controllers.h"
 #include "pages/device/calibration/my_video.h"
@@ -12,6 +14,7 @@
 #include "widgets/slider/custom_slider.h"
 #include "widgets/num_set_button/num_set_button.h"
 #include "support/build_paths.h"
+#include "support/test_util.h"
 
 namespace {
 
@@ -138,6 +141,28 @@ TEST_F(CalibrationSteps, TheMaterialStepWaitsForItsList) {
     stepView(CalibrationStep::calibrationPressureFirst);
     click(back(CalibrationStep::calibrationPressureFirst));
     stepView(CalibrationStep::machineSurePressure);
+}
+
+TEST_F(CalibrationSteps, TheOffsetStepsInstructionNamesItsButtonInEveryLanguage) {
+    testutil::EnglishAfterwards restore;
+    for (const auto& [code, locale] : LanguageUtils::languageCodeToLocaleMap()) {
+        SCOPED_TRACE(locale.tag().toStdString());
+        LocaleManager::instance().updateLocale(locale, {}, false);
+        delete dialog.data();
+        openDialog();
+        c().setStep(CalibrationStep::calibrationPrintSet);
+        QWidget* v = stepView(CalibrationStep::calibrationPrintSet);
+        ASSERT_NE(v, nullptr);
+        StepBtnView* button = v->findChild<StepBtnView*>();
+        ASSERT_NE(button, nullptr);
+        const QString instruction = StringExt::localString(QStringLiteral("THREE_CALIBRATE"));
+        QLabel* line = nullptr;
+        for (QLabel* l : v->findChildren<QLabel*>())
+            if (l->text() == instruction) line = l;
+        ASSERT_NE(line, nullptr);
+        EXPECT_TRUE(line->text().contains(button->title()))
+            << line->text().toStdString() << " does not name " << button->title().toStdString();
+    }
 }
 
 TEST_F(CalibrationSteps, SliderAndFieldAgreeAndClamp) {

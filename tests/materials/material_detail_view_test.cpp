@@ -68,12 +68,14 @@ struct RowCase {
     bool describeRow;         // the DESCRIBE row is there
     const char* describe;     // its value, when there
     bool free;
+    const char* reply = nullptr;  // the cloud's answer instead of the catalogue's record
 };
 
 class DetailRowsTest : public DetailViewTest, public ::testing::WithParamInterface<RowCase> {};
 
 TEST_P(DetailRowsTest, RowsFollowTheRecord) {
     const RowCase& c = GetParam();
+    if (c.reply) server->addFault({"GET", materialPath(std::string("/detail/") + c.id), 200, c.reply});
     MaterialDetailView* v = open(QString::fromLatin1(c.id));
     ASSERT_TRUE(value(v, "AUTHOR"));
     EXPECT_EQ(value(v, "AUTHOR")->text(), QString::fromUtf8(c.author));
@@ -92,7 +94,10 @@ TEST_P(DetailRowsTest, RowsFollowTheRecord) {
 
 INSTANTIATE_TEST_SUITE_P(
     Materials, DetailRowsTest,
-    ::testing::Values(RowCase{"NoAuthorEmptyDescriptionPriced", "mat-001", "", false, "", false},
+    ::testing::Values(RowCase{"AuthorEmptyDescriptionPriced", "mat-001", "Ada Lindqvist", false, "", false},
+                      RowCase{"UnsetAuthorShowsNothing", "mat-007", "", true, "", false,
+                              R"({"code":"200","msg":"success","data":{"id":"mat-007","name":"N","price":"$3.99",)"
+                              R"("isFree":0,"createTime":"2024-01-01","designType":"Cut"}})"},
                       RowCase{"EmptyAuthorNoDescriptionFree", "mat-002", "Norvel", true, "", true},
                       RowCase{"AuthorAndLongDescription", "mat-003", "Mira Okafor", true, "A design made for home", true}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVariantAnimation>
+#include <cmath>
 
 #include "foundation/utils/public_util.h"
 #include "localization/locale_manager.h"
@@ -24,6 +25,17 @@
 using mfx::MaterialsTest;
 
 namespace {
+
+// The contrast ratio of two colours by their relative luminance (as the web's accessibility rules
+// measure it): 1 for equal colours, 21 for black on white.
+double contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 // Pages at a set window width: ScreenUtil and the widget follow it.
 class PagesTest : public MaterialsTest {
@@ -342,6 +354,14 @@ TEST_F(PagesTest, ThemesRowsAndTheNotice) {
     ASSERT_TRUE(page->notice()->isVisible());
     EXPECT_EQ(page->notice()->y(), 40);
     EXPECT_EQ(page->notice()->x(), (1920 - page->notice()->width()) / 2);
+    // Its link reads on the dark box: the ink of "GO_DESIGN" against the box, at least 4.5 : 1.
+    const QImage look = page->notice()->grab().toImage();
+    const QRect link = page->notice()->link()->geometry();
+    const QColor box = look.pixelColor(6, look.height() / 2);
+    double best = 1;
+    for (int y = link.top(); y <= link.bottom(); ++y)
+        for (int x = link.left(); x <= link.right(); ++x) best = std::max(best, contrast(look.pixelColor(x, y), box));
+    EXPECT_GE(best, 4.5);
 }
 
 TEST_F(PagesTest, SkeletonsCoverTheDiscoverPageWhileItLoads) {

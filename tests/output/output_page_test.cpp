@@ -9,6 +9,7 @@
 #include "localization/locale_manager.h"
 #include "localization/string_ext.h"
 #include "output_page_fixture.h"
+#include "support/recording_paint_device.h"
 #include "pages/device/output_config/output_config_view.h"
 #include "core/tool_handler/layer_handler.h"
 #include "platform/pointer_event.h"
@@ -144,6 +145,16 @@ TEST_F(OutputViewTest, aLanguageChangeTranslatesThePageInPlace) {
     EXPECT_EQ(entries[0].label, tr("CUT"));
     EXPECT_EQ(entries[1].label, tr("DRAW"));
     EXPECT_EQ(view->cuttingLayers()->heading()->text(), tr("SELECT_THE_DRAWING_GROUPS_AND_SET_THE_PARAMETERS"));
+    // The colour groups' rows name themselves in the language too.
+    QWidget* rows = view->cuttingLayers()->rowsView();
+    recording::Device device(rows->size());
+    rows->render(&device);
+    const QRect firstGroup = view->cuttingLayers()->rowRect(0);
+    QStringList inFirstRow;
+    for (const recording::Text& t : device.engine.texts)
+        if (firstGroup.contains(t.box.center().toPoint())) inFirstRow << t.text;
+    EXPECT_TRUE(inFirstRow.contains(tr("COLOR_GROUP"))) << inFirstRow.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_NE(tr("COLOR_GROUP"), QStringLiteral("Group"));
     // Nothing the user chose is lost: the mode, the list and its ticked group.
     EXPECT_EQ(shownMode(), OutputWorkMode::drawing);
     EXPECT_EQ(view->cuttingLayers(), shownList);

@@ -11,6 +11,10 @@
 
 #include "output_panels_fixture.h"
 #include "support/build_paths.h"
+#include "foundation/utils/language_utils.h"
+#include "localization/locale_manager.h"
+#include "support/test_util.h"
+#include "widgets/button/round_border_button.h"
 #include "widgets/button/round_fill_button.h"
 
 namespace {
@@ -178,6 +182,31 @@ TEST_F(PrintStepTest, printedWithoutPrintingOpensTheNextStepsAndSendsNoRecord) {
     EXPECT_TRUE(view->printPanel()->printAgainLink());
     testutil::drainEvents();
     EXPECT_TRUE(records().empty());
+}
+
+TEST_F(PrintStepTest, thePrintedButtonShowsItsWholeOutlineAndLabelInEveryLanguage) {
+    printThenCut({opfx::shape(0, 0, 20, opfx::kRed)});
+    testutil::EnglishAfterwards restore;
+    for (const auto& [code, locale] : LanguageUtils::languageCodeToLocaleMap()) {
+        SCOPED_TRACE(locale.tag().toStdString());
+        LocaleManager::instance().updateLocale(locale, {}, false);
+        view->rebuild();
+        testutil::drainEvents();
+        auto* b = qobject_cast<RoundBorderButton*>(view->printPanel()->printedButton());
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->text(), StringExt::localString(QStringLiteral("PRINTED")));
+        EXPECT_EQ(b->height(), 32);
+        EXPECT_GE(b->width(), 80);
+        // The outline lies inside the button, both round ends drawn, the label within it.
+        const QRectF box = b->boxRect();
+        EXPECT_TRUE(QRectF(b->rect()).contains(box)) << box.x() << " " << box.width() << " in " << b->width();
+        const QImage look = b->grab().toImage();
+        const int mid = int(box.center().y());
+        const auto outline = [&](int x) { return qBlue(look.pixel(x, mid)) > qRed(look.pixel(x, mid)) + 60; };
+        EXPECT_TRUE(outline(int(box.left())) || outline(int(box.left()) + 1)) << "left end";
+        EXPECT_TRUE(outline(int(box.right()) - 1) || outline(int(box.right()) - 2)) << "right end";
+        EXPECT_LE(QFontMetrics(b->font()).horizontalAdvance(b->text()) + 16, box.width()) << b->text().toStdString();
+    }
 }
 
 TEST_F(PrintStepTest, thePreviewsCancelAndPrintAreBothDrawnAt180By32) {

@@ -1,6 +1,8 @@
 // The selection frame and the marquee: frame geometry, hover zones, transforms and painted pixels.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <QImage>
 #include <QPainter>
 
@@ -196,6 +198,25 @@ TEST(SelectionFramePixels, TooltipBubbleAboveTheFrameWithWhiteText) {
     for (int x = bubble.left(); x <= bubble.right(); ++x)
         for (int y = bubble.top(); y <= bubble.bottom(); ++y) white = white || qRed(img.pixel(x, y)) > 200;
     EXPECT_TRUE(white);
+}
+
+TEST(SelectionFramePixels, TheTooltipStaysWholeOnTheCanvasBesideItsSides) {
+    const QRgb bg = qRgb(128, 128, 128);
+    const QString text = QStringLiteral("W:63.45 mm  H:45.14 mm");
+    QFont font = QApplication::font();
+    font.setPixelSize(16);
+    const double bubbleWidth = QFontMetricsF(font).horizontalAdvance(text) + 16;
+    for (const double x : {2.5, 360.5}) {
+        SCOPED_TRACE(x);
+        auto f = frameFor(QRectF(x, 150.5, 30, 60));
+        f->tooltip = text;
+        const QImage img = render([&](QPainter& p) { f->paint(p, QSizeF(400, 300)); }, {400, 300}, bg);
+        const QRect bubble = bubbleArea(img.copy(0, 0, 400, 140), bg);
+        ASSERT_FALSE(bubble.isEmpty());
+        EXPECT_NEAR(bubble.width(), bubbleWidth, 1.5) << "the whole bubble shows";
+        EXPECT_GE(bubble.left(), 0);
+        EXPECT_LE(bubble.right(), 399);
+    }
 }
 
 TEST(SelectionFramePixels, TooltipGoesBelowWhenThereIsNoRoomAbove) {

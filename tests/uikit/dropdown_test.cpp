@@ -11,6 +11,7 @@
 #include "theme/theme_data.h"
 #include "widgets/dropdown/countries_field.h"
 #include "widgets/dropdown/custom_dropdown_menu.h"
+#include "support/test_util.h"
 #include "widgets/slider/custom_slider.h"
 
 namespace {
@@ -150,6 +151,53 @@ TEST_F(DropdownTest, AnOwnerMayDeleteTheDropdownWhenItReportsAPick) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isNull(); }));
         EXPECT_EQ(picked, std::vector<QString>{items[2]});
         QTest::qWait(0);
+    }
+}
+
+TEST_F(DropdownTest, APickReportsTheEntryClickedEvenWhenTheEntriesChangeBeforeTheReport) {
+    // The owner replaces the entries between the click and the report, as the task list does when
+    // a machine comes or goes.
+    const auto values = [](std::initializer_list<const char*> names) {
+        std::vector<SelectValue> out;
+        for (const char* n : names) {
+            SelectValue v;
+            v.value = QString::fromLatin1(n);
+            v.deviceId = QStringLiteral("id-") + v.value;
+            out.push_back(v);
+        }
+        return out;
+    };
+    struct Row {
+        const char* name;
+        std::vector<SelectValue> after;
+        std::optional<QString> reported;
+    };
+    const Row rows[] = {
+        {"another machine came before it", values({"Alpha", "Gamma", "Beta"}), QStringLiteral("id-Beta")},
+        {"the same entries", values({"Alpha", "Beta", "Gamma"}), QStringLiteral("id-Beta")},
+        {"the machine clicked went", values({"Alpha", "Gamma"}), std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<QString> picked;
+        auto* menu = new CustomDropdownMenu<SelectValue>(
+            values({"Alpha", "Beta", "Gamma"})[0], values({"Alpha", "Beta", "Gamma"}),
+            [&](const SelectValue& v) { picked.push_back(v.deviceId.value_or(QString())); }, {}, &window,
+            [](const SelectValue& a, const SelectValue& b) { return a.deviceId == b.deviceId; });
+        menu->move(40, 40);
+        menu->show();
+        QTest::mouseClick(menu, Qt::LeftButton);
+        ASSERT_NE(menu->popupWindow(), nullptr);
+        QTest::keyClick(menu->view(), Qt::Key_Down);  // Beta
+        QTest::keyClick(menu->view(), Qt::Key_Return);
+        menu->setItems(row.after, row.after[0]);
+        testutil::drainEvents();
+        if (row.reported) {
+            EXPECT_EQ(picked, std::vector<QString>{*row.reported});
+        } else {
+            EXPECT_TRUE(picked.empty()) << picked.front().toStdString();
+        }
+        delete menu;
     }
 }
 

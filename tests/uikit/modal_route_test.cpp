@@ -2,6 +2,7 @@
 // dismissible, fades on the frame clock and reports its close once.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -52,6 +53,24 @@ TEST_F(RouteFixture, CoversTheApplicationWindowAndFollowsItsSize) {
     EXPECT_EQ(route->size(), QSize(1000, 700));
     EXPECT_EQ(page->size(), QSize(1000, 700));
     route->pop();
+}
+
+TEST_F(RouteFixture, WithoutOpenerItCoversTheMainWindowOrElseTheActiveOne) {
+    QWidget other;
+    other.setGeometry(950, 80, 300, 200);
+    other.show();
+    ModalRoute::setMainWindow(&window);
+    ModalRoute* onMain = ModalRoute::push(nullptr, new QWidget);
+    EXPECT_EQ(onMain->coveredWindow(), &window);
+    EXPECT_EQ(onMain->geometry(), QRect(window.mapToGlobal(QPoint(0, 0)), window.size()));
+    onMain->pop();
+    ModalRoute::setMainWindow(nullptr);
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &other; }));
+    ModalRoute* onActive = ModalRoute::push(nullptr, new QWidget);
+    EXPECT_EQ(onActive->coveredWindow(), &other);
+    EXPECT_EQ(onActive->geometry(), QRect(other.mapToGlobal(QPoint(0, 0)), other.size()));
+    onActive->pop();
 }
 
 TEST_F(RouteFixture, ARouteOpenedFromARouteIsItsChildAndCoversTheSameWindow) {

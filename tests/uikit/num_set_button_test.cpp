@@ -1,7 +1,9 @@
 // The number stepper: steps clamped into the limits, a field wide enough for its limits, the commit
-// of a typed value when the field is left, and the digits-only default filter.
+// of a typed value when the field is left (not when another window comes up, and never for text that
+// reads as no number), and the digits-only default filter.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -13,9 +15,10 @@ namespace {
 
 class NumSetButtonTest : public ::testing::Test {
 protected:
-    NumSetButton* make(double min, double max, const QString& text) {
+    NumSetButton* make(double min, double max, const QString& text, TextInputFormatters formatters = {}) {
         controller.setText(text);
-        stepper = new NumSetButton(1, min, max, [this](double v) { reported.push_back(v); }, &controller, {}, &window);
+        stepper = new NumSetButton(1, min, max, [this](double v) { reported.push_back(v); }, &controller,
+                                   std::move(formatters), &window);
         stepper->move(20, 20);
         elsewhere = new QWidget(&window);
         elsewhere->setGeometry(200, 100, 80, 40);
@@ -106,6 +109,50 @@ TEST_F(NumSetButtonTest, LeavingTheFieldByAnyMeansCommitsTheClampedValueOnce) {
         click(elsewhere);  // not focused any more: nothing
         EXPECT_EQ(reported.size(), 1u);
     }
+}
+
+TEST_F(NumSetButtonTest, AnotherWindowLeavesTheEditAloneAndAHalfTypedNumberIsNoValue) {
+    make(-10, 10, QStringLiteral("4"),
+         {std::make_shared<const FilteringTextInputFormatter>(QStringLiteral("[-0-9.]"))});
+    auto* next = new QLineEdit(&window);  // where Tab goes
+    next->setGeometry(200, 20, 80, 24);
+    next->show();
+    QWidget other;
+    other.setGeometry(400, 300, 200, 100);
+    const auto bringUp = [&](QWidget* w) {
+        w->show();
+        w->activateWindow();
+        QApplication::setActiveWindow(w);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == w; }));
+    };
+    const auto typeAfresh = [&](const char* typed) {
+        stepper->field()->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return stepper->field()->hasFocus(); }));
+        stepper->field()->selectAll();
+        QTest::keyClicks(stepper->field(), QString::fromLatin1(typed));
+        ASSERT_EQ(controller.text(), QString::fromLatin1(typed));
+    };
+
+    // A lone minus sign, and a dialog comes up: nothing is reported, the sign stays being typed.
+    ASSERT_NO_FATAL_FAILURE(typeAfresh("-"));
+    ASSERT_NO_FATAL_FAILURE(bringUp(&other));
+    EXPECT_TRUE(reported.empty());
+    EXPECT_EQ(controller.text(), QStringLiteral("-"));
+    ASSERT_NO_FATAL_FAILURE(bringUp(&window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stepper->field()->hasFocus(); }));
+    // Left with Tab it is still no number: no value, the field shows the one before.
+    QTest::keyClick(stepper->field(), Qt::Key_Tab);
+    EXPECT_FALSE(stepper->field()->hasFocus());
+    EXPECT_TRUE(reported.empty());
+    EXPECT_EQ(controller.text(), QStringLiteral("4"));
+
+    // A whole number waits through the other window and is reported once the field is left.
+    ASSERT_NO_FATAL_FAILURE(typeAfresh("-3"));
+    ASSERT_NO_FATAL_FAILURE(bringUp(&other));
+    EXPECT_TRUE(reported.empty());
+    ASSERT_NO_FATAL_FAILURE(bringUp(&window));
+    click(elsewhere);
+    EXPECT_EQ(reported, std::vector<double>{-3});
 }
 
 TEST_F(NumSetButtonTest, DeletingTheStepperWhileItsFieldHasTheFocusReportsNothing) {

@@ -39,7 +39,7 @@ MaterialJoinDrawSuccess::MaterialJoinDrawSuccess(std::function<void()> onGoDesig
     _link = new QLabel(StringExt::localString(QStringLiteral("GO_DESIGN")), this);
     _link->setObjectName(QStringLiteral("joinSuccessLink"));
     _link->setFont(font);
-    _link->setStyleSheet(QStringLiteral("color:%1;").arg(ThemeDataExtension::primaryGreen().name()));
+    _link->setStyleSheet(QStringLiteral("color:%1;").arg(QColor::fromRgba(kLinkColor).name()));
     _link->setCursor(Qt::PointingHandCursor);
     _link->installEventFilter(this);
     row->addWidget(_link);

@@ -13,6 +13,8 @@ public:
     static constexpr int kMinTextWidth = 120;
     static constexpr int kMaxTextWidth = 300;
     static constexpr int kLinkGap = 20;
+    // A light green that reads on the dark box (contrast above 4.5 : 1); the theme's green does not.
+    static constexpr QRgb kLinkColor = 0xFFA6F4B8;
 
     explicit MaterialJoinDrawSuccess(std::function<void()> onGoDesign, QWidget* parent = nullptr);
 

@@ -27,7 +27,8 @@ QSize RoundBorderButton::boxSize() const {
 QSize RoundBorderButton::sizeHint() const { return boxSize().expandedTo(QSize(32, 32)); }
 
 QRectF RoundBorderButton::boxRect() const {
-    const QSizeF s = boxSize();
+    // Never past the button's own edges: a button set narrower than its label keeps its round ends.
+    const QSizeF s = QSizeF(boxSize()).boundedTo(QSizeF(size()));
     // Whole pixels, so the 1-px border stays sharp.
     return {std::floor((width() - s.width()) / 2.0), std::floor((height() - s.height()) / 2.0), s.width(), s.height()};
 }

@@ -10,7 +10,7 @@ public:
     RoundBorderButton(std::function<void()> onPressed, const QString& label, double cornerRadius = 38,
                       QWidget* parent = nullptr);
 
-    // The outlined box, centred in the button.
+    // The outlined box: the label and its padding, centred in the button and no larger than it.
     QRectF boxRect() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -64,6 +64,12 @@ public:
         for (const T& it : _items) texts << dropdownText(it);
         setEntries(texts, dropdown_detail::indexOf(_items, value, _same));
     }
+    // The owner's rebuild with other entries. A pick still on its way reports the entry clicked
+    // among these, or nothing when it is no longer one of them.
+    void setItems(std::vector<T> items, std::optional<T> value) {
+        _items = std::move(items);
+        setValue(std::move(value));
+    }
     const std::vector<T>& items() const { return _items; }
 
 private:

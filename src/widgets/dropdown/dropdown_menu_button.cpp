@@ -106,8 +106,19 @@ DropdownMenuButton::DropdownMenuButton(Style style, QWidget* parent) : QComboBox
         }
         // Reported once the combo box has finished with the click: an owner that rebuilds on the
         // pick may delete this dropdown, which must not happen under the combo box's own handler.
-        QMetaObject::invokeMethod(this, [this, i] { emit picked(i); }, Qt::QueuedConnection);
+        // By then the owner may have replaced the entries: the entry clicked is found again by
+        // its text, and a pick of an entry that is gone is dropped.
+        const QString text = itemText(i);
+        QMetaObject::invokeMethod(this, [this, i, text] {
+            const int now = entryNow(i, text);
+            if (now >= 0) emit picked(now);
+        }, Qt::QueuedConnection);
     });
+}
+
+int DropdownMenuButton::entryNow(int index, const QString& text) const {
+    if (index < count() && itemText(index) == text) return index;
+    return findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
 }
 
 void DropdownMenuButton::setEntries(const QStringList& texts, int current) {

@@ -40,14 +40,18 @@ public:
     static constexpr int kShadowReach = 10;
 
 signals:
-    // The user chose the entry at `index`; reported just after the choice, from the event loop, so
-    // the owner may delete the dropdown in its handler.
+    // The user chose the entry at `index` (its place among the entries as they are now); reported
+    // just after the choice, from the event loop, so the owner may delete the dropdown in its
+    // handler. Not reported when the owner removed that entry in between.
     void picked(int index);
 
 protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    // Where the entry that was at `index` showing `text` is now; -1 when it is gone.
+    int entryNow(int index, const QString& text) const;
+
     Style _style;
     int _current = -1;
     QPointer<QWidget> _shadow;

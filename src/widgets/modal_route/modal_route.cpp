@@ -1,6 +1,6 @@
 #include "widgets/modal_route/modal_route.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -20,7 +20,12 @@ QPointer<QWidget>& mainWindowSlot() {
 }  // namespace
 
 QWidget* ModalRoute::applicationWindowOf(const QWidget* opener) {
-    if (!opener) return mainWindowSlot().data();
+    if (!opener) {
+        if (QWidget* main = mainWindowSlot().data()) return main;
+        // No window registered: the one the user works in, so a route never lands in a corner.
+        opener = QApplication::activeWindow();
+        if (!opener) return nullptr;
+    }
     QWidget* w = opener->window();
     while (w->parentWidget()) w = w->parentWidget()->window();
     return w;

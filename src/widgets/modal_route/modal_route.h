@@ -29,7 +29,8 @@ class ModalRoute : public QWidget {
     Q_OBJECT
 public:
     // Opens a route over the application window that `opener` belongs to, showing `page` over the
-    // whole route. `opener` may be null only when a main window is set (tests and tools).
+    // whole route. Without `opener` it covers the main window (start-up sets it), or else the
+    // active window.
     static ModalRoute* push(QWidget* opener, QWidget* page, ModalRouteOptions options = {});
 
     // Pops once with a value (none when empty); later calls do nothing. `popped` is emitted at once,

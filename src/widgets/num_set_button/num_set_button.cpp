@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 #include "platform/pointer_route.h"
 #include "theme/icon_font.h"
@@ -105,16 +106,34 @@ bool NumSetButton::eventFilter(QObject* watched, QEvent* event) {
                 _field->clearFocus();
                 return true;
             }
+        } else if (event->type() == QEvent::FocusIn) {
+            // Coming back from another window resumes the same edit.
+            if (!_editing && _controller) _textBefore = _controller->text();
+            _editing = true;
         } else if (event->type() == QEvent::FocusOut) {
-            // A context menu of the field is no leaving.
-            if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) commit();
+            // A context menu of the field, or another window coming up, is no leaving: the edit
+            // goes on when the user comes back.
+            const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
+            if (why != Qt::PopupFocusReason && why != Qt::ActiveWindowFocusReason) {
+                _editing = false;
+                commit();
+            }
         }
     }
     return QFrame::eventFilter(watched, event);
 }
 
 void NumSetButton::commit() {
-    if (_onChanged) _onChanged(clamp(currentValue()));
+    if (!_controller) return;
+    const QString text = _controller->text().trimmed();
+    bool ok = text.isEmpty();
+    const double v = ok ? 0 : text.toDouble(&ok);
+    // A half-typed number ("-", "-.") is no value: the field shows what it held before.
+    if (!ok || !std::isfinite(v)) {
+        _controller->setText(_textBefore);
+        return;
+    }
+    if (_onChanged) _onChanged(clamp(v));
 }
 
 void NumSetButton::paintEvent(QPaintEvent*) {

@@ -1,8 +1,9 @@
 #pragma once
 // An integer stepper: minus, the value field over the caller's text controller, plus, in a pill.
 // The owner keeps the value: every change reaches the callback, clamped into the limits: a step, or
-// the typed text once the field is left (a press outside it, Tab, Enter, or any other loss of focus).
-// Typing itself reports nothing.
+// the typed text once the field is left (a press elsewhere in the application, Tab or Enter; not
+// another window coming up). Typing itself reports nothing, and text that reads as no number (a
+// lone "-") is never reported: the field goes back to what it held.
 #include <QFrame>
 #include <QPointer>
 #include <functional>
@@ -46,4 +47,6 @@ private:
     QLineEdit* _field = nullptr;
     PlainGlyphButton* _minus = nullptr;
     PlainGlyphButton* _plus = nullptr;
+    bool _editing = false;  // the field has the focus, or had it when its window was left
+    QString _textBefore;    // the field's text when the edit began
 };

@@ -483,8 +483,8 @@ int main(int argc, char** argv) {
         if (i % 5 == 0) rows.append(((i + 1) % 3) + 1);  // a few materials sit in two rows
         m["recommendTypes"] = rows;
         m["attrIds"] = QJsonArray{QStringLiteral("style-") + d.family, QStringLiteral("occasion-") + occasions[i % 4]};
-        if (i % 3 == 1) m["author"] = QString();
-        else if (i % 3 == 2) m["author"] = authors[i % 3];
+        // Every material names its author; the maker's own carry an empty one.
+        m["author"] = i % 3 == 1 ? QString() : authors[i % 3];
         if (i % 3 == 0) m["description"] = QString();
         else if (i % 3 == 2) m["description"] = longText;
         m["createTime"] = QStringLiteral("2024-%1-%2").arg(1 + i % 12, 2, 10, QLatin1Char('0')).arg(1 + i % 28, 2, 10, QLatin1Char('0'));

@@ -1,8 +1,10 @@
 #include "pages/canvas_design/main_canvas/axis_widget.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
+#include <limits>
 
 #include "core/graphic/common/layer_mixin.h"
 #include "foundation/utils/number_text.h"
@@ -102,24 +104,44 @@ void AxisPainter::paintAxisPath(QPainter& canvas, double length) const {
     canvas.strokePath(path, QPen(color, 1));
 }
 
+AxisPainter::LabelPlace AxisPainter::placeLabel(double q, const QSizeF& text) const {
+    if (axis == Qt::Horizontal) return {QPointF(q + 2, 2), false, q + 2, q + 2 + text.width()};
+    if (text.width() <= kThickness) return {QPointF((kThickness - text.width()) / 2, q), false, q, q + text.height()};
+    // Too wide to lie across the vertical ruler: it runs up along it, just below its mark.
+    return {QPointF((kThickness - text.height()) / 2, q + 2 + text.width()), true, q + 2, q + 2 + text.width()};
+}
+
 void AxisPainter::paintAxisLabels(QPainter& canvas, double length) const {
     const double o = axis == Qt::Horizontal ? origin.x() : origin.y();
     const double s = majorMarkSpacing;
     const double first = LayerMixin::mod(o, s) - s + shift();
     const double firstCount = std::ceil(-o / s) - 1;
+    const QFont font = CanvasCommonPaint::textFont(canvas.font(), kFontSize);
+    const QFontMetricsF metrics(font);
+    canvas.save();
+    canvas.setFont(font);
+    canvas.setPen(color);
+    // Where along the axis the last number drawn ends; a number that would run into it is left out.
+    double taken = -std::numeric_limits<double>::infinity();
     for (int j = 0;; ++j) {
         const double p = first + j * s;
         if (!(p < length)) break;
         const QString text = label((firstCount + j) * numberInterval, sizeUnit);
         if (text.isEmpty()) continue;
-        const double q = std::round(p);
-        if (axis == Qt::Horizontal) {
-            CanvasCommonPaint::drawText(canvas, QPointF(q + 2, 2), kFontSize, color, text);
-        } else {
-            CanvasCommonPaint::drawText(canvas, QPointF(0, q), kFontSize, color, text,
-                                        DrawTextAlign::horizontalCenter);
+        const LabelPlace at = placeLabel(std::round(p), QSizeF(metrics.horizontalAdvance(text), metrics.height()));
+        if (at.from < taken) continue;
+        taken = at.to + kLabelGap;
+        if (!at.turned) {
+            canvas.drawText(at.topLeft + QPointF(0, metrics.ascent()), text);
+            continue;
         }
+        canvas.save();
+        canvas.translate(at.topLeft);
+        canvas.rotate(-90);
+        canvas.drawText(QPointF(0, metrics.ascent()), text);
+        canvas.restore();
     }
+    canvas.restore();
 }
 
 // ---- AxisWidget

@@ -21,6 +21,8 @@ public:
     static constexpr double kMinorTickLength = 4;
     static constexpr double kMajorTickExtraLength = 6;
     static constexpr double kFontSize = 10;
+    // Least room along the axis between two numbers.
+    static constexpr double kLabelGap = 4;
 
     Qt::Orientation axis = Qt::Horizontal;
     QColor color;
@@ -41,6 +43,14 @@ public:
     static QString label(double inches, SizeUnit unit);
 
 private:
+    // Where a number goes: the top-left corner of its line (for a turned number, the corner that
+    // turning a quarter left brings there), and the stretch it takes along the axis.
+    struct LabelPlace {
+        QPointF topLeft;
+        bool turned = false;
+        double from = 0, to = 0;
+    };
+    LabelPlace placeLabel(double markAt, const QSizeF& text) const;
     double shift() const { return axis == Qt::Horizontal ? kThickness : 0; }
     void paintCorner(QPainter& canvas) const;
     void paintAxisLayerTag(QPainter& canvas, const QSizeF& size) const;

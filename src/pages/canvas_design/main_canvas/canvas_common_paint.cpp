@@ -5,14 +5,16 @@
 
 namespace CanvasCommonPaint {
 
-namespace {
-constexpr int kWrap = Qt::TextWrapAnywhere;
-}
-
 QColor backgroundColor() { return QColor(211, 230, 235); }
 
 void drawBackground(QPainter& canvas, const QSizeF& size) {
     canvas.fillRect(QRectF(QPointF(0, 0), size), backgroundColor());
+}
+
+QFont textFont(const QFont& base, double fontSize) {
+    QFont font = base;
+    font.setPixelSize(qMax(1, qRound(fontSize)));
+    return font;
 }
 
 QPointF textOrigin(const QPointF& offset, const QSizeF& laidOut, std::optional<DrawTextAlign> align) {
@@ -30,16 +32,13 @@ QPointF textOrigin(const QPointF& offset, const QSizeF& laidOut, std::optional<D
 
 void drawText(QPainter& canvas, const QPointF& offset, double fontSize, const QColor& color, const QString& text,
               std::optional<DrawTextAlign> align) {
-    QFont font = canvas.font();
-    font.setPixelSize(qMax(1, qRound(fontSize)));
+    const QFont font = textFont(canvas.font(), fontSize);
     const QFontMetricsF metrics(font);
-    const QRectF laid = metrics.boundingRect(QRectF(0, 0, kTextBox, 1e4), kWrap, text);
-    const QSizeF size(qMin(laid.width(), kTextBox), laid.height());
-    const QPointF at = textOrigin(offset, size, align);
+    const QPointF at = textOrigin(offset, QSizeF(metrics.horizontalAdvance(text), metrics.height()), align);
     canvas.save();
     canvas.setFont(font);
     canvas.setPen(color);
-    canvas.drawText(QRectF(at, QSizeF(kTextBox, size.height())), kWrap, text);
+    canvas.drawText(at + QPointF(0, metrics.ascent()), text);
     canvas.restore();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// Painting routines the canvas and its rulers share: the canvas background and a short text laid
-// out in the rulers' 20-px thickness.
+// Painting routines the canvas and its rulers share: the canvas background and a short text placed
+// in the rulers' 20-px thickness.
 #include <QColor>
+#include <QFont>
 #include <QPointF>
 #include <QSizeF>
 #include <QString>
@@ -19,8 +20,11 @@ inline constexpr double kTextBox = 20;
 QColor backgroundColor();
 // Fills (0, 0, width, height) with the canvas background.
 void drawBackground(QPainter& canvas, const QSizeF& size);
-// Lays the text out at most 20 px wide (longer texts wrap) and paints it at the place the
-// alignment gives within the 20-px box, or at the offset without an alignment.
+// `base` at the rulers' text size.
+QFont textFont(const QFont& base, double fontSize);
+// Lays the text out on one line and paints it at the place the alignment gives within the 20-px
+// box, or at the offset without an alignment. A text wider than the box runs over it: a number is
+// never cut or wrapped.
 void drawText(QPainter& canvas, const QPointF& offset, double fontSize, const QColor& color, const QString& text,
               std::optional<DrawTextAlign> align = std::nullopt);
 // Where drawText puts a laid-out text of that size.

@@ -3,12 +3,14 @@
 #include "core/device/device_manager.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <cmath>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -89,8 +91,8 @@ StepBtnView::StepBtnView(const QString& title, std::function<void()> onPressed, 
 }
 
 QSize StepBtnView::sizeHint() const {
-    // At least the usual pill; a longer title widens it so that the whole text shows (rounded up,
-    // or the title would be cut at its own width).
+    // At least the usual pill; a longer title widens it so that the whole text shows.
+    // Rounded up: a title a fraction of a pixel wider than its room would be elided.
     const int text = int(std::ceil(QFontMetricsF(ButtonPaint::textFont(14, 500)).horizontalAdvance(_title)));
     return {std::max(kMinWidth, text + 2 * kTextPadding), kHeight};
 }
@@ -107,9 +109,9 @@ void StepBtnView::paintEvent(QPaintEvent*) {
     // Only where the owner's row is narrower than the title: the text shrinks, then elides.
     const QRect room = rect().adjusted(kTextPadding, 0, -kTextPadding, 0);
     QFont f = ButtonPaint::textFont(14, 500);
-    for (int px = 14; px > 10 && QFontMetrics(f).horizontalAdvance(_title) > room.width(); --px) f.setPixelSize(px - 1);
+    for (int px = 14; px > 10 && QFontMetricsF(f).horizontalAdvance(_title) > room.width(); --px) f.setPixelSize(px - 1);
     p.setFont(f);
-    p.drawText(room, Qt::AlignCenter, QFontMetrics(f).elidedText(_title, Qt::ElideRight, room.width()));
+    p.drawText(room, Qt::AlignCenter, QFontMetricsF(f).elidedText(_title, Qt::ElideRight, room.width()));
 }
 
 void StepBtnView::mouseReleaseEvent(QMouseEvent* e) {
@@ -209,7 +211,7 @@ ConnectContentWidget::ConnectContentWidget(QList<DeviceConnectModel> deviceList,
     col->setContentsMargins(0, 0, 0, 0);
 
     auto* head = new QHBoxLayout();
-    auto* title = new QLabel(StringExt::localString(QStringLiteral("CONNECTED_DEVICES")) + QStringLiteral(":"), this);
+    auto* title = new QLabel(StringExt::localString(QStringLiteral("FOUND_DEVICES")) + QStringLiteral(":"), this);
     title->setObjectName(QStringLiteral("header"));
     head->addWidget(title);
     head->addStretch();

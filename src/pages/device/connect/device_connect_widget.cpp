@@ -124,7 +124,9 @@ QString DeviceConnectWidget::_getBottomButtonTitle() const {
         case ConnectType::scanDevice:
         case ConnectType::scanFail: return key("SEARCH");
         case ConnectType::scanSuccess: return key("CONTINUE");
-        case ConnectType::alreadyConnectDevice: return key("CONNECT_MORE");
+        case ConnectType::alreadyConnectDevice:
+            // "Another" only once one is connected.
+            return DeviceManager::instance().devices.isEmpty() ? key("CONNECTING_DEVICES") : key("CONNECT_MORE");
         default: return QString();
     }
 }

@@ -381,24 +381,22 @@ QWidget* CutTaskListView::buildContent() {
 
 void CutTaskListView::rebuildDropdown() {
     CutTaskListController* c = _controller;
-    QStringList key;
-    for (const auto& d : c->deviceList) key << d.deviceId.value_or(QString()) << d.value;
     std::vector<SelectValue> items(c->deviceList.begin(), c->deviceList.end());
     const std::optional<SelectValue> shown =
         c->selectValue ? c->selectValue : items.empty() ? std::nullopt : std::optional<SelectValue>(items.front());
-    // A new choice of machine only moves the shown entry: the selector that reported it stays.
-    if (key == _dropdownKey && _dropdown) {
-        static_cast<CustomDropdownMenu<SelectValue>*>(_dropdown)->setValue(shown);
+    _dropdownRow->setVisible(!items.empty());
+    // The selector stays while there are machines, so that a pick on its way when the machines
+    // change is reported for the machine clicked, or not at all when it went.
+    if (_dropdown && !items.empty()) {
+        static_cast<CustomDropdownMenu<SelectValue>*>(_dropdown)->setItems(std::move(items), shown);
         return;
     }
-    _dropdownKey = key;
     if (_dropdown) {
         _dropdown->hide();
         _dropdownRow->layout()->removeWidget(_dropdown);
         _dropdown->deleteLater();
         _dropdown = nullptr;
     }
-    _dropdownRow->setVisible(!items.empty());
     if (items.empty()) return;
     CustomDropdownMenu<SelectValue>::Options o;
     o.buttonWidth = 260;

@@ -54,7 +54,6 @@ private:
     QWidget* _banner = nullptr;
     QWidget* _dropdownRow = nullptr;
     DropdownMenuButton* _dropdown = nullptr;
-    QStringList _dropdownKey;
     QStackedWidget* _stack = nullptr;
     QLabel* _noData = nullptr;
     QScrollArea* _scroll = nullptr;

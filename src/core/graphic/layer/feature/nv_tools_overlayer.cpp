@@ -89,10 +89,10 @@ void NVToolsOverlayer::create(const QRectF& selectionBounds) {
 
 void NVToolsOverlayer::paint(QPainter& canvas, const QSizeF& size, const std::optional<LayerOutlineStyle>& style) {
     paintChildren(canvas, size, style);
-    paintTooltip(canvas);
+    paintTooltip(canvas, size);
 }
 
-void NVToolsOverlayer::paintTooltip(QPainter& canvas) {
+void NVToolsOverlayer::paintTooltip(QPainter& canvas, const QSizeF& size) {
     if (!tooltip) tooltip = LayerHandler::overLayerTooltip();
     const std::optional<QRectF> box = childrenBounds();
     if (!box) return;
@@ -105,7 +105,8 @@ void NVToolsOverlayer::paintTooltip(QPainter& canvas) {
     const double th = metrics.height();
 
     const double bubbleWidth = tw + 16;
-    const double left = box->center().x() - bubbleWidth / 2;
+    // Centred over the frame, but kept on the canvas when the frame is near its side.
+    const double left = std::clamp(box->center().x() - bubbleWidth / 2, 0.0, std::max(0.0, size.width() - bubbleWidth));
     double bubbleTop = box->top() - (th + 8) - 23;
     double bubbleBottom;
     if (bubbleTop >= 0) {

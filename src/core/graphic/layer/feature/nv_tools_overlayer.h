@@ -28,7 +28,7 @@ public:
     // The frame and handles with `style`, then the tooltip bubble.
     void paint(QPainter& canvas, const QSizeF& size,
                const std::optional<LayerOutlineStyle>& style = std::nullopt) override;
-    void paintTooltip(QPainter& canvas);
+    void paintTooltip(QPainter& canvas, const QSizeF& size);
     void transform(const std::optional<Matrix4>& matrix, const std::optional<QPointF>& pivot = std::nullopt) override;
     // The union of the frame's and handles' boxes.
     std::optional<QRectF> boundingBox(bool ignoreVisible = true) const override;

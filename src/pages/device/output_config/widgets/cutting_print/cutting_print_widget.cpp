@@ -1,6 +1,7 @@
 #include "pages/device/output_config/widgets/cutting_print/cutting_print_widget.h"
 
 #include <QBuffer>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -278,7 +279,9 @@ void _CuttingPrintWidget::rebuild() {
             if (self) self->printComplete();
         }, printLocal("PRINTED"), 38, _body);
         printed->setObjectName(QStringLiteral("printedButton"));
-        printed->setFixedSize(80, 32);
+        // 80 wide; a longer label widens it and keeps 12 on each side.
+        const int label = QFontMetrics(printed->font()).horizontalAdvance(printed->text());
+        printed->setFixedSize(std::max(80, label + 24), 32);
         _printed = printed;
         row->addWidget(start);
         row->addWidget(printed);

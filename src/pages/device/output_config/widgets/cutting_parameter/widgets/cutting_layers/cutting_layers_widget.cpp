@@ -619,7 +619,7 @@ private:
         p.setBrush(QColor::fromRgba(row.color()));
         p.drawRect(QRectF(kSwatchX, r.center().y() - 12, 24, 24));
         p.setPen(QColor(0xFF1D2129));
-        p.drawText(QRect(kNameX, r.top(), 120, r.height()), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Group"));
+        p.drawText(QRect(kNameX, r.top(), 120, r.height()), Qt::AlignVCenter | Qt::AlignLeft, StringExt::localString(QStringLiteral("COLOR_GROUP")));
         paintLabel(p, r, row);
     }
     void paintLayer(QPainter& p, int i, const CutLayerTreeEntry& row) {

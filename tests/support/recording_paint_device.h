@@ -1,6 +1,7 @@
 #pragma once
 // A paint device that keeps what a painter draws on it: stroked line segments with their pen
-// colour, filled rectangles with their colour, and texts with the top-left corner of their line.
+// colour, filled rectangles with their colour, and texts with the top-left corner of their line and
+// the box their line takes on the device (turned with the painter).
 #include <QFontMetricsF>
 #include <QLineF>
 #include <QPaintDevice>
@@ -23,6 +24,7 @@ struct Fill {
 struct Text {
     QString text;
     QPointF topLeft;
+    QRectF box;
     QColor color;
     double pixelSize = 0;
 };
@@ -69,7 +71,9 @@ public:
     void drawTextItem(const QPointF& baseline, const QTextItem& item) override {
         const QFontMetricsF m(item.font());
         const QPointF at = _transform.map(baseline);
-        texts.push_back({item.text(), QPointF(at.x(), at.y() - m.ascent()), _pen.color(), double(item.font().pixelSize())});
+        const QRectF line(baseline.x(), baseline.y() - m.ascent(), m.horizontalAdvance(item.text()), m.height());
+        texts.push_back({item.text(), QPointF(at.x(), at.y() - m.ascent()), _transform.mapRect(line), _pen.color(),
+                         double(item.font().pixelSize())});
     }
     void drawPolygon(const QPointF* points, int count, PolygonDrawMode) override {
         for (int i = 1; i < count; ++i) stroke(QLineF(points[i - 1], points[i]));
