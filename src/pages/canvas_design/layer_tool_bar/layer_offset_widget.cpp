@@ -1,5 +1,6 @@
 #include "pages/canvas_design/layer_tool_bar/layer_offset_widget.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -42,11 +43,18 @@ QString localKey(const char* key) { return StringExt::localString(QString::fromL
 
 // The worker threads of the offset runs; at least two, so a slow run never holds back a newer one.
 QThreadPool& offsetPool() {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
-        return p;
-    }();
+    static QThreadPool* pool = nullptr;
+    if (!pool) {
+        pool = new QThreadPool;
+        pool->setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
+        // A run still going when the application ends (the panel closed with the last distance on its
+        // way) would go on decoding while the process tears down Qt's image readers: the application
+        // waits for it and ends the threads before that.
+        qAddPostRoutine([] {
+            delete pool;
+            pool = nullptr;
+        });
+    }
     return *pool;
 }
 
