@@ -1,6 +1,7 @@
 #include "pages/canvas_design/layer_tool_bar/layer_offset_widget.h"
 
 #include <QCoreApplication>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -325,8 +326,16 @@ void _LayerOffsetChildWidget::svgspianyi(const QImage& picture, OffsetType type)
     const quint64 run = _runSerial;
     _pendingRun = run;
     const LayerOffset::Tracer trace = tracer();
-    QtConcurrent::run(&offsetPool(), [picture, type, trace] { return LayerOffset::offsetSvg(picture, type, trace); })
-        .then(this, [this, run](const QString& svg) { onRunDone(run, svg); });
+    // The result comes back through a watcher the panel owns and that goes with it. A continuation
+    // with the panel as context would look at the panel from the worker thread and could post to
+    // it while the main thread destroys it (the panel closing as a run finishes).
+    auto* watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher, run] {
+        watcher->deleteLater();
+        onRunDone(run, watcher->result());
+    });
+    watcher->setFuture(
+        QtConcurrent::run(&offsetPool(), [picture, type, trace] { return LayerOffset::offsetSvg(picture, type, trace); }));
 }
 
 void _LayerOffsetChildWidget::onRunDone(quint64 run, const QString& svg) {
