@@ -1,5 +1,7 @@
 #include "pages/canvas_design/layer_tool_bar/layer_offset_widget.h"
 
+#include <QCoreApplication>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -42,11 +44,18 @@ QString localKey(const char* key) { return StringExt::localString(QString::fromL
 
 // The worker threads of the offset runs; at least two, so a slow run never holds back a newer one.
 QThreadPool& offsetPool() {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
-        return p;
-    }();
+    static QThreadPool* pool = nullptr;
+    if (!pool) {
+        pool = new QThreadPool;
+        pool->setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
+        // A run still going when the application ends (the panel closed with the last distance on its
+        // way) would go on decoding while the process tears down Qt's image readers: the application
+        // waits for it and ends the threads before that.
+        qAddPostRoutine([] {
+            delete pool;
+            pool = nullptr;
+        });
+    }
     return *pool;
 }
 
@@ -317,8 +326,16 @@ void _LayerOffsetChildWidget::svgspianyi(const QImage& picture, OffsetType type)
     const quint64 run = _runSerial;
     _pendingRun = run;
     const LayerOffset::Tracer trace = tracer();
-    QtConcurrent::run(&offsetPool(), [picture, type, trace] { return LayerOffset::offsetSvg(picture, type, trace); })
-        .then(this, [this, run](const QString& svg) { onRunDone(run, svg); });
+    // The result comes back through a watcher the panel owns and that goes with it. A continuation
+    // with the panel as context would look at the panel from the worker thread and could post to
+    // it while the main thread destroys it (the panel closing as a run finishes).
+    auto* watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher, run] {
+        watcher->deleteLater();
+        onRunDone(run, watcher->result());
+    });
+    watcher->setFuture(
+        QtConcurrent::run(&offsetPool(), [picture, type, trace] { return LayerOffset::offsetSvg(picture, type, trace); }));
 }
 
 void _LayerOffsetChildWidget::onRunDone(quint64 run, const QString& svg) {
