@@ -151,6 +151,9 @@ const ScaleRow kScalePairs[] = {
      "M4 10C4 1 3 3 -1 2.5C0 0 0 0 0 1Z"},
     {"quadratic_and_cubics_with_controls_on_their_ends", "M3 15Q3 9 1 0C10 14 10 14 5 12C9 15 9 15 3 15Z",
      "M7 10L10 15C7 13 7 13 8 9C4 2 7 5 7 5C13 6 7 10 7 10Z"},
+    // A corner of the second, between curves with controls on their ends, lies on a line of the first:
+    // the pieces of the answer touch there.
+    {"corner_on_a_line", "M13 15L5 5C10 7 10 7 10 12Q14 4 5 14Q9 7 13 15Z", "M10 4C2 12 9 10 2 6C12 8 9 10 9 10C9 10 10 0 10 4Z"},
 };
 
 class AtEveryScale : public testing::TestWithParam<ScaleRow> {};
@@ -164,7 +167,7 @@ TEST_P(AtEveryScale, GivesTheScanlineArea) {
     const ScaleRow& row = GetParam();
     const Path a0 = PathSvg::fromPathData(QString::fromLatin1(row.a)), b0 = PathSvg::fromPathData(QString::fromLatin1(row.b));
     const QRectF box0 = a0.controlBounds().united(b0.controlBounds());
-    for (double across : {1e-3, 1e-2, 1.0, 1e2, 1e4, 1e6})
+    for (double across : {1e-3, 1e-2, 1.0, 10.0, 1e2, 1e4, 1e6})
         for (double offset : {0.0, double(1 << 20)})
             for (PathFillType fill : {PathFillType::NonZero, PathFillType::EvenOdd}) {
                 const double k = across / std::max(box0.width(), box0.height());
