@@ -6,7 +6,7 @@
 // which differs from the exact region only beside the operands' outlines; the fold inside a group,
 // crossover removal and the union the inward offset uses reach the same combination. A small
 // shape beside a point so far away that the shared grid would lose it makes the union refuse and
-// keep both shapes.
+// keep both shapes; a straight pen line, which encloses nothing, welds to a square at any distance.
 #include <cmath>
 #include <numbers>
 #include <random>

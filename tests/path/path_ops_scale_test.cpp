@@ -1,6 +1,7 @@
-// Booleans of curved shapes far from the origin, and of a ring whose hole is the same circle as a
-// disk drawn in other pieces, from another start or the other way round. Areas are checked against
-// the test's own flattening and scanline integration, and results against crossing outlines.
+// Booleans of curved shapes far from the origin, of curved pairs at every size, and of a ring whose
+// hole is the same circle as a disk drawn in other pieces, from another start or the other way
+// round. Areas are checked against the test's own flattening and scanline integration, and results
+// against crossing outlines.
 #include "support/boolean_checks.h"
 #include "platform/matrix4.h"
 #include "platform/path/path_ops.h"
@@ -158,16 +159,16 @@ const ScaleRow kScalePairs[] = {
 
 class AtEveryScale : public testing::TestWithParam<ScaleRow> {};
 
-// Each pair scaled to sizes from a thousandth to a million units across, at the origin and moved
-// to 2^20: every operation under both fill rules gives the scanline area to the facility's
-// tolerance (1e-4 of the size along the outlines, plus half a float step of the largest
+// Each pair scaled to sizes from under a ten-thousandth to a million units across, at the origin
+// and moved to 2^20: every operation under both fill rules gives the scanline area to the
+// facility's tolerance (1e-4 of the size along the outlines, plus half a float step of the largest
 // coordinate along the outlines that moving new points to float may shift), and no answer's
 // outlines cross.
 TEST_P(AtEveryScale, GivesTheScanlineArea) {
     const ScaleRow& row = GetParam();
     const Path a0 = PathSvg::fromPathData(QString::fromLatin1(row.a)), b0 = PathSvg::fromPathData(QString::fromLatin1(row.b));
     const QRectF box0 = a0.controlBounds().united(b0.controlBounds());
-    for (double across : {1e-3, 1e-2, 1.0, 10.0, 1e2, 1e4, 1e6})
+    for (double across : {7e-5, 1e-3, 1e-2, 1.0, 10.0, 1e2, 1e4, 1e6})
         for (double offset : {0.0, double(1 << 20)})
             for (PathFillType fill : {PathFillType::NonZero, PathFillType::EvenOdd}) {
                 const double k = across / std::max(box0.width(), box0.height());
