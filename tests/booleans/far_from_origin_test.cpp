@@ -6,8 +6,9 @@
 // which differs from the exact region only beside the operands' outlines; the fold inside a group,
 // crossover removal and the union the inward offset uses reach the same combination. A small
 // shape beside a point so far away that the shared grid would lose it makes the union refuse and
-// keep both shapes.
+// keep both shapes; a straight pen line, which encloses nothing, welds to a square at any distance.
 #include <cmath>
+#include <numbers>
 #include <random>
 
 #include "core/graphic/layer/folder_layer.h"
@@ -339,3 +340,49 @@ INSTANTIATE_TEST_SUITE_P(Booleans, SliverAndSquare,
                          ::testing::Values(SliverRow{"a_billion_long", 1e9, true}, SliverRow{"a_hundred_million_long", 1e8, true},
                                            SliverRow{"a_million_long", 1e6, false}),
                          [](const ::testing::TestParamInfo<SliverRow>& info) { return std::string(info.param.name); });
+
+// An open pen line of three to six points along one slanted direction, beside a 20 x 20 square
+// `distance` away: the line encloses nothing, so the grid that distance needs loses nothing of it.
+class StrokeAndSquare : public BooleansOnTheBoard, public ::testing::WithParamInterface<double> {};
+
+TEST_P(StrokeAndSquare, WeldsToTheSquare) {
+    const double distance = GetParam();
+    const Path square = Path().addRect(QRectF(distance, 0, 20, 20));
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> coordinate(-100, 100), turn(0, 2 * std::numbers::pi), gap(1, 60);
+    for (int i = 0; i < 50; ++i) {
+        Path stroke;
+        double x = coordinate(rng), y = coordinate(rng);
+        const double a = turn(rng);
+        stroke.moveTo(float(x), float(y));
+        for (int k = 1, n = 3 + int(rng() % 4); k < n; ++k) {
+            const double d = gap(rng);
+            x += d * std::cos(a);
+            y += d * std::sin(a);
+            stroke.lineTo(float(x), float(y));
+        }
+        SCOPED_TRACE(PathSvg::toPathData(stroke).toStdString());
+        // The square's area, and at most slivers of the line's float steps besides.
+        auto area = [](const auto& weld) {
+            try {
+                return std::fabs(shoelace(weld()));
+            } catch (const PathOpsError&) {
+                return -1.0;  // refused
+            }
+        };
+        EXPECT_NEAR(area([&] { return PathOps::unite({stroke, square}); }), 400, 1e-3) << "unite";
+        EXPECT_NEAR(area([&] { return PathOps::combine(stroke, square, PathOp::Union); }), 400, 1e-3) << "combine";
+
+        auto line = std::make_shared<DrawShapeLayer>(stroke, LayerMixin::blackStrokeStyle());
+        auto box = filledShape("square", square);
+        put({line, box});
+        EXPECT_NEAR(std::fabs(shoelace(runAndUndo({line, box}, NVLayerBoolean::union_))), 400, 1e-3) << "the board's weld";
+        EasyLoading::dismiss(false);
+        clearDesign();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Booleans, StrokeAndSquare, ::testing::Values(300.0, 600.0, 1150.0, 3000.0),
+                         [](const ::testing::TestParamInfo<double>& info) {
+                             return "square_" + std::to_string(int(info.param)) + "_away";
+                         });

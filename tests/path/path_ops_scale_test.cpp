@@ -1,6 +1,7 @@
-// Booleans of curved shapes far from the origin, and of a ring whose hole is the same circle as a
-// disk drawn in other pieces, from another start or the other way round. Areas are checked against
-// the test's own flattening and scanline integration, and results against crossing outlines.
+// Booleans of curved shapes far from the origin, of curved pairs at every size, and of a ring whose
+// hole is the same circle as a disk drawn in other pieces, from another start or the other way
+// round. Areas are checked against the test's own flattening and scanline integration, and results
+// against crossing outlines.
 #include "support/boolean_checks.h"
 #include "platform/matrix4.h"
 #include "platform/path/path_ops.h"
@@ -138,5 +139,62 @@ TEST_P(RedrawnHole, IsTheHoleItself) {
 
 INSTANTIATE_TEST_SUITE_P(PathOps, RedrawnHole, testing::ValuesIn(kHoles),
                          [](const testing::TestParamInfo<HoleRow>& info) { return std::string(info.param.name); });
+
+struct ScaleRow {
+    const char* name;
+    const char* a;
+    const char* b;
+};
+
+const ScaleRow kScalePairs[] = {
+    // The second's last cubic has its two control points in one place.
+    {"cubic_with_coincident_controls", "M1 2.5L3 3C1.66666667 7.66666667 0.666666667 7.5 0 2.5Z",
+     "M4 10C4 1 3 3 -1 2.5C0 0 0 0 0 1Z"},
+    {"quadratic_and_cubics_with_controls_on_their_ends", "M3 15Q3 9 1 0C10 14 10 14 5 12C9 15 9 15 3 15Z",
+     "M7 10L10 15C7 13 7 13 8 9C4 2 7 5 7 5C13 6 7 10 7 10Z"},
+    // A corner of the second, between curves with controls on their ends, lies on a line of the first:
+    // the pieces of the answer touch there.
+    {"corner_on_a_line", "M13 15L5 5C10 7 10 7 10 12Q14 4 5 14Q9 7 13 15Z", "M10 4C2 12 9 10 2 6C12 8 9 10 9 10C9 10 10 0 10 4Z"},
+};
+
+class AtEveryScale : public testing::TestWithParam<ScaleRow> {};
+
+// Each pair scaled to sizes from under a ten-thousandth to a million units across, at the origin
+// and moved to 2^20: every operation under both fill rules gives the scanline area to the
+// facility's tolerance (1e-4 of the size along the outlines, plus half a float step of the largest
+// coordinate along the outlines that moving new points to float may shift), and no answer's
+// outlines cross.
+TEST_P(AtEveryScale, GivesTheScanlineArea) {
+    const ScaleRow& row = GetParam();
+    const Path a0 = PathSvg::fromPathData(QString::fromLatin1(row.a)), b0 = PathSvg::fromPathData(QString::fromLatin1(row.b));
+    const QRectF box0 = a0.controlBounds().united(b0.controlBounds());
+    for (double across : {7e-5, 1e-3, 1e-2, 1.0, 10.0, 1e2, 1e4, 1e6})
+        for (double offset : {0.0, double(1 << 20)})
+            for (PathFillType fill : {PathFillType::NonZero, PathFillType::EvenOdd}) {
+                const double k = across / std::max(box0.width(), box0.height());
+                const Matrix4 m = Matrix4::translation(offset, offset) * Matrix4::scaling(k, k);
+                Path a = a0.transformed(m), b = b0.transformed(m);
+                a.setFillType(fill);
+                b.setFillType(fill);
+                const QRectF box = a.controlBounds().united(b.controlBounds());
+                const double size = std::max(box.width(), box.height());
+                const double far = std::max({std::fabs(box.left()), std::fabs(box.right()), std::fabs(box.top()), std::fabs(box.bottom())});
+                const double step = std::ldexp(1.0, std::ilogb(std::max(far, 1e-30)) - 23);
+                const double outlines = newOutlineLength(a, Path(), Path()) + newOutlineLength(b, Path(), Path());
+                for (PathOp op : kOps) {
+                    SCOPED_TRACE(testing::Message() << across << " across, offset " << offset << ", fill " << int(fill) << ", op "
+                                                    << int(op));
+                    const Path r = PathOps::combine(a, b, op);
+                    const double slack = 1e-4 * size * outlines + 0.75 * step * (outlines + newOutlineLength(r, a, b));
+                    EXPECT_NEAR(std::fabs(shoelace(r)), scanArea(a, b, op), slack) << PathSvg::toPathData(r).toStdString();
+                    const std::string faults = outlineFaults(r, 1024);
+                    // Self-touches may come with the operands' own curves (controls on their ends); crossings not.
+                    EXPECT_TRUE(faults.empty() || faults.rfind("0 crossings", 0) == 0) << faults;
+                }
+            }
+}
+
+INSTANTIATE_TEST_SUITE_P(PathOps, AtEveryScale, testing::ValuesIn(kScalePairs),
+                         [](const testing::TestParamInfo<ScaleRow>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -258,10 +258,13 @@ void conicToCubics(const Vec2* p, double w, double tol, std::vector<Vec2>& out) 
 }
 
 namespace {
+// Steps for a curve bending `deviation` off its chord: no absolute floor under `tol`, so a shape a
+// ten-thousandth of a unit across flattens to the same part of its size as a large one, and a
+// tolerance of nothing takes the most steps.
 int stepsFor(double deviation, double tol) {
     if (!(deviation > 0.0)) return 1;
     const double n = std::ceil(std::sqrt(deviation / tol));
-    if (!std::isfinite(n)) return 1;
+    if (std::isnan(n)) return 1;
     return static_cast<int>(std::clamp(n, 1.0, 1000.0));
 }
 }  // namespace
@@ -269,7 +272,6 @@ int stepsFor(double deviation, double tol) {
 void flattenSegment(const PathSegment& s, double tol, std::vector<Vec2>& out, std::vector<double>* ts) {
     Vec2 p[4];
     for (int i = 0; i < s.pointCount(); ++i) p[i] = {s.points[i].x, s.points[i].y};
-    tol = std::max(tol, 1e-6);
     switch (s.verb) {
     case PathVerb::Move:
         return;

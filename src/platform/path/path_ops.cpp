@@ -181,7 +181,8 @@ ClipperLib::Paths clip(const ClipperLib::Paths& a, ClipperLib::PolyFillType fa, 
     }
     ClipperLib::Paths out;
     c.Execute(type, out, swap ? fb : fa, swap ? fa : fb);
-    splitTouching(out);
+    // Curves recovered along both sides of a piece poking through another would cross as well.
+    if (splitTouching(out)) resolveCrossings(out);
     return out;
 }
 
@@ -395,7 +396,7 @@ Path recoverCurves(const ClipperLib::Paths& polys, CurveSources& src, const Grid
                 if (k + 1 <= n && dir != 0 && isNew(idx(k + 1))) {
                     double dist;
                     const double t = pathgeom::projectOnSegment(src.segment(seg), gridPoint(idx(k + 1)), lastT, &dist);
-                    if (dist <= reach && (t - lastT) * dir > 0) {
+                    if (dist <= reach && (t - lastT) * dir > 0 && alongEdge(k + 1, seg, lastT, t, onCurve)) {
                         lastT = t;
                         ++k;
                         last = nullptr;
@@ -501,22 +502,14 @@ bool crossesWhenFine(const Path& r, const Grid& g0) {
 
 // The polygon result with its curves recovered, or as plain polygons where the recovered curves
 // would cross.
-Path polygonResult(const ClipperLib::Paths& polys, CurveSources& src, const Grid& g) {
+Path polygonResult(ClipperLib::Paths polys, CurveSources& src, const Grid& g) {
     if (src.empty()) return fromClipper(polys, g);
     Path curved = recoverCurves(polys, src, g);
     // Its new points are rounded to float, which on a grid finer than float may also cross.
     if ((!hasSpike(polys) && !finerThanFloat(g)) || !crossesWhenFine(curved, g)) return curved;
-    // Clipper rounds the points where edges cross to the grid, which at the tip of a sliver can
-    // leave an edge crossing another by a fraction of a grid step: such polygons go through once
-    // more (outer contours and holes run opposite ways, so a non-zero union keeps the region).
-    ClipperLib::Paths plain = polys;
-    for (int pass = 0; pass < 3 && meetings(plain) == Meeting::Cross; ++pass) {
-        ClipperLib::Paths again;
-        ClipperLib::SimplifyPolygons(plain, again, ClipperLib::pftNonZero);
-        plain = std::move(again);
-        splitTouching(plain);
-    }
-    return fromClipper(plain, g);
+    // At the tip of a sliver, where Clipper's rounding may leave edges crossing too.
+    resolveCrossings(polys);
+    return fromClipper(polys, g);
 }
 
 // ---- lib2geom side ----
@@ -1250,26 +1243,66 @@ bool sameGeometry(const Path& a, const Path& b) {
 namespace {
 Path combineChecked(const Path& a, const Path& b, PathOp op, PathOps::Engine engine);
 
-// `p` without its contours whose points all coincide: they enclose nothing, and one far from the
-// others would stretch the grid over the whole distance. Absent when it has none.
-std::optional<Path> withoutPointContours(const Path& p) {
-    // For each contour, whether all its points coincide with its start: read from the points
-    // themselves, since every operand passes here.
-    std::vector<char> point;
-    const PathPoint* q = p.points().data();
-    const PathPoint* start = q;
-    for (PathVerb verb : p.verbs()) {
-        const int n = pathVerbPointCount(verb);
-        if (verb == PathVerb::Move) {
-            start = q;
-            point.push_back(1);
-        } else if (point.back()) {
-            for (int i = 0; i < n; ++i)
-                if (q[i] != *start) point.back() = 0;
+// Whether the points of a contour, control points included, all lie on one line up to what
+// rounding each to float moves it (its points all coincide, or it is a straight pen line): it runs
+// along that line and back (curves stay within the hull of their control points) and encloses
+// nothing. Left in, one far from the others would stretch the grid over the whole distance, and
+// the grid would round it to slivers of its step.
+bool enclosesNothing(const PathPoint* pts, size_t count) {
+    // The ends of the line: the point farthest from the first, and the one farthest from that.
+    auto farthestFrom = [&](Vec2 o, double* squared) {
+        Vec2 best = o;
+        *squared = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const Vec2 q = v(pts[i]), d = q - o;
+            const double s = d.x * d.x + d.y * d.y;
+            if (s > *squared) {
+                *squared = s;
+                best = q;
+            }
         }
-        q += n;
+        return best;
+    };
+    double squared = 0;
+    const Vec2 a = farthestFrom(v(pts[0]), &squared);
+    if (squared == 0) return true;
+    const Vec2 b = farthestFrom(a, &squared), d = b - a;
+    // Rounding to float moves a coordinate by at most half its float step, so a point by at most
+    // (|nx| + |ny|) / 2 of its step across a line of normal n, and the line, a part s of the way
+    // from a to b, by as much of (1 - s) times the step at a and s times the step at b.
+    const double across = 0.5 * (std::fabs(d.x) + std::fabs(d.y));  // times |d|, as the cross product
+    const double stepA = floatStep(a), stepB = floatStep(b);
+    for (size_t i = 0; i < count; ++i) {
+        const Vec2 q = v(pts[i]) - a;
+        const double s = (q.x * d.x + q.y * d.y) / squared;
+        const double moved = floatStep(v(pts[i])) + std::fabs(1 - s) * stepA + std::fabs(s) * stepB;
+        if (std::fabs(d.x * q.y - d.y * q.x) > across * moved) return false;
     }
-    if (std::find(point.begin(), point.end(), 1) == point.end()) return std::nullopt;
+    return true;
+}
+
+// `p` without its contours that enclose nothing (see enclosesNothing). Absent when it has none.
+std::optional<Path> withoutEmptyContours(const Path& p) {
+    const PathPoint* pts = p.points().data();
+    const float* weights = p.conicWeights().data();
+    std::vector<bool> kept;  // for each contour
+    size_t first = 0, point = 0;
+    bool bends = false;  // a conic of no positive weight leaves the hull of its control points
+    auto finish = [&] {
+        if (!kept.empty()) kept.back() = bends || !enclosesNothing(pts + first, point - first);
+    };
+    for (const PathVerb verb : p.verbs()) {
+        if (verb == PathVerb::Move || kept.empty()) {
+            finish();
+            kept.push_back(true);
+            first = point;
+            bends = false;
+        }
+        if (verb == PathVerb::Conic) bends = bends || !(*weights++ > 0);
+        point += size_t(pathVerbPointCount(verb));
+    }
+    finish();
+    if (std::find(kept.begin(), kept.end(), false) == kept.end()) return std::nullopt;
     Path out;
     out.setFillType(p.fillType());
     size_t contour = 0;
@@ -1277,7 +1310,7 @@ std::optional<Path> withoutPointContours(const Path& p) {
     for (const PathSegment& s : p.iter()) {
         if (s.verb == PathVerb::Move && started) ++contour;
         started = true;
-        if (!point[contour]) out.appendSegment(s);
+        if (kept[contour]) out.appendSegment(s);
     }
     return out;
 }
@@ -1286,7 +1319,7 @@ std::optional<Path> withoutPointContours(const Path& p) {
 Path PathOps::combine(const Path& a, const Path& b, PathOp op, Engine engine) {
     if (!a.isFinite() || !b.isFinite()) throw PathOpsError("path combination with non-finite coordinates");
     try {
-        const std::optional<Path> a2 = withoutPointContours(a), b2 = withoutPointContours(b);
+        const std::optional<Path> a2 = withoutEmptyContours(a), b2 = withoutEmptyContours(b);
         return combineChecked(a2 ? *a2 : a, b2 ? *b2 : b, op, engine);
     } catch (const ClipperLib::clipperException& e) {
         throw PathOpsError(std::string("path combination failed: ") + e.what());
@@ -1313,10 +1346,10 @@ Path combineChecked(const Path& a, const Path& b0, PathOp op, PathOps::Engine en
     const Flat fa = flatten(a, g, &sources), fb = flatten(b, g, &sources);
     requireKeptByGrid(fa);
     requireKeptByGrid(fb);
-    const ClipperLib::Paths polygons = clip(fa.paths, fillOf(a), fb.paths, fillOf(b), op);
+    ClipperLib::Paths polygons = clip(fa.paths, fillOf(a), fb.paths, fillOf(b), op);
     if (engine == Engine::Polygons) {
         g_lastOutcome = Outcome::Polygons;
-        return polygonResult(polygons, sources, g);
+        return polygonResult(std::move(polygons), sources, g);
     }
     if (engine == Engine::Curves) {
         g_lastOutcome = Outcome::Curves;
@@ -1366,7 +1399,7 @@ Path combineChecked(const Path& a, const Path& b0, PathOp op, PathOps::Engine en
         return polygonResult(clip(fa2.paths, fillOf(a), fb2.paths, fillOf(b), op), fineSources, fine);
     }
     g_lastOutcome = Outcome::Polygons;
-    return polygonResult(polygons, sources, g);
+    return polygonResult(std::move(polygons), sources, g);
 }
 }  // namespace
 
@@ -1378,7 +1411,7 @@ Path PathOps::unite(const std::vector<Path>& given) {
     if (given.size() == 1) return combine(given.front(), Path(), PathOp::Union);
     std::vector<Path> stripped;
     for (size_t i = 0; i < given.size(); ++i)
-        if (std::optional<Path> s = withoutPointContours(given[i])) {
+        if (std::optional<Path> s = withoutEmptyContours(given[i])) {
             if (stripped.empty()) stripped = given;
             stripped[i] = std::move(*s);
         }
@@ -1410,10 +1443,10 @@ Path PathOps::unite(const std::vector<Path>& given) {
         }
         ClipperLib::Paths polygons;
         c.Execute(ClipperLib::ctUnion, polygons, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-        splitTouching(polygons);
+        if (splitTouching(polygons)) resolveCrossings(polygons);
         if (polygons.empty()) return empty;
         g_lastOutcome = Outcome::Polygons;
-        return polygonResult(polygons, sources, g);
+        return polygonResult(std::move(polygons), sources, g);
     } catch (const ClipperLib::clipperException& e) {
         throw PathOpsError(std::string("path combination failed: ") + e.what());
     }

@@ -18,7 +18,9 @@
 // straight lines (control points on the chord) go to both engines as lines, and segments of no
 // length not at all.
 // Operands with straight edges only, and very large operands, go to the polygon engine directly.
-// Operands are read under their own fill types and every contour is taken as closed. Results have
+// Operands are read under their own fill types and every contour is taken as closed; contours that
+// enclose nothing (all their points on one line up to float rounding, as a straight pen line or a
+// single point) take no part. Results have
 // closed contours that neither cross nor touch themselves, holes run opposite to the contours
 // around them (so both fill rules give the same area), and the even-odd fill type.
 #include "platform/path/path.h"

@@ -28,21 +28,25 @@ void sortVertices(const ClipperLib::Path& p, SortedVertices& pts) {
     std::sort(pts.begin(), pts.end());
 }
 
-// Adds to `p` each of its vertices that lies inside one of its own edges as a vertex of that edge
-// too, so that a contour touching itself mid-edge passes through that point twice. False when
-// nothing was added.
-bool insertTouchingVertices(ClipperLib::Path& p) {
-    const size_t n = p.size();
-    if (n < 4) return false;
+// Adds to each polygon each of its own vertices that lies inside one of its edges as a vertex of
+// that edge too, so that a contour touching itself mid-edge passes through that point twice. True
+// when a vertex lies within a grid step of an edge off it (of another polygon, or of its own apart
+// from the edge's neighbours): Clipper rounds the points where edges crossed to the grid, and one
+// part may poke through another by a fraction of a step there.
+bool insertTouchingVertices(ClipperLib::Paths& ps) {
+    size_t n = 0;
+    for (const ClipperLib::Path& p : ps) n += p.size();
+    if (n == 0) return false;
     // Vertices bucketed in a grid of about n cells: each edge looks only at the cells its box
     // covers, so wavy outlines whose vertices share an x or y band stay linear.
-    ClipperLib::cInt minX = p[0].X, maxX = minX, minY = p[0].Y, maxY = minY;
-    for (const ClipperLib::IntPoint& q : p) {
-        minX = std::min(minX, q.X);
-        maxX = std::max(maxX, q.X);
-        minY = std::min(minY, q.Y);
-        maxY = std::max(maxY, q.Y);
-    }
+    ClipperLib::cInt minX = ps[0].empty() ? 0 : ps[0][0].X, maxX = minX, minY = ps[0].empty() ? 0 : ps[0][0].Y, maxY = minY;
+    for (const ClipperLib::Path& p : ps)
+        for (const ClipperLib::IntPoint& q : p) {
+            minX = std::min(minX, q.X);
+            maxX = std::max(maxX, q.X);
+            minY = std::min(minY, q.Y);
+            maxY = std::max(maxY, q.Y);
+        }
     // Cells of a power of two on each side: shifts rather than divisions.
     const ClipperLib::cInt side = std::clamp<ClipperLib::cInt>(ClipperLib::cInt(std::sqrt(double(n))), 1, 1024);
     auto shiftFor = [&](ClipperLib::cInt extent) {
@@ -57,60 +61,82 @@ bool insertTouchingVertices(ClipperLib::Path& p) {
     };
     struct Vertex {
         ClipperLib::IntPoint q;
-        size_t index;
+        std::uint32_t poly, index;
     };
     std::vector<std::uint32_t> start(size_t(nx * ny) + 1, 0);
-    for (const ClipperLib::IntPoint& q : p) ++start[cellOf(q.X, q.Y) + 1];
+    for (const ClipperLib::Path& p : ps)
+        for (const ClipperLib::IntPoint& q : p) ++start[cellOf(q.X, q.Y) + 1];
     for (size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
     std::vector<Vertex> cells(n);
     {
         std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
-        for (size_t i = 0; i < n; ++i) cells[next[cellOf(p[i].X, p[i].Y)]++] = {p[i], i};
+        for (size_t k = 0; k < ps.size(); ++k)
+            for (size_t i = 0; i < ps[k].size(); ++i)
+                cells[next[cellOf(ps[k][i].X, ps[k][i].Y)]++] = {ps[k][i], std::uint32_t(k), std::uint32_t(i)};
     }
+    bool near = false;
     std::vector<std::pair<size_t, size_t>> inserts;  // (edge start index, vertex index)
-    for (size_t i = 0; i < n; ++i) {
-        const ClipperLib::IntPoint a = p[i], b = p[i + 1 == n ? 0 : i + 1];
-        const ClipperLib::cInt x0 = std::min(a.X, b.X), x1 = std::max(a.X, b.X);
-        const ClipperLib::cInt y0 = std::min(a.Y, b.Y), y1 = std::max(a.Y, b.Y);
-        const ClipperLib::cInt cx0 = (x0 - minX) >> sx, cx1 = (x1 - minX) >> sx;
-        const ClipperLib::cInt cy0 = (y0 - minY) >> sy, cy1 = (y1 - minY) >> sy;
-        for (ClipperLib::cInt cy = cy0; cy <= cy1; ++cy) {
-            const size_t row = size_t(cy * nx);
-            for (size_t k = start[row + size_t(cx0)], end = start[row + size_t(cx1) + 1]; k < end; ++k) {
-                const ClipperLib::IntPoint q = cells[k].q;
-                if (q.X < x0 || q.X > x1 || q.Y < y0 || q.Y > y1 || q == a || q == b) continue;
-                // Exact: grid coordinates stay below 2^25, so the products fit in 64 bits.
-                const ClipperLib::cInt cross = (b.X - a.X) * (q.Y - a.Y) - (b.Y - a.Y) * (q.X - a.X);
-                if (cross == 0) inserts.push_back({i, cells[k].index});
+    for (size_t poly = 0; poly < ps.size(); ++poly) {
+        ClipperLib::Path& p = ps[poly];
+        const size_t m = p.size();
+        if (m < 2) continue;
+        inserts.clear();
+        for (size_t i = 0; i < m; ++i) {
+            const ClipperLib::IntPoint a = p[i], b = p[i + 1 == m ? 0 : i + 1];
+            const ClipperLib::cInt x0 = std::min(a.X, b.X), x1 = std::max(a.X, b.X);
+            const ClipperLib::cInt y0 = std::min(a.Y, b.Y), y1 = std::max(a.Y, b.Y);
+            // The cells the edge's box covers (a vertex a grid step off it in the next cell is missed).
+            const ClipperLib::cInt cx0 = (x0 - minX) >> sx, cx1 = (x1 - minX) >> sx;
+            const ClipperLib::cInt cy0 = (y0 - minY) >> sy, cy1 = (y1 - minY) >> sy;
+            for (ClipperLib::cInt cy = cy0; cy <= cy1; ++cy) {
+                const size_t row = size_t(cy * nx);
+                for (size_t k = start[row + size_t(cx0)], end = start[row + size_t(cx1) + 1]; k < end; ++k) {
+                    const Vertex& c = cells[k];
+                    const ClipperLib::IntPoint q = c.q;
+                    if (q.X < x0 - 1 || q.X > x1 + 1 || q.Y < y0 - 1 || q.Y > y1 + 1 || q == a || q == b) continue;
+                    // Exact: grid coordinates stay below 2^25, so the products fit in 64 bits.
+                    const ClipperLib::cInt cross = (b.X - a.X) * (q.Y - a.Y) - (b.Y - a.Y) * (q.X - a.X);
+                    const bool own = c.poly == poly;
+                    if (own && cross == 0) {
+                        if (m >= 4 && q.X >= x0 && q.X <= x1 && q.Y >= y0 && q.Y <= y1) inserts.push_back({i, c.index});
+                    } else if (!near) {
+                        // Within a grid step of the edge's line, and not a vertex beside the edge (the
+                        // contour turning back there makes a spike, which the check of the curves'
+                        // own crossings looks at).
+                        const double dx = double(b.X - a.X), dy = double(b.Y - a.Y), cr = double(cross);
+                        const size_t before = i == 0 ? m - 1 : i - 1, after = i + 2 < m ? i + 2 : i + 2 - m;
+                        near = cr * cr <= dx * dx + dy * dy && !(own && (c.index == before || c.index == after));
+                    }
+                }
             }
         }
+        if (inserts.empty()) continue;
+        // Along each edge, the inserted points in order from its start.
+        std::sort(inserts.begin(), inserts.end(), [&](const auto& u, const auto& w) {
+            if (u.first != w.first) return u.first < w.first;
+            const ClipperLib::IntPoint a = p[u.first];
+            const auto d = [&](size_t v) { return std::abs(p[v].X - a.X) + std::abs(p[v].Y - a.Y); };
+            return d(u.second) < d(w.second);
+        });
+        ClipperLib::Path out;
+        out.reserve(m + inserts.size());
+        size_t k = 0;
+        for (size_t i = 0; i < m; ++i) {
+            out.push_back(p[i]);
+            for (; k < inserts.size() && inserts[k].first == i; ++k)
+                if (!(out.back() == p[inserts[k].second])) out.push_back(p[inserts[k].second]);
+        }
+        p = std::move(out);
     }
-    if (inserts.empty()) return false;
-    // Along each edge, the inserted points in order from its start.
-    std::sort(inserts.begin(), inserts.end(), [&](const auto& u, const auto& w) {
-        if (u.first != w.first) return u.first < w.first;
-        const ClipperLib::IntPoint a = p[u.first];
-        const auto d = [&](size_t v) { return std::abs(p[v].X - a.X) + std::abs(p[v].Y - a.Y); };
-        return d(u.second) < d(w.second);
-    });
-    ClipperLib::Path out;
-    out.reserve(n + inserts.size());
-    size_t k = 0;
-    for (size_t i = 0; i < n; ++i) {
-        out.push_back(p[i]);
-        for (; k < inserts.size() && inserts[k].first == i; ++k)
-            if (!(out.back() == p[inserts[k].second])) out.push_back(p[inserts[k].second]);
-    }
-    p = std::move(out);
-    return true;
+    return near;
 }
 
 }  // namespace
 
-void splitTouching(ClipperLib::Paths& ps) {
+bool splitTouching(ClipperLib::Paths& ps) {
+    const bool near = insertTouchingVertices(ps);
     SortedVertices pts;
     for (size_t k = 0; k < ps.size(); ++k) {
-        insertTouchingVertices(ps[k]);
         sortVertices(ps[k], pts);
         bool split = true;
         while (split) {
@@ -130,6 +156,16 @@ void splitTouching(ClipperLib::Paths& ps) {
         }
     }
     ps.erase(std::remove_if(ps.begin(), ps.end(), [](const ClipperLib::Path& p) { return p.size() < 3; }), ps.end());
+    return near;
+}
+
+void resolveCrossings(ClipperLib::Paths& ps) {
+    for (int pass = 0; pass < 3 && meetings(ps) == Meeting::Cross; ++pass) {
+        ClipperLib::Paths again;
+        ClipperLib::SimplifyPolygons(ps, again, ClipperLib::pftNonZero);
+        ps = std::move(again);
+        splitTouching(ps);
+    }
 }
 
 Meeting meetings(const ClipperLib::Paths& ps) {
