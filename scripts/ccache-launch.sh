@@ -4,9 +4,18 @@
 # in place of the header (pch_external_checksum). The .gch itself names the folder it was built in:
 # hashed as it is, every unit using it missed the cache in a clone anywhere else.
 # A checksum that does not cover every header as the compile read it would serve a stale header to
-# every unit (ccache's own check of headers saved during a compile is off): the headers are read
-# before and after the compile, and the checksum is written only when every read succeeded and both
-# readings agree. Any doubt leaves none, which is only slower: ccache then hashes the header itself.
+# every unit: the headers are read before and after the compile, each with its change and
+# modification times, and the checksum is written only when every read succeeded, both readings
+# agree, and no header changed after the launcher began (a header changed and changed back reads
+# the same but has new times). Any doubt leaves none, which is only slower: ccache then hashes the
+# header itself.
+# Every unit, precompiled header or not: ccache in depend mode hashes the headers the compiler
+# names after the compile, and its own check (left on: no include_file_mtime or include_file_ctime
+# sloppiness) caches nothing when one of them changed after ccache began. Its preprocessor mode
+# hashes the headers before the compile reads them again: a header saved in between was cached
+# under the text it no longer had. A fresh clone's headers are older than its build, so it still
+# hits. pch_defines and time_macros are what precompiled headers need.
+export CCACHE_DEPEND=true CCACHE_SLOPPINESS=pch_defines,time_macros CCACHE_PCH_EXTSUM=true
 out='' dep='' prev=''
 for arg in "$@"; do
   case $prev in
@@ -26,6 +35,8 @@ rm -f "$out.sum"
 set -o pipefail
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+# The launcher's start on the clock the file times are taken from.
+start=$(perl -MTime::HiRes -e 'printf("%.9f", (Time::HiRes::stat(shift))[10])' -- "$tmp")
 base=${CCACHE_BASEDIR:-$PWD}
 pattern=$(printf '%s' "$base" | sed 's/[][\.*^$|/]/\\&/g')
 
@@ -41,12 +52,33 @@ headers_of() {
 }
 
 # The checksum of the flags and of the headers' text (not a digest of each: CMake's wrapper header
-# names the folder too); fails when a header cannot be read. One process reads them all: hundreds of
-# them cost seconds on a busy machine.
+# names the folder too), and into the file $1 each header's device, inode, size and modification and
+# change times, taken from the open header before and after its text. Fails when a header cannot be
+# read, changes while it is read, or changed after the launcher began. One process reads them all:
+# hundreds of them cost seconds on a busy machine.
 checksum() {
+  local stamps=$1
+  shift
   {
     printf '%s\n' "${flags[@]}"
-    perl -e 'for (@ARGV) { open(my $f, "<", $_) or exit 1; local $/; defined(my $text = <$f>) or exit 1; print "\n$_\n$text" }' -- "$@"
+    perl -MTime::HiRes -e '
+      my ($start, $stamps) = (shift, shift);
+      open(my $log, ">", $stamps) or exit 1;
+      my $stamp = sub {
+        my @s = Time::HiRes::stat(shift) or return;
+        return (sprintf("%d %d %d %.9f %.9f", @s[0, 1, 7, 9, 10]), @s[9, 10]);
+      };
+      for (@ARGV) {
+        open(my $f, "<", $_) or exit 1;
+        my ($first, $mtime, $ctime) = $stamp->($f) or exit 1;
+        $mtime < $start && $ctime < $start or exit 1;
+        local $/;
+        defined(my $text = <$f>) or exit 1;
+        (($stamp->($f))[0] // "") eq $first or exit 1;
+        print $log "$first $_\n";
+        print "\n$_\n$text";
+      }
+      close($log) or exit 1;' -- "$start" "$stamps" "$@"
   } | sed "s|$pattern|.|g" | sha256sum
 }
 flags=("$@")
@@ -63,14 +95,15 @@ for arg in "$@"; do
 done
 before='' listed=()
 if "${pass[@]}" -E 2>/dev/null && mapfile -t listed < <(headers_of "$tmp/before.d") && [ "${#listed[@]}" -gt 0 ]; then
-  before=$(checksum "${listed[@]}") || before=''
+  before=$(checksum "$tmp/before.stamps" "${listed[@]}") || before=''
 fi
 
 "$ccache" "$@" || exit
 [ -n "$before" ] && [ -f "$dep" ] || exit 0
 mapfile -t compiled < <(headers_of "$dep")
 [ "$(printf '%s\n' "${compiled[@]}")" = "$(printf '%s\n' "${listed[@]}")" ] || exit 0
-after=$(checksum "${compiled[@]}") || exit 0
+after=$(checksum "$tmp/after.stamps" "${compiled[@]}") || exit 0
 [ "$after" = "$before" ] || exit 0
+cmp -s "$tmp/before.stamps" "$tmp/after.stamps" || exit 0
 printf '%s\n' "$after" >"$out.sum.tmp" && mv "$out.sum.tmp" "$out.sum" || rm -f "$out.sum.tmp"
 exit 0

@@ -3,12 +3,17 @@
 // the events the view gets: warm frames where nothing changed, a 30-step drag of the horizontal
 // scroll thumb, a 30-frame trackpad pan by fractions of a pixel, 10 Ctrl + wheel zoom steps in and
 // 10 out, a 20-step pinch (trackpad zoom gesture) in and out, and a drag of 1,000 selected shapes.
+// Then one imported folder of 5,000 shapes in nested groups is dragged, and the same shapes as a
+// selection of 5,000 top-level shapes (a folder's frames must stay under 16 ms and no slower).
 // Prints median and worst of the wall clock, of this thread's CPU time and of the process's CPU
 // time (all threads: the board paints zoom steps in bands on several).
-// Run QT_QPA_PLATFORM=offscreen build/tests/bench/bench_canvas by hand. With `--shot FILE.png [ms]` it
-// instead shows a small design in the view for a while (2 s by default) and saves the view's picture.
+// Run QT_QPA_PLATFORM=offscreen build/tests/bench/bench_canvas by hand; `--folder` runs only the
+// folder's case. With `--shot FILE.png [ms]` it instead shows a small design in the view for a
+// while (2 s by default) and saves the view's picture.
 #include <QApplication>
+#include <QColor>
 #include <QElapsedTimer>
+#include <QFuture>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -23,6 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <typeinfo>
 #include <vector>
 
 #include "core/application/application.h"
@@ -32,9 +38,11 @@
 #include "core/graphic/layer/folder_layer.h"
 #include "core/graphic/layer/shape_layer.h"
 #include "core/painting_board/design_board.h"
+#include "core/provider/layer_provider.h"
 #include "core/provider/select_provider.h"
 #include "foundation/config/global_instance.h"
 #include "foundation/log/logger_manager.h"
+#include "graphic_plugin_ffi/graphic_bindings.h"
 #include "pages/canvas_design/main_canvas/main_canvas_controller.h"
 #include "pages/canvas_design/main_canvas/main_canvas_widget.h"
 #include "platform/hardware_keyboard.h"
@@ -58,6 +66,50 @@ LayerPtr shapeAt(QRandomGenerator& rng, int i) {
     PathStyle style{FillStyle::fromColor(QColor::fromHsv(i % 360, 200, 220)), std::nullopt};
     if (i % 4 == 0) style.stroke = StrokeStyle::fromColor(Qt::black, 1);
     return std::make_shared<ShapeLayer>(p, style);
+}
+
+// An SVG document of 5,000 shapes like shapeAt's, in 10 groups of 10 groups of 50: what an import
+// of a large design makes (a folder whose shapes sit three levels down).
+QString nestedDesign() {
+    QRandomGenerator rng(42);
+    QString svg = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 1900 1040\">");
+    int i = 0;
+    for (int outer = 0; outer < 10; ++outer) {
+        svg += QStringLiteral("<g>");
+        for (int inner = 0; inner < 10; ++inner) {
+            svg += QStringLiteral("<g>");
+            for (int k = 0; k < 50; ++k, ++i) {
+                const double x = rng.bounded(1850.0), y = rng.bounded(1000.0), s = 8 + rng.bounded(40.0);
+                const QString fill = QColor::fromHsv(i % 360, 200, 220).name();
+                switch (i % 3) {
+                case 0:
+                    svg += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" fill=\"%5\"/>")
+                               .arg(x).arg(y).arg(s).arg(s * 0.7).arg(fill);
+                    break;
+                case 1:
+                    svg += QStringLiteral("<circle cx=\"%1\" cy=\"%2\" r=\"%3\" fill=\"%4\"/>")
+                               .arg(x + s / 2).arg(y + s / 2).arg(s / 2).arg(fill);
+                    break;
+                default:
+                    svg += QStringLiteral("<path d=\"M%1 %2C%3 %4 %3 %5 %1 %5Q%6 %7 %1 %2Z\" fill=\"%8\"/>")
+                               .arg(x).arg(y).arg(x + s).arg(y - s / 2).arg(y + s).arg(x - s / 2).arg(y + s / 2)
+                               .arg(fill);
+                }
+            }
+            svg += QStringLiteral("</g>");
+        }
+        svg += QStringLiteral("</g>");
+    }
+    return svg + QStringLiteral("</svg>");
+}
+
+// The shapes under a layer, depth first.
+void leavesOf(const LayerPtr& layer, LayerList& out) {
+    if (layer->children.empty()) {
+        out.push_back(layer);
+        return;
+    }
+    for (const LayerPtr& c : layer->children) leavesOf(c, out);
 }
 
 void drain() {
@@ -134,8 +186,10 @@ int shot(const QString& file, int ms) {
 
 int main(int argc, char** argv) {
     const bool shotMode = argc > 2 && QByteArray(argv[1]) == "--shot";
+    const bool folderOnly = argc > 1 && QByteArray(argv[1]) == "--folder";
     if (!shotMode) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
+    GraphicBindings::setLibraryPath(QStringLiteral(GRAPHIC_LIBRARY_PATH));
     QTemporaryDir dir;
     LoggerManager::instance().setConsoleEnabled(false);
     GlobalInstance::instance().setPreferences(std::make_unique<Preferences>(dir.filePath("prefs.json")));
@@ -165,9 +219,44 @@ int main(int argc, char** argv) {
         if (paints.count == before) frame();
     };
     const QPointF centre(surface->width() / 2.0, surface->height() / 2.0);
+    const auto mouse = [&](QEvent::Type type, QPointF at) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(type, at, surface->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(surface, &e);
+    };
+    // A press at `start`, 60 moves of (4, 2) px and the release, then the same way back, three
+    // times; the first round warms up. Answers the moves' frames; `release` gets the releases.
+    const auto dragFrom = [&](QPointF start, Figures* release) {
+        Figures moves;
+        for (int round = 0; round < 3; ++round) {
+            const QPointF step = round % 2 ? QPointF(-4, -2) : QPointF(4, 2);
+            QPointF at = round % 2 ? start + QPointF(4, 2) * 60 : start;
+            mouse(QEvent::MouseButtonPress, at);
+            drain();
+            for (int i = 0; i < 60; ++i) {
+                at += step;
+                const auto move = [&] {
+                    const int before = paints.count;
+                    mouse(QEvent::MouseMove, at);
+                    settle(before);
+                };
+                if (round == 0) move();
+                else moves.time(move);
+            }
+            const auto up = [&] {
+                const int before = paints.count;
+                mouse(QEvent::MouseButtonRelease, at);
+                settle(before);
+            };
+            if (round > 0 && release) release->time(up);
+            else up();
+        }
+        return moves;
+    };
 
     // Argument: shapes per folder (1: every shape top-level).
     for (const int perFolder : {1, 50}) {
+        if (folderOnly) break;
         if (perFolder > 1) EventDispatcher::dispatch(CreateCanvasBoardEvent());  // a fresh board in a new tab
         std::printf("== 5,000 shapes%s\n", perFolder > 1 ? ", 100 folders of 50" : ", flat");
         frame();  // the board's first paint asks for the 75 % zoom
@@ -326,30 +415,7 @@ int main(int argc, char** argv) {
         const QRectF boardArea = board->boardLayerBounds().value_or(QRectF());
         const QPointF pulledIn(std::max(0.0, boardArea.left() - selection.left()),
                                std::max(0.0, boardArea.top() - selection.top()));
-        const auto mouse = [&](QEvent::Type type, QPointF at) {
-            const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-            QMouseEvent e(type, at, surface->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
-            QApplication::sendEvent(surface, &e);
-        };
-        Figures dragShapes;
-        for (int round = 0; round < 3; ++round) {
-            const QPointF step = round % 2 ? QPointF(-4, -2) : QPointF(4, 2);
-            QPointF at = round % 2 ? start + QPointF(4, 2) * 60 : start;
-            mouse(QEvent::MouseButtonPress, at);
-            drain();
-            for (int i = 0; i < 60; ++i) {
-                at += step;
-                const auto move = [&] {
-                    const int before = paints.count;
-                    mouse(QEvent::MouseMove, at);
-                    settle(before);
-                };
-                if (round == 0) move();
-                else dragShapes.time(move);
-            }
-            mouse(QEvent::MouseButtonRelease, at);
-            drain();
-        }
+        const Figures dragShapes = dragFrom(start, nullptr);
         dragShapes.print("drag of 1,000 selected shapes, 60 steps of (4, 2) px");
         const QRectF after0 = *chosen.back()->boundingBox();
         std::printf("  a dragged shape moved by (%.1f, %.1f) ((240, 120) plus the pull onto the board, (%.1f, %.1f), "
@@ -361,5 +427,74 @@ int main(int argc, char** argv) {
         frame();
         std::printf("  canvas paints so far: %d\n", paints.count);
     }
+
+    // One imported folder of 5,000 shapes, dragged; then the same shapes as 5,000 selected ones.
+    std::printf("== one imported folder of 5,000 shapes in nested groups\n");
+    EventDispatcher::dispatch(CreateCanvasBoardEvent());
+    frame();
+    drain();
+    frame();
+    PaintingBoard* board = app->paintingBoard();
+    QFuture<void> imported = board->layerProvider->addLayerFromSvgString(nestedDesign());
+    while (!imported.isFinished()) QCoreApplication::processEvents();
+    drain();
+    frame();
+    const LayerList design = board->layerProvider->getLayers();
+    const auto folderIt = std::find_if(design.begin(), design.end(), [](const LayerPtr& l) {
+        return typeid(*l) == typeid(FolderLayer) && !l->children.empty();
+    });
+    if (folderIt == design.end()) {
+        std::printf("  the import made no folder\n");
+        return 1;
+    }
+    const LayerPtr folder = *folderIt;
+    LayerList leaves;
+    leavesOf(folder, leaves);
+    const LayerPtr probe = leaves.front();
+    const QRectF probeBefore = *probe->boundingBox();
+    const QPointF onShape = probeBefore.center();
+    Figures folderRelease;
+    const Figures folderDrag = dragFrom(onShape, &folderRelease);
+    folderDrag.print("drag of the folder, 60 steps of (4, 2) px");
+    folderRelease.print("  its releases");
+    std::printf("  selected: %zu layer(s), the folder %s; a shape in it moved by (%.1f, %.1f) after a round trip; "
+                "%zu shapes\n",
+                board->selectProvider->selected.size(),
+                board->selectProvider->selected.size() == 1 && board->selectProvider->selected[0] == folder ? "yes"
+                                                                                                           : "no",
+                probe->boundingBox()->left() - probeBefore.left(), probe->boundingBox()->top() - probeBefore.top(),
+                leaves.size());
+    board->selectProvider->resetAll();
+    board->redrawOverLayer({});
+
+    EventDispatcher::dispatch(CreateCanvasBoardEvent());
+    frame();
+    drain();
+    frame();
+    board = app->paintingBoard();
+    LayerList flat;
+    for (const LayerPtr& leaf : leaves) {
+        LayerPtr copy = leaf->copyWith();
+        copy->updateLayerAncestorId(copy->id);
+        board->layerProvider->addLayer(copy, false);
+        flat.push_back(copy);
+    }
+    frame();
+    board->selectProvider->mode = SelectorMode::multiple;
+    board->selectProvider->replaceAllLayers(flat);
+    board->redrawOverLayer(board->selectProvider->selected);
+    frame();
+    Figures selectionRelease;
+    const Figures selectionDrag = dragFrom(flat.front()->boundingBox()->center(), &selectionRelease);
+    selectionDrag.print("drag of the same 5,000 shapes selected, 60 steps of (4, 2) px");
+    selectionRelease.print("  its releases");
+    std::printf("  selected: %zu\n", board->selectProvider->selected.size());
+    // On a busy machine the wall clock also counts other work: this thread's CPU time is the frame's own.
+    const double worstWall = *std::max_element(folderDrag.wall.begin(), folderDrag.wall.end());
+    const double worstCpu = *std::max_element(folderDrag.cpu.begin(), folderDrag.cpu.end());
+    std::printf("the folder's frames: worst %.2f ms wall, %.2f ms CPU (%s 16 ms); median %.2f ms against the "
+                "selection's %.2f ms (%s)\n",
+                worstWall, worstCpu, worstCpu < 16 ? "under" : "NOT under", median(folderDrag.wall),
+                median(selectionDrag.wall), median(folderDrag.wall) <= median(selectionDrag.wall) ? "no slower" : "SLOWER");
     return 0;
 }

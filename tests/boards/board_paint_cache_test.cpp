@@ -192,9 +192,9 @@ TEST(BoardPaintCacheBands, ConsecutiveBandedFramesEqualAStraightPaintExactly) {
 }
 
 // Dragged folders show a picture of their children placed where the drag has them. A frame of a
-// drag paints them in the bands, from their children, and must equal the picture's replay on one
-// thread exactly: pixels, paint numbers and the counter. A folder holding a folder is not painted
-// so, and still looks the same.
+// drag paints them in the bands, from their children (through groups, as an import's folder holds
+// them), and must equal the picture's replay on one thread exactly: pixels, paint numbers and the
+// counter. A folder holding a folder is not painted so, and still looks the same.
 TEST(BoardPaintCacheBands, DraggedFoldersInBandsEqualTheirPicturesExactly) {
     const QSizeF size(300, 220);
     LayerList list;
@@ -245,11 +245,26 @@ TEST(BoardPaintCacheBands, DraggedFoldersInBandsEqualTheirPicturesExactly) {
     };
     LayerOutlineStyle outline;
     outline.width = 1.5;
+    // Groups in groups, one of them hidden (its shapes stay visible but are not drawn).
+    const auto groupsOf = [&](double x, double y) {
+        LayerList shapes = folderOf(x, y, 9)->children;
+        auto hidden = std::make_shared<GroupLayer>();
+        hidden->addChild(shapes[0]);
+        hidden->layerHelper.visible = false;
+        auto inner = std::make_shared<GroupLayer>();
+        for (std::size_t i = 1; i < 5; ++i) inner->addChild(shapes[i]);
+        inner->addChild(hidden);
+        auto outer = std::make_shared<GroupLayer>();
+        outer->addChild(inner);
+        for (std::size_t i = 5; i < shapes.size(); ++i) outer->addChild(shapes[i]);
+        return outer;
+    };
+    enum class Holds { shapes, groups, folder };
     struct Case {
         const char* name;
         std::function<void()> move;
         std::optional<LayerOutlineStyle> style;
-        bool nested = false;
+        Holds adds = Holds::shapes;
     };
     const std::vector<Case> cases = {
         {"moved", [&] { dragged->transform(Matrix4::translation(13.25, -7.5)); }, std::nullopt},
@@ -261,10 +276,13 @@ TEST(BoardPaintCacheBands, DraggedFoldersInBandsEqualTheirPicturesExactly) {
          }, std::nullopt},
         {"turned", [&] { dragged->transform(about(Matrix4::rotationZ(0.4)), pivot); }, std::nullopt},
         {"in outline", [&] { dragged->transform(Matrix4::translation(-6.5, 9)); }, outline},
-        {"holding a folder", [&] { dragged->transform(Matrix4::translation(3, 3)); }, std::nullopt, true},
+        {"holding groups", [&] { dragged->transform(about(Matrix4::rotationZ(-0.3)), pivot); }, std::nullopt,
+         Holds::groups},
+        {"holding a folder", [&] { dragged->transform(Matrix4::translation(3, 3)); }, std::nullopt, Holds::folder},
     };
     for (const Case& c : cases) {
-        if (c.nested) dragged->addChild(folderOf(20, 140, 4));
+        if (c.adds == Holds::groups) dragged->addChild(groupsOf(10, 120));
+        if (c.adds == Holds::folder) dragged->addChild(folderOf(20, 140, 4));
         // A drag starts: the folder's plain paint takes its snapshot, then only the snapshot moves.
         dragged->fakePaint = false;
         dragged->inverseX = false;
@@ -273,12 +291,83 @@ TEST(BoardPaintCacheBands, DraggedFoldersInBandsEqualTheirPicturesExactly) {
         dragged->fakePaint = true;
         c.move();
         const QImage banded = paintOnce(true, cache, c.style);
-        EXPECT_EQ(cache.lastFrameThreaded(), !c.nested) << c.name;
+        EXPECT_EQ(cache.lastFrameThreaded(), c.adds != Holds::folder) << c.name;
         const std::vector<std::int64_t> bandedNumbers = numbers();
         const QImage replayed = paintOnce(false, cache, c.style);
         EXPECT_FALSE(dragged->snapshot.pictureStale) << c.name << ": the straight paint played the picture";
         EXPECT_EQ(testutil::maxChannelDifference(banded, replayed), 0) << c.name;
         EXPECT_EQ(bandedNumbers, numbers()) << c.name;
+    }
+}
+
+// A dragged folder that is all the design (an import dragged into place) is painted once over its
+// children's whole reach and then drawn from that image while the drag moves it by whole pixels:
+// each such frame must equal the bands' paint of the same frame exactly, pixels and paint numbers,
+// including parts that were out of view when the image was painted. A fractional step and a change
+// of a child's colour paint it anew; a scaled folder is painted in the bands.
+TEST(BoardPaintCacheBands, ALoneDraggedFolderMovedByWholePixelsIsDrawnFromItsImageExactly) {
+    const QSizeF size(300, 220);
+    auto folder = std::make_shared<FolderLayer>();
+    auto group = std::make_shared<GroupLayer>();
+    for (int i = 0; i < BoardPaintCache::kMinLeaves + 20; ++i) {
+        Path p;
+        // Some start right of the view and come into it with the drag.
+        const double x = (i * 37) % 380 - 20.25, y = (i * 53) % 200 + 0.5;
+        if (i % 3 == 0) p.addOval(QRectF(x, y, 9, 7));
+        else p.addRect(QRectF(x, y, 6 + i % 5, 4 + i % 3));
+        PathStyle style{FillStyle::fromColor(QColor::fromHsv((i * 29) % 360, 190, 210, 150 + i % 100)), std::nullopt};
+        if (i % 4 == 0) style.stroke = StrokeStyle::fromColor(QColor(30, 30, 90), 1.5);
+        auto shape = std::make_shared<ShapeLayer>(p, style);
+        if (i % 2) group->addChild(shape);
+        else folder->addChild(shape);
+    }
+    folder->addChild(group);
+    const LayerList list{folder};
+    const auto paintWith = [&](BoardPaintCache& cache) {
+        LayerData::paintCounter = 0;
+        QImage img(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        cache.paintRun(p, size, list, 0, list.size(), std::nullopt);
+        std::vector<std::int64_t> numbers;
+        std::function<void(const LayerData&)> walk = [&](const LayerData& l) {
+            numbers.push_back(l.paintIndex);
+            for (const LayerPtr& c : l.children) walk(*c);
+        };
+        walk(*folder);
+        numbers.push_back(LayerData::paintCounter);
+        return std::pair{img, numbers};
+    };
+    BoardPaintCache cache;
+    paintWith(cache);  // the plain paint before the press takes the snapshot
+    folder->fakePaint = true;
+    struct Step {
+        const char* name;
+        std::function<void()> move;
+        bool fromImage;
+    };
+    const std::vector<Step> steps = {
+        {"pressed", [] {}, false},  // the image is painted
+        {"moved", [&] { folder->transform(Matrix4::translation(-3, 2)); }, true},
+        {"moved again", [&] { folder->transform(Matrix4::translation(-40, -5)); }, true},
+        {"and again", [&] { folder->transform(Matrix4::translation(7, 1)); }, true},
+        {"by a fraction", [&] { folder->transform(Matrix4::translation(0.5, 0)); }, false},
+        {"on from there", [&] { folder->transform(Matrix4::translation(-2, 3)); }, true},
+        {"recoloured", [&] { group->children.front()->setPathStyleColor(QColor(255, 0, 0)); }, false},
+        {"after the colour", [&] { folder->transform(Matrix4::translation(4, 4)); }, true},
+        {"scaled", [&] { folder->transform(Matrix4::scaling(1.25, 1.25), QPointF(100, 100)); }, false},
+        {"moved after the scale", [&] { folder->transform(Matrix4::translation(4, 4)); }, false},
+    };
+    for (const Step& step : steps) {
+        step.move();
+        const auto [drawn, drawnNumbers] = paintWith(cache);
+        EXPECT_EQ(cache.lastFrameFromFolderImage(), step.fromImage) << step.name;
+        BoardPaintCache fresh;
+        const auto [banded, bandedNumbers] = paintWith(fresh);
+        EXPECT_FALSE(fresh.lastFrameFromFolderImage()) << step.name;
+        EXPECT_EQ(testutil::maxChannelDifference(drawn, banded), 0) << step.name;
+        EXPECT_EQ(drawnNumbers, bandedNumbers) << step.name;
+        EXPECT_TRUE(folder->snapshot.pictureStale) << step.name << ": no picture was played";
     }
 }
 

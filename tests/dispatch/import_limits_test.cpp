@@ -136,7 +136,9 @@ TEST_F(ImportLimitsTest, WorkFollowsTheFileAndTooManyLayersAreRefusedBeforeTheyA
         EXPECT_LE(work.nodesMade, c.maxNodes) << "the library stops making nodes at the import's limit";
         EXPECT_EQ(design().size(), layers + (c.imported ? 1 : 0));
         EXPECT_EQ(provider().undoStack.size(), records + (c.imported ? 1 : 0));
-        if (!c.imported) EXPECT_TRUE(log().filter("the SVG file could not be parsed").size() == 1);
+        if (!c.imported) {
+            EXPECT_EQ(log().filter("the SVG file could not be parsed").size(), 1);
+        }
     }
 }
 

@@ -357,6 +357,68 @@ TEST(FolderLayerTest, GroupTransformUpdatesItsProperties) {
     EXPECT_EQ(group->angle, 90);
 }
 
+// A move asks each shape once however deep it sits, and a dragged folder's step (which moves its
+// snapshot alone) asks none: a check of every point at every level made a folder's drag walk the
+// whole design several times a frame.
+TEST(FolderLayerTest, AMoveAsksEachShapeOnceAndADragStepAsksNone) {
+    struct CountingShape : ShapeLayer {
+        using ShapeLayer::ShapeLayer;
+        mutable int asked = 0;
+        bool acceptsTransform(const Matrix4& m) const override {
+            ++asked;
+            return ShapeLayer::acceptsTransform(m);
+        }
+    };
+    auto deep = std::make_shared<CountingShape>(rectPath(0, 0, 10, 10), fillStyle(0xFF000000));
+    auto folder = container({container<GroupLayer>({container<GroupLayer>({deep}), square(20, 0, 10)})});
+    folder->transform(Matrix4::translation(5, 0));
+    EXPECT_EQ(deep->asked, 1);
+    EXPECT_EQ(deep->boundingBox(), QRectF(5, 0, 10, 10));
+
+    folder->fakePaint = true;
+    folder->transform(Matrix4::translation(5, 0));
+    EXPECT_EQ(deep->asked, 1);
+    EXPECT_EQ(deep->boundingBox(), QRectF(5, 0, 10, 10));
+    EXPECT_EQ(folder->snapshot.getBounds(), QRectF(10, 0, 30, 10));
+}
+
+// A move is refused when any point would leave float, control points and points between the box's
+// corners included, and taken when every point stays in float even if the corners of their box
+// would not. Each case is asked of the shape alone and of a folder holding it in a group.
+TEST(FolderLayerTest, AMoveIsRefusedExactlyWhenSomePointWouldLeaveFloat) {
+    const auto projective = [](std::array<double, 16> m) { return Matrix4(m); };
+    struct Case {
+        const char* name;
+        Path path;
+        Matrix4 matrix;
+        bool taken;
+    };
+    const std::vector<Case> cases = {
+        // The outline reaches about 0.29 of the control points' span: doubled it stays in float.
+        {"a cubic's control points beyond float", Path().moveTo(0, 0).cubicTo(3e38f, 1, -3e38f, 2, 0, 3),
+         Matrix4::scaling(2, 1), false},
+        {"a flat conic's control point beyond float", Path().moveTo(0, 0).conicTo(0.5f, 1e30f, 1, 0, 1e-30f),
+         Matrix4::scaling(1e9, 1e9), false},
+        // x + y is 0 at both ends; the box's corner (3e38, 3e38) would give 6e38.
+        {"a sheared diagonal", Path().moveTo(3e38f, -3e38f).lineTo(-3e38f, 3e38f),
+         LayerMixin::affine(1, 0, 1, 1, 0, 0), true},
+        // w = x: the ends map to -1 and 1, the point between them near 0 to 1e39.
+        {"a projective matrix", Path().moveTo(-1, 0).lineTo(1e-39f, 0).lineTo(1, 0),
+         projective({0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0}), false},
+        {"an ordinary move", Path().moveTo(0, 0).cubicTo(10, -5, 20, 15, 30, 0), Matrix4::translation(7, 3), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto shape = std::make_shared<ShapeLayer>(c.path, fillStyle(0xFF000000));
+        EXPECT_EQ(shape->acceptsTransform(c.matrix), c.taken);
+        EXPECT_EQ(shape->path.isFiniteAfter(c.matrix), c.taken) << "as every point mapped says";
+        auto folder = container({container<GroupLayer>({shape})});
+        folder->transform(c.matrix);
+        EXPECT_EQ(shape->path, c.taken ? c.path.transformed(c.matrix) : c.path);
+        EXPECT_TRUE(shape->path.isFinite());
+    }
+}
+
 TEST(FolderLayerTest, HiddenGroupIsNotHitNorCaughtByMarquee) {
     auto a = square(0, 0, 10);
     auto group = container<GroupLayer>({a});

@@ -228,8 +228,7 @@ TEST_F(CutTasksTest, coloursWithNothingToCutAreRefusedWithOneMessageWhileTheOthe
 
     ASSERT_EQ(queue().cutTaskList.size(), 1) << "only red has a line to cut";
     EXPECT_EQ(*queue().cutTaskList[0]->fillColor, kRed);
-    EXPECT_EQ(EasyLoading::currentText(),
-              StringExt::localString(QStringLiteral("THE_SELECTED_IMAGE_HAS_NO_VECTOR_OUTLINE, UNABLE_TO_MAKE_ IT!")));
+    EXPECT_EQ(EasyLoading::currentText(), StringExt::localString(QStringLiteral("COLOR_WITH_NOTHING_TO_CUT")));
     EXPECT_EQ(taskListsShown.size(), 1u);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

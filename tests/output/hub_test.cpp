@@ -212,6 +212,38 @@ TEST_F(OutputStateTest, disconnects) {
     }
 }
 
+// The colour groups leave the page with the selected machine: the page's controller empties the
+// output board's selection where that happens, with or without a view to rebuild.
+TEST_F(OutputStateTest, theGroupsLeavingThePageTakeTheBoardsSelectionWithoutAView) {
+    openPage();
+    makeBoard();
+    auto shape = fx::square(10, 10, 20);
+    board->layerProvider->addLayer(shape, false);
+    struct Row {
+        const char* name;
+        bool selectedGone;
+    };
+    for (const Row r : {Row{"another machine gone", false}, Row{"the selected machine gone", true}}) {
+        SCOPED_TRACE(r.name);
+        DeviceManager::instance().devices.clear();
+        addMachine(QStringLiteral("kept"));
+        if (!r.selectedGone) addMachine(kMachine);
+        DeviceInfoModel selected;
+        selected.deviceId = kMachine;
+        hub().selectedDevice = selected;
+        hub().cutMode = kPrintCutMode();
+        hub().printComplete = true;
+        board->selectProvider->replaceAllLayers({shape});
+        controller->getHasSelectedLayer(true);
+        ASSERT_TRUE(controller->colorGroupsShown());
+
+        hub().handleDeviceDisconnect();
+        EXPECT_EQ(controller->colorGroupsShown(), !r.selectedGone);
+        EXPECT_EQ(board->selectProvider->selected.empty(), r.selectedGone);
+        EXPECT_EQ(controller->hasSelectedLayer, !r.selectedGone);
+    }
+}
+
 TEST_F(OutputStateTest, secondVisitUsesTheCacheAndStartsFromDefaults) {
     openPage();
     addMachine(kMachine);

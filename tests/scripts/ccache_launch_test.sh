@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# The compiler launcher's checksum of a precompiled header (scripts/ccache-launch.sh), run with a
-# stand-in compiler: the checksum covers every header as the compile read it, or there is none; and
-# it does not name the checkout's folder, so a clone elsewhere hits the cache.
+# The compiler launcher (scripts/ccache-launch.sh). A precompiled header's checksum, with a stand-in
+# compiler: it covers every header as the compile read it, or there is none; and it does not name the
+# checkout's folder, so a clone elsewhere hits the cache. An ordinary unit, through ccache and gcc: a
+# header changed during its compile leaves nothing in the cache that a compile of other text gets.
 #   bash ccache_launch_test.sh LAUNCHER CASE
 # CASE: unreadable (a header before the last cannot be read after the compile), space (a folder with a
-# space in it), saved (a header saved during the compile), clone (the same tree in another folder).
+# space in it), saved (a header saved during the compile), restored (a header changed for the
+# compile's read and changed back, as a stash and its pop), added (a header that appears between the
+# preprocessor pass and the compile), clone (the same tree in another folder), unit-saved and
+# unit-restored (an ordinary unit whose header is saved during its compile, or changed and changed
+# back).
 set -euo pipefail
 launcher=$(realpath "$1") case=$2
 work=$(mktemp -d)
@@ -13,8 +18,10 @@ trap 'rm -rf "$work"' EXIT
 # The stand-in compiler. It "compiles" the headers named in $FAKE_HEADERS (one a line, relative to
 # the tree) by copying their text into the output, and lists them in the depfile as gcc does (a
 # space written "\ "): absolute in a preprocessor pass, relative in the compile, as ccache hands the
-# compiler the paths under its base folder. After reading them, a compile (not a preprocessor pass) saves a line into
-# $FAKE_SAVE and removes $FAKE_REMOVE, as an editor or a checkout would meanwhile.
+# compiler the paths under its base folder. A compile (not a preprocessor pass) first creates the
+# header $FAKE_ADD, which it also reads, and appends a line to $FAKE_STASH, which it puts back after
+# reading; after reading them it saves a line into $FAKE_SAVE and removes $FAKE_REMOVE, as an editor
+# or a checkout would meanwhile.
 cat >"$work/cc" <<'EOF'
 #!/usr/bin/env bash
 out='' dep='' target='' prev='' only_preprocess=0
@@ -24,6 +31,14 @@ for arg; do
   prev=$arg
 done
 mapfile -t headers <"$FAKE_HEADERS"
+if [ "$only_preprocess" = 0 ] && [ -n "${FAKE_ADD:-}" ]; then
+  echo '#define ADDED_AFTER_THE_PREPROCESSOR 1' >"../$FAKE_ADD"
+  headers=("$FAKE_ADD" "${headers[@]}")
+fi
+if [ "$only_preprocess" = 0 ] && [ -n "${FAKE_STASH:-}" ]; then
+  cp -- "../$FAKE_STASH" "$FAKE_STASH_COPY"
+  echo '#define STASHED' >>"../$FAKE_STASH"
+fi
 {
   printf '%s:' "$target"
   for h in "${headers[@]}"; do
@@ -35,6 +50,7 @@ mapfile -t headers <"$FAKE_HEADERS"
 } >"$dep"
 [ "$only_preprocess" = 1 ] && exit 0
 for h in "${headers[@]}"; do cat -- "../$h"; done >"$out"
+if [ -n "${FAKE_STASH:-}" ]; then cp -- "$FAKE_STASH_COPY" "../$FAKE_STASH"; fi
 if [ -n "${FAKE_SAVE:-}" ]; then echo '#define SAVED_DURING_THE_COMPILE' >>"../$FAKE_SAVE"; fi
 if [ -n "${FAKE_REMOVE:-}" ]; then rm -- "../$FAKE_REMOVE"; fi
 exit 0
@@ -55,7 +71,7 @@ build_pch() {
   shift
   printf '%s\n' "$@" >"$work/headers"
   rm -f "$tree/build/pch.gch" "$tree/build/pch.gch.sum"
-  (cd "$tree/build" && FAKE_HEADERS=$work/headers CCACHE_BASEDIR=$tree PENWICK_CCACHE=env \
+  (cd "$tree/build" && FAKE_HEADERS=$work/headers FAKE_STASH_COPY=$work/stash CCACHE_BASEDIR=$tree PENWICK_CCACHE=env \
     bash "$launcher" bash "$work/cc" -I"$tree/include" -x c++-header -MD -MT pch.gch -MF pch.gch.d \
     -o pch.gch -c "$tree/pch.cxx")
   [ -f "$tree/build/pch.gch" ] || { echo "FAIL: the launcher did not compile" >&2; exit 1; }
@@ -64,29 +80,100 @@ build_pch() {
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# Waits until the file clock has passed the last change in the folder $1: the launcher trusts no
+# header changed in the clock tick it began.
+settle() {
+  local newest
+  newest=$(find "$1" -type f -printf '%C@\n' | sort -g | tail -n 1)
+  until touch "$work/probe" && awk -v now="$(stat -c %.9Z "$work/probe")" -v newest="$newest" \
+    'BEGIN { exit !(now > newest) }'; do
+    sleep 0.01
+  done
+}
+
+# Compiles the ordinary unit unit/a.c (#include "a.h", marker = MARK) through the launcher and ccache
+# into unit/$1.o with the stand-in `cc`: gcc, that with UNIT_DURING=saved saves another MARK into a.h
+# after each of its runs (the preprocessor's too, where ccache runs one), and with
+# UNIT_DURING=restored compiles with another MARK in a.h and puts the old text back. Prints the
+# marker the object holds.
+compile_unit() {
+  local name=$1
+  (cd "$tree/unit" && CCACHE_DIR=$work/cache CCACHE_CONFIGPATH=$work/ccache.conf CCACHE_BASEDIR=$tree \
+    PENWICK_CCACHE=ccache bash "$launcher" "$work/bin/cc" -I"$tree/include" -MD -MT "$name.o" -MF "$name.o.d" \
+    -o "$name.o" -c "$tree/unit/a.c")
+  grep -ao 'marker-[a-z]*' "$tree/unit/$name.o" | head -n 1
+}
+
+unit_case() {
+  command -v ccache >/dev/null && command -v gcc >/dev/null || fail "ccache and gcc are needed"
+  mkdir -p "$work/bin" "$work/cache" "$tree/unit"
+  : >"$work/ccache.conf"
+  cat >"$work/bin/cc" <<'CC'
+#!/usr/bin/env bash
+header=$(dirname "$PWD")/include/a.h
+compile=1
+for arg; do [ "$arg" = -E ] && compile=0; done
+if [ "${UNIT_DURING:-}" = restored ] && [ "$compile" = 1 ]; then
+  cp -- "$header" "$header.kept"
+  echo '#define MARK "marker-changed"' >"$header"
+fi
+gcc "$@" || exit
+case ${UNIT_DURING:-} in
+  saved) echo '#define MARK "marker-saved"' >"$header" ;;
+  restored) if [ "$compile" = 1 ]; then cp -- "$header.kept" "$header"; fi ;;
+esac
+exit 0
+CC
+  chmod +x "$work/bin/cc"
+  printf '#include "a.h"\nconst char *marker = MARK;\n' >"$tree/unit/a.c"
+  echo '#define MARK "marker-first"' >"$tree/include/a.h"
+  settle "$tree"
+  local got text left
+  got=$(UNIT_DURING=$1 compile_unit during)
+  if [ "$1" = restored ] && [ "$got" != marker-changed ]; then fail "the stand-in compiler did not read the changed header"; fi
+  # The header as the compile left it, then as it was before: each compiled again gives the object
+  # of its own text, never one the cache kept from the disturbed compile.
+  left=$(sed -n 's/.*"\(marker-[a-z]*\)".*/\1/p' "$tree/include/a.h")
+  for text in "$left" marker-first; do
+    echo "#define MARK \"$text\"" >"$tree/include/a.h"
+    settle "$tree"
+    got=$(compile_unit "after-$text")
+    [ "$got" = "$text" ] || fail "the compile of a.h holding $text gave the object of $got"
+  done
+  # Nothing changed since: the cache serves it.
+  compile_unit again >/dev/null
+  CCACHE_DIR=$work/cache CCACHE_CONFIGPATH=$work/ccache.conf ccache --print-stats |
+    grep -q '^direct_cache_hit[[:space:]]*[1-9]' || fail "an unchanged unit was not served from the cache"
+}
+
 tree=$work/checkout
 make_tree "$tree"
 case $case in
   unreadable)
+    settle "$tree"
     clean=$(build_pch "$tree" include/a.h include/b.h)
     [ "$clean" != none ] || fail "no checksum for a clean compile"
     got=$(FAKE_REMOVE=include/a.h build_pch "$tree" include/a.h include/b.h)
     [ "$got" = none ] || fail "a checksum was written although include/a.h could not be read: $got"
     ;;
   space)
+    settle "$tree"
     first=$(build_pch "$tree" "sub folder/c.h" include/a.h)
     [ "$first" != none ] || fail "no checksum for a header in a folder with a space"
     echo '#define C 2' >"$tree/sub folder/c.h"
+    settle "$tree"
     second=$(build_pch "$tree" "sub folder/c.h" include/a.h)
     [ "$first" != "$second" ] || fail "the checksum did not change with the text of 'sub folder/c.h'"
     # The same checkout in a folder with a space: the same checksum.
     spaced="$work/check out"
     make_tree "$spaced"
     echo '#define C 2' >"$spaced/sub folder/c.h"
+    settle "$spaced"
     third=$(build_pch "$spaced" "sub folder/c.h" include/a.h)
     [ "$third" = "$second" ] || fail "in a folder with a space the checksum is $third, not $second"
     ;;
   saved)
+    settle "$tree"
     clean=$(build_pch "$tree" include/a.h include/b.h)
     [ "$clean" != none ] || fail "no checksum for a clean compile"
     echo '#define A 1' >"$tree/include/a.h"
@@ -94,8 +181,24 @@ case $case in
     # The compile read the text the clean one read: its checksum, or none.
     [ "$got" = none ] || [ "$got" = "$clean" ] || fail "the checksum covers include/a.h as saved after the compile read it"
     ;;
+  restored)
+    settle "$tree"
+    clean=$(build_pch "$tree" include/a.h include/b.h)
+    [ "$clean" != none ] || fail "no checksum for a clean compile"
+    got=$(FAKE_STASH=include/a.h build_pch "$tree" include/a.h include/b.h)
+    grep -q STASHED "$tree/build/pch.gch" || fail "the stand-in compiler did not read the changed header"
+    [ "$got" = none ] || fail "a checksum was written although include/a.h changed and changed back during the compile: $got"
+    ;;
+  added)
+    settle "$tree"
+    got=$(FAKE_ADD=include/new.h build_pch "$tree" include/a.h include/b.h)
+    [ "$got" = none ] || fail "a checksum was written although include/new.h appeared after the preprocessor pass: $got"
+    ;;
+  unit-saved) unit_case saved ;;
+  unit-restored) unit_case restored ;;
   clone)
     make_tree "$work/elsewhere/clone"
+    settle "$work"
     here=$(build_pch "$tree" include/a.h include/b.h)
     there=$(build_pch "$work/elsewhere/clone" include/a.h include/b.h)
     [ "$here" != none ] || fail "no checksum"

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <typeinfo>
+#include <utility>
 
 #include "core/graphic/layer/folder_layer.h"
 #include "core/graphic/layer/image_layer.h"
@@ -120,6 +121,34 @@ void hashPen(Walk& w, const std::optional<QPen>& pen) {
     h.word(std::uint64_t(pen->style()) | std::uint64_t(pen->joinStyle()) << 8 | std::uint64_t(pen->capStyle()) << 16);
 }
 
+// A shape's fill, stroke and selection pen.
+void hashShapeStyle(Walk& w, const ShapeLayer& s) {
+    Hasher& h = w.h;
+    if (s.pathStyle.fill) {
+        const FillStyle& f = *s.pathStyle.fill;
+        h.word(std::uint64_t(f.toUiColor().rgba()) | std::uint64_t(f.fillType) << 32 | 1ull << 40);
+    } else {
+        h.word(0);
+    }
+    if (s.pathStyle.stroke) {
+        const StrokeStyle& k = *s.pathStyle.stroke;
+        h.word(std::uint64_t(k.toUiColor().rgba()) | std::uint64_t(k.join.value_or(Qt::PenJoinStyle(0xFF))) << 32);
+        h.real(k.width);
+        w.penWidth(k.width);
+    } else {
+        h.word(0);
+    }
+    hashPen(w, s.layerHelper.selectedStroke);
+}
+
+void hashOutlineStyle(Walk& w, const std::optional<LayerOutlineStyle>& style) {
+    if (!style) return;
+    w.h.word(1 + std::uint64_t(style->mode) + (std::uint64_t(style->style.value_or(PaintingStyle(7))) << 8));
+    w.h.real(style->width.value_or(-1));
+    w.h.word(style->color ? style->color->rgba64() : 0);
+    w.penWidth(style->width.value_or(0));
+}
+
 // Kinds painted by the shape leaf's paint, and containers that only paint their children.
 bool isShapeKind(const std::type_info& t) {
     return t == typeid(ShapeLayer) || t == typeid(DrawShapeLayer) || t == typeid(LineShapeLayer) ||
@@ -156,31 +185,49 @@ double stylePenOf(const std::optional<LayerOutlineStyle>& style) {
     return style ? std::max(1.0, style->width.value_or(0)) : 0;
 }
 
+// Shapes and groups of shapes, at any depth: what a picture of the container would hold is then
+// known here.
+bool holdsOnlyShapes(const LayerData& container) {
+    return std::all_of(container.children.begin(), container.children.end(), [](const LayerPtr& c) {
+        if (!c || c->fakePaint.value_or(false)) return false;
+        const std::type_info& t = typeid(*c);
+        return isShapeKind(t) || (t == typeid(GroupLayer) && holdsOnlyShapes(*c));
+    });
+}
+
+// The shapes a paint of the container would draw (a hidden group draws none of its own), as
+// leaves placed by the folder's placement in the picture's style.
+void addPlacedLeaves(Walk& w, const LayerData& container, int placement, const QTransform& where,
+                     const std::optional<LayerOutlineStyle>& style) {
+    for (const LayerPtr& c : container.children) {
+        if (!c->layerHelper.visible || c->layerHelper.deleted) continue;
+        if (typeid(*c) == typeid(GroupLayer)) {
+            addPlacedLeaves(w, *c, placement, where, style);
+            continue;
+        }
+        const auto& s = static_cast<const ShapeLayer&>(*c);
+        ++w.leaves;
+        if (const std::optional<QRectF> reach = shapeReach(s, stylePenOf(style)))
+            w.leafReach.push_back({&s, where.mapRect(*reach), placement, &style});
+    }
+}
+
 // A dragged folder shows a picture of its children, recorded on its first paint in the drag and
 // placed where the drag has it; a picture plays on one thread only. Until it is recorded, its
 // children painted with that placement and the picture's style paint exactly what it will show,
-// and they can be painted in the bands. Folders of shapes only; anything else is not walked.
+// and they can be painted in the bands. Folders of shapes and groups of shapes only (an import's
+// folder); anything else is not walked.
 bool walkDraggedFolder(Walk& w, const LayerData& folder) {
     w.dragged = true;
     w.unbounded = true;
     if (!folder.layerHelper.visible || folder.layerHelper.deleted) return true;
-    if (!folder.snapshot.pictureStale) return false;
-    for (const LayerPtr& c : folder.children) {
-        if (!c || !isShapeKind(typeid(*c)) || c->fakePaint.value_or(false)) return false;
-    }
+    if (!folder.snapshot.pictureStale || !holdsOnlyShapes(folder)) return false;
     const std::optional<QTransform> placement = folder.snapshotPlacement();
     if (!placement) return true;  // draws nothing
     if (placement->type() == QTransform::TxProject) return false;
     const int index = int(w.placements.size());
     w.placements.push_back(*placement);
-    const std::optional<LayerOutlineStyle>& style = folder.snapshot.pictureStyle;
-    for (const LayerPtr& c : folder.children) {
-        const auto& s = static_cast<const ShapeLayer&>(*c);
-        if (!s.layerHelper.visible || s.layerHelper.deleted) continue;
-        ++w.leaves;
-        if (const std::optional<QRectF> reach = shapeReach(s, stylePenOf(style)))
-            w.leafReach.push_back({&s, placement->mapRect(*reach), index, &style});
-    }
+    addPlacedLeaves(w, folder, index, *placement, folder.snapshot.pictureStyle);
     return true;
 }
 
@@ -203,21 +250,7 @@ bool walkLayer(Walk& w, const LayerData& layer) {
         const auto& s = static_cast<const ShapeLayer&>(layer);
         ++w.leaves;
         walkPath(w, s.path);
-        if (s.pathStyle.fill) {
-            const FillStyle& f = *s.pathStyle.fill;
-            h.word(std::uint64_t(f.toUiColor().rgba()) | std::uint64_t(f.fillType) << 32 | 1ull << 40);
-        } else {
-            h.word(0);
-        }
-        if (s.pathStyle.stroke) {
-            const StrokeStyle& k = *s.pathStyle.stroke;
-            h.word(std::uint64_t(k.toUiColor().rgba()) | std::uint64_t(k.join.value_or(Qt::PenJoinStyle(0xFF))) << 32);
-            h.real(k.width);
-            w.penWidth(k.width);
-        } else {
-            h.word(0);
-        }
-        hashPen(w, helper.selectedStroke);
+        hashShapeStyle(w, s);
         if (const std::optional<QRectF> reach = shapeReach(s, w.stylePen)) w.leafReach.push_back({&s, *reach});
         return true;
     }
@@ -377,12 +410,7 @@ void BoardPaintCache::paintRun(QPainter& canvas, const QSizeF& size, const Layer
         w.h.real(size.width());
         w.h.real(size.height());
         w.h.real(dpr);
-        if (style) {
-            w.h.word(1 + std::uint64_t(style->mode) + (std::uint64_t(style->style.value_or(PaintingStyle(7))) << 8));
-            w.h.real(style->width.value_or(-1));
-            w.h.word(style->color ? style->color->rgba64() : 0);
-            w.penWidth(style->width.value_or(0));
-        }
+        hashOutlineStyle(w, style);
         return true;
     };
     // The walk's lists are as long as the design and made every frame: they take the storage of
@@ -406,17 +434,23 @@ void BoardPaintCache::paintRun(QPainter& canvas, const QSizeF& size, const Layer
     const bool plainCanvas = canvas.worldTransform().isIdentity() && !canvas.hasClipping() &&
                              canvas.compositionMode() == QPainter::CompositionMode_SourceOver;
     const bool cacheable = plainCanvas && walkRun(now);
+    _lastFromFolderImage = false;
+    if (!(plainCanvas && now.dragged)) _forgetDraggedFolder();
     const QSize pixels(qMax(1, qCeil(size.width() * dpr)), qMax(1, qCeil(size.height() * dpr)));
     if (!cacheable || now.leaves < kMinLeaves) {
         _valid = false;
         _pts.clear();
         // A drag of shapes moves them every frame: nothing to keep, but the bands still share out.
         if (plainCanvas && now.complete && now.dragged && now.threadable && now.leaves >= kMinLeaves && dpr == 1) {
+            if (_paintLoneDraggedFolder(canvas, size, layers, first, last, style, now.leafReach, now.placements)) {
+                _image = QImage();
+                return;
+            }
             if (_image.size() != pixels || _image.devicePixelRatio() != 1) {
                 _image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
                 _image.setDevicePixelRatio(1);
             }
-            _paintOnThreads(size, canvas.renderHints(), layers, first, last, style, now.leafReach, now.placements);
+            _paintOnThreads(size, canvas.renderHints(), layers, first, last, style, now.leafReach, now.placements, _image);
             canvas.drawImage(QPointF(0, 0), _image);
             _lastThreaded = true;
             return;
@@ -445,7 +479,7 @@ void BoardPaintCache::paintRun(QPainter& canvas, const QSizeF& size, const Layer
     // bands on several threads.
     if (_valid && now.h.h == _structure && now.threadable && dpr == 1 && _image.size() == pixels &&
         _image.devicePixelRatio() == 1 && _hints == canvas.renderHints() && _starts.size() == last - first) {
-        _paintOnThreads(size, _hints, layers, first, last, style, now.leafReach, now.placements);
+        _paintOnThreads(size, _hints, layers, first, last, style, now.leafReach, now.placements, _image);
         _pts.swap(now.pts);
         _key = key;
         canvas.drawImage(QPointF(0, 0), _image);
@@ -459,7 +493,7 @@ void BoardPaintCache::paintRun(QPainter& canvas, const QSizeF& size, const Layer
     if (now.threadable && dpr == 1) {
         // A new picture of a large design (the first frame, after an edit, a drop or a change of
         // style) is painted in bands too.
-        _paintOnThreads(size, canvas.renderHints(), layers, first, last, style, now.leafReach, now.placements);
+        _paintOnThreads(size, canvas.renderHints(), layers, first, last, style, now.leafReach, now.placements, _image);
         _lastThreaded = true;
     } else {
         _image.fill(Qt::transparent);
@@ -599,10 +633,10 @@ void paintWithoutPixels(LayerData& layer, const QSizeF& size, const std::optiona
 // What painting each row of the view costs, roughly, for sharing the rows out to the bands: every
 // shape that reaches the row, wider ones more, plus a share of its setup (each band it meets
 // flattens it again); clearing the row is the floor.
-std::vector<double> rowCosts(const std::vector<BoardPaintCache::Leaf>& leaves, int h) {
+std::vector<double> rowCosts(const std::vector<BoardPaintCache::Leaf>& leaves, int h, QPoint origin) {
     std::vector<double> cost(std::size_t(h) + 1, 0.0);
     for (const BoardPaintCache::Leaf& leaf : leaves) {
-        const QRectF& r = leaf.reach;
+        const QRectF r = leaf.reach.translated(-origin);
         const int r0 = int(std::clamp(std::floor(r.top()), 0.0, double(h)));
         const int r1 = int(std::clamp(std::ceil(r.bottom()), 0.0, double(h)));
         if (r1 <= r0) continue;
@@ -624,26 +658,30 @@ std::vector<double> rowCosts(const std::vector<BoardPaintCache::Leaf>& leaves, i
 void BoardPaintCache::_paintOnThreads(const QSizeF& size, QPainter::RenderHints hints, const LayerList& layers,
                                       std::size_t first, std::size_t last,
                                       const std::optional<LayerOutlineStyle>& style, const std::vector<Leaf>& leaves,
-                                      const std::vector<QTransform>& placements) {
+                                      const std::vector<QTransform>& placements, QImage& target, QPoint origin) {
     for (std::size_t i = first; i < last; ++i) settleFillRules(*layers[i], style);
     // The painter's form of each path, brought up to date once (after the fill rules: they are part
     // of it) for every band to read. Not in the walk: a pan by whole pixels paints a few shapes.
     ParallelWorkers::instance().forEach(leaves.size(), [&leaves](std::size_t i) { leaves[i].shape->keepPainterPath(); });
-    const std::vector<double> costs = rowCosts(leaves, _image.height());
+    const std::vector<double> costs = rowCosts(leaves, target.height(), origin);
+    // Whole pixels: the target's pixels are the view's, moved.
+    const QTransform toTarget = QTransform::fromTranslate(-origin.x(), -origin.y());
     // The bookkeeping, on this thread meanwhile, touches no state the bands read (paint numbers,
     // colours, box properties, folder snapshots).
     paintInBands(
-        _image, hints,
-        [&](QPainter& p, const QRectF& band) {
+        target, hints,
+        [&](QPainter& p, const QRectF& viewBand) {
+            const QRectF band = viewBand.translated(origin);
             // A leaf's reach holds all it paints: one that meets the band needs no other test.
             for (const Leaf& leaf : leaves) {
                 if (!leaf.reach.intersects(band)) continue;
                 if (leaf.placement < 0) {
+                    if (!origin.isNull()) p.setWorldTransform(toTarget);
                     leaf.shape->paintPixels(p, style, true);
                     continue;
                 }
                 // The band's painter has no transform of its own: this is the one the picture gets.
-                p.setWorldTransform(placements[std::size_t(leaf.placement)]);
+                p.setWorldTransform(placements[std::size_t(leaf.placement)] * toTarget);
                 leaf.shape->paintPixels(p, *leaf.style, true);
                 p.resetTransform();
             }
@@ -657,6 +695,86 @@ void BoardPaintCache::_paintOnThreads(const QSizeF& size, QPainter::RenderHints 
             }
         },
         &costs);
+}
+
+void BoardPaintCache::_forgetDraggedFolder() {
+    _folderImage = QImage();
+    _folderValid = false;
+    _lastPlacement.reset();
+}
+
+bool BoardPaintCache::_paintLoneDraggedFolder(QPainter& canvas, const QSizeF& size, const LayerList& layers,
+                                              std::size_t first, std::size_t last,
+                                              const std::optional<LayerOutlineStyle>& style,
+                                              const std::vector<Leaf>& leaves,
+                                              const std::vector<QTransform>& placements) {
+    const bool lone = placements.size() == 1 &&
+                      std::all_of(leaves.begin(), leaves.end(), [](const Leaf& l) { return l.placement == 0; });
+    if (!lone) {
+        _forgetDraggedFolder();
+        return false;
+    }
+    const QTransform& now = placements.front();
+    const std::optional<QTransform> before = std::exchange(_lastPlacement, now);
+    // The drag moves the folder alone: what its children paint stays, and so does the image, while
+    // the placement moves by whole pixels.
+    Walk painted;
+    for (const Leaf& leaf : leaves) {
+        const Path& path = leaf.shape->path;
+        painted.h.ptr(leaf.shape);
+        painted.h.word(std::uint64_t(path.fillType()));
+        painted.h.bytes(path.verbs().data(), path.verbs().size() * sizeof(PathVerb));
+        painted.h.bytes(path.points().data(), path.points().size() * sizeof(PathPoint));
+        painted.h.bytes(path.conicWeights().data(), path.conicWeights().size() * sizeof(float));
+        hashShapeStyle(painted, *leaf.shape);
+    }
+    if (!leaves.empty()) hashOutlineStyle(painted, *leaves.front().style);
+    painted.h.word(std::uint64_t(canvas.renderHints().toInt()));
+    // A move: the placement translates only (as a drag's steps do), so the image's whole-pixel
+    // offset changes no sum the painter makes.
+    const auto bothMoves = [](const QTransform& a, const QTransform& b) {
+        return a.type() <= QTransform::TxTranslate && b.type() <= QTransform::TxTranslate;
+    };
+    const auto wholeShift = [&](const QTransform& from, QPoint& by) {
+        constexpr double eps = 1e-3;
+        const double dx = now.dx() - from.dx(), dy = now.dy() - from.dy();
+        by = QPoint(int(std::lround(dx)), int(std::lround(dy)));
+        return std::abs(dx - by.x()) <= eps && std::abs(dy - by.y()) <= eps;
+    };
+    const auto bookkeeping = [&] {
+        for (std::size_t i = first; i < last; ++i) settleFillRules(*layers[i], style);
+        for (std::size_t i = first; i < last; ++i) paintWithoutPixels(*layers[i], size, style);
+    };
+    QPoint shift;
+    if (_folderValid && painted.h.h == _folderKey && bothMoves(now, _folderPlacement) &&
+        wholeShift(_folderPlacement, shift)) {
+        bookkeeping();
+        canvas.drawImage(_folderOrigin + shift, _folderImage);
+        _lastFromFolderImage = true;
+        return true;
+    }
+    // The press's frame paints the image, and so does a drag that goes on moving; a scale or a turn
+    // paint the view's bands.
+    _folderValid = false;
+    if (now.type() > QTransform::TxTranslate || (before && !bothMoves(now, *before))) return false;
+    QRectF reach;
+    for (const Leaf& leaf : leaves) reach = reach.united(leaf.reach);
+    const QRect pixels = reach.toAlignedRect();
+    // The children's whole reach, that the drag can bring into view; within reason.
+    const double viewArea = std::max(1.0, size.width() * size.height());
+    if (pixels.isEmpty() || double(pixels.width()) * pixels.height() > 4 * viewArea || pixels.width() > 16384 ||
+        pixels.height() > 16384)
+        return false;
+    if (_folderImage.size() != pixels.size()) _folderImage = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    _paintOnThreads(size, canvas.renderHints(), layers, first, last, style, leaves, placements, _folderImage,
+                    pixels.topLeft());
+    _folderOrigin = pixels.topLeft();
+    _folderPlacement = now;
+    _folderKey = painted.h.h;
+    _folderValid = true;
+    canvas.drawImage(_folderOrigin, _folderImage);
+    _lastThreaded = true;
+    return true;
 }
 
 void BoardPaintCache::paintList(QPainter& canvas, const QSizeF& size, const LayerList& list,

@@ -44,6 +44,9 @@ public:
     // pan (same layers as the kept picture, moved otherwise than by whole pixels), a drag of shapes,
     // or a new picture of a design of shapes, folders and groups.
     bool lastFrameThreaded() const { return _lastThreaded; }
+    // The last frame drew a dragged folder, all the run paints, from the image of its children that
+    // an earlier frame of the drag painted (moved by whole pixels since).
+    bool lastFrameFromFolderImage() const { return _lastFromFolderImage; }
 
 private:
     bool _shiftAndPaintExposed(const QSizeF& size, double dpr, const LayerList& layers, std::size_t first,
@@ -60,9 +63,18 @@ public:
     };
 
 private:
+    // Paints the leaves into `target`, whose top-left pixel is the view's pixel `origin`.
     void _paintOnThreads(const QSizeF& size, QPainter::RenderHints hints, const LayerList& layers, std::size_t first,
                          std::size_t last, const std::optional<LayerOutlineStyle>& style,
-                         const std::vector<Leaf>& leaves, const std::vector<QTransform>& placements);
+                         const std::vector<Leaf>& leaves, const std::vector<QTransform>& placements, QImage& target,
+                         QPoint origin = QPoint());
+    // A drag frame of one folder that is all the run paints: drawn from the image of its children
+    // while the drag only moves it, that image painted on the drag's first frame. False when the
+    // frame is not such a frame (then painted in the bands as any drag).
+    bool _paintLoneDraggedFolder(QPainter& canvas, const QSizeF& size, const LayerList& layers, std::size_t first,
+                                 std::size_t last, const std::optional<LayerOutlineStyle>& style,
+                                 const std::vector<Leaf>& leaves, const std::vector<QTransform>& placements);
+    void _forgetDraggedFolder();
 
     QImage _image;
     std::uint64_t _key = 0;
@@ -78,4 +90,13 @@ private:
     bool _lastHit = false;
     // Paint numbers the run took when it was painted, handed out again on a cached frame.
     std::int64_t _consumed = 0;
+    // The dragged folder's image: its top-left in view pixels at the placement it was painted at,
+    // what its children painted then, and the placement of the frame before.
+    QImage _folderImage;
+    QPoint _folderOrigin;
+    QTransform _folderPlacement;
+    std::uint64_t _folderKey = 0;
+    bool _folderValid = false;
+    std::optional<QTransform> _lastPlacement;
+    bool _lastFromFolderImage = false;
 };

@@ -15,4 +15,8 @@ public:
     static inline const QString kOutputViewId = QStringLiteral("output_iew");
 
     OutputWorkMode workMode = OutputWorkMode::cutting;
+
+    // What the page shows changed under it (a machine came or went, a mode or step changed): the
+    // page settles what follows from that, then rebuilds.
+    virtual void pageStateChanged() { update({kOutputViewId}); }
 };

@@ -135,7 +135,7 @@ void OutputProvider::handleDeviceDisconnect() {
         initParameter();
     }
     if (OutputPageController* c = controller()) {
-        c->update({OutputPageController::kOutputViewId});
+        c->pageStateChanged();
     } else {
         Log::e(kOutputTag, QStringLiteral("OutputConfigController not init, cant update"));
     }
@@ -481,5 +481,5 @@ void OutputProvider::updatePrintComplete() {
     updateOutputWidget(OutputType::cutPad);
     updateOutputWidget(OutputType::cutPrint);
     updateOutputWidget(OutputType::cutAllParameter);
-    if (OutputPageController* c = controller()) c->update({OutputPageController::kOutputViewId});
+    if (OutputPageController* c = controller()) c->pageStateChanged();
 }

@@ -30,22 +30,36 @@ void FolderLayer::addChild(const LayerPtr& child) {
 }
 
 bool FolderLayer::acceptsTransform(const Matrix4& m) const {
-    if (!m.isFinite() || (snapshot.path && !snapshot.path->isFiniteAfter(m))) return false;
-    return std::all_of(children.begin(), children.end(), [&](const LayerPtr& c) { return c->acceptsTransform(m); });
+    // While it is dragged only the snapshot moves; the release moves the children, asking them then.
+    if (snapshotMode()) return m.isFinite() && (!snapshot.path || snapshot.path->isFiniteAfter(m));
+    return childrenAccept(m);
+}
+
+bool FolderLayer::childrenAccept(const Matrix4& m) const {
+    return m.isFinite() &&
+           std::all_of(children.begin(), children.end(), [&](const LayerPtr& c) { return c->acceptsTransform(m); });
 }
 
 void FolderLayer::transform(const std::optional<Matrix4>& m, const std::optional<QPointF>& p) {
     if (m && !acceptsTransform(*m)) return;
     if (p) pivot = p;
-    if (m) recordAppliedMatrix(*this, *m);
+    if (m) {
+        applyTransform(*m);
+        return;
+    }
+    if (!snapshotMode()) forEachChild([](const LayerPtr& child) { child->transform(std::nullopt); });
+    LayerData::updateProperties(std::nullopt);
+}
+
+void FolderLayer::applyTransform(const Matrix4& m) {
+    recordAppliedMatrix(*this, m);
     if (snapshotMode()) {
-        if (snapshot.path && m) snapshot.path = snapshot.path->transformed(*m);
+        if (snapshot.path) snapshot.path = snapshot.path->transformed(m);
         LayerData::updateProperties(m);
         return;
     }
-    forEachChild([&](const LayerPtr& child) { child->transform(m); });
+    forEachChild([&](const LayerPtr& child) { child->applyTransform(m); });
     LayerData::updateProperties(m);
-    if (!m) return;
     // The snapshot follows what was applied, as a group's and a shape's do: a press that puts the
     // folder in snapshot mode before the next paint (a typed value committed by a click on the
     // canvas) would otherwise compose the old snapshot back on release. The children moved, so the
@@ -399,9 +413,20 @@ void FolderLayer::handleSingleGroupLayer() {
 // ---------------------------------------------------------------------------------------------
 // GroupLayer
 
+// A dragged group keeps no snapshot of its own: its children move with every step.
+bool GroupLayer::acceptsTransform(const Matrix4& m) const { return childrenAccept(m); }
+
 void GroupLayer::transform(const std::optional<Matrix4>& m, const std::optional<QPointF>&) {
-    if (m && !acceptsTransform(*m)) return;
-    forEachChild([&](const LayerPtr& child) { child->transform(m); });
+    if (!m) {
+        forEachChild([](const LayerPtr& child) { child->transform(std::nullopt); });
+        updateProperties(std::nullopt);
+        return;
+    }
+    if (acceptsTransform(*m)) applyTransform(*m);
+}
+
+void GroupLayer::applyTransform(const Matrix4& m) {
+    forEachChild([&](const LayerPtr& child) { child->applyTransform(m); });
     updateProperties(m);
 }
 

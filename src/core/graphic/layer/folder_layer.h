@@ -15,8 +15,10 @@ public:
 
     void addChild(const LayerPtr& child) override;
     void transform(const std::optional<Matrix4>& matrix, const std::optional<QPointF>& pivot = std::nullopt) override;
-    // Only when every child takes it: a container moves whole or not at all.
+    // Only when every child takes it: a container moves whole or not at all. A dragged folder asks
+    // only its snapshot, the one thing a drag step moves.
     bool acceptsTransform(const Matrix4& matrix) const override;
+    void applyTransform(const Matrix4& matrix) override;
     void paint(QPainter& canvas, const QSizeF& size,
                const std::optional<LayerOutlineStyle>& style = std::nullopt) override;
     std::optional<QRectF> boundingBox(bool ignoreVisible = true) const override;
@@ -62,6 +64,8 @@ public:
 protected:
     // Snapshot mode applies (a text container never uses it).
     bool snapshotMode() const { return !isTextLayer() && fakePaint.value_or(false); }
+    // The matrix is finite and every child takes it.
+    bool childrenAccept(const Matrix4& matrix) const;
     // Copies the children (with the copy's ancestor id stamped over each) and the shared fields.
     void copyContentsTo(FolderLayer& copy, bool reserveId) const;
     BoolOperationModel fold(const std::optional<PathStyle>& pathStyle, const std::optional<Path>& path,
@@ -77,6 +81,8 @@ public:
     GroupLayer() = default;
 
     void transform(const std::optional<Matrix4>& matrix, const std::optional<QPointF>& pivot = std::nullopt) override;
+    bool acceptsTransform(const Matrix4& matrix) const override;
+    void applyTransform(const Matrix4& matrix) override;
     void paint(QPainter& canvas, const QSizeF& size,
                const std::optional<LayerOutlineStyle>& style = std::nullopt) override;
     std::optional<QRectF> boundingBox(bool ignoreVisible = true) const override;

@@ -21,8 +21,12 @@ bool ImageLayer::acceptsTransform(const Matrix4& m) const {
 
 void ImageLayer::transform(const std::optional<Matrix4>& m, const std::optional<QPointF>&) {
     if (!m || !acceptsTransform(*m)) return;
-    matrix = *m * matrix;
-    uiPath.transform(*m);
+    applyTransform(*m);
+}
+
+void ImageLayer::applyTransform(const Matrix4& m) {
+    matrix = m * matrix;
+    uiPath.transform(m);
     updateProperties(m);
 }
 

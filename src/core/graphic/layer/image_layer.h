@@ -21,6 +21,7 @@ public:
     bool isImageLayer() const override { return true; }
     void transform(const std::optional<Matrix4>& matrix, const std::optional<QPointF>& pivot = std::nullopt) override;
     bool acceptsTransform(const Matrix4& matrix) const override;
+    void applyTransform(const Matrix4& matrix) override;
     void paint(QPainter& canvas, const QSizeF& size,
                const std::optional<LayerOutlineStyle>& style = std::nullopt) override;
     std::optional<QRectF> boundingBox(bool ignoreVisible = true) const override;

@@ -176,6 +176,9 @@ public:
     // Whether the layer takes the matrix: it and everything it would make of the layer's geometry
     // are finite (points in float). A design layer's transform refuses any other matrix.
     virtual bool acceptsTransform(const Matrix4& matrix) const { return matrix.isFinite(); }
+    // What transform does once the layer has accepted the matrix. A container asks its whole tree
+    // once and then moves its children through this, so no layer is asked twice for one move.
+    virtual void applyTransform(const Matrix4& matrix) { transform(matrix); }
     virtual void paint(QPainter& canvas, const QSizeF& size,
                        const std::optional<LayerOutlineStyle>& style = std::nullopt) = 0;
     virtual std::optional<QRectF> boundingBox(bool ignoreVisible = true) const = 0;

@@ -43,9 +43,17 @@ void NVTextLayer::setFont(const QByteArray& bytes, const std::optional<QString>&
 }
 
 void NVTextLayer::transform(const std::optional<Matrix4>& m, const std::optional<QPointF>&) {
-    if (m && !acceptsTransform(*m)) return;
-    if (m) matrix = matrix * *m;
-    forEachChild([&](const LayerPtr& child) { child->transform(m); });
+    if (!m) {
+        forEachChild([](const LayerPtr& child) { child->transform(std::nullopt); });
+        LayerData::updateProperties(std::nullopt);
+        return;
+    }
+    if (acceptsTransform(*m)) applyTransform(*m);
+}
+
+void NVTextLayer::applyTransform(const Matrix4& m) {
+    matrix = matrix * m;
+    forEachChild([&](const LayerPtr& child) { child->applyTransform(m); });
     LayerData::updateProperties(m);
 }
 

@@ -32,6 +32,7 @@ public:
                  const std::optional<QString>& family = std::nullopt);
     // Right-multiplies its own matrix and hands the matrix to every child.
     void transform(const std::optional<Matrix4>& matrix, const std::optional<QPointF>& pivot = std::nullopt) override;
+    void applyTransform(const Matrix4& matrix) override;
     void paint(QPainter& canvas, const QSizeF& size,
                const std::optional<LayerOutlineStyle>& style = std::nullopt) override;
     std::optional<QRectF> boundingBox(bool ignoreVisible = true) const override;

@@ -7,9 +7,12 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "foundation/log/log.h"
 #include "localization/string_ext.h"
+#include "platform/matrix4.h"
 #include "platform/path/path_ops.h"
 #include "platform/path/path_svg.h"
 
@@ -116,13 +119,50 @@ const QPainterPath& ShapeLayer::painterPathForPaint() const {
     return own;
 }
 
+namespace {
+
+// Whether transform(m) leaves every point of the path finite in float. Under an affine matrix each
+// coordinate Path::transform computes (products and sums in double, then rounded to float) only
+// grows or only shrinks with x, and likewise with y, rounding included: over the box of the
+// points it is largest and smallest at the box's corners. So when the four corners map into float
+// every point does, and finding the box costs a fraction of mapping every point. A projective
+// matrix (a point's image can run off between corners) or corners beyond float take the exact walk.
+bool pointsStayFinite(const Path& path, const Matrix4& m) {
+    const bool affine = m[3] == 0 && m[7] == 0 && m[15] == 1;
+    const std::vector<PathPoint>& points = path.points();
+    if (!affine || points.empty()) return path.isFiniteAfter(m);
+    for (float w : path.conicWeights()) {
+        if (!std::isfinite(w)) return false;
+    }
+    float left = points[0].x, right = left, top = points[0].y, bottom = top;
+    for (const PathPoint& p : points) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
+    }
+    for (const auto& [x, y] : {std::pair{left, top}, {right, top}, {left, bottom}, {right, bottom}}) {
+        double mx, my;
+        m.mapPoint(x, y, &mx, &my);
+        if (!std::isfinite(toPathFloat(mx)) || !std::isfinite(toPathFloat(my))) return path.isFiniteAfter(m);
+    }
+    return true;
+}
+
+}  // namespace
+
 bool ShapeLayer::acceptsTransform(const Matrix4& m) const {
-    return m.isFinite() && path.isFiniteAfter(m);
+    return m.isFinite() && pointsStayFinite(path, m);
 }
 
 void ShapeLayer::transform(const std::optional<Matrix4>& m, const std::optional<QPointF>&) {
     if (!m || !acceptsTransform(*m)) return;
-    path.transform(*m);
+    applyTransform(*m);
+}
+
+void ShapeLayer::applyTransform(const Matrix4& m) {
+    path.transform(m);
     updateProperties(m);
 }
 

@@ -20,6 +20,7 @@ public:
 
     void transform(const std::optional<Matrix4>& matrix, const std::optional<QPointF>& pivot = std::nullopt) override;
     bool acceptsTransform(const Matrix4& matrix) const override;
+    void applyTransform(const Matrix4& matrix) override;
     void paint(QPainter& canvas, const QSizeF& size,
                const std::optional<LayerOutlineStyle>& style = std::nullopt) override;
     // What a paint leaves besides pixels (paint number, fill rule, colour properties), so that

@@ -123,11 +123,9 @@ bool TextLayer::acceptsTransform(const Matrix4& m) const {
     return ShapeLayer::acceptsTransform(m) && (matrix * m).isFiniteInFloat();
 }
 
-void TextLayer::transform(const std::optional<Matrix4>& m, const std::optional<QPointF>&) {
-    // A matrix beyond float would poison the accumulated matrix and every later rebuild.
-    if (!m || !acceptsTransform(*m)) return;
-    matrix = matrix * *m;
-    path.transform(*m);
+void TextLayer::applyTransform(const Matrix4& m) {
+    matrix = matrix * m;
+    path.transform(m);
     updateProperties(m);
 }
 

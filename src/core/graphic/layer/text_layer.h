@@ -59,7 +59,7 @@ public:
     bool updateUiPath();
 
     // Right-multiplies the matrix (the rebuild relies on that order) and moves the outline.
-    void transform(const std::optional<Matrix4>& matrix, const std::optional<QPointF>& pivot = std::nullopt) override;
+    void applyTransform(const Matrix4& matrix) override;
     // Also refuses a matrix that would carry the accumulated one beyond float: every rebuild splits it.
     bool acceptsTransform(const Matrix4& matrix) const override;
     // As a shape's, but never sets originBounds.

@@ -20,6 +20,7 @@
 #include "foundation/log/log.h"
 #include "pages/device/cut_task/cut_task_list_view.h"
 #include "pages/device/output_config/output_layer_handler.h"
+#include "pages/device/output_config/widgets/cutting_mode/cutting_mode_widget.h"
 #include "platform/pointer_event.h"
 #include "widgets/modal_route/modal_route.h"
 
@@ -82,7 +83,7 @@ void OutputConfigController::readyStep() {
     h->getMaterialPattern();
     h->getMaterialBrands();
     h->getMaterialSize();
-    update({kOutputViewId});
+    pageStateChanged();
 }
 
 void OutputConfigController::onClose() {
@@ -102,10 +103,10 @@ void OutputConfigController::onClose() {
 void OutputConfigController::getHasSelectedLayer(bool value) {
     hasSelectedLayer = value;
     if (OutputProvider* h = hub()) h->updateOutputWidget(OutputType::cutParameter);
-    update({kOutputViewId});
+    pageStateChanged();
 }
 
-void OutputConfigController::onChangeCutMatSize() { update({kOutputViewId}); }
+void OutputConfigController::onChangeCutMatSize() { pageStateChanged(); }
 
 void OutputConfigController::updateOutputWorkMode(OutputWorkMode mode) {
     if (mode == workMode) return;
@@ -116,12 +117,25 @@ void OutputConfigController::updateOutputWorkMode(OutputWorkMode mode) {
         h->updateCutWorkMode();
         h->updateCutParameterType(CutParameterType::normal, false);
     }
-    update({kOutputViewId});
+    pageStateChanged();
 }
 
 bool OutputConfigController::addToTaskEnabled() const {
     const OutputProvider* h = hub();
     return hasSelectedLayer && h && h->selectedDevice.has_value();
+}
+
+bool OutputConfigController::colorGroupsShown() const {
+    const OutputProvider* h = hub();
+    const bool connected = !DeviceManager::instance().devices.isEmpty();
+    return connected && (!isCutting() || (h && h->cutMode)) && OutputPanels::showPadAndParameter();
+}
+
+void OutputConfigController::pageStateChanged() {
+    const bool shown = colorGroupsShown();
+    if (_colorGroupsShown && !shown) colorGroupsHidden();
+    _colorGroupsShown = shown;
+    update({kOutputViewId});
 }
 
 void OutputConfigController::colorGroupsHidden() {

@@ -58,9 +58,12 @@ public:
     void onCancel();
     // ADD_TO_TASK is live: a group is selected and a machine chosen.
     bool addToTaskEnabled() const;
-    // The colour-group list left the screen (the last machine went, or no cut mode is chosen): its
-    // rows go with it, so nothing is selected any more, on the page or on the board.
-    void colorGroupsHidden();
+    // The colour-group list and its steps are on the page: a machine is connected, and in the
+    // cutting work mode a cut mode is chosen (and for print then cut, the print is done).
+    bool colorGroupsShown() const;
+    // A list that leaves the page takes its rows with it: nothing stays selected, on the page or on
+    // the board.
+    void pageStateChanged() override;
 
     // ---- the board ----
     static OutputBoard* outputBoard();
@@ -102,8 +105,12 @@ public:
     QPointer<QWidget> dialogContext;
 
 private:
+    void colorGroupsHidden();
     OutputProvider* hub() const;
     void onDirty(const EventBus::Event& event);
     void onScrolled(Qt::Orientation axis, int offset);
     void readyStep();
+
+    // The list was on the page when its state last changed.
+    bool _colorGroupsShown = false;
 };

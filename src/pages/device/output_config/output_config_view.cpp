@@ -235,7 +235,6 @@ void OutputConfigView::rebuild() {
     const OutputProvider* hub = app ? app->outputProvider() : nullptr;
     const bool connected = !DeviceManager::instance().devices.isEmpty();
     const bool cutting = c->isCutting();
-    const bool showList = connected && (!cutting || (hub && hub->cutMode));
 
     QWidget* content = _sideScroll->widget();
     if (connected) {
@@ -271,7 +270,7 @@ void OutputConfigView::rebuild() {
     // destroyed with its state when it goes.
     const bool showMode = connected && cutting;
     const bool showPrint = connected && cutting && hub && !hub->isOrdinaryCutting();
-    const bool showSteps = showList && OutputPanels::showPadAndParameter();
+    const bool showSteps = c->colorGroupsShown();
     auto keep = [&](auto& panel, bool show, auto make) {
         if (show && !panel) {
             panel = make();
@@ -287,7 +286,6 @@ void OutputConfigView::rebuild() {
     keep(_mode, showMode, [&] { return new _CuttingModeWidget(content); });
     keep(_print, showPrint, [&] { return new _CuttingPrintWidget(content); });
     keep(_pad, showSteps, [&] { return new _CuttingPadWidget(content); });
-    if (!showSteps && _parameter) c->colorGroupsHidden();
     keep(_parameter, showSteps, [&] { return new _CuttingParameterWidget(content); });
     int at = _panels->indexOf(_switch ? static_cast<QWidget*>(_switch.data()) : _deviceCardSlot) + 1;
     for (QWidget* w : std::initializer_list<QWidget*>{_mode, _print, _pad, _parameter}) {

@@ -124,7 +124,7 @@ CutTaskPtr OutputLayerHandler::getLayerCutTaskModel(const std::shared_ptr<GroupL
     // A job of bare moves (or of shapes left where they were) would run and report done with
     // nothing cut.
     const bool placed = copy->acceptsTransform(toPage);
-    if (placed) copy->transform(toPage);
+    if (placed) copy->applyTransform(toPage);
     if (!placed || !hasCutPath(*copy)) {
         Log::e(kHandlerTag, QStringLiteral("the group has nothing to cut: no task"));
         return nullptr;

@@ -67,7 +67,7 @@ std::shared_ptr<ShapeLayer> makeShape(ResvgRenderPath* handle, const QString& an
     shape->ancestorId = ancestorId;
     const Matrix4 m = Graphic::getPathProperties(handle);
     if (!unreadable.admit(*shape, m)) return nullptr;
-    shape->transform(m);
+    shape->applyTransform(m);
     return shape;
 }
 
@@ -78,7 +78,7 @@ void addImage(ResvgRenderImage* handle, FolderLayer& parent, Unreadable& unreada
     auto image = std::make_shared<ImageLayer>(decodeFirstFrame(*props.bytes), *props.bytes);
     if (!unreadable.admit(*image, props.matrix)) return;
     parent.addChild(image);
-    image->transform(props.matrix);
+    image->applyTransform(props.matrix);
 }
 
 void addText(ResvgRenderText* handle, FolderLayer& parent, const std::optional<QByteArray>& fonts,
@@ -104,7 +104,7 @@ void addText(ResvgRenderText* handle, FolderLayer& parent, const std::optional<Q
     // The size's own scale counts too: every later rebuild applies it.
     const Matrix4 m = Matrix4::translation(t.x, t.y) * t.matrix;
     if (!unreadable.admit(*text, m)) return;
-    text->transform(m);
+    text->applyTransform(m);
     parent.addChild(text);
 }
 

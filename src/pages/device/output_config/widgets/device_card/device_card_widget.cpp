@@ -238,7 +238,7 @@ void _DeviceCardWidget::connectDevice() {
 
 void _DeviceCardWidget::onConnectComplete() {
     connectStatus = _DeviceConnectStatus::connected;
-    if (OutputConfigController* c = OutputPanels::page()) c->update({OutputConfigController::kOutputViewId});
+    if (OutputConfigController* c = OutputPanels::page()) c->pageStateChanged();
     OutputProvider* h = OutputPanels::hub();
     if (h) h->getMaterialPattern();
     const QList<DeviceInfoModel>& devices = DeviceManager::instance().devices;

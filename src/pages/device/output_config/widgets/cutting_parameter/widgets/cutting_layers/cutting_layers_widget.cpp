@@ -38,9 +38,6 @@ namespace {
 
 using RowJson = nlohmann::ordered_json;
 
-// The message of MAKE without a vector outline, also for a colour that has no line to cut.
-const QString kNothingToCutKey = QStringLiteral("THE_SELECTED_IMAGE_HAS_NO_VECTOR_OUTLINE, UNABLE_TO_MAKE_ IT!");
-
 QString layerRowText(const std::optional<QString>& s) { return s.value_or(QString()); }
 
 RowJson layerRowJsonText(const QString& s) { return s.toStdString(); }
@@ -427,7 +424,7 @@ void _CuttingLayersWidgetState::addSelectLayersToCutTask() {
         if (CutTaskProvider* queue = app->cutTaskProvider()) queue->addCutTaskList({task});
     }
     // A colour without a line to cut (or without a usable mat) makes no task: said once.
-    if (refused) EasyLoading::showError(StringExt::localString(kNothingToCutKey));
+    if (refused) EasyLoading::showError(StringExt::localString(QStringLiteral("COLOR_WITH_NOTHING_TO_CUT")));
     if (OutputConfigController* c = page(); c && c->showTaskList) c->showTaskList(deviceId);
     sendRecords(layerTreeEntries, *h);
 }
