@@ -1249,24 +1249,45 @@ Path combineChecked(const Path& a, const Path& b, PathOp op, PathOps::Engine eng
 // nothing. Left in, one far from the others would stretch the grid over the whole distance, and
 // the grid would round it to slivers of its step.
 bool enclosesNothing(const PathPoint* pts, size_t count) {
-    // The ends of the line: the point farthest from the first, and the one farthest from that.
-    auto farthestFrom = [&](Vec2 o, double* squared) {
-        Vec2 best = o;
-        *squared = 0;
-        for (size_t i = 0; i < count; ++i) {
-            const Vec2 q = v(pts[i]), d = q - o;
-            const double s = d.x * d.x + d.y * d.y;
-            if (s > *squared) {
-                *squared = s;
-                best = q;
-            }
-        }
-        return best;
-    };
+    // The point farthest from the first, which is one end of the line, and the largest coordinate.
+    const Vec2 o = v(pts[0]);
+    size_t far = 0;
     double squared = 0;
-    const Vec2 a = farthestFrom(v(pts[0]), &squared);
+    float largest = 0;
+    for (size_t i = 1; i < count; ++i) {
+        const double dx = double(pts[i].x) - o.x, dy = double(pts[i].y) - o.y;
+        const double s = dx * dx + dy * dy;
+        if (s > squared) {
+            squared = s;
+            far = i;
+        }
+        largest = std::max(largest, std::max(std::fabs(pts[i].x), std::fabs(pts[i].y)));
+    }
     if (squared == 0) return true;
-    const Vec2 b = farthestFrom(a, &squared), d = b - a;
+    const Vec2 a = v(pts[far]);
+    largest = std::max(largest, std::max(std::fabs(pts[0].x), std::fabs(pts[0].y)));
+    // Most contours leave the line from the first point to that end at once: a point more than
+    // five float steps of the largest coordinate off it is off the line the exact test below
+    // takes by more than that test allows (a is the farthest point, so the two lines part by at
+    // most twice what the exact line may move).
+    const Vec2 e = a - o;
+    const double off = 5.0 * floatStep(largest) * std::sqrt(squared);
+    for (size_t i = 0; i < count; ++i) {
+        const Vec2 q = v(pts[i]) - o;
+        if (std::fabs(e.x * q.y - e.y * q.x) > off) return false;
+    }
+    // The other end: the point farthest from a.
+    Vec2 b = a;
+    squared = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const Vec2 q = v(pts[i]), d = q - a;
+        const double s = d.x * d.x + d.y * d.y;
+        if (s > squared) {
+            squared = s;
+            b = q;
+        }
+    }
+    const Vec2 d = b - a;
     // Rounding to float moves a coordinate by at most half its float step, so a point by at most
     // (|nx| + |ny|) / 2 of its step across a line of normal n, and the line, a part s of the way
     // from a to b, by as much of (1 - s) times the step at a and s times the step at b.
@@ -1283,26 +1304,44 @@ bool enclosesNothing(const PathPoint* pts, size_t count) {
 
 // `p` without its contours that enclose nothing (see enclosesNothing). Absent when it has none.
 std::optional<Path> withoutEmptyContours(const Path& p) {
+    const std::vector<PathVerb>& verbs = p.verbs();
     const PathPoint* pts = p.points().data();
     const float* weights = p.conicWeights().data();
-    std::vector<bool> kept;  // for each contour
+    std::vector<char> kept;  // for each contour
     size_t first = 0, point = 0;
     bool bends = false;  // a conic of no positive weight leaves the hull of its control points
     auto finish = [&] {
         if (!kept.empty()) kept.back() = bends || !enclosesNothing(pts + first, point - first);
     };
-    for (const PathVerb verb : p.verbs()) {
-        if (verb == PathVerb::Move || kept.empty()) {
+    if (!verbs.empty() && verbs.front() != PathVerb::Move) kept.push_back(1);
+    for (const PathVerb verb : verbs) {
+        switch (verb) {
+        case PathVerb::Move:
             finish();
-            kept.push_back(true);
+            kept.push_back(1);
             first = point;
             bends = false;
+            point += 1;
+            break;
+        case PathVerb::Line:
+            point += 1;
+            break;
+        case PathVerb::Conic:
+            bends = bends || !(*weights++ > 0);
+            point += 2;
+            break;
+        case PathVerb::Quad:
+            point += 2;
+            break;
+        case PathVerb::Cubic:
+            point += 3;
+            break;
+        case PathVerb::Close:
+            break;
         }
-        if (verb == PathVerb::Conic) bends = bends || !(*weights++ > 0);
-        point += size_t(pathVerbPointCount(verb));
     }
     finish();
-    if (std::find(kept.begin(), kept.end(), false) == kept.end()) return std::nullopt;
+    if (std::find(kept.begin(), kept.end(), 0) == kept.end()) return std::nullopt;
     Path out;
     out.setFillType(p.fillType());
     size_t contour = 0;
