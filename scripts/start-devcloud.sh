@@ -23,12 +23,15 @@ done
 # Keep other settings of config.ini; replace only the cloud addresses.
 INI="$BIN/config.ini"
 touch "$INI"
-grep -v -e '^server_api_root=' -e '^server_public_site_root=' -e '^server_content_root=' "$INI" >"$INI.tmp" || true
+grep -v -e '^server_api_root=' -e '^server_public_site_root=' -e '^server_content_root=' -e '^server_locale_root=' \
+  "$INI" >"$INI.tmp" || true
 echo "server_api_root=http://127.0.0.1:$PORT" >>"$INI.tmp"
 # The web site the start-up update check asks.
 echo "server_public_site_root=http://127.0.0.1:$PORT" >>"$INI.tmp"
 # The content storage that serves the intro film.
 echo "server_content_root=http://127.0.0.1:$PORT" >>"$INI.tmp"
+# The storage of the translation files the app downloads at start and on a change of language.
+echo "server_locale_root=http://127.0.0.1:$PORT" >>"$INI.tmp"
 # The online help page the Help menu opens.
 grep -q '^app_tutorial_help_url=' "$INI.tmp" || echo "app_tutorial_help_url=https://www.penwick.example/help" >>"$INI.tmp"
 mv "$INI.tmp" "$INI"

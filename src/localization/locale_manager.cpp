@@ -140,8 +140,14 @@ void LocaleManager::getLocaleFileFromSever(std::function<void(bool)> done) {
             Log::e(this, QString::fromUtf8(e.what()));
             return fail();
         }
-        _translations[locale.tag()] = std::move(table);
         Log::d(this, QStringLiteral("getLocaleFileFromSever: save complete"));
+        // The texts in use already read so: nothing to replace, and no language to announce again.
+        const Properties* current = translation(locale);
+        if (current && current->sameEntries(*table)) {
+            if (done) done(false);
+            return;
+        }
+        _translations[locale.tag()] = std::move(table);
         if (done) done(true);
     });
 }

@@ -41,7 +41,8 @@ public:
     void initLocale();
     // The asset's UTF-8 text ("assets/..." path); "" and an error line when it cannot be read.
     static QString loadAssetString(const QString& path);
-    // Downloads the current language's file; `done(true)` when it became the current table.
+    // Downloads the current language's file and keeps a copy; `done(true)` when it became the current
+    // table, false when it failed or reads as the table in use.
     void getLocaleFileFromSever(std::function<void(bool)> done = {});
     // "<cache>/Local", created when missing.
     QString createDirectory() const;

@@ -74,6 +74,8 @@ public:
     bool isNotEmpty() const { return !isEmpty(); }
     int size() const { return int(_order.size()); }
     const QStringList& keys() const { return _order; }
+    // Same keys in the same order with the same values.
+    bool sameEntries(const Properties& other) const { return _order == other._order && _content == other._content; }
 
     const PropertiesLayout& layout() const { return _layout; }
 

@@ -1,6 +1,8 @@
 // The settings dialog: reading the stored choice, the save and what it applies whatever the answer.
 #include "account_fixture.h"
 
+#include <QFile>
+
 #include "localization/i18n_event.h"
 #include "localization/locale_manager.h"
 #include "localization/properties.h"
@@ -179,8 +181,12 @@ TEST_F(SettingsTest, GermanIsAnnouncedOnceAndTheMainWindowSpeaksIt) {
                                ->get(QStringLiteral("SET_UP")).value_or(QString());
     EXPECT_EQ(tr("SET_UP"), german);
     ASSERT_TRUE(testutil::waitUntil([&] { return announced >= 1; }));
-    // The translation file's download ends without a newer file: no second announcement.
-    testutil::waitUntil([] { return false; }, 300);
+    // The stand-in serves the file the app carries: the download ends (its copy kept) without
+    // replacing the texts, so without a second announcement.
+    ASSERT_TRUE(testutil::waitUntil([] {
+        return QFile::exists(LocaleManager::savedCopyPath(LanguageUtils::getLanguage(QStringLiteral("de"))));
+    }));
+    QCoreApplication::processEvents();
     EXPECT_EQ(announced, 1);
     auto* fileTitle = mainView->fileMenu()->findChild<QLabel*>();
     ASSERT_TRUE(fileTitle);

@@ -199,6 +199,8 @@ void RoadTest::startApp() {
     run = std::make_unique<AppStart>(plan);
     ASSERT_TRUE(run->run()) << run->fatal.join('\n').toStdString();
     ASSERT_TRUE(testutil::waitUntil([&] { return run->currentRoute() == AppPages::login; }));
+    // The start's translation download goes to the stand-in too: the road needs no other host.
+    EXPECT_TRUE(testutil::waitUntil([&] { return translationServed("en-US"); }));
     LoginWidget* page = nullptr;
     ASSERT_TRUE(testutil::waitUntil([&] {
         page = run->window()->findChild<LoginWidget*>();
@@ -750,7 +752,16 @@ void RoadTest::changeLanguage() {
                QStringLiteral("de");
     }));
     ASSERT_TRUE(testutil::waitUntil([&] { return roadText("EXIT") != QStringLiteral("Exit"); }));
+    EXPECT_TRUE(translationServed("de-CH"));
     shot(QStringLiteral("language-changed"));
+}
+
+bool RoadTest::translationServed(const char* tag) const {
+    const std::string file = std::string("/panel_") + tag + ".properties";
+    for (const devcloud::Request& r : server->requests()) {
+        if (r.path.starts_with(devcloud::Server::kLocalePrefix) && r.path.ends_with(file) && r.status == 200) return true;
+    }
+    return false;
 }
 
 void RoadTest::startAgain() {

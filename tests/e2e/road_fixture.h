@@ -94,6 +94,8 @@ protected:
     void signInAgain();
     // Through the user menu's settings: picks `label` in the language or the unit picker, DONE.
     void chooseInSettings(bool language, const QString& label, const QString& shotName);
+    // The cloud stand-in answered the download of that language's translation file ("de-CH").
+    bool translationServed(const char* tag) const;
 
     // The widgets on screen.
     MainWindowWidget* mainWindow() const;

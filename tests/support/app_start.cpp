@@ -40,8 +40,9 @@ bool AppStart::run() {
     const QString bin = root.filePath(QStringLiteral("bin"));
     for (const QString& d : {home, work + QStringLiteral("/Resources/cutterlink"), bin}) QDir().mkpath(d);
     if (!_plan.scenario.isEmpty()) writeFileOnce(work + QStringLiteral("/Resources/cutterlink/scenario.json"), _plan.scenario);
-    const QByteArray ini = "server_api_root=" + _plan.serverRoot.toUtf8() + "\nserver_public_site_root=" +
-                           _plan.serverRoot.toUtf8() + "\nserver_content_root=" + _plan.serverRoot.toUtf8() + "\n" + _plan.moreConfig;
+    const QByteArray server = _plan.serverRoot.toUtf8();
+    const QByteArray ini = "server_api_root=" + server + "\nserver_public_site_root=" + server + "\nserver_content_root=" +
+                           server + "\nserver_locale_root=" + server + "\n" + _plan.moreConfig;
     writeFileOnce(bin + QStringLiteral("/config.ini"), ini);
 
     // The platform's folders of a user whose home is the fresh one.

@@ -1,6 +1,6 @@
 # The translation download tests serve files from a local cpp-httplib server.
 pkg_check_modules(CPP_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
-target_link_libraries(test_texts PRIVATE PkgConfig::CPP_HTTPLIB)
+target_link_libraries(test_texts PRIVATE PkgConfig::CPP_HTTPLIB devcloud_core)
 # Fontconfig is given a configuration that knows no font: the texts show in the fonts the
 # application registers itself or in none, as on a desktop that lacks them.
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/no-system-fonts.conf "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n")

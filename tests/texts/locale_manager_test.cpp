@@ -15,6 +15,7 @@
 #include <mutex>
 #include <thread>
 
+#include "devcloud.h"
 #include "foundation/config/global_instance.h"
 #include "foundation/log/logger_manager.h"
 #include "foundation/network/http_api.h"
@@ -156,6 +157,35 @@ TEST_F(LocaleManagerTest, DownloadReplacesTheTableAndKeepsACopy) {
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), QByteArray("ARE_YOU_SURE_YOU_WANT_TO_EXIT = Really quit?\nNEW_KEY = caf\\u00e9\n"));
     EXPECT_TRUE(logText().contains("getLocaleFileFromSever: save complete"));
+}
+
+// Offline runs point the download at the cloud stand-in (scripts/start-devcloud.sh writes its
+// address into config.ini): it serves every language's file the app carries, whatever the version.
+TEST_F(LocaleManagerTest, TheCloudStandInServesEveryLanguageTheAppCarries) {
+    devcloud::Server cloud;
+    ASSERT_GT(cloud.start(), 0);
+    GlobalInstance::instance().preferences()->setString(HttpApi::kLocaleRootKey, QString::fromStdString(cloud.baseUrl()));
+    HttpApi::reload();
+    for (const QString& path : LocaleManager::assetPaths()) {
+        SCOPED_TRACE(path.toStdString());
+        const QString tag = path.section("panel_", 1).section('.', 0, 0);
+        const Locale locale = Locale::fromTag(tag);
+        GlobalInstance::instance().preferences()->setString(LanguageUtils::kLanguageKey, locale.languageCode);
+        LocaleManager m(false);
+        ASSERT_EQ(m.newLocale(), locale);
+        m.initLocale();
+        // The file served is the one carried: it replaces nothing.
+        EXPECT_FALSE(download(m));
+        EXPECT_TRUE(QFile::exists(LocaleManager::savedCopyPath(locale)));
+        const auto asked = cloud.requestsTo("/i18n/1.2.3/panel_" + tag.toStdString() + ".properties");
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].status, 200);
+        const std::unique_ptr<Properties> carried = Properties::fromString(LocaleManager::loadAssetString(path));
+        const Properties* inUse = m.translation(locale);
+        ASSERT_NE(inUse, nullptr);
+        EXPECT_EQ(inUse->keys(), carried->keys());
+        for (const QString& key : carried->keys()) EXPECT_EQ(inUse->get(key), carried->get(key)) << key.toStdString();
+    }
 }
 
 TEST_F(LocaleManagerTest, BadDownloadsKeepTheCurrentTextsAndTheSavedFile) {

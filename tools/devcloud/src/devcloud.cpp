@@ -606,6 +606,7 @@ void Server::seed() {
 void Server::addRoutes() {
     const std::string sw = kSoftware;
     addGuideRoutes();
+    addLocaleRoutes();
     addAiRoutes();
 
     route("POST", sw + "/user/login", [this](Exchange& ex) {

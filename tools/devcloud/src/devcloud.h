@@ -23,6 +23,7 @@ namespace devcloud {
 std::string builtFontsDir();
 std::string builtCatalogueDir();
 std::string builtMediaDir();
+std::string builtLocaleDir();
 
 using Json = nlohmann::ordered_json;
 
@@ -85,6 +86,7 @@ public:
         std::string tokenName = "penwick-token";
         std::string certFile, keyFile;  // PEM files: serve HTTPS instead of HTTP
         std::string mediaDir = builtMediaDir();  // the tour clips and the intro film
+        std::string localeDir = builtLocaleDir();  // the translation files it serves
     };
 
     Server();
@@ -160,6 +162,10 @@ public:
     static std::string guideClipPath(int step);
     static constexpr const char* kIntroFilmPath = "/prod-us/software/desktop/video/introduction.mp4";
 
+    // The translation storage: the app's twelve .properties files under
+    // kLocalePrefix + "/<any version>/panel_<language>-<country>.properties".
+    static constexpr const char* kLocalePrefix = "/i18n";
+
     // The code the captcha of `key` shows, "" when no such captcha is open (each is used once).
     std::string captchaCode(const std::string& key) const;
 
@@ -205,6 +211,7 @@ private:
     void addCloudSpaceRoutes();
     std::shared_ptr<struct CloudSpace> _space;
     void addGuideRoutes();
+    void addLocaleRoutes();
     void addAiRoutes();
     void addFirmwareRoutes();
     Options _options;
