@@ -170,11 +170,19 @@ std::optional<QRectF> shapeReach(const ShapeLayer& s, double stylePen) {
         pen = std::max(pen, std::isfinite(sw) ? std::abs(sw) * std::max(1.0, sel->miterLimit() / 4) : 1e9);
     }
     double x0 = pts[0].x, x1 = x0, y0 = pts[0].y, y1 = y0;
-    for (const PathPoint& p : pts) {
-        x0 = std::min<double>(x0, p.x);
-        x1 = std::max<double>(x1, p.x);
-        y0 = std::min<double>(y0, p.y);
-        y1 = std::max<double>(y1, p.y);
+    // The outline lies in its tight bounds: once measured they spare a walk of every point a frame.
+    if (QRectF tight; s.path.knownTightBounds(tight)) {
+        x0 = tight.left();
+        x1 = tight.right();
+        y0 = tight.top();
+        y1 = tight.bottom();
+    } else {
+        for (const PathPoint& p : pts) {
+            x0 = std::min<double>(x0, p.x);
+            x1 = std::max<double>(x1, p.x);
+            y0 = std::min<double>(y0, p.y);
+            y1 = std::max<double>(y1, p.y);
+        }
     }
     if (!std::isfinite(x0 + x1 + y0 + y1)) return QRectF(-1e12, -1e12, 2e12, 2e12);
     const double m = 4 * pen + 2;

@@ -211,6 +211,8 @@ public:
     QRectF controlBounds() const;
     // Bounds of the drawn outline: end points and the extrema of every curve.
     QRectF tightBounds() const;
+    // The tight bounds if already measured since the last change; never measures.
+    bool knownTightBounds(QRectF& out) const { return _tightBounds.get(out); }
 
     // Whether the point is inside the area under the path's own fill type (every contour is taken as
     // closed). Points exactly on the outline count as inside.
