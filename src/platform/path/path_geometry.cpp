@@ -290,7 +290,9 @@ void flattenSegment(const PathSegment& s, double tol, std::vector<Vec2>& out, st
         return;
     }
     case PathVerb::Cubic: {
-        const double d = std::max(length(p[0] - p[1] * 2 + p[2]), length(p[1] - p[2] * 2 + p[3]));
+        // The longer of the two second differences, measured once (this runs for every curve).
+        const Vec2 a = p[0] - p[1] * 2 + p[2], b = p[1] - p[2] * 2 + p[3];
+        const double d = length(a.x * a.x + a.y * a.y >= b.x * b.x + b.y * b.y ? a : b);
         const int n = stepsFor(d * 0.75, tol);
         for (int i = 1; i <= n; ++i) {
             const double t = double(i) / n;

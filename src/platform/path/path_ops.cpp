@@ -92,15 +92,18 @@ private:
     std::vector<Entry> _entries;
 };
 
-// Whether the inner control points of a curve through pts[0..n) lie within `eps` of its chord.
-bool controlsOnChord(const Vec2* pts, int n, double eps) {
+// Whether the inner control points of a curve through pts[0..n) lie within `eps` of its chord,
+// whose length is `len`.
+bool controlsOnChord(const Vec2* pts, int n, double eps, double len) {
     const Vec2 d = pts[n - 1] - pts[0];
-    const double len = pathgeom::length(d);
     for (int i = 1; i + 1 < n; ++i) {
         const Vec2 q = pts[i] - pts[0];
         if (std::fabs(d.x * q.y - d.y * q.x) > eps * len) return false;
     }
     return true;
+}
+bool controlsOnChord(const Vec2* pts, int n, double eps) {
+    return controlsOnChord(pts, n, eps, pathgeom::length(pts[n - 1] - pts[0]));
 }
 
 // Whether a curve is a straight line written as a curve (as drawing exports write them): its
@@ -111,7 +114,8 @@ bool straightCurve(const PathSegment& s, double eps) {
     const int n = s.pointCount();
     Vec2 pts[4];
     for (int i = 0; i < n; ++i) pts[i] = v(s.points[i]);
-    return pathgeom::length(pts[n - 1] - pts[0]) > eps && controlsOnChord(pts, n, eps);
+    const double len = pathgeom::length(pts[n - 1] - pts[0]);
+    return len > eps && controlsOnChord(pts, n, eps, len);
 }
 
 // `p` flattened on `g`, with what the grid does to it measured where it might refuse `p` (or
