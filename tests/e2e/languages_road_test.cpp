@@ -52,6 +52,9 @@ namespace {
 
 using paintedtexts::Line;
 
+// The cloud space's file list.
+const std::string kSpaceFiles = "/software_v2/userspace/files";
+
 // Every language but the first one the application starts in, then that one again.
 const char* const kLanguages[] = {"de", "zh", "es", "fr", "it", "ko", "nl", "pt", "tr", "ru", "ja", "en"};
 
@@ -152,8 +155,9 @@ protected:
         return values;
     }
 
-    // Clicks `trigger`, reads the screen with the route it opened, closes the route.
-    // `ready` waits for what the route shows once it has settled.
+    // Clicks `trigger`, reads the screen with the route it opened once it has finished opening (a
+    // popover shows its panel only then), closes the route. `ready` waits for what the route
+    // shows once it has settled.
     void withRoute(QWidget* trigger, const QString& name, std::map<QString, Screen>& out,
                    const std::function<bool(ModalRoute*)>& ready = {}) {
         const QList<ModalRoute*> before = ModalRoute::openRoutes();
@@ -162,7 +166,7 @@ protected:
         ASSERT_TRUE(testutil::waitUntil([&] {
             for (ModalRoute* r : ModalRoute::openRoutes())
                 if (!before.contains(r) && r->isVisible()) route = r;
-            return route != nullptr && (!ready || ready(route));
+            return route != nullptr && route->animationValue() >= 1.0 && (!ready || ready(route));
         })) << name.toStdString();
         testutil::drainEvents();
         out[name] = read();
@@ -312,6 +316,7 @@ protected:
         withRoute(m->taskButton(), "jobs", out);
         SetView* settings = nullptr;
         ASSERT_NO_FATAL_FAILURE(openSettings(settings));
+        ASSERT_TRUE(testutil::waitUntil([&] { return ModalRoute::of(settings)->animationValue() >= 1.0; }));
         testutil::drainEvents();
         out["settings"] = read();
         ModalRoute::popOf(settings);
@@ -365,8 +370,13 @@ TEST_F(LanguagesRoad, afterEachChangeOfLanguageTheScreensShowWhatFreshOnesShow) 
     ASSERT_NO_FATAL_FAILURE(showSpace());
     for (const char* code : kLanguages) {
         SCOPED_TRACE(code);
+        const size_t filesAsked = server->requestsTo(kSpaceFiles).size();
         ASSERT_NO_FATAL_FAILURE(chooseLanguage(QString::fromLatin1(code)));
         std::map<QString, Screen> kept;
+        // The space asks for its lists again in the new language: read once the files are in.
+        ASSERT_TRUE(testutil::waitUntil([&] {
+            return server->requestsTo(kSpaceFiles).size() > filesAsked && !space()->controller()->isFilesLoading.value();
+        }));
         ASSERT_NO_FATAL_FAILURE(showSpace());
         kept["cloud space"] = read();
         ASSERT_NO_FATAL_FAILURE(readKept(kept));
