@@ -1,6 +1,7 @@
 // The twelve languages across the main screens, in one running application: after each change of
-// language every screen that stays shows what a freshly built one shows, no screen shows a text of
-// another language, and every label, tab, menu entry and button shows its whole text in its box.
+// language every screen that stays shows what a freshly built one shows, no screen (nor the
+// added-to-canvas notice, the cloud space or the save dialog) shows a text of another language, and
+// every label, tab, menu entry and button shows its whole text in its box.
 // Texts are read from what the widgets paint (support/painted_texts.h).
 #include <QApplication>
 #include <QTest>
@@ -24,11 +25,14 @@
 #include "pages/device/output_config/output_config_view.h"
 #include "pages/main_window/main_window_widget.h"
 #include "pages/material/material_find_item.h"
+#include "pages/material/material_join_draw_success.h"
+#include "pages/material/material_scroll_item.h"
 #include "pages/device/output_config/widgets/cutting_parameter/widgets/cutting_layers/cutting_layers_widget.h"
 #include "pages/material/material_new_all_controller.h"
 #include "pages/material/material_new_all_widget.h"
 #include "pages/material/material_new_controller.h"
 #include "pages/material/material_new_widget.h"
+#include "pages/save/save_production_widget.h"
 #include "pages/setting/set/set_controller.h"
 #include "pages/setting/set/set_view.h"
 #include "pages/space/space_new_controller.h"
@@ -47,6 +51,9 @@
 namespace {
 
 using paintedtexts::Line;
+
+// The cloud space's file list.
+const std::string kSpaceFiles = "/software_v2/userspace/files";
 
 // Every language but the first one the application starts in, then that one again.
 const char* const kLanguages[] = {"de", "zh", "es", "fr", "it", "ko", "nl", "pt", "tr", "ru", "ja", "en"};
@@ -148,8 +155,9 @@ protected:
         return values;
     }
 
-    // Clicks `trigger`, reads the screen with the route it opened, closes the route.
-    // `ready` waits for what the route shows once it has settled.
+    // Clicks `trigger`, reads the screen with the route it opened once it has finished opening (a
+    // popover shows its panel only then), closes the route. `ready` waits for what the route
+    // shows once it has settled.
     void withRoute(QWidget* trigger, const QString& name, std::map<QString, Screen>& out,
                    const std::function<bool(ModalRoute*)>& ready = {}) {
         const QList<ModalRoute*> before = ModalRoute::openRoutes();
@@ -158,7 +166,7 @@ protected:
         ASSERT_TRUE(testutil::waitUntil([&] {
             for (ModalRoute* r : ModalRoute::openRoutes())
                 if (!before.contains(r) && r->isVisible()) route = r;
-            return route != nullptr && (!ready || ready(route));
+            return route != nullptr && route->animationValue() >= 1.0 && (!ready || ready(route));
         })) << name.toStdString();
         testutil::drainEvents();
         out[name] = read();
@@ -206,9 +214,50 @@ protected:
         ASSERT_TRUE(testutil::waitUntil([&] { return designPage() && designPage()->isVisible(); }));
     }
 
+    // The library's notice after an add from its second row, read and taken off again, and the
+    // add undone so the board is as before. The notice stays until the road has read it (its five
+    // seconds do not wait for a loaded machine).
+    void readAddedNotice(std::map<QString, Screen>& out) {
+        ASSERT_NO_FATAL_FAILURE(showLibrary());
+        MaterialNewWidget* l = library();
+        MaterialNewController* home = l->controller();
+        std::function<void()> noticeEnd;
+        const MaterialTimerSource timer = home->timer;
+        home->timer = [&noticeEnd, timer](int ms, QObject* context, std::function<void()> fn) {
+            if (ms == MaterialRoadController::kJoinNoticeMs) noticeEnd = std::move(fn);
+            else timer(ms, context, std::move(fn));
+        };
+        MaterialFindItem* row = l->row(1);
+        ASSERT_TRUE(testutil::waitUntil([&] { return row->strip()->cards().contains(0) && row->strip()->cards()[0]->isVisible(); }));
+        l->discoverScroll()->ensureWidgetVisible(row);
+        testutil::drainEvents();
+        MaterialScrollItem* card = row->strip()->cards()[0];
+        ASSERT_TRUE(testutil::waitUntil([&] { return !card->coverLoading(); }));
+        const size_t before = designLayers().size();
+        ASSERT_NO_FATAL_FAILURE(pointAndClick(card, card->addRect().center()));
+        const bool shown = testutil::waitUntil([&] { return noticeEnd && l->notice()->isVisible(); });
+        home->timer = timer;
+        ASSERT_TRUE(shown);
+        out["added-to-canvas notice"] = read();
+        noticeEnd();
+        ASSERT_TRUE(testutil::waitUntil([&] { return !l->notice()->isVisible(); }));
+        ASSERT_NO_FATAL_FAILURE(showDesign());
+        click(designPage()->topToolBar()->toolButton(LayerToolBarAction::undo));
+        ASSERT_TRUE(testutil::waitUntil([&] { return designLayers().size() == before; }));
+    }
+    // The save dialog with its default file name.
+    void readSaveDialog(std::map<QString, Screen>& out) {
+        withRoute(designPage()->topToolBar()->toolButton(LayerToolBarAction::save), "save", out, [](ModalRoute* r) {
+            auto* dialog = r->findChild<SaveProductionWidget*>();
+            return dialog && dialog->fileNameField()->isVisible();
+        });
+    }
+
     // The screens a language change must relabel in place: the design page with its bars, tabs
     // and panel, and the library (both stay built).
     void readKept(std::map<QString, Screen>& out) {
+        ASSERT_NO_FATAL_FAILURE(showDesign());
+        testutil::drainEvents();
         out["design page"] = read();
         ASSERT_NO_FATAL_FAILURE(showLibrary());
         out["library"] = read();
@@ -267,6 +316,7 @@ protected:
         withRoute(m->taskButton(), "jobs", out);
         SetView* settings = nullptr;
         ASSERT_NO_FATAL_FAILURE(openSettings(settings));
+        ASSERT_TRUE(testutil::waitUntil([&] { return ModalRoute::of(settings)->animationValue() >= 1.0; }));
         testutil::drainEvents();
         out["settings"] = read();
         ModalRoute::popOf(settings);
@@ -316,12 +366,24 @@ QStringList minus(QStringList a, const QStringList& b) {
 
 TEST_F(LanguagesRoad, afterEachChangeOfLanguageTheScreensShowWhatFreshOnesShow) {
     ASSERT_NO_FATAL_FAILURE(prepare());
+    // Each change is made over the cloud space, which stays only while its tab shows.
+    ASSERT_NO_FATAL_FAILURE(showSpace());
     for (const char* code : kLanguages) {
         SCOPED_TRACE(code);
+        const size_t filesAsked = server->requestsTo(kSpaceFiles).size();
         ASSERT_NO_FATAL_FAILURE(chooseLanguage(QString::fromLatin1(code)));
         std::map<QString, Screen> kept;
+        // The space asks for its lists again in the new language: read once the files are in.
+        ASSERT_TRUE(testutil::waitUntil([&] {
+            return server->requestsTo(kSpaceFiles).size() > filesAsked && !space()->controller()->isFilesLoading.value();
+        }));
+        ASSERT_NO_FATAL_FAILURE(showSpace());
+        kept["cloud space"] = read();
         ASSERT_NO_FATAL_FAILURE(readKept(kept));
         shot(QStringLiteral("changed-to-") + QString::fromLatin1(code));
+        // Made anew or shown anew after the change: checked for texts of another language only.
+        ASSERT_NO_FATAL_FAILURE(readSaveDialog(kept));
+        ASSERT_NO_FATAL_FAILURE(readAddedNotice(kept));
         for (const auto& [name, screen] : kept) {
             const QStringList other = foreign(screen.texts);
             EXPECT_TRUE(other.isEmpty()) << name.toStdString() << " shows:\n  " << listed(other).toStdString();
@@ -338,16 +400,17 @@ TEST_F(LanguagesRoad, afterEachChangeOfLanguageTheScreensShowWhatFreshOnesShow) 
         testutil::waitUntil([&] {
             fresh.clear();
             readKept(fresh);
-            for (const auto& [name, screen] : kept)
-                if (fresh[name].texts != screen.texts) return false;
+            for (const auto& [name, screen] : fresh)
+                if (kept[name].texts != screen.texts) return false;
             return true;
         }, 10000);
-        for (const auto& [name, screen] : kept) {
-            const QStringList& built = fresh[name].texts;
-            EXPECT_TRUE(screen.texts == built) << name.toStdString() << ", after the change only:\n  "
-                                           << listed(minus(screen.texts, built)).toStdString()
-                                           << "\nfreshly built only:\n  " << listed(minus(built, screen.texts)).toStdString();
+        for (const auto& [name, built] : fresh) {
+            const Screen& screen = kept[name];
+            EXPECT_TRUE(screen.texts == built.texts) << name.toStdString() << ", after the change only:\n  "
+                                                 << listed(minus(screen.texts, built.texts)).toStdString() << "\nfreshly built only:\n  "
+                                                 << listed(minus(built.texts, screen.texts)).toStdString();
         }
+        ASSERT_NO_FATAL_FAILURE(showSpace());
     }
 }
 

@@ -87,14 +87,6 @@ protected:
         QApplication::sendEvent(w, &e);
         testutil::drainEvents();
     }
-    // The pointer over a card, then a click at `at` (card coordinates).
-    void pointAndClick(MaterialScrollItem* card, QPointF at) {
-        activate(card);
-        QTest::mouseMove(card, at.toPoint());
-        ASSERT_TRUE(testutil::waitUntil([&] { return card->isHovered(); }));
-        QTest::mouseClick(card, Qt::LeftButton, {}, at.toPoint());
-        testutil::drainEvents();
-    }
     // Two clicks in a row on the card's picture: its detail dialog.
     void doubleClickCard(MaterialScrollItem* card) {
         activate(card);

@@ -48,6 +48,7 @@
 #include "pages/canvas_design/main_canvas/axis_widget.h"
 #include "pages/guide/guide_tips_widget.h"
 #include "pages/login_register/login_widget.h"
+#include "pages/material/material_scroll_item.h"
 #include "pages/setting/set/set_view.h"
 #include "pages/user/user_info_view.h"
 #include "pages/user/user_popup_menu_item.h"
@@ -160,6 +161,14 @@ void RoadTest::activate(QWidget* w) {
         QApplication::setActiveWindow(top);
         testutil::waitUntil([&] { return QApplication::activeWindow() == top; }, 5000);
     }
+}
+
+void RoadTest::pointAndClick(MaterialScrollItem* card, QPointF at) {
+    activate(card);
+    QTest::mouseMove(card, at.toPoint());
+    ASSERT_TRUE(testutil::waitUntil([&] { return card->isHovered(); }));
+    QTest::mouseClick(card, Qt::LeftButton, {}, at.toPoint());
+    testutil::drainEvents();
 }
 
 void RoadTest::dragOnCanvas(QPointF from, QPointF to) {

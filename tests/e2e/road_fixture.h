@@ -29,6 +29,7 @@ class DesignShellWidget;
 class LoginWidget;
 class MainCanvasWidget;
 class MainWindowWidget;
+class MaterialScrollItem;
 class OutputConfigView;
 class PaintingBoard;
 class QWidget;
@@ -115,6 +116,8 @@ protected:
     static void click(QWidget* w, std::optional<QPoint> at = std::nullopt, Qt::KeyboardModifiers mods = {});
     void dragOnCanvas(QPointF from, QPointF to);
     void clickOnCanvas(QPointF at, Qt::KeyboardModifiers mods = {});
+    // The pointer over a library card, then a click at `at` (card coordinates).
+    static void pointAndClick(MaterialScrollItem* card, QPointF at);
     // The layer's bounds in the canvas widget.
     QRectF onCanvas(const LayerPtr& layer) const;
     void shot(const QString& name) { (*shots)(name); }

@@ -136,6 +136,15 @@ QList<Line> linesOf(QWidget* w, const QList<Run>& runs) {
     return out;
 }
 
+// A widget given its geometry while hidden gets the resize event only as it is next painted, and
+// a resize handler may rebuild what it holds (a strip makes its cards anew, a grid its items).
+// Rendering the root first delivers every such event of its tree, so the widgets listed after
+// are the ones a paint shows, and none goes while the others are read.
+void settle(QWidget* root) {
+    RecordingDevice device;
+    root->render(&device, QPoint(), QRegion(0, 0, 1, 1), QWidget::RenderFlags());
+}
+
 bool isOrphan(const Line& line, const QList<Line>& all) {
     const QString t = line.text.trimmed();
     if (t.size() != 1 || !t[0].isLetter()) return false;
@@ -153,11 +162,12 @@ bool isOrphan(const Line& line, const QList<Line>& all) {
 QList<Line> paint(const QList<QWidget*>& roots) {
     QList<Line> out;
     for (QWidget* root : roots) {
-        QList<QWidget*> widgets{root};
-        widgets += root->findChildren<QWidget*>();
-        for (QWidget* w : widgets) {
+        settle(root);
+        QList<QPointer<QWidget>> widgets{root};
+        for (QWidget* w : root->findChildren<QWidget*>()) widgets << w;
+        for (const QPointer<QWidget>& w : widgets) {
             // A window opened over the root (a dialog, a popover) is painted as a root of its own.
-            if (w->window() != root->window() || !w->isVisible() || w->width() <= 0 || w->height() <= 0) continue;
+            if (!w || w->window() != root->window() || !w->isVisible() || w->width() <= 0 || w->height() <= 0) continue;
             // An effect paints through a picture of its own, past the recording.
             QGraphicsEffect* effect = w->graphicsEffect();
             const bool effectOn = effect && effect->isEnabled();

@@ -133,6 +133,11 @@ PelTooltip::PelTooltip(QWidget* child, Options options, QWidget* parent)
     connect(&PointerRoute::instance(), &PointerRoute::pressed, this, &PelTooltip::onPointerPress);
 }
 
+void PelTooltip::setMessage(const QString& message) {
+    _o.message = message;
+    if (_child) _child->setAccessibleDescription(message);
+}
+
 PelTooltip::~PelTooltip() {
     _timer->stop();
     _longPress->stop();

@@ -62,6 +62,8 @@ public:
     double tipOpacity() const;
     bool isTipVisible() const { return _tip != nullptr; }
     const Options& options() const { return _o; }
+    // The bubble's message from the next showing on (a language change).
+    void setMessage(const QString& message);
 
 protected:
     bool event(QEvent* e) override;

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "localization/follow_language.h"
 #include "localization/string_ext.h"
 #include "theme/theme_data.h"
 #include "widgets/button/pressable.h"
@@ -25,24 +26,36 @@ MaterialJoinDrawSuccess::MaterialJoinDrawSuccess(std::function<void()> onGoDesig
     row->addSpacing(8);
 
     const QFont font = ButtonPaint::textFont(14);
-    const QString text = StringExt::localString(QStringLiteral("ADDED_TO_CANVAS"));
-    const int natural = QFontMetrics(font).horizontalAdvance(text);
-    const int width = std::clamp(natural, kMinTextWidth, kMaxTextWidth);
-    _text = new QLabel(QFontMetrics(font).elidedText(text, Qt::ElideRight, width), this);
+    _text = new QLabel(this);
     _text->setObjectName(QStringLiteral("joinSuccessText"));
     _text->setFont(font);
-    _text->setFixedWidth(width);
     _text->setStyleSheet(QStringLiteral("color:#FFFFFF;"));
     row->addWidget(_text);
     row->addSpacing(kLinkGap);
 
-    _link = new QLabel(StringExt::localString(QStringLiteral("GO_DESIGN")), this);
+    _link = new QLabel(this);
     _link->setObjectName(QStringLiteral("joinSuccessLink"));
     _link->setFont(font);
     _link->setStyleSheet(QStringLiteral("color:%1;").arg(QColor::fromRgba(kLinkColor).name()));
     _link->setCursor(Qt::PointingHandCursor);
     _link->installEventFilter(this);
     row->addWidget(_link);
+    // The hosts keep one notice for every add: its texts follow the language in place.
+    followLanguage(this, [this] { retranslate(); });
+}
+
+void MaterialJoinDrawSuccess::retranslate() {
+    const QFontMetrics metrics(_text->font());
+    const QString text = StringExt::localString(QStringLiteral("ADDED_TO_CANVAS"));
+    const int textWidth = std::clamp(metrics.horizontalAdvance(text), kMinTextWidth, kMaxTextWidth);
+    _text->setText(metrics.elidedText(text, Qt::ElideRight, textWidth));
+    _text->setFixedWidth(textWidth);
+    _link->setText(StringExt::localString(QStringLiteral("GO_DESIGN")));
+    if (!isVisible()) return;
+    // Shown now: the new width around the same centre.
+    const int centre = geometry().center().x();
+    adjustSize();
+    move(centre - width() / 2, y());
 }
 
 void MaterialJoinDrawSuccess::paintEvent(QPaintEvent*) {

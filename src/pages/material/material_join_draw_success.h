@@ -27,6 +27,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    void retranslate();
+
     std::function<void()> _onGoDesign;
     QLabel* _icon = nullptr;
     QLabel* _text = nullptr;

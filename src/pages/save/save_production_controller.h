@@ -99,7 +99,8 @@ public:
     int current = 1;
     int size = kPageSize;
     TextEditingController renameController;
-    TextEditingController fileNameController{QStringLiteral("Untitled Document")};
+    // Starts with the default name in the language of the moment (the dialog is made anew each time).
+    TextEditingController fileNameController{keyText("UNTITLED_DOCUMENT")};
     QList<FoldersList> folders;
     QList<productionModel> files;
     FocusNode renameFocus;

@@ -322,7 +322,7 @@ QWidget* SaveProductionWidget::buildPane() {
     _fileName->setObjectName(QStringLiteral("fileNameField"));
     _fileName->setFixedSize(260, 38);
     _fileName->setMaxLength(30);
-    _fileName->setPlaceholderText(QStringLiteral("Untitled Document"));
+    _fileName->setPlaceholderText(loc("UNTITLED_DOCUMENT"));
     _fileName->setStyleSheet(QStringLiteral(
         "QLineEdit { border: 1px solid #E5E6EB; border-radius: 4px; padding: 0 10px; color: #131A20; background: white; }"
         "QLineEdit:focus { border-color: #1ECAD3; }"

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "foundation/tooltip/pel_tooltip.h"
+#include "localization/follow_language.h"
 #include "localization/string_ext.h"
 #include "pages/material/material_join_draw_success.h"
 #include "pages/space/space_component/space_collect_scroll_view.h"
@@ -34,6 +35,10 @@ constexpr QRgb kSpaceAccent = 0xFF3183FF;
 constexpr QRgb kSpaceGrey = 0xFF5C636A;
 
 QString spaceText(const char* key) { return StringExt::localString(QString::fromLatin1(key)); }
+// The page stays while its tab shows, through language changes: its fixed texts follow them.
+void followText(QLabel* label, const QString& key) {
+    followLanguage(label, [label, key] { label->setText(StringExt::localString(key)); });
+}
 QString hexOf(QRgb c) { return QStringLiteral("#%1").arg(c & 0xFFFFFF, 6, 16, QLatin1Char('0')); }
 QString hexOf(const QColor& c) { return c.name(QColor::HexRgb); }
 
@@ -220,7 +225,8 @@ void SpaceNewWidget::buildLeft() {
     for (Section* s : {&_works, &_ai}) {
         const bool works = s == &_works;
         col->addWidget(buildSectionHead(*s, works ? QStringLiteral("MY_PROJECTS") : QStringLiteral("AI_COLLECTION")));
-        auto* hint = new QLabel(spaceText(works ? "THE_WORK_LIBRARY_IS_EMPTY" : "THE_IMAGE_LIBRARY_IS_EMPTY"), _left);
+        auto* hint = new QLabel(_left);
+        followText(hint, works ? QStringLiteral("THE_WORK_LIBRARY_IS_EMPTY") : QStringLiteral("THE_IMAGE_LIBRARY_IS_EMPTY"));
         hint->setObjectName(works ? QStringLiteral("worksEmptyHint") : QStringLiteral("aiEmptyHint"));
         hint->setFixedHeight(32);
         hint->setAlignment(Qt::AlignCenter);
@@ -292,7 +298,8 @@ QWidget* SpaceNewWidget::buildSectionHead(Section& s, const QString& titleKey) {
     auto* h = new QHBoxLayout(head);
     h->setContentsMargins(4, 0, 0, 0);
     h->setSpacing(2);
-    auto* title = new QLabel(StringExt::localString(titleKey), head);
+    auto* title = new QLabel(head);
+    followText(title, titleKey);
     title->setStyleSheet(QStringLiteral("color:#1D2129;font-size:14px;font-weight:600;"));
     h->addWidget(title, 1);
     const SpaceSelectedType kind = s.kind;
@@ -325,15 +332,16 @@ QWidget* SpaceNewWidget::buildStorage(Section& s, const QString& labelKey) {
     col->setSpacing(8);
     auto* line = new QHBoxLayout();
     line->setSpacing(0);
-    const QString text = StringExt::localString(labelKey);
     auto* label = new QLabel(box);
     label->setObjectName(QStringLiteral("storageLabel"));
     label->setStyleSheet(QStringLiteral("color:#86909C;font-size:12px;"));
     label->setMinimumWidth(20);
-    label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, 140));
-    PelTooltip::Options o;
-    o.message = text;
-    auto* tip = new PelTooltip(label, o, box);
+    auto* tip = new PelTooltip(label, {}, box);
+    followLanguage(label, [label, tip, labelKey] {
+        const QString text = StringExt::localString(labelKey);
+        label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, 140));
+        tip->setMessage(text);
+    });
     line->addWidget(tip, 1);
     s.used = new QLabel(QStringLiteral("0"), box);
     s.used->setObjectName(QStringLiteral("storageUsed"));
@@ -362,8 +370,9 @@ QWidget* SpaceNewWidget::buildPlainRow(const QString& objectName, char16_t glyph
     icon->setObjectName(QStringLiteral("rowIcon"));
     icon->setFont(IconFont::font(16));
     h->addWidget(icon);
-    auto* text = new QLabel(StringExt::localString(textKey), row);
+    auto* text = new QLabel(row);
     text->setObjectName(QStringLiteral("rowText"));
+    followText(text, textKey);
     h->addWidget(text, 1);
     return row;
 }
@@ -533,7 +542,7 @@ void SpaceNewWidget::buildHeader() {
     _search = new QLineEdit(_searchBox);
     _search->setObjectName(QStringLiteral("searchField"));
     _search->setFrame(false);
-    _search->setPlaceholderText(spaceText("SEARCH_FOR_MY_WORKS"));
+    followLanguage(_search, [this] { _search->setPlaceholderText(spaceText("SEARCH_FOR_MY_WORKS")); });
     _search->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;font-size:14px;}"));
     if (_controller) {
         _search->setText(_controller->searchController.text());
@@ -610,8 +619,8 @@ void SpaceNewWidget::buildContent() {
     _trashNote = new QLabel(_trashBlock);
     _trashNote->setObjectName(QStringLiteral("trashNote"));
     _trashNote->setStyleSheet(QStringLiteral("color:%1;font-size:14px;").arg(hexOf(kSpaceAccent)));
-    _trashNote->setText(spaceText("FILES_OLDER_THAN_30_DAYS_WILL_BE_AUTOMATICALLY_DELETED"));
     _trashNote->setMinimumWidth(40);
+    followLanguage(_trashNote, [this] { refreshTrashNote(); });
     line->addWidget(_trashNote);
     col->addLayout(line);
     auto* lists = new QWidget(_trashBlock);
@@ -655,6 +664,10 @@ void SpaceNewWidget::refreshColumns() {
     else if (_contentStack->currentWidget() == _collect) _collect->rebuild();
     else if (_trashStack->currentWidget() == _trashChild) _trashChild->rebuild();
     else _trash->rebuild();
+    refreshTrashNote();
+}
+
+void SpaceNewWidget::refreshTrashNote() {
     const QFontMetrics fm(_trashNote->font());
     _trashNote->setText(fm.elidedText(spaceText("FILES_OLDER_THAN_30_DAYS_WILL_BE_AUTOMATICALLY_DELETED"), Qt::ElideRight,
                                       std::max(40, _trashBlock->width() - _back->width() - 20)));

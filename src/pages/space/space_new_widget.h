@@ -120,6 +120,7 @@ private:
     void refreshContent();
     void refreshBanner();
     void refreshColumns();
+    void refreshTrashNote();
     void openFolderMenu(SpaceSelectedType kind, const QString& folderId);
 
     QPointer<SpaceNewController> _controller;

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "localization/follow_language.h"
 #include "localization/string_ext.h"
 
 namespace {
@@ -24,8 +25,10 @@ QWidget* SpaceCommonWidget::emptyList(QWidget* parent) {
     picture->setPixmap(QPixmap(QStringLiteral(":/assets/images/material/no-data.png"))
                            .scaled(204, 208, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     col->addWidget(picture, 0, Qt::AlignHCenter);
-    auto* text = new QLabel(StringExt::localString(QStringLiteral("NO_DATA")), box);
+    auto* text = new QLabel(box);
     text->setObjectName(QStringLiteral("noDataText"));
+    // The lists keep their empty box through language changes.
+    followLanguage(text, [text] { text->setText(StringExt::localString(QStringLiteral("NO_DATA"))); });
     text->setStyleSheet(QStringLiteral("color:#92979E;font-size:14px;"));
     col->addWidget(text, 0, Qt::AlignHCenter);
     col->addStretch();
