@@ -53,13 +53,21 @@ protected:
             if (w->isVisible()) return w;
         return nullptr;
     }
-    // The step button of the view showing `step`, by its text.
+    // The step button of the view showing `step`, by its text. A part rebuilt when an answer
+    // arrives shows its new button only once its layout has had a turn: wait for it.
     StepBtnView* button(CalibrationStep step, const char* key) {
-        QWidget* v = stepView(step);
-        if (!v) return nullptr;
-        for (auto* b : v->findChildren<StepBtnView*>())
-            if (b->isVisible() && b->title() == StringExt::localString(QString::fromLatin1(key))) return b;
-        return nullptr;
+        if (!stepView(step)) return nullptr;
+        const QString title = StringExt::localString(QString::fromLatin1(key));
+        StepBtnView* found = nullptr;
+        EXPECT_TRUE(testutil::waitUntil([&] {
+            found = nullptr;
+            QWidget* v = dialog->stepView();
+            if (!v || v->objectName() != calibrationStepName(step)) return false;
+            for (auto* b : v->findChildren<StepBtnView*>())
+                if (b->isVisible() && b->title() == title) found = b;
+            return found != nullptr;
+        })) << key;
+        return found;
     }
     QAbstractButton* back(CalibrationStep step) {
         QWidget* v = stepView(step);
