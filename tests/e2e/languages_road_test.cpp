@@ -227,12 +227,8 @@ protected:
             if (ms == MaterialRoadController::kJoinNoticeMs) noticeEnd = std::move(fn);
             else timer(ms, context, std::move(fn));
         };
-        MaterialFindItem* row = l->row(1);
-        ASSERT_TRUE(testutil::waitUntil([&] { return row->strip()->cards().contains(0) && row->strip()->cards()[0]->isVisible(); }));
-        l->discoverScroll()->ensureWidgetVisible(row);
-        testutil::drainEvents();
-        MaterialScrollItem* card = row->strip()->cards()[0];
-        ASSERT_TRUE(testutil::waitUntil([&] { return !card->coverLoading(); }));
+        MaterialScrollItem* card = nullptr;
+        ASSERT_NO_FATAL_FAILURE(firstLatestCard(l, card));
         const size_t before = designLayers().size();
         ASSERT_NO_FATAL_FAILURE(pointAndClick(card, card->addRect().center()));
         const bool shown = testutil::waitUntil([&] { return noticeEnd && l->notice()->isVisible(); });

@@ -433,12 +433,8 @@ void MaterialsRoad::addFromAHomeRow() {
     for (const auto& w : watches) QObject::disconnect(w);
     ASSERT_TRUE(reloaded) << rowsIn;
     testutil::drainEvents();
-    MaterialFindItem* row = l->row(1);
-    ASSERT_TRUE(testutil::waitUntil([&] { return row->strip()->cards().contains(0) && row->strip()->cards()[0]->isVisible(); }));
-    l->discoverScroll()->ensureWidgetVisible(row);
-    testutil::drainEvents();
-    MaterialScrollItem* card = row->strip()->cards()[0];
-    ASSERT_TRUE(testutil::waitUntil([&] { return !card->coverLoading(); }));
+    MaterialScrollItem* card = nullptr;
+    ASSERT_NO_FATAL_FAILURE(firstLatestCard(l, card));
     const LayerList before = designLayers();
     // The add control shows under the pointer; a click on it stays in the library with the notice.
     ASSERT_NO_FATAL_FAILURE(pointAndClick(card, card->addRect().center()));

@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QScreen>
+#include <QScrollArea>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
@@ -48,6 +49,8 @@
 #include "pages/canvas_design/main_canvas/axis_widget.h"
 #include "pages/guide/guide_tips_widget.h"
 #include "pages/login_register/login_widget.h"
+#include "pages/material/material_find_item.h"
+#include "pages/material/material_new_widget.h"
 #include "pages/material/material_scroll_item.h"
 #include "pages/setting/set/set_view.h"
 #include "pages/user/user_info_view.h"
@@ -161,6 +164,15 @@ void RoadTest::activate(QWidget* w) {
         QApplication::setActiveWindow(top);
         testutil::waitUntil([&] { return QApplication::activeWindow() == top; }, 5000);
     }
+}
+
+void RoadTest::firstLatestCard(MaterialNewWidget* library, MaterialScrollItem*& card) {
+    MaterialFindItem* row = library->row(1);
+    ASSERT_TRUE(testutil::waitUntil([&] { return row->strip()->cards().contains(0) && row->strip()->cards()[0]->isVisible(); }));
+    library->discoverScroll()->ensureWidgetVisible(row);
+    testutil::drainEvents();
+    card = row->strip()->cards()[0];
+    ASSERT_TRUE(testutil::waitUntil([&] { return !card->coverLoading(); }));
 }
 
 void RoadTest::pointAndClick(MaterialScrollItem* card, QPointF at) {

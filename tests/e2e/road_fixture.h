@@ -29,6 +29,7 @@ class DesignShellWidget;
 class LoginWidget;
 class MainCanvasWidget;
 class MainWindowWidget;
+class MaterialNewWidget;
 class MaterialScrollItem;
 class OutputConfigView;
 class PaintingBoard;
@@ -118,6 +119,8 @@ protected:
     void clickOnCanvas(QPointF at, Qt::KeyboardModifiers mods = {});
     // The pointer over a library card, then a click at `at` (card coordinates).
     static void pointAndClick(MaterialScrollItem* card, QPointF at);
+    // The first card of the library's second Discover row, scrolled into view with its cover loaded.
+    static void firstLatestCard(MaterialNewWidget* library, MaterialScrollItem*& card);
     // The layer's bounds in the canvas widget.
     QRectF onCanvas(const LayerPtr& layer) const;
     void shot(const QString& name) { (*shots)(name); }
