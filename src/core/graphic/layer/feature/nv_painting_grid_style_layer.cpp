@@ -154,13 +154,17 @@ void NvPaintingGridStyleLayer::paint(QPainter& canvas, const QSizeF& size,
         return;
     }
     const QSize pixels(qMax(1, qCeil(size.width() * dpr)), qMax(1, qCeil(size.height() * dpr)));
-    if (r.image.size() != pixels) r.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    // An opaque background covers every pixel of the raster: kept without alpha, the raster is then
+    // copied onto the view instead of blended, which saves a full-view blend every frame.
+    const QImage::Format format =
+        qAlpha(fill) == 255 && dpr == 1 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+    if (r.image.size() != pixels || r.image.format() != format) r.image = QImage(pixels, format);
     r.image.setDevicePixelRatio(dpr);
     const std::int64_t start = LayerData::paintCounter;
     r.antialiased = canvas.testRenderHint(QPainter::Antialiasing);
     _lastBanded = _paintInBands(canvas.renderHints(), dpr);
     if (!_lastBanded) {
-        r.image.fill(Qt::transparent);
+        r.image.fill(format == QImage::Format_RGB32 ? fillColor : QColor(Qt::transparent));
         QPainter p(&r.image);
         p.setRenderHints(canvas.renderHints());
         paintChildren(p, size, style);
