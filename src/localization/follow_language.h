@@ -1,11 +1,13 @@
 #pragma once
 // Texts a widget reads once, kept in the user's language: `apply` runs now and again after every
 // language change, for as long as `owner` lives.
+#include <QLabel>
 #include <QObject>
 #include <functional>
 #include <memory>
 
 #include "localization/i18n_event.h"
+#include "localization/string_ext.h"
 #include "platform/event_bus.h"
 
 class LanguageFollower : public QObject {
@@ -21,3 +23,8 @@ private:
 };
 
 inline void followLanguage(QObject* owner, std::function<void()> apply) { new LanguageFollower(owner, std::move(apply)); }
+
+// The label shows the text of the translation key `key`, in the user's language.
+inline void followText(QLabel* label, const QString& key) {
+    followLanguage(label, [label, key] { label->setText(StringExt::localString(key)); });
+}

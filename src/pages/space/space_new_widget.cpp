@@ -35,10 +35,6 @@ constexpr QRgb kSpaceAccent = 0xFF3183FF;
 constexpr QRgb kSpaceGrey = 0xFF5C636A;
 
 QString spaceText(const char* key) { return StringExt::localString(QString::fromLatin1(key)); }
-// The page stays while its tab shows, through language changes: its fixed texts follow them.
-void followText(QLabel* label, const QString& key) {
-    followLanguage(label, [label, key] { label->setText(StringExt::localString(key)); });
-}
 QString hexOf(QRgb c) { return QStringLiteral("#%1").arg(c & 0xFFFFFF, 6, 16, QLatin1Char('0')); }
 QString hexOf(const QColor& c) { return c.name(QColor::HexRgb); }
 

@@ -141,7 +141,7 @@ ToolMenuButton::ToolMenuButton(Spec spec, bool enabled, QWidget* parent)
     top->addStretch();
     col->addLayout(top);
     auto* label = new QLabel;
-    followLanguage(label, [label, key = _spec.labelKey] { label->setText(StringExt::localString(key)); });
+    followText(label, _spec.labelKey);
     label->setFont(ButtonPaint::textFont(12));
     label->setAlignment(Qt::AlignCenter);
     col->addWidget(label);

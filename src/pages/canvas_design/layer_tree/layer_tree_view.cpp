@@ -163,7 +163,7 @@ QWidget* LayerTreeView::buildOpenPanel() {
     auto* header = new QWidget;
     header->setFixedHeight(kPanelHeaderHeight);
     auto* title = new QLabel(header);
-    followLanguage(title, [title] { title->setText(StringExt::localString(QStringLiteral("LAYERS"))); });
+    followText(title, QStringLiteral("LAYERS"));
     title->setObjectName(QStringLiteral("layerTreeTitle"));
     title->setAlignment(Qt::AlignCenter);
     title->setFont(ButtonPaint::textFont(14, 500));

@@ -28,7 +28,7 @@ QWidget* SpaceCommonWidget::emptyList(QWidget* parent) {
     auto* text = new QLabel(box);
     text->setObjectName(QStringLiteral("noDataText"));
     // The lists keep their empty box through language changes.
-    followLanguage(text, [text] { text->setText(StringExt::localString(QStringLiteral("NO_DATA"))); });
+    followText(text, QStringLiteral("NO_DATA"));
     text->setStyleSheet(QStringLiteral("color:#92979E;font-size:14px;"));
     col->addWidget(text, 0, Qt::AlignHCenter);
     col->addStretch();
