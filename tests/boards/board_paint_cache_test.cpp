@@ -303,8 +303,8 @@ TEST(BoardPaintCacheBands, DraggedFoldersInBandsEqualTheirPicturesExactly) {
 // A dragged folder that is all the design (an import dragged into place) is painted once over its
 // children's whole reach and then drawn from that image while the drag moves it by whole pixels:
 // each such frame must equal the bands' paint of the same frame exactly, pixels and paint numbers,
-// including parts that were out of view when the image was painted. A fractional step and a change
-// of a child's colour paint it anew; a scaled folder is painted in the bands.
+// including parts that were out of view when the image was painted. A fractional step, a change
+// of a child's colour and of its outline paint it anew; a scaled folder is painted in the bands.
 TEST(BoardPaintCacheBands, ALoneDraggedFolderMovedByWholePixelsIsDrawnFromItsImageExactly) {
     const QSizeF size(300, 220);
     auto folder = std::make_shared<FolderLayer>();
@@ -355,6 +355,9 @@ TEST(BoardPaintCacheBands, ALoneDraggedFolderMovedByWholePixelsIsDrawnFromItsIma
         {"on from there", [&] { folder->transform(Matrix4::translation(-2, 3)); }, true},
         {"recoloured", [&] { group->children.front()->setPathStyleColor(QColor(255, 0, 0)); }, false},
         {"after the colour", [&] { folder->transform(Matrix4::translation(4, 4)); }, true},
+        {"a child reshaped in place",
+         [&] { static_cast<ShapeLayer&>(*group->children.back()).path.offset(3, 1); }, false},
+        {"after the reshape", [&] { folder->transform(Matrix4::translation(-4, 2)); }, true},
         {"scaled", [&] { folder->transform(Matrix4::scaling(1.25, 1.25), QPointF(100, 100)); }, false},
         {"moved after the scale", [&] { folder->transform(Matrix4::translation(4, 4)); }, false},
     };

@@ -91,6 +91,18 @@ TEST_F(MainCanvasTest, CanvasPaintsTheBackgroundAndTheBoard) {
     const QPoint origin = surface()->mapTo(canvas, QPoint(0, 0));
     EXPECT_EQ(origin, QPoint(20, 40)) << "tabs and ruler above, ruler left";
     EXPECT_EQ(frame.pixelColor(origin + QPoint(440, 340)), QColor(Qt::red));
+    // The board's opaque grid background covers the view; without it the view's own background
+    // shows (nothing of the frame before).
+    ASSERT_TRUE(controller()->paintCoversView());
+    LayerList& layers = board->layerProvider->layers;
+    const int index = board->layerProvider->gridLayerIndex();
+    const LayerPtr grid = layers[std::size_t(index)];
+    layers.erase(layers.begin() + index);
+    EXPECT_FALSE(controller()->paintCoversView());
+    const QImage bare = surface()->grab().toImage();
+    EXPECT_EQ(bare.pixelColor(5, 5), QColor(211, 230, 235));
+    EXPECT_EQ(bare.pixelColor(440, 340), QColor(Qt::red));
+    layers.insert(layers.begin() + index, grid);
     // Without a board (no application) the canvas shows its background only.
     Application::registerInstance(nullptr);
     const QImage empty = surface()->grab().toImage();

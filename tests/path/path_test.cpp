@@ -155,8 +155,9 @@ TEST(Path, TightBoundsFindCurveExtrema) {
     expectRect(rotated.tightBounds(), -half, -half, half, half, 1e-3);
 }
 
-// Bounds are kept once measured: every change after that must measure them again.
-TEST(Path, TightBoundsFollowEveryChangeAfterBeingMeasured) {
+// Bounds are kept once measured: every change after that must measure them again. The edit stamp
+// (what a painter checks instead of every point) must change with every change too.
+TEST(Path, TightBoundsAndEditStampFollowEveryChange) {
     struct Row {
         const char* name;
         std::function<void(Path&)> change;
@@ -183,23 +184,35 @@ TEST(Path, TightBoundsFollowEveryChangeAfterBeingMeasured) {
         Path p;
         p.moveTo(0, 0).quadTo(20, 40, 40, 0).lineTo(30, 10).moveTo(50, 50);  // ends on a pending move
         const QRectF before = p.tightBounds();
+        const std::uint64_t stamp = p.editStamp();
+        EXPECT_EQ(p.editStamp(), stamp);
         r.change(p);
         const QRectF fresh = Path::fromSegments(p.segments(), p.fillType()).tightBounds();
         EXPECT_EQ(p.tightBounds(), fresh);
         EXPECT_NE(fresh, before);
+        EXPECT_NE(p.editStamp(), stamp);
     }
     // A copy keeps them and then goes its own way; a moved-from path measures what it holds.
     Path a;
     a.moveTo(0, 0).cubicTo(0, 10, 10, 10, 10, 0);
     const QRectF aBounds = a.tightBounds();
+    const std::uint64_t aStamp = a.editStamp();
     Path b = a;
     EXPECT_EQ(b.tightBounds(), aBounds);
+    EXPECT_EQ(b.editStamp(), aStamp);
     b.lineTo(50, 50);
     EXPECT_EQ(a.tightBounds(), aBounds);
+    EXPECT_EQ(a.editStamp(), aStamp);
+    EXPECT_NE(b.editStamp(), aStamp);
     EXPECT_EQ(b.tightBounds(), QRectF(QPointF(0, 0), QPointF(50, 50)));
+    const std::uint64_t bStamp = b.editStamp();
     Path c = std::move(b);
     EXPECT_EQ(c.tightBounds(), QRectF(QPointF(0, 0), QPointF(50, 50)));
+    EXPECT_EQ(c.editStamp(), bStamp);
+    EXPECT_NE(b.editStamp(), bStamp);
     EXPECT_EQ(b.tightBounds(), Path::fromSegments(b.segments()).tightBounds());
+    // Two paths built apart never share a stamp, even holding the same.
+    EXPECT_NE(Path::fromSegments(a.segments()).editStamp(), Path::fromSegments(a.segments()).editStamp());
 }
 
 TEST(Path, TightBoundsMeasuredOnSeveralThreadsAtOnceAgree) {

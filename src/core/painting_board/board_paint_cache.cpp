@@ -731,9 +731,7 @@ bool BoardPaintCache::_paintLoneDraggedFolder(QPainter& canvas, const QSizeF& si
         const Path& path = leaf.shape->path;
         painted.h.ptr(leaf.shape);
         painted.h.word(std::uint64_t(path.fillType()));
-        painted.h.bytes(path.verbs().data(), path.verbs().size() * sizeof(PathVerb));
-        painted.h.bytes(path.points().data(), path.points().size() * sizeof(PathPoint));
-        painted.h.bytes(path.conicWeights().data(), path.conicWeights().size() * sizeof(float));
+        painted.h.word(path.editStamp());
         hashShapeStyle(painted, *leaf.shape);
     }
     if (!leaves.empty()) hashOutlineStyle(painted, *leaves.front().style);

@@ -1,5 +1,6 @@
 #include "core/painting_board/design_board.h"
 
+#include <algorithm>
 #include <typeinfo>
 
 #include "core/application/application.h"
@@ -67,6 +68,13 @@ void DesignBoard::paint(QPainter& canvas, const QSizeF& size, const std::optiona
     }
 }
 
+bool DesignBoard::paintCoversView() const {
+    const std::shared_ptr<NvPaintingGridStyleLayer> grid = _grid.lock();
+    if (!grid || !grid->coversView()) return false;
+    const LayerList& list = layerProvider->layers;
+    return std::any_of(list.begin(), list.end(), [&](const LayerPtr& l) { return l.get() == grid.get(); });
+}
+
 void DesignBoard::_paintDefaultLayer(const QSizeF& size) {
     if (paintRect) return;
     auto grid = std::make_shared<NvPaintingGridStyleLayer>(context, gestureData);
@@ -76,6 +84,7 @@ void DesignBoard::_paintDefaultLayer(const QSizeF& size) {
         gestureData->rulerOrigin = r->rulerOrigin;
     }
     layerProvider->addLayer(grid);
+    _grid = grid;
     eventBus().fireNew<InitCanvaseSpaceDirtyEvent>();
 }
 

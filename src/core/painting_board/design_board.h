@@ -9,6 +9,8 @@
 #include "core/painting_board/board_paint_cache.h"
 #include "core/painting_board/painting_board.h"
 
+class NvPaintingGridStyleLayer;
+
 class DesignBoard : public PaintingBoard {
 public:
     explicit DesignBoard(QWidget* context);
@@ -23,6 +25,10 @@ public:
     void redrawOverLayer(const LayerList& layers, const std::optional<QRectF>& bounds = std::nullopt,
                          bool history = false) override;
     void setFakePaint(bool fakePaint) override;
+
+    // A paint of the board covers every pixel of the view (its grid background is on the board and
+    // opaque): the view need not clear it first.
+    bool paintCoversView() const;
 
     // Whether the last paint took the design layers from the kept picture.
     bool lastPaintFromCache() const { return _paintCache.lastFrameFromCache(); }
@@ -42,4 +48,5 @@ private:
     QPointF placementOffset() const;
 
     BoardPaintCache _paintCache;
+    std::weak_ptr<NvPaintingGridStyleLayer> _grid;
 };

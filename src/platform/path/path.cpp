@@ -56,8 +56,17 @@ bool PathSegment::operator==(const PathSegment& o) const {
     return true;
 }
 
+std::uint64_t PathEditStamp::take() const {
+    static std::atomic<std::uint64_t> next{0};
+    const std::uint64_t fresh = next.fetch_add(1, std::memory_order_relaxed) + 1;
+    std::uint64_t unset = 0;
+    // Another thread may have asked first: both then name it by the stamp it took.
+    if (_stamp.compare_exchange_strong(unset, fresh, std::memory_order_relaxed)) return fresh;
+    return unset;
+}
+
 void Path::reset() {
-    _tightBounds.forget();
+    changed();
     _verbs.clear();
     _points.clear();
     _weights.clear();
@@ -79,7 +88,7 @@ void Path::injectMoveIfNeeded() {
 }
 
 Path& Path::moveTo(float x, float y) {
-    _tightBounds.forget();
+    changed();
     if (!_verbs.empty() && _verbs.back() == PathVerb::Move) {
         // A move right after a move only replaces the pending start point.
         _points.back() = {x, y};
@@ -92,7 +101,7 @@ Path& Path::moveTo(float x, float y) {
 }
 
 Path& Path::lineTo(float x, float y) {
-    _tightBounds.forget();
+    changed();
     injectMoveIfNeeded();
     _verbs.push_back(PathVerb::Line);
     _points.push_back({x, y});
@@ -100,7 +109,7 @@ Path& Path::lineTo(float x, float y) {
 }
 
 Path& Path::quadTo(float x1, float y1, float x2, float y2) {
-    _tightBounds.forget();
+    changed();
     injectMoveIfNeeded();
     _verbs.push_back(PathVerb::Quad);
     _points.push_back({x1, y1});
@@ -111,7 +120,7 @@ Path& Path::quadTo(float x1, float y1, float x2, float y2) {
 Path& Path::conicTo(float x1, float y1, float x2, float y2, float weight) {
     // A conic of weight zero or below is its chord (NaN stays, so isFinite() reports it).
     if (weight <= 0.0f) return lineTo(x2, y2);
-    _tightBounds.forget();
+    changed();
     injectMoveIfNeeded();
     _verbs.push_back(PathVerb::Conic);
     _points.push_back({x1, y1});
@@ -121,7 +130,7 @@ Path& Path::conicTo(float x1, float y1, float x2, float y2, float weight) {
 }
 
 Path& Path::cubicTo(float x1, float y1, float x2, float y2, float x3, float y3) {
-    _tightBounds.forget();
+    changed();
     injectMoveIfNeeded();
     _verbs.push_back(PathVerb::Cubic);
     _points.push_back({x1, y1});
@@ -131,7 +140,7 @@ Path& Path::cubicTo(float x1, float y1, float x2, float y2, float x3, float y3) 
 }
 
 Path& Path::close() {
-    _tightBounds.forget();
+    changed();
     if (!_verbs.empty() && _verbs.back() != PathVerb::Close) _verbs.push_back(PathVerb::Close);
     return *this;
 }
@@ -230,7 +239,7 @@ int Path::contourCount() const {
 bool Path::isLastContourClosed() const { return !_verbs.empty() && _verbs.back() == PathVerb::Close; }
 
 void Path::transform(const Matrix4& m) {
-    _tightBounds.forget();
+    changed();
     for (PathPoint& p : _points) {
         double x, y;
         m.mapPoint(p.x, p.y, &x, &y);
@@ -245,7 +254,7 @@ Path Path::transformed(const Matrix4& m) const {
 }
 
 void Path::offset(float dx, float dy) {
-    _tightBounds.forget();
+    changed();
     for (PathPoint& p : _points) {
         p.x += dx;
         p.y += dy;

@@ -136,6 +136,37 @@ private:
     mutable QRectF _rect;
 };
 
+// Names what a path holds: two paths with the same stamp hold the same verbs, points and weights.
+// A copy keeps its original's stamp; a change drops it, and the next ask takes a new one (so
+// building a path pays one store a step, not a count).
+class PathEditStamp {
+public:
+    PathEditStamp() = default;
+    PathEditStamp(const PathEditStamp& o) : _stamp(o._stamp.load(std::memory_order_relaxed)) {}
+    PathEditStamp(PathEditStamp&& o) noexcept : _stamp(o._stamp.load(std::memory_order_relaxed)) {
+        o.forget();  // a moved-from path may be empty
+    }
+    PathEditStamp& operator=(const PathEditStamp& o) {
+        _stamp.store(o._stamp.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        return *this;
+    }
+    PathEditStamp& operator=(PathEditStamp&& o) noexcept {
+        if (this == &o) return *this;
+        _stamp.store(o._stamp.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        o.forget();
+        return *this;
+    }
+    void forget() { _stamp.store(0, std::memory_order_relaxed); }
+    std::uint64_t get() const {
+        const std::uint64_t s = _stamp.load(std::memory_order_relaxed);
+        return s ? s : take();
+    }
+
+private:
+    std::uint64_t take() const;
+    mutable std::atomic<std::uint64_t> _stamp{0};
+};
+
 struct PathSegmentRange {
     PathSegmentIterator first, last;
     PathSegmentIterator begin() const { return first; }
@@ -213,6 +244,9 @@ public:
     QRectF tightBounds() const;
     // The tight bounds if already measured since the last change; never measures.
     bool knownTightBounds(QRectF& out) const { return _tightBounds.get(out); }
+    // Equal for two paths only when they hold the same verbs, points and weights (the fill type
+    // aside): a check for change that reads no point.
+    std::uint64_t editStamp() const { return _stamp.get(); }
 
     // Whether the point is inside the area under the path's own fill type (every contour is taken as
     // closed). Points exactly on the outline count as inside.
@@ -236,6 +270,10 @@ public:
 
 private:
     void injectMoveIfNeeded();
+    void changed() {
+        _tightBounds.forget();
+        _stamp.forget();
+    }
 
     std::vector<PathVerb> _verbs;
     std::vector<PathPoint> _points;
@@ -244,6 +282,7 @@ private:
     // Index in _points of the current contour's move; -1 before the first move.
     int _lastMoveIndex = -1;
     PathKeptBounds _tightBounds;
+    PathEditStamp _stamp;
 };
 
 inline PathSegmentIterator::PathSegmentIterator(const Path& path, std::size_t verb)

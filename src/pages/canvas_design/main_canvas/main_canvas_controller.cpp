@@ -57,6 +57,11 @@ void MainCanvasController::paint(QPainter& canvas, const QSizeF& size) const {
     board->paint(canvas, size, style);
 }
 
+bool MainCanvasController::paintCoversView() const {
+    const DesignBoard* board = designBoard();
+    return board && board->paintCoversView();
+}
+
 std::optional<QCursor> MainCanvasController::getMouseHoverCursor() const {
     Application* app = Application::instance();
     return app ? app->getMouseHoverCursor() : std::nullopt;

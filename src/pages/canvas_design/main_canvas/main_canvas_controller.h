@@ -45,6 +45,8 @@ public:
     QRectF getBoundsBySelectedLayers() const;
     // The board with the top tool bar's view style; nothing without a design board.
     void paint(QPainter& canvas, const QSizeF& size) const;
+    // The board's paint covers the whole view: no background to clear under it.
+    bool paintCoversView() const;
     std::optional<QCursor> getMouseHoverCursor() const;
 
     // ---- routing; the handler is looked up for every event ----

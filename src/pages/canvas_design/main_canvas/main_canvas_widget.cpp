@@ -55,7 +55,8 @@ protected:
         // Qt clips a widget's painting to its own rectangle already; a clip set here would keep the
         // board from drawing its design from the kept picture.
         canvas.save();
-        CanvasCommonPaint::drawBackground(canvas, size);
+        // Under an opaque grid background a full-view fill would be painted over at once.
+        if (!_controller->paintCoversView()) CanvasCommonPaint::drawBackground(canvas, size);
         _controller->paint(canvas, size);
         canvas.restore();
     }

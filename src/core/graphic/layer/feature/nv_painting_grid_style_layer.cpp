@@ -111,6 +111,11 @@ void NvPaintingGridStyleLayer::_build(const QSizeF& size) {
     children.push_back(grid);
 }
 
+bool NvPaintingGridStyleLayer::coversView() const {
+    const QRgb fill = gridSize ? kPageChosenColor : ThemeDataExtension::primaryFillColor20().rgba();
+    return layerHelper.visible && !layerHelper.deleted && qAlpha(fill) == 255;
+}
+
 void NvPaintingGridStyleLayer::paint(QPainter& canvas, const QSizeF& size,
                                      const std::optional<LayerOutlineStyle>& style) {
     _build(size);

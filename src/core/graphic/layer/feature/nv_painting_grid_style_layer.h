@@ -33,6 +33,10 @@ public:
     // each on a half pixel. Horizontal lines span the width, vertical ones the height.
     static void paintGridLine(const GestureData& gestureData, bool horizontal, const QSizeF& size, Path& path);
 
+    // Its paint fills every pixel of the view with an opaque colour: what was painted before it
+    // cannot show.
+    bool coversView() const;
+
     // The last paint painted a new raster in bands on several threads.
     bool lastPaintBanded() const { return _lastBanded; }
     // The last paint moved the kept raster and painted only the uncovered strips.
