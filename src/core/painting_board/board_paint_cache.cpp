@@ -62,8 +62,9 @@ struct Walk {
     // Every shape leaf in paint order with how far its paint reaches; `threadable` stays true while
     // the run holds only shapes, folders and groups (what painting on several threads knows).
     std::vector<BoardPaintCache::Leaf> leafReach;
-    // Where dragged folders put their children's picture.
+    // Where dragged folders put their children's picture, and a key of what each picture shows.
     std::vector<QTransform> placements;
+    std::vector<std::uint64_t> placementContent;
     bool threadable = true;
     double stylePen = 0;
     // A dragged shape paints as any other, but the picture is not kept while a drag runs.
@@ -203,21 +204,58 @@ bool holdsOnlyShapes(const LayerData& container) {
     });
 }
 
-// The shapes a paint of the container would draw (a hidden group draws none of its own), as
-// leaves placed by the folder's placement in the picture's style.
-void addPlacedLeaves(Walk& w, const LayerData& container, int placement, const QTransform& where,
-                     const std::optional<LayerOutlineStyle>& style) {
-    for (const LayerPtr& c : container.children) {
-        if (!c->layerHelper.visible || c->layerHelper.deleted) continue;
-        if (typeid(*c) == typeid(GroupLayer)) {
-            addPlacedLeaves(w, *c, placement, where, style);
+void prefetchLayer(const LayerData& l) {
+    __builtin_prefetch(&l);
+    __builtin_prefetch(&l.fakePaint);
+}
+
+void prefetchShape(const ShapeLayer& s) {
+    const auto* path = reinterpret_cast<const char*>(&s.path);
+    for (std::size_t at = 0; at < sizeof(Path); at += 64) __builtin_prefetch(path + at);
+    __builtin_prefetch(path + sizeof(Path) - 1);
+    __builtin_prefetch(&s.pathStyle);
+}
+
+// The shapes a paint of the container would draw (a hidden group draws none of its own), as leaves
+// of the folder's placement in the picture's style with their reach not yet placed; with the bounds
+// of their outlines (the children's bounds the placement is taken from) and, into `content`, what
+// they paint. False when the container holds anything but shapes and groups of shapes, hidden ones
+// too: what a picture of it would hold is then not known here. One pass: an import's folder holds
+// thousands of shapes, and every pass over them costs a drag's frame a trip to memory for each.
+bool addFolderLeaves(Walk& w, Walk& content, const LayerData& container, int placement,
+                     const std::optional<LayerOutlineStyle>& style, std::optional<QRectF>& bounds) {
+    const std::vector<LayerPtr>& children = container.children;
+    const bool outline = style && style->mode == PaintMode::outline;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        // The walk waits on memory, not on work: a shape is a kilobyte, and its checks read lines
+        // far apart in it. The lines of the next shapes are asked for before they are reached.
+        if (i + 4 < children.size() && children[i + 4]) prefetchLayer(*children[i + 4]);
+        if (i + 2 < children.size() && children[i + 2] && isShapeKind(typeid(*children[i + 2])))
+            prefetchShape(static_cast<const ShapeLayer&>(*children[i + 2]));
+        const LayerPtr& c = children[i];
+        if (!c || c->fakePaint.value_or(false)) return false;
+        const std::type_info& t = typeid(*c);
+        const bool shown = c->layerHelper.visible && !c->layerHelper.deleted;
+        if (t == typeid(GroupLayer)) {
+            if (!(shown ? addFolderLeaves(w, content, *c, placement, style, bounds) : holdsOnlyShapes(*c))) return false;
             continue;
         }
+        if (!isShapeKind(t)) return false;
+        if (!shown) continue;
         const auto& s = static_cast<const ShapeLayer&>(*c);
         ++w.leaves;
+        // What the paint settles first (the bands read the fill rule from the path), settled here
+        // while the shape's lines are at hand instead of in a second pass.
+        if (!outline && s.pathStyle.fill) const_cast<Path&>(s.path).setFillType(s.pathStyle.fill->fillType);
+        if (const std::optional<QRectF> b = s.boundingBox(true)) bounds = bounds ? LayerMixin::rectUnion(*bounds, *b) : *b;
         if (const std::optional<QRectF> reach = shapeReach(s, stylePenOf(style)))
-            w.leafReach.push_back({&s, where.mapRect(*reach), placement, &style});
+            w.leafReach.push_back({&s, *reach, placement, &style});
+        content.h.ptr(&s);
+        content.h.word(std::uint64_t(s.path.fillType()));
+        content.h.word(s.path.editStamp());
+        hashShapeStyle(content, s);
     }
+    return true;
 }
 
 // A dragged folder shows a picture of its children, recorded on its first paint in the drag and
@@ -229,13 +267,23 @@ bool walkDraggedFolder(Walk& w, const LayerData& folder) {
     w.dragged = true;
     w.unbounded = true;
     if (!folder.layerHelper.visible || folder.layerHelper.deleted) return true;
-    if (!folder.snapshot.pictureStale || !holdsOnlyShapes(folder)) return false;
-    const std::optional<QTransform> placement = folder.snapshotPlacement();
-    if (!placement) return true;  // draws nothing
-    if (placement->type() == QTransform::TxProject) return false;
+    if (!folder.snapshot.pictureStale) return false;
+    const std::size_t from = w.leafReach.size();
+    const int leavesBefore = w.leaves;
     const int index = int(w.placements.size());
+    Walk content;
+    std::optional<QRectF> bounds;
+    if (!addFolderLeaves(w, content, folder, index, folder.snapshot.pictureStyle, bounds)) return false;
+    const std::optional<QTransform> placement = bounds ? folder.snapshotPlacement(*bounds) : std::nullopt;
+    if (!placement) {  // draws nothing
+        w.leafReach.resize(from);
+        w.leaves = leavesBefore;
+        return true;
+    }
+    if (placement->type() == QTransform::TxProject) return false;
+    for (std::size_t i = from; i < w.leafReach.size(); ++i) w.leafReach[i].reach = placement->mapRect(w.leafReach[i].reach);
     w.placements.push_back(*placement);
-    addPlacedLeaves(w, folder, index, *placement, folder.snapshot.pictureStyle);
+    w.placementContent.push_back(content.h.h);
     return true;
 }
 
@@ -354,6 +402,7 @@ bool walkInChunks(Walk& w, const LayerList& layers, std::size_t first, std::size
         c.reach.clear();
         c.leafReach.clear();
         c.placements.clear();
+        c.placementContent.clear();
         c.leaves = 0;
         c.threadable = true;
         c.dragged = false;
@@ -382,6 +431,7 @@ bool walkInChunks(Walk& w, const LayerList& layers, std::size_t first, std::size
         w.reach.insert(w.reach.end(), c.reach.begin(), c.reach.end());
         const int shift = int(w.placements.size());
         w.placements.insert(w.placements.end(), c.placements.begin(), c.placements.end());
+        w.placementContent.insert(w.placementContent.end(), c.placementContent.begin(), c.placementContent.end());
         for (BoardPaintCache::Leaf leaf : c.leafReach) {
             if (leaf.placement >= 0) leaf.placement += shift;
             w.leafReach.push_back(leaf);
@@ -450,7 +500,8 @@ void BoardPaintCache::paintRun(QPainter& canvas, const QSizeF& size, const Layer
         _pts.clear();
         // A drag of shapes moves them every frame: nothing to keep, but the bands still share out.
         if (plainCanvas && now.complete && now.dragged && now.threadable && now.leaves >= kMinLeaves && dpr == 1) {
-            if (_paintLoneDraggedFolder(canvas, size, layers, first, last, style, now.leafReach, now.placements)) {
+            if (_paintLoneDraggedFolder(canvas, size, layers, first, last, style, now.leafReach, now.placements,
+                                        now.placementContent)) {
                 _image = QImage();
                 return;
             }
@@ -715,7 +766,8 @@ bool BoardPaintCache::_paintLoneDraggedFolder(QPainter& canvas, const QSizeF& si
                                               std::size_t first, std::size_t last,
                                               const std::optional<LayerOutlineStyle>& style,
                                               const std::vector<Leaf>& leaves,
-                                              const std::vector<QTransform>& placements) {
+                                              const std::vector<QTransform>& placements,
+                                              const std::vector<std::uint64_t>& content) {
     const bool lone = placements.size() == 1 &&
                       std::all_of(leaves.begin(), leaves.end(), [](const Leaf& l) { return l.placement == 0; });
     if (!lone) {
@@ -727,13 +779,7 @@ bool BoardPaintCache::_paintLoneDraggedFolder(QPainter& canvas, const QSizeF& si
     // The drag moves the folder alone: what its children paint stays, and so does the image, while
     // the placement moves by whole pixels.
     Walk painted;
-    for (const Leaf& leaf : leaves) {
-        const Path& path = leaf.shape->path;
-        painted.h.ptr(leaf.shape);
-        painted.h.word(std::uint64_t(path.fillType()));
-        painted.h.word(path.editStamp());
-        hashShapeStyle(painted, *leaf.shape);
-    }
+    painted.h.word(content.front());
     if (!leaves.empty()) hashOutlineStyle(painted, *leaves.front().style);
     painted.h.word(std::uint64_t(canvas.renderHints().toInt()));
     // A move: the placement translates only (as a drag's steps do), so the image's whole-pixel
@@ -747,8 +793,8 @@ bool BoardPaintCache::_paintLoneDraggedFolder(QPainter& canvas, const QSizeF& si
         by = QPoint(int(std::lround(dx)), int(std::lround(dy)));
         return std::abs(dx - by.x()) <= eps && std::abs(dy - by.y()) <= eps;
     };
+    // (The walk settled the fill rules of the folder's shapes, the only ones the run paints.)
     const auto bookkeeping = [&] {
-        for (std::size_t i = first; i < last; ++i) settleFillRules(*layers[i], style);
         for (std::size_t i = first; i < last; ++i) paintWithoutPixels(*layers[i], size, style);
     };
     QPoint shift;

@@ -73,7 +73,8 @@ private:
     // frame is not such a frame (then painted in the bands as any drag).
     bool _paintLoneDraggedFolder(QPainter& canvas, const QSizeF& size, const LayerList& layers, std::size_t first,
                                  std::size_t last, const std::optional<LayerOutlineStyle>& style,
-                                 const std::vector<Leaf>& leaves, const std::vector<QTransform>& placements);
+                                 const std::vector<Leaf>& leaves, const std::vector<QTransform>& placements,
+                                 const std::vector<std::uint64_t>& content);
     void _forgetDraggedFolder();
 
     QImage _image;

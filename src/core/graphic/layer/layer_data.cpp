@@ -239,13 +239,11 @@ void LayerData::paintSnapshot(QPainter& canvas) const {
     canvas.restore();
 }
 
-std::optional<QTransform> LayerData::snapshotPlacement() const {
+std::optional<QTransform> LayerData::snapshotPlacement(const QRectF& childrenBounds) const {
     const std::optional<QRectF> r = boundingBox();
     if (!r) return std::nullopt;
-    const std::optional<QRectF> c = computeBoundingBox(children, true);
-    if (!c) return std::nullopt;
     QTransform t;
-    placeSnapshot(t, *r, *c);
+    placeSnapshot(t, *r, childrenBounds);
     return t;
 }
 

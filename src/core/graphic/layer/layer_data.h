@@ -212,10 +212,10 @@ public:
     void createSnapshot(const QSizeF& size, const std::optional<LayerOutlineStyle>& style = std::nullopt);
     // Draws the snapshot picture with the running drag applied.
     void paintSnapshot(QPainter& canvas) const;
-    // Where `paintSnapshot` puts the picture, as the transform it gives a painter that has none;
-    // nothing when it draws nothing. Painting the children with it paints what the picture shows
-    // while the picture is yet to be recorded (`snapshot.pictureStale`).
-    std::optional<QTransform> snapshotPlacement() const;
+    // Where `paintSnapshot` puts the picture, as the transform it gives a painter that has none,
+    // given the children's bounds; nothing when it draws nothing. Painting the children with it
+    // paints what the picture shows while the picture is yet to be recorded (`snapshot.pictureStale`).
+    std::optional<QTransform> snapshotPlacement(const QRectF& childrenBounds) const;
     // The children rendered into a bitmap, centred in `size`; a null image when they have no bounds.
     // A ratio of 0 or less means the display's device pixel ratio.
     QImage createImage(const QSizeF& size, double devicePixelRatio = 0) const;
