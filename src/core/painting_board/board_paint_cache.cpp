@@ -122,18 +122,27 @@ void hashPen(Walk& w, const std::optional<QPen>& pen) {
     h.word(std::uint64_t(pen->style()) | std::uint64_t(pen->joinStyle()) << 8 | std::uint64_t(pen->capStyle()) << 16);
 }
 
+// A style's colour channels as stored (the paint takes each modulo 256, kept in the low 16 bits
+// here): building the colour for every shape of every frame costs more than the rest of its hash.
+std::uint64_t channels(int a, int r, int g, int b) {
+    return std::uint64_t(std::uint16_t(a)) << 48 | std::uint64_t(std::uint16_t(r)) << 32 |
+           std::uint64_t(std::uint16_t(g)) << 16 | std::uint64_t(std::uint16_t(b));
+}
+
 // A shape's fill, stroke and selection pen.
 void hashShapeStyle(Walk& w, const ShapeLayer& s) {
     Hasher& h = w.h;
     if (s.pathStyle.fill) {
         const FillStyle& f = *s.pathStyle.fill;
-        h.word(std::uint64_t(f.toUiColor().rgba()) | std::uint64_t(f.fillType) << 32 | 1ull << 40);
+        h.word(channels(f.a, f.r, f.g, f.b));
+        h.word(std::uint64_t(f.fillType) | 1ull << 8);
     } else {
         h.word(0);
     }
     if (s.pathStyle.stroke) {
         const StrokeStyle& k = *s.pathStyle.stroke;
-        h.word(std::uint64_t(k.toUiColor().rgba()) | std::uint64_t(k.join.value_or(Qt::PenJoinStyle(0xFF))) << 32);
+        h.word(channels(k.a, k.r, k.g, k.b));
+        h.word(std::uint64_t(k.join.value_or(Qt::PenJoinStyle(0xFF))));
         h.real(k.width);
         w.penWidth(k.width);
     } else {
