@@ -199,6 +199,12 @@ std::optional<QRectF> shapeReach(const ShapeLayer& s, double stylePen) {
     return QRectF(QPointF(x0 - m, y0 - m), QPointF(x1 + m, y1 + m));
 }
 
+// What a shape's paint settles first: its path takes its fill's rule (the bands read the rule from
+// the path). An outline view paints no fill.
+void settleFillRule(ShapeLayer& s, const std::optional<LayerOutlineStyle>& style) {
+    if (!(style && style->mode == PaintMode::outline) && s.pathStyle.fill) s.path.setFillType(s.pathStyle.fill->fillType);
+}
+
 double stylePenOf(const std::optional<LayerOutlineStyle>& style) {
     return style ? std::max(1.0, style->width.value_or(0)) : 0;
 }
@@ -234,7 +240,6 @@ void prefetchShape(const ShapeLayer& s) {
 bool addFolderLeaves(Walk& w, Walk& content, const LayerData& container, int placement,
                      const std::optional<LayerOutlineStyle>& style, std::optional<QRectF>& bounds) {
     const std::vector<LayerPtr>& children = container.children;
-    const bool outline = style && style->mode == PaintMode::outline;
     for (std::size_t i = 0; i < children.size(); ++i) {
         // The walk waits on memory, not on work: a shape is a kilobyte, and its checks read lines
         // far apart in it. The lines of the next shapes are asked for before they are reached.
@@ -253,9 +258,8 @@ bool addFolderLeaves(Walk& w, Walk& content, const LayerData& container, int pla
         if (!shown) continue;
         const auto& s = static_cast<const ShapeLayer&>(*c);
         ++w.leaves;
-        // What the paint settles first (the bands read the fill rule from the path), settled here
-        // while the shape's lines are at hand instead of in a second pass.
-        if (!outline && s.pathStyle.fill) const_cast<Path&>(s.path).setFillType(s.pathStyle.fill->fillType);
+        // Settled here while the shape's lines are at hand instead of in a second pass.
+        settleFillRule(const_cast<ShapeLayer&>(s), style);
         if (const std::optional<QRectF> b = s.boundingBox(true)) bounds = bounds ? LayerMixin::rectUnion(*bounds, *b) : *b;
         if (const std::optional<QRectF> reach = shapeReach(s, stylePenOf(style)))
             w.leafReach.push_back({&s, *reach, placement, &style});
@@ -666,11 +670,7 @@ namespace {
 // the paths).
 void settleFillRules(LayerData& layer, const std::optional<LayerOutlineStyle>& style) {
     if (!layer.layerHelper.visible || layer.layerHelper.deleted) return;
-    if (isShapeKind(typeid(layer))) {
-        auto& s = static_cast<ShapeLayer&>(layer);
-        if (!(style && style->mode == PaintMode::outline) && s.pathStyle.fill) s.path.setFillType(s.pathStyle.fill->fillType);
-        return;
-    }
+    if (isShapeKind(typeid(layer))) return settleFillRule(static_cast<ShapeLayer&>(layer), style);
     // A dragged folder's picture paints its children in the style it was taken in.
     const bool dragged = typeid(layer) == typeid(FolderLayer) && layer.fakePaint.value_or(false);
     for (const LayerPtr& c : layer.children) settleFillRules(*c, dragged ? layer.snapshot.pictureStyle : style);

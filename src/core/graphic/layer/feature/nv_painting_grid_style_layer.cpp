@@ -100,8 +100,7 @@ void NvPaintingGridStyleLayer::paintGridLine(const GestureData& g, bool horizont
 
 void NvPaintingGridStyleLayer::_build(const QSizeF& size) {
     children.clear();
-    auto background = FeatureShapes::filled(FeatureShapes::rect(QRectF(0, 0, size.width(), size.height())),
-                                            gridSize ? QColor::fromRgba(kPageChosenColor) : ThemeDataExtension::primaryFillColor20());
+    auto background = FeatureShapes::filled(FeatureShapes::rect(QRectF(0, 0, size.width(), size.height())), _fillColor());
     const QSizeF lineSize = gridSize ? QSizeF(0, 0) : size;
     Path lines;
     paintGridLine(*gestureData, true, lineSize, lines);
@@ -111,9 +110,12 @@ void NvPaintingGridStyleLayer::_build(const QSizeF& size) {
     children.push_back(grid);
 }
 
+QColor NvPaintingGridStyleLayer::_fillColor() const {
+    return gridSize ? QColor::fromRgba(kPageChosenColor) : ThemeDataExtension::primaryFillColor20();
+}
+
 bool NvPaintingGridStyleLayer::coversView() const {
-    const QRgb fill = gridSize ? kPageChosenColor : ThemeDataExtension::primaryFillColor20().rgba();
-    return layerHelper.visible && !layerHelper.deleted && qAlpha(fill) == 255;
+    return layerHelper.visible && !layerHelper.deleted && _fillColor().alpha() == 255;
 }
 
 void NvPaintingGridStyleLayer::paint(QPainter& canvas, const QSizeF& size,
@@ -121,8 +123,7 @@ void NvPaintingGridStyleLayer::paint(QPainter& canvas, const QSizeF& size,
     _build(size);
     _lastBanded = false;
     _lastShifted = false;
-    const QColor fillColor =
-        gridSize ? QColor::fromRgba(kPageChosenColor) : ThemeDataExtension::primaryFillColor20();
+    const QColor fillColor = _fillColor();
     const QRgb fill = fillColor.rgba(), line = ThemeDataExtension::primaryTextColor20().rgba();
     const double dpr = canvas.device() ? canvas.device()->devicePixelRatioF() : 1.0;
     // Only a plain paint into the view's own pixels can take the kept raster.

@@ -43,6 +43,8 @@ public:
     bool lastPaintShifted() const { return _lastShifted; }
 
 private:
+    // The background's colour: grey while a page size is chosen.
+    QColor _fillColor() const;
     void _build(const QSizeF& size);
     bool _paintInBands(QPainter::RenderHints hints, double dpr);
     bool _shiftRaster(const QSizeF& size, double dpr, const std::vector<float>& rows, const std::vector<float>& columns);
