@@ -1,5 +1,7 @@
 #include "graphic_plugin_ffi/graphic.h"
 
+#include <algorithm>
+
 namespace {
 
 // Result slots written by the callbacks (main thread only).
@@ -220,7 +222,7 @@ TextProperties Graphic::getTextProperties(ResvgRenderText* text) {
 }
 
 Path Graphic::parseFontPath(const QByteArray& fontBytes, const QString& text, double fontSize, double blankSpace,
-                            double letterSpace, double lineSpace, TextLayoutAlign align) {
+                            double letterSpace, double lineSpace, TextLayoutAlign align, TextLayoutReport* report) {
     const QByteArray font = fontBytes;  // the library must not keep it; ours lives past the call
     const QByteArray utf8 = text.toUtf8();
     Path path;
@@ -229,9 +231,11 @@ Path Graphic::parseFontPath(const QByteArray& fontBytes, const QString& text, do
         ~Restore() { _workingPath = &_uiPath; }
     } restore;
     // The library takes the letter spacing before the space at blanks, unlike this operation.
-    bindings().text_layout(reinterpret_cast<const unsigned char*>(font.constData()), int(font.size()),
-                           utf8.constData(), fontSize, letterSpace, blankSpace, lineSpace, static_cast<int>(align), 0,
-                           &_moveToFunc, &_lineToFunc, &_quadToFunc, &_curveToFunc, &_closePathFunc);
+    const int result = bindings().text_layout(reinterpret_cast<const unsigned char*>(font.constData()),
+                                              int(font.size()), utf8.constData(), fontSize, letterSpace, blankSpace,
+                                              lineSpace, static_cast<int>(align), 0, &_moveToFunc, &_lineToFunc,
+                                              &_quadToFunc, &_curveToFunc, &_closePathFunc);
+    if (report) *report = TextLayoutReport{result < 0, std::max(result, 0)};
     return path;
 }
 

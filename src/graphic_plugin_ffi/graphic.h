@@ -38,6 +38,14 @@ struct GraphicPathStyle {
 // Alignment of the lines of a laid-out text; the order is the number handed to the library.
 enum class TextLayoutAlign { Left, Center, Right };
 
+// What the library said of a layout.
+struct TextLayoutReport {
+    // The library laid nothing out: the font cannot be read, or a size or spacing is beyond float.
+    bool refused = false;
+    // Letters that neither the font nor any font on the machine has; they draw nothing.
+    int lettersWithoutFont = 0;
+};
+
 // A node of the flat walk; its exact class tells the kind.
 class NodeKind {
 public:
@@ -119,9 +127,11 @@ public:
 
     // Outline of `text` in the font, y down, first baseline at (0, 0). A new path on every call.
     // `blankSpace` is added after every blank (a file's word-spacing), `letterSpace` between every
-    // two letters (the text field's letter spacing); both in layout units.
+    // two letters (the text field's letter spacing); both in layout units. Letters the font lacks
+    // come from a font on the machine that has them; `report`, when given, says what could not be.
     static Path parseFontPath(const QByteArray& fontBytes, const QString& text, double fontSize, double blankSpace,
-                              double letterSpace, double lineSpace, TextLayoutAlign align);
+                              double letterSpace, double lineSpace, TextLayoutAlign align,
+                              TextLayoutReport* report = nullptr);
 
     static void freePathNodePtr(ResvgRenderPath* path);
     static void freeImageNodePtr(ResvgRenderImage* image);

@@ -114,7 +114,6 @@ TEST(GraphicTextLayout, AlignmentIsRelativeToTheWidestLine) {
 
 TEST(GraphicTextLayout, MissingGlyphsEmptyTextAndBadFontsNeverCrash) {
   const QByteArray font = defaultFont();
-  EXPECT_EQ(layout(font, "\xE4\xB8\xAD\xF0\x9F\x98\x80", 64).result, 0);  // CJK and emoji the font lacks
   EXPECT_EQ(layout(font, "\xff\xfe broken utf-8 \xc3", 64).result, 0);
   const Layout empty = layout(font, "", 64);
   EXPECT_EQ(empty.result, 0);
@@ -139,6 +138,64 @@ TEST(GraphicTextLayout, MissingGlyphsEmptyTextAndBadFontsNeverCrash) {
                                             int(font.size()), nullptr, 64, 0, 0, 0, 0, 0, nullptr, nullptr,
                                             nullptr, nullptr, nullptr),
             0);
+}
+
+// The bundled font has Latin letters only: the others come from the fonts installed on the machine,
+// as a text editor shows them, and the letters the font has stay as they were.
+TEST(GraphicTextLayout, LettersTheFontLacksComeFromAFontOnTheMachine) {
+  const QByteArray font = defaultFont();
+  struct Case {
+    const char* name;
+    const char* text;
+    int letters;
+  };
+  const Case cases[] = {
+      {"Russian", "Привет", 6},
+      {"Chinese", "你好", 2},
+      {"Korean", "안녕하세요", 5},
+      {"Japanese", "こんにちは", 5},
+      {"Chinese with its full stop", "你好。", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Layout l = layout(font, c.text, 64);
+    EXPECT_EQ(l.result, 0) << "every letter has a font";
+    ASSERT_FALSE(l.empty());
+    EXPECT_GT(l.bounds.width(), 0.4 * 64 * (c.letters - 1));
+    EXPECT_GT(l.bounds.height(), 0.3 * 64);
+    // Letter spacing goes between letters of another font as between the font's own.
+    EXPECT_NEAR(layout(font, c.text, 64, 10).bounds.width() - l.bounds.width(), 10 * (c.letters - 1), 1e-6);
+  }
+
+  // A mixed line keeps its Latin part as the font draws it and adds the rest after it.
+  const Layout latin = layout(font, "Hi ", 64), mixed = layout(font, "Hi 你好", 64);
+  EXPECT_EQ(mixed.result, 0);
+  ASSERT_GT(mixed.segs.size(), latin.segs.size());
+  for (size_t i = 0; i < latin.segs.size(); ++i) {
+    EXPECT_EQ(mixed.segs[i].verb, latin.segs[i].verb);
+    EXPECT_EQ(mixed.segs[i].pts, latin.segs[i].pts);
+  }
+  EXPECT_GT(mixed.bounds.right(), latin.bounds.right() + 64);
+  EXPECT_NEAR(layout(font, "A你", 64, 10).bounds.width() - layout(font, "A你", 64).bounds.width(), 10, 1e-6);
+  // Lines of other scripts still align on the widest one.
+  const auto lastMoveX = [](const Layout& l) {
+    const auto move = std::find_if(l.segs.rbegin(), l.segs.rend(), [](const Seg& s) { return s.verb == 'M'; });
+    return move == l.segs.rend() ? 0.0 : move->pts.at(0);
+  };
+  EXPECT_GT(lastMoveX(layout(font, "WWWW\n你", 64, 0, 0, 1)), lastMoveX(layout(font, "WWWW\n你", 64)) + 40);
+}
+
+// A letter no installed font has (an unassigned code point) draws nothing and is counted; the rest
+// of the text is laid out all the same.
+TEST(GraphicTextLayout, LettersNoFontHasAreCountedAndTheRestIsDrawn) {
+  const QByteArray font = defaultFont();
+  const Layout alone = layout(font, "\xCD\xB8", 64);  // U+0378
+  EXPECT_EQ(alone.result, 1);
+  EXPECT_TRUE(alone.empty());
+  const Layout two = layout(font, "Hi \xCD\xB8\xCD\xB8 \xE4\xBD\xA0", 64);
+  EXPECT_EQ(two.result, 2);
+  EXPECT_FALSE(two.empty());
+  EXPECT_EQ(layout(font, "\xE2\x80\x83 \t", 64).result, 0) << "blanks and controls are not letters";
 }
 
 TEST(GraphicTextLayout, ExtremeSizesAndSpacingsGiveAnErrorOrFinitePoints) {

@@ -262,9 +262,8 @@ int text_layout(const unsigned char* font, int font_len, const char* text, doubl
         !std::isfinite(line_space))
       return -1;
     CallbackSink sink(move, line, quad, cubic, close);
-    const bool ok = graphic::layoutText(font, static_cast<size_t>(font_len), text ? std::string_view(text) : "",
-                                        font_size, letter_space, word_space, line_space, align, sink);
-    return ok ? 0 : -1;
+    return graphic::layoutText(font, static_cast<size_t>(font_len), text ? std::string_view(text) : "", font_size,
+                               letter_space, word_space, line_space, align, sink);
   } catch (...) {
     return -1;
   }

@@ -1,7 +1,9 @@
-// Text to outlines: HarfBuzz shapes each line, FreeType gives the glyph outlines.
+// Text to outlines: HarfBuzz shapes each line, FreeType gives the glyph outlines. Letters the
+// given font lacks are drawn from a font on the machine that has them.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include <fontconfig/fontconfig.h>
 #include <hb.h>
 
 #include <algorithm>
@@ -10,6 +12,9 @@
 #include <initializer_list>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "tree.h"
@@ -17,11 +22,6 @@
 namespace graphic {
 
 namespace {
-
-struct PlacedGlyph {
-  unsigned id;
-  double x, y;  // pen position of the glyph origin, output units, y down
-};
 
 struct OutlineWriter {
   TextLayoutSink& sink;
@@ -103,40 +103,253 @@ struct FtLibrary {
   ~FtLibrary() {
     if (lib) FT_Done_FreeType(lib);
   }
+  FtLibrary(const FtLibrary&) = delete;
+  FtLibrary& operator=(const FtLibrary&) = delete;
 };
 
-struct FtFace {
-  FT_Face face = nullptr;
-  ~FtFace() {
-    if (face) FT_Done_Face(face);
+// A font the layout draws glyphs from, with its design units and its shaper.
+struct LayoutFace {
+  FT_Face ft = nullptr;
+  hb_font_t* hb = nullptr;
+  double upem = 1000;
+
+  LayoutFace(FT_Face face, hb_blob_t* blob, unsigned index) : ft(face) {
+    upem = face->units_per_EM > 0 ? face->units_per_EM : 1000;
+    hb_face_t* hbFace = hb_face_create(blob, index);
+    hb = hb_font_create(hbFace);
+    hb_face_destroy(hbFace);
+    hb_font_set_scale(hb, static_cast<int>(upem), static_cast<int>(upem));
   }
+  ~LayoutFace() {
+    hb_font_destroy(hb);
+    if (ft) FT_Done_Face(ft);
+  }
+  LayoutFace(const LayoutFace&) = delete;
+  LayoutFace& operator=(const LayoutFace&) = delete;
+
+  bool has(hb_codepoint_t cp) const {
+    hb_codepoint_t glyph = 0;
+    return hb_font_get_nominal_glyph(hb, cp, &glyph) && glyph != 0;
+  }
+};
+
+// The fonts installed on the machine, in its order of preference for sans-serif text, for the
+// letters a text's own font lacks: what a text editor shows for them too. A font is opened the
+// first time a letter needs it and kept. FreeType faces are not shared between threads: a layout
+// holds `mutex` from its first look-up to its last outline.
+class MachineFonts {
+ public:
+  static MachineFonts& instance() {
+    static MachineFonts fonts;
+    return fonts;
+  }
+
+  std::mutex mutex;
+
+  // The first installed font that has `cp`; null when none has it.
+  const LayoutFace* faceFor(hb_codepoint_t cp) {
+    if (const auto it = chosen_.find(cp); it != chosen_.end()) return it->second;
+    const LayoutFace* found = nullptr;
+    for (Candidate& c : candidates_) {
+      if (!FcCharSetHasChar(c.charset, cp)) continue;
+      if (const LayoutFace* face = open(c); face && face->has(cp)) {
+        found = face;
+        break;
+      }
+    }
+    chosen_.emplace(cp, found);
+    return found;
+  }
+
+  MachineFonts(const MachineFonts&) = delete;
+  MachineFonts& operator=(const MachineFonts&) = delete;
+
+ private:
+  struct Candidate {
+    std::string file;
+    int index = 0;
+    FcCharSet* charset = nullptr;
+    std::unique_ptr<LayoutFace> face;
+    bool failed = false;
+  };
+
+  MachineFonts() {
+    if (!ft_.lib || !FcInit()) return;
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+    if (!pattern) return;
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcFontSet* set = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+    FcPatternDestroy(pattern);
+    if (!set) return;
+    for (int i = 0; i < set->nfont; ++i) {
+      FcPattern* font = set->fonts[i];
+      FcChar8* file = nullptr;
+      FcCharSet* charset = nullptr;
+      FcBool outline = FcTrue;
+      int index = 0;
+      if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch ||
+          FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch)
+        continue;
+      // Outlines only: a bitmap font has nothing to cut.
+      if (FcPatternGetBool(font, FC_OUTLINE, 0, &outline) == FcResultMatch && !outline) continue;
+      FcPatternGetInteger(font, FC_INDEX, 0, &index);
+      Candidate c;
+      c.file = reinterpret_cast<const char*>(file);
+      c.index = index;
+      c.charset = FcCharSetCopy(charset);
+      candidates_.push_back(std::move(c));
+    }
+    FcFontSetDestroy(set);
+  }
+
+  ~MachineFonts() {
+    for (Candidate& c : candidates_) {
+      c.face.reset();
+      FcCharSetDestroy(c.charset);
+    }
+  }
+
+  const LayoutFace* open(Candidate& c) {
+    if (c.face || c.failed) return c.face.get();
+    c.failed = true;
+    FT_Face ft = nullptr;
+    if (FT_New_Face(ft_.lib, c.file.c_str(), c.index, &ft)) return nullptr;
+    if (!FT_IS_SCALABLE(ft)) {
+      FT_Done_Face(ft);
+      return nullptr;
+    }
+    hb_blob_t* blob = hb_blob_create_from_file(c.file.c_str());
+    c.face = std::make_unique<LayoutFace>(ft, blob, static_cast<unsigned>(c.index));
+    hb_blob_destroy(blob);
+    c.failed = false;
+    return c.face.get();
+  }
+
+  FtLibrary ft_;
+  std::vector<Candidate> candidates_;
+  std::unordered_map<hb_codepoint_t, const LayoutFace*> chosen_;
+};
+
+// One code point of a line and where its bytes lie.
+struct CodePoint {
+  hb_codepoint_t cp;
+  unsigned offset, length;
+};
+
+std::vector<CodePoint> decodeUtf8(std::string_view s) {
+  std::vector<CodePoint> out;
+  out.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    unsigned len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+    hb_codepoint_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+    bool valid = len != 0 && i + len <= s.size();
+    for (unsigned k = 1; valid && k < len; ++k) {
+      const auto c = static_cast<unsigned char>(s[i + k]);
+      valid = (c & 0xC0) == 0x80;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    if (!valid) {
+      cp = 0xFFFD;  // what the shaper makes of it too
+      len = 1;
+    }
+    out.push_back({cp, static_cast<unsigned>(i), len});
+    i += len;
+  }
+  return out;
+}
+
+// Marks, joiners, selectors and controls go with the letter before them, whichever font has it.
+bool followsPrevious(hb_codepoint_t cp) {
+  switch (hb_unicode_general_category(hb_unicode_funcs_get_default(), cp)) {
+    case HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK:
+    case HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK:
+    case HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK:
+    case HB_UNICODE_GENERAL_CATEGORY_FORMAT:
+    case HB_UNICODE_GENERAL_CATEGORY_CONTROL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool isBlank(hb_codepoint_t cp) {
+  return hb_unicode_general_category(hb_unicode_funcs_get_default(), cp) ==
+         HB_UNICODE_GENERAL_CATEGORY_SPACE_SEPARATOR;
+}
+
+// A stretch of a line drawn from one font.
+struct Run {
+  const LayoutFace* face;
+  unsigned start, length;  // bytes of the line
+};
+
+// Splits a line into runs: the text's own font wherever it has the letter, else the first font on
+// the machine that has it. Letters no font has stay with the text's font (which draws nothing)
+// and are counted in `missing`. `machine` is looked up only when the text's font lacks a letter.
+std::vector<Run> itemize(std::string_view line, const LayoutFace& own, MachineFonts* machine, int& missing) {
+  std::vector<Run> runs;
+  const LayoutFace* previous = &own;
+  for (const CodePoint& c : decodeUtf8(line)) {
+    const LayoutFace* face = &own;
+    if (followsPrevious(c.cp)) {
+      face = previous;
+    } else if (!own.has(c.cp)) {
+      const LayoutFace* other = machine ? machine->faceFor(c.cp) : nullptr;
+      if (other) face = other;
+      else if (!isBlank(c.cp)) ++missing;
+    }
+    if (!runs.empty() && runs.back().face == face) runs.back().length += c.length;
+    else runs.push_back({face, c.offset, c.length});
+    previous = face;
+  }
+  return runs;
+}
+
+bool coveredBy(const LayoutFace& own, std::string_view text) {
+  for (const CodePoint& c : decodeUtf8(text))
+    if (c.cp != '\n' && c.cp != '\r' && !followsPrevious(c.cp) && !own.has(c.cp)) return false;
+  return true;
+}
+
+struct PlacedGlyph {
+  const LayoutFace* face;
+  unsigned id;
+  double x, y;  // pen position of the glyph origin, output units, y down
 };
 
 }  // namespace
 
-bool layoutText(const unsigned char* font, size_t fontLen, std::string_view text, double fontSize,
-                double letterSpace, double wordSpace, double lineSpace, int align, TextLayoutSink& out) {
-  if (!font || fontLen == 0 || fontLen > static_cast<size_t>(INT_MAX)) return false;
+int layoutText(const unsigned char* font, size_t fontLen, std::string_view text, double fontSize,
+               double letterSpace, double wordSpace, double lineSpace, int align, TextLayoutSink& out) {
+  if (!font || fontLen == 0 || fontLen > static_cast<size_t>(INT_MAX)) return -1;
   FtLibrary ft;
-  if (!ft.lib) return false;
-  FtFace face;
-  if (FT_New_Memory_Face(ft.lib, font, static_cast<FT_Long>(fontLen), 0, &face.face) || !FT_IS_SCALABLE(face.face))
-    return false;
-  const double upem = face.face->units_per_EM > 0 ? face.face->units_per_EM : 1000;
-  const double scale = fontSize / upem;
-
+  if (!ft.lib) return -1;
+  FT_Face ftFace = nullptr;
+  if (FT_New_Memory_Face(ft.lib, font, static_cast<FT_Long>(fontLen), 0, &ftFace)) return -1;
   std::unique_ptr<hb_blob_t, decltype(&hb_blob_destroy)> blob(
       hb_blob_create(reinterpret_cast<const char*>(font), static_cast<unsigned>(fontLen), HB_MEMORY_MODE_READONLY,
                      nullptr, nullptr),
       hb_blob_destroy);
-  std::unique_ptr<hb_face_t, decltype(&hb_face_destroy)> hbFace(hb_face_create(blob.get(), 0), hb_face_destroy);
-  std::unique_ptr<hb_font_t, decltype(&hb_font_destroy)> hbFont(hb_font_create(hbFace.get()), hb_font_destroy);
-  hb_font_set_scale(hbFont.get(), static_cast<int>(upem), static_cast<int>(upem));
+  const LayoutFace own(ftFace, blob.get(), 0);
+  if (!FT_IS_SCALABLE(own.ft)) return -1;
+
+  // Letters the font lacks come from the machine's fonts, which one layout at a time may use.
+  MachineFonts* machine = nullptr;
+  std::unique_lock<std::mutex> machineLock;
+  if (!coveredBy(own, text)) {
+    machine = &MachineFonts::instance();
+    machineLock = std::unique_lock<std::mutex>(machine->mutex);
+  }
+
   std::unique_ptr<hb_buffer_t, decltype(&hb_buffer_destroy)> buf(hb_buffer_create(), hb_buffer_destroy);
+  const double lineHeight = (own.ft->height > 0 ? own.ft->height : own.upem * 1.2) * (fontSize / own.upem) *
+                            (lineSpace > 0 ? lineSpace : 1);
 
-  const double lineHeight =
-      (face.face->height > 0 ? face.face->height : upem * 1.2) * scale * (lineSpace > 0 ? lineSpace : 1);
-
+  int missing = 0;
   std::vector<std::vector<PlacedGlyph>> lines;
   std::vector<double> widths;
   size_t start = 0;
@@ -148,22 +361,29 @@ bool layoutText(const unsigned char* font, size_t fontLen, std::string_view text
     start = end + 1;
     std::vector<PlacedGlyph> glyphs;
     double pen = 0;
-    if (!line.empty()) {
+    bool first = true;
+    unsigned lastCluster = 0;
+    for (const Run& run : itemize(line, own, machine, missing)) {
       hb_buffer_clear_contents(buf.get());
-      hb_buffer_add_utf8(buf.get(), line.data(), static_cast<int>(line.size()), 0, static_cast<int>(line.size()));
+      // The whole line is the context, so that a run's letters join as they do in the line.
+      hb_buffer_add_utf8(buf.get(), line.data(), static_cast<int>(line.size()), run.start,
+                         static_cast<int>(run.length));
       hb_buffer_guess_segment_properties(buf.get());
-      hb_shape(hbFont.get(), buf.get(), nullptr, 0);
+      hb_shape(run.face->hb, buf.get(), nullptr, 0);
+      const double scale = fontSize / run.face->upem;
       unsigned count = 0;
       const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf.get(), &count);
       const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf.get(), &count);
-      glyphs.reserve(count);
+      glyphs.reserve(glyphs.size() + count);
       for (unsigned i = 0; i < count; ++i) {
-        glyphs.push_back({info[i].codepoint, pen + pos[i].x_offset * scale, -pos[i].y_offset * scale});
-        pen += pos[i].x_advance * scale;
-        if (info[i].cluster < line.size() && line[info[i].cluster] == ' ') pen += wordSpace;
         // Letter spacing goes between letters, blanks included; the glyphs of one cluster (a base
         // with its marks, a ligature) stay together, and nothing trails the last letter.
-        if (i + 1 < count && info[i + 1].cluster != info[i].cluster) pen += letterSpace;
+        if (!first && info[i].cluster != lastCluster) pen += letterSpace;
+        first = false;
+        lastCluster = info[i].cluster;
+        glyphs.push_back({run.face, info[i].codepoint, pen + pos[i].x_offset * scale, -pos[i].y_offset * scale});
+        pen += pos[i].x_advance * scale;
+        if (info[i].cluster < line.size() && line[info[i].cluster] == ' ') pen += wordSpace;
       }
     }
     lines.push_back(std::move(glyphs));
@@ -185,16 +405,17 @@ bool layoutText(const unsigned char* font, size_t fontLen, std::string_view text
     else if (align == 2) shift = widest - widths[l];
     const double baseline = l * lineHeight;
     for (const PlacedGlyph& g : lines[l]) {
-      if (FT_Load_Glyph(face.face, g.id, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP)) continue;
-      if (face.face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) continue;
-      OutlineWriter w{sink, scale, shift + g.x, baseline + g.y};
-      FT_Outline_Decompose(&face.face->glyph->outline, &funcs, &w);
+      FT_Face face = g.face->ft;
+      if (FT_Load_Glyph(face, g.id, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP)) continue;
+      if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) continue;
+      OutlineWriter w{sink, fontSize / g.face->upem, shift + g.x, baseline + g.y};
+      FT_Outline_Decompose(&face->glyph->outline, &funcs, &w);
       if (w.open) sink.close();
     }
   }
-  if (!sink.usable) return false;
+  if (!sink.usable) return -1;
   sink.replay(out);
-  return true;
+  return missing;
 }
 
 }  // namespace graphic

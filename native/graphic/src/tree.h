@@ -122,9 +122,11 @@ struct TextLayoutSink {
   virtual void close() = 0;
 };
 
-// `letterSpace` goes between every two letters, `wordSpace` after every blank. False when the font
-// bytes cannot be read or a point of the outline would not be finite, also in single precision.
-bool layoutText(const unsigned char* font, size_t fontLen, std::string_view text, double fontSize,
-                double letterSpace, double wordSpace, double lineSpace, int align, TextLayoutSink& sink);
+// `letterSpace` goes between every two letters, `wordSpace` after every blank. Letters the font lacks
+// come from the first font on the machine that has them. Returns the number of letters that no
+// font has (drawn as nothing), or -1 when the font bytes cannot be read or a point of the outline
+// would not be finite, also in single precision.
+int layoutText(const unsigned char* font, size_t fontLen, std::string_view text, double fontSize,
+               double letterSpace, double wordSpace, double lineSpace, int align, TextLayoutSink& sink);
 
 }  // namespace graphic

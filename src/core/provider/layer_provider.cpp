@@ -299,10 +299,13 @@ double LayerProvider::zoom() const {
 
 namespace {
 
-// Said once an import: the elements that could not be read were left out, the others came in.
-void tellUnreadable(int unreadable) {
+// Said once an import: the elements that could not be read were left out, the others came in; or
+// else some letters of its texts are in no font on the machine and draw nothing.
+void tellUnreadable(int unreadable, int lettersWithoutFont) {
     if (unreadable > 0)
         UserNotice::showError(StringExt::localString(QStringLiteral("PART_OF_THE_FILE_COULD_NOT_BE_READ")));
+    else if (lettersWithoutFont > 0)
+        UserNotice::showError(StringExt::localString(QStringLiteral("SOME_LETTERS_ARE_IN_NO_FONT")));
 }
 
 // Something below the layer is more than an empty container; an import without it would add a
@@ -321,7 +324,7 @@ bool parsedWithContent(const std::optional<SvgParseResponse>& r) {
 QFuture<void> LayerProvider::addLayerFromSvgString(const QString& svg) {
     return SvgParse().parseToTree(svg).then(_guard.get(), [this](const SvgParseResponse& response) {
         if (!parsedWithContent(response)) throw SvgImportError();
-        tellUnreadable(response.unreadable);
+        tellUnreadable(response.unreadable, response.lettersWithoutFont);
         const std::shared_ptr<FolderLayer> root = response.root;
         root->handleSingleGroupLayer();
         root->layerHelper.needsPlacement = false;
@@ -337,22 +340,25 @@ QFuture<void> LayerProvider::addLayerFromSvgs(const QStringList& svgs) {
     promise->start();
     auto roots = std::make_shared<std::vector<std::shared_ptr<FolderLayer>>>();
     auto unreadable = std::make_shared<int>(0);
+    auto lettersWithoutFont = std::make_shared<int>(0);
     // Parses one text after the other, then builds the folder.
     auto step = std::make_shared<std::function<void(int)>>();
-    *step = [this, svgs, roots, unreadable, promise, weakStep = std::weak_ptr(step)](int i) {
+    *step = [this, svgs, roots, unreadable, lettersWithoutFont, promise, weakStep = std::weak_ptr(step)](int i) {
         if (i < svgs.size()) {
             auto next = weakStep.lock();
-            SvgParse().parseToTree(svgs[i]).then(_guard.get(), [roots, unreadable, next, i](QFuture<SvgParseResponse> f) {
+            SvgParse().parseToTree(svgs[i]).then(_guard.get(), [roots, unreadable, lettersWithoutFont, next,
+                                                                 i](QFuture<SvgParseResponse> f) {
                 const std::optional<SvgParseResponse> r = settled(f);
                 if (parsedWithContent(r)) {
                     roots->push_back(r->root);
                     *unreadable += r->unreadable;
+                    *lettersWithoutFont += r->lettersWithoutFont;
                 }
                 (*next)(i + 1);
             });
             return;
         }
-        tellUnreadable(*unreadable);
+        tellUnreadable(*unreadable, *lettersWithoutFont);
         if (!roots->empty()) {
             auto folder = std::make_shared<FolderLayer>();
             folder->layerHelper.needsPlacement = true;

@@ -100,9 +100,10 @@ bool TextLayer::updateUiPath() {
     const QRectF current = path.tightBounds();
     if (!isZeroRect(current)) anchorBounds = current;
 
+    TextLayoutReport report;
     Path outline = Graphic::parseFontPath(fontBytes, text, kLayoutFontSize, blankSpace.value_or(0),
                                           wordSpace.value_or(0), lineSpace.value_or(1),
-                                          static_cast<TextLayoutAlign>(align.value_or(LayerTextAlign::Left)));
+                                          static_cast<TextLayoutAlign>(align.value_or(LayerTextAlign::Left)), &report);
     // Column vectors: the translation acts first, then the rotation, then the scale. With the
     // right-multiplied matrix this reproduces the order in which the transforms reached the path.
     const Matrix4 placed = splitMatrix4(matrix, TransformType::scale) * splitMatrix4(matrix, TransformType::rotation) *
@@ -116,6 +117,7 @@ bool TextLayer::updateUiPath() {
     // An outline beyond float (a huge size or spacing) is refused: the layer keeps the one it has.
     if (!outline.isFinite()) return false;
     path = std::move(outline);
+    lettersWithoutFont = report.lettersWithoutFont;
     return true;
 }
 
@@ -166,6 +168,7 @@ LayerPtr TextLayer::copyWith(bool reserveId) const {
     // The copy rebuilds like its source: same alignment and anchor.
     copy->align = align;
     copy->anchorBounds = anchorBounds;
+    copy->lettersWithoutFont = lettersWithoutFont;
     copy->matrix = matrix;
     copy->appliedMatrices = appliedMatrices;
     copy->originBounds = originBounds;

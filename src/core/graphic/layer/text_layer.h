@@ -41,6 +41,8 @@ public:
     std::optional<double> currentFontSize;
     // Whose top-left corner a rebuilt outline keeps.
     std::optional<QRectF> anchorBounds;
+    // Letters of the text that no font on the machine has, as of the last rebuild: they draw nothing.
+    int lettersWithoutFont = 0;
 
     bool isTextLayer() const override { return true; }
 

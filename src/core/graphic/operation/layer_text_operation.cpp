@@ -31,16 +31,21 @@ LayerList selectedTextTargets(const SelectProvider& selector) {
 }
 
 // Runs the edit on every layer that is exactly a TextLayer. A layer that refuses it keeps what it
-// had; the user is told once. True when any layer took the edit.
+// had; the user is told once, or else once that some letters are in no font. True when any layer
+// took the edit.
 template <class Edit>
 bool editTexts(const LayerList& layers, Edit edit) {
     bool taken = false;
     bool refused = false;
+    bool lettersWithoutFont = false;
     for (const LayerPtr& l : layers) {
         if (!isExactly<TextLayer>(l)) continue;
-        (edit(static_cast<TextLayer&>(*l)) ? taken : refused) = true;
+        auto& text = static_cast<TextLayer&>(*l);
+        (edit(text) ? taken : refused) = true;
+        lettersWithoutFont = lettersWithoutFont || text.lettersWithoutFont > 0;
     }
     if (refused) LayerTextOperation::refusedEditNotice();
+    else if (lettersWithoutFont) LayerTextOperation::lettersWithoutFontNotice();
     return taken;
 }
 }  // namespace
@@ -144,4 +149,8 @@ bool LayerTextOperation::updateWordSpaceTextLayer(double spacing, const LayerLis
 
 void LayerTextOperation::refusedEditNotice() {
     UserNotice::showError(StringExt::localString(QStringLiteral("THE_TEXT_WOULD_BECOME_TOO_LARGE")));
+}
+
+void LayerTextOperation::lettersWithoutFontNotice() {
+    UserNotice::showError(StringExt::localString(QStringLiteral("SOME_LETTERS_ARE_IN_NO_FONT")));
 }

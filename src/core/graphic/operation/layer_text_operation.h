@@ -47,4 +47,7 @@ public:
     // These operations, and every other road that edits a text, tell the user with this notice
     // when a layer refused the edit (its outline would leave float) and kept what it had.
     static void refusedEditNotice();
+    // ... and with this one when a layer took it but some of its letters are in no font on the
+    // machine (they draw nothing).
+    static void lettersWithoutFontNotice();
 };

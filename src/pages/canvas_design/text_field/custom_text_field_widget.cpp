@@ -170,8 +170,12 @@ void CustomTextFieldWidget::commit() {
     const std::shared_ptr<TextLayer> layer = _editingLayer;
     const QString text = _field->toPlainText();
     if (!text.trimmed().isEmpty()) {
-        if (layer->setText(text)) layer->showFontSize = layer->fontSize;
-        else LayerTextOperation::refusedEditNotice();
+        if (layer->setText(text)) {
+            layer->showFontSize = layer->fontSize;
+            if (layer->lettersWithoutFont > 0) LayerTextOperation::lettersWithoutFontNotice();
+        } else {
+            LayerTextOperation::refusedEditNotice();
+        }
         layer->setVisible(true);
         eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeDirtyEvent::LayerList{layer},
                                                 LayerTreeOperation::clearSingleCache);

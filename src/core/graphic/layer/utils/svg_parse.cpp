@@ -51,6 +51,8 @@ QImage decodeFirstFrame(const QByteArray& bytes) {
 // and texts the library gives no outline, never enter a layer.
 struct Unreadable {
     int count = 0;
+    // Letters of the texts that no font on the machine has: the texts come in without them.
+    int lettersWithoutFont = 0;
     // True when the layer takes the matrix; otherwise the element is counted and left out.
     bool admit(const LayerData& layer, const Matrix4& m) {
         if (layer.acceptsTransform(m)) return true;
@@ -86,13 +88,15 @@ void addText(ResvgRenderText* handle, FolderLayer& parent, const std::optional<Q
     const TextProperties t = Graphic::getTextProperties(handle);
     const QByteArray fontBytes = currentFontBytes(fonts);
     // The file's word-spacing goes after each blank; the letter-spacing field starts at none.
+    TextLayoutReport report;
     Path outline = Graphic::parseFontPath(fontBytes, t.text, t.fontSize, t.wordSpace, 0, t.lineSpace,
-                                          TextLayoutAlign::Left);
+                                          TextLayoutAlign::Left, &report);
     // A layout the library refuses (sizes or spacings beyond float) would be an invisible layer.
-    if (outline.isEmpty()) {
+    if (report.refused) {
         ++unreadable.count;
         return;
     }
+    unreadable.lettersWithoutFont += report.lettersWithoutFont;
     TextLayer::Options options;
     // Rebuilds lay out at size 64 and scale by the matrix: the spacing is kept at that size.
     if (t.wordSpace != 0) options.blankSpace = t.wordSpace * TextLayer::kLayoutFontSize / t.fontSize;
@@ -100,6 +104,7 @@ void addText(ResvgRenderText* handle, FolderLayer& parent, const std::optional<Q
     options.showFontSize = t.fontSize;
     auto text = std::make_shared<TextLayer>(std::move(outline), PathStyle::fromGraphic(t.pathStyle), fontBytes, t.fontName, t.fontSize,
                                             t.text, options);
+    text->lettersWithoutFont = report.lettersWithoutFont;
     if (setCurrentSize) text->currentFontSize = t.fontSize;
     // The size's own scale counts too: every later rebuild applies it.
     const Matrix4 m = Matrix4::translation(t.x, t.y) * t.matrix;
@@ -190,7 +195,8 @@ QFuture<SvgParseResponse> run(const QString& svg, Walk&& body) {
             Release releaseTree{[&] { Graphic::freeTreePtr(tree); }};
             Unreadable unreadable;
             std::shared_ptr<FolderLayer> root = body(tree, unreadable);
-            promise.addResult(SvgParseResponse{parsed.code, std::move(root), unreadable.count});
+            promise.addResult(SvgParseResponse{parsed.code, std::move(root), unreadable.count,
+                                               unreadable.lettersWithoutFont});
         }
     } catch (const TooManyLayers&) {
         promise.addResult(SvgParseResponse{-1, nullptr});

@@ -22,6 +22,8 @@ struct SvgParseResponse {
     // Elements left out because their geometry (or a text's size) does not fit in float once
     // transformed; the rest of the file is in `root`.
     int unreadable = 0;
+    // Letters of the texts that came in that no font on the machine has (they draw nothing).
+    int lettersWithoutFont = 0;
 };
 
 // A text node was met while no font bytes were loaded.

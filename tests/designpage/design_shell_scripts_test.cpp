@@ -1,0 +1,200 @@
+// Texts in scripts the default font has no letters for, on the design page: typed into the box on
+// the canvas or imported from a file, they draw the letters the editor showed (from a font on the
+// machine), measure in the bar's fields and reach MAKE. Letters that no font has are told once.
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTextEdit>
+
+#include "core/event/event_dispatcher.h"
+#include "core/event/layer_tool_event.h"
+#include "core/graphic/layer/folder_layer.h"
+#include "core/graphic/layer/text_layer.h"
+#include "core/graphic/operation/layer_text_operation.h"
+#include "core/painting_board/output_board.h"
+#include "core/utils/user_notice.h"
+#include "localization/string_ext.h"
+#include "pages/canvas_design/design_shell/design_board_widget.h"
+#include "pages/canvas_design/layer_tool_bar/layer_tool_bar_controller.h"
+#include "pages/canvas_design/layer_tool_bar/layer_tool_bar_widget.h"
+#include "pages/canvas_design/main_canvas/main_canvas_widget.h"
+#include "pages/canvas_design/text_field/custom_text_field_widget.h"
+#include "pages/device/output_config/output_config_view.h"
+#include "support/design_shell_fixture.h"
+
+namespace {
+
+struct ScriptCase {
+    const char* name;
+    const char* text;
+};
+
+// A Thai letter: none of the fonts the app installs has the script.
+const char* const kNoFontLetter = "ก";
+
+const ScriptCase kScripts[] = {
+    {"Russian", "Привет"},
+    {"Chinese", "你好"},
+    {"Korean", "안녕하세요"},
+    {"Latin and Chinese", "Hi 你好"},
+};
+
+void collectTexts(const LayerList& layers, std::vector<std::shared_ptr<TextLayer>>& out) {
+    for (const LayerPtr& l : layers) {
+        if (auto t = std::dynamic_pointer_cast<TextLayer>(l)) out.push_back(t);
+        collectTexts(l->children, out);
+    }
+}
+
+// Each letter as a key that carries it, as a keyboard layout or an input method of the script
+// hands it over.
+void typeInto(QWidget* field, const QString& text) {
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(field, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(field, &release);
+    }
+}
+
+class DesignShellScriptsTest : public DesignShellTest {
+protected:
+    void SetUp() override {
+        DesignShellTest::SetUp();
+        // What the user is told, in order (a toast may give way to the next before it is read).
+        UserNotice::setPresenter([this](UserNotice::Kind, const QString& text) { notices << text; });
+        build();
+        settle();
+    }
+    QWidget* surface() const { return page->board()->canvas()->canvas(); }
+    CustomTextFieldWidget* editor() const { return page->board()->canvas()->textField(); }
+    LayerToolBarController& bar() const { return *page->topToolBar()->controller(); }
+    QStringList notices;
+    int _typed = 0;
+    void settle() {
+        testutil::drainEvents();
+        surface()->repaint();
+        testutil::drainEvents();
+    }
+
+    // A new text, double-clicked, its word replaced by `typed`, then a press outside the box.
+    std::shared_ptr<TextLayer> typeNewText(const QString& typed) {
+        LayerTextOperation op;
+        // Each below the last, so that the double click finds the new one.
+        std::shared_ptr<TextLayer> text = op.drawText(op.textDefaultData(nullptr, QPointF(200, 100 + 90 * _typed++)));
+        text->layerHelper.needsPlacement = false;
+        settle();
+        QTest::mouseDClick(surface(), Qt::LeftButton, {}, text->boundingBox()->center().toPoint());
+        EXPECT_TRUE(testutil::waitUntil([&] { return editor()->isEditing(); }));
+        editor()->field()->selectAll();
+        typeInto(editor()->field(), typed);
+        EXPECT_EQ(editor()->field()->toPlainText(), typed);
+        QWidget* outside = page->topToolBar()->rowArea()->viewport();
+        QTest::mousePress(outside, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(outside, Qt::LeftButton, {}, QPoint(5, 5));
+        settle();
+        EXPECT_FALSE(editor()->isEditing());
+        return text;
+    }
+
+    // The file dropped on the board; the texts it added.
+    std::vector<std::shared_ptr<TextLayer>> importTexts(const QString& body) {
+        const QString svg = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\">%1</svg>").arg(body);
+        const LayerList before = provider().getLayers();
+        EventDispatcher::dispatch(DownloadSVGRenderCanvasEvent(svg));
+        testutil::waitUntil([&] { return provider().getLayers().size() > before.size(); });
+        settle();
+        std::vector<std::shared_ptr<TextLayer>> old, all, added;
+        collectTexts(before, old);
+        collectTexts(provider().getLayers(), all);
+        for (const auto& t : all)
+            if (std::find(old.begin(), old.end(), t) == old.end()) added.push_back(t);
+        return added;
+    }
+
+    // The text, selected, measured by the bar's W and H and sent through MAKE: the output board's
+    // folder holds an outline of the same size.
+    void expectDrawnMeasuredAndMade(const std::shared_ptr<TextLayer>& text, double minWidth) {
+        ASSERT_FALSE(text->path.isEmpty());
+        const QRectF box = text->path.tightBounds();
+        EXPECT_GT(box.width(), minWidth);
+        EXPECT_GT(box.height(), 10);
+        select({text});
+        settle();
+        EXPECT_NE(bar().widthController.text(), QStringLiteral("0.00"));
+        EXPECT_NE(bar().heightController.text(), QStringLiteral("0.00"));
+        ASSERT_TRUE(testutil::finish(controller().onLayerMakePressed()));
+        testutil::drainEvents();
+        OutputBoard* out = app->getTypeBoard<OutputBoard>();
+        ASSERT_TRUE(out && out->outputFolder) << "MAKE found something to cut";
+        std::optional<QRectF> made = LayerData::computeBoundingBox(out->outputFolder->children);
+        ASSERT_TRUE(made);
+        EXPECT_GT(made->width(), 0);
+        EXPECT_GT(made->height(), 0);
+        // Back to the design page for the next case.
+        ASSERT_NE(page->outputOverlay(), nullptr);
+        QTest::mouseClick(page->outputOverlay()->cancelButton(), Qt::LeftButton);
+        ASSERT_TRUE(testutil::waitUntil([&] { return page->outputOverlay() == nullptr; }));
+        settle();
+    }
+};
+
+TEST_F(DesignShellScriptsTest, ATypedTextDrawsWhatTheEditorShowedAndMakeFindsIt) {
+    for (const ScriptCase& c : kScripts) {
+        SCOPED_TRACE(c.name);
+        notices.clear();
+        const QString typed = QString::fromUtf8(c.text);
+        const std::shared_ptr<TextLayer> text = typeNewText(typed);
+        EXPECT_EQ(text->text, typed);
+        EXPECT_EQ(text->lettersWithoutFont, 0);
+        EXPECT_EQ(notices, QStringList()) << "nothing to tell";
+        expectDrawnMeasuredAndMade(text, 20 * typed.size());
+    }
+}
+
+TEST_F(DesignShellScriptsTest, AnImportedTextKeepsEveryScriptAndARefusedLayoutIsStillLeftOut) {
+    for (const ScriptCase& c : kScripts) {
+        SCOPED_TRACE(c.name);
+        notices.clear();
+        const std::vector<std::shared_ptr<TextLayer>> texts = importTexts(
+            QStringLiteral("<text x=\"10\" y=\"40\" font-size=\"20\">%1</text>").arg(QString::fromUtf8(c.text)));
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0]->text, QString::fromUtf8(c.text));
+        EXPECT_EQ(notices, QStringList()) << "nothing was left out";
+        expectDrawnMeasuredAndMade(texts[0], 6 * QString::fromUtf8(c.text).size());
+    }
+
+    // "Hi 你好" is wider than "Hi": both parts come in.
+    const std::vector<std::shared_ptr<TextLayer>> both =
+        importTexts(QStringLiteral("<text x=\"10\" y=\"40\" font-size=\"20\">Hi</text>"
+                                   "<text x=\"10\" y=\"90\" font-size=\"20\">Hi 你好</text>"));
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_GT(both[1]->path.tightBounds().width(), both[0]->path.tightBounds().width() + 30);
+
+    // A size beyond float is still left out, and said.
+    notices.clear();
+    const std::vector<std::shared_ptr<TextLayer>> refused =
+        importTexts(QStringLiteral("<text font-size=\"1e308pt\">你好</text><rect width=\"5\" height=\"5\"/>"));
+    EXPECT_TRUE(refused.empty());
+    EXPECT_EQ(notices, QStringList({StringExt::localString(QStringLiteral("PART_OF_THE_FILE_COULD_NOT_BE_READ"))}));
+}
+
+TEST_F(DesignShellScriptsTest, LettersNoFontHasAreToldOnceOnEachRoad) {
+    const QString key = StringExt::localString(QStringLiteral("SOME_LETTERS_ARE_IN_NO_FONT"));
+    const QString typed = QStringLiteral("Hi ") + QString::fromUtf8(kNoFontLetter);
+    const std::shared_ptr<TextLayer> text = typeNewText(typed);
+    EXPECT_EQ(text->text, typed) << "the letters are kept";
+    EXPECT_EQ(text->lettersWithoutFont, 1);
+    EXPECT_FALSE(text->path.isEmpty()) << "the rest is drawn";
+    EXPECT_EQ(notices, QStringList({key}));
+
+    notices.clear();
+    const std::vector<std::shared_ptr<TextLayer>> texts =
+        importTexts(QStringLiteral("<text x=\"10\" y=\"40\">%1</text><text x=\"10\" y=\"80\">A %1</text>")
+                        .arg(QString::fromUtf8(kNoFontLetter)));
+    ASSERT_EQ(texts.size(), 2u) << "nothing of the file is lost";
+    EXPECT_EQ(texts[1]->lettersWithoutFont, 1);
+    EXPECT_EQ(notices, QStringList({key})) << "once for the file";
+}
+
+}  // namespace
