@@ -305,22 +305,11 @@ void tellUnreadable(int unreadable) {
         UserNotice::showError(StringExt::localString(QStringLiteral("PART_OF_THE_FILE_COULD_NOT_BE_READ")));
 }
 
-// Something below the layer is more than an empty container; an import without it would add a
-// folder of no size, which nothing can select, measure or save.
-bool holdsContent(const LayerData& layer) {
-    return std::ranges::any_of(layer.children,
-                               [](const LayerPtr& c) { return !isFolderFamily(c) || holdsContent(*c); });
-}
-
-bool parsedWithContent(const std::optional<SvgParseResponse>& r) {
-    return r && r->code != -1 && r->root && holdsContent(*r->root);
-}
-
 }  // namespace
 
 QFuture<void> LayerProvider::addLayerFromSvgString(const QString& svg) {
     return SvgParse().parseToTree(svg).then(_guard.get(), [this](const SvgParseResponse& response) {
-        if (!parsedWithContent(response)) throw SvgImportError();
+        if (!response.readable()) throw SvgImportError(response.overLimit);
         tellUnreadable(response.unreadable);
         const std::shared_ptr<FolderLayer> root = response.root;
         root->handleSingleGroupLayer();
@@ -344,7 +333,7 @@ QFuture<void> LayerProvider::addLayerFromSvgs(const QStringList& svgs) {
             auto next = weakStep.lock();
             SvgParse().parseToTree(svgs[i]).then(_guard.get(), [roots, unreadable, next, i](QFuture<SvgParseResponse> f) {
                 const std::optional<SvgParseResponse> r = settled(f);
-                if (parsedWithContent(r)) {
+                if (r && r->readable()) {
                     roots->push_back(r->root);
                     *unreadable += r->unreadable;
                 }

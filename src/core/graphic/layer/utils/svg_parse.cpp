@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QPromise>
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -184,7 +185,7 @@ QFuture<SvgParseResponse> run(const QString& svg, Walk&& body) {
         const SvgParseResult parsed =
             Graphic::parseSvgFromString(svg, SvgParse::kMaxLayers, SvgParse::userUnitsPerInch());
         if (parsed.code == -1 || !parsed.tree) {
-            promise.addResult(SvgParseResponse{-1, nullptr});
+            promise.addResult(SvgParseResponse{-1, nullptr, 0, parsed.overLimit});
         } else {
             ResvgRenderTree* tree = parsed.tree;
             Release releaseTree{[&] { Graphic::freeTreePtr(tree); }};
@@ -193,7 +194,7 @@ QFuture<SvgParseResponse> run(const QString& svg, Walk&& body) {
             promise.addResult(SvgParseResponse{parsed.code, std::move(root), unreadable.count});
         }
     } catch (const TooManyLayers&) {
-        promise.addResult(SvgParseResponse{-1, nullptr});
+        promise.addResult(SvgParseResponse{-1, nullptr, 0, true});
     } catch (...) {
         promise.setException(std::current_exception());
     }
@@ -201,7 +202,17 @@ QFuture<SvgParseResponse> run(const QString& svg, Walk&& body) {
     return future;
 }
 
+// Something below the layer is more than an empty container; an import without it would add a
+// folder of no size, which nothing can select, measure or save.
+bool holdsContent(const LayerData& layer) {
+    return std::ranges::any_of(layer.children, [](const LayerPtr& c) {
+        return !dynamic_cast<const FolderLayer*>(c.get()) || holdsContent(*c);
+    });
+}
+
 }  // namespace
+
+bool SvgParseResponse::readable() const { return code != -1 && root && holdsContent(*root); }
 
 double SvgParse::userUnitsPerInch() { return LayerMixin::kBoardUnits / SizeUnitExt::value(SizeUnit::inch); }
 

@@ -22,6 +22,12 @@ struct SvgParseResponse {
     // Elements left out because their geometry (or a text's size) does not fit in float once
     // transformed; the rest of the file is in `root`.
     int unreadable = 0;
+    // With code -1: the file was refused for its size or its number of elements (a limit of the
+    // library or of the import), not for what it says.
+    bool overLimit = false;
+
+    // Parsed, and the root holds more than empty folders and groups: something an import can add.
+    bool readable() const;
 };
 
 // A text node was met while no font bytes were loaded.
@@ -34,7 +40,7 @@ public:
 
 class SvgParse {
 public:
-    // The most layers one import builds: past it the import answers like an unparsable SVG (code -1).
+    // The most layers one import builds: past it the import answers code -1, over the limit.
     // Far above what a person works with in the layer tree, far below what memory allows.
     static constexpr int kMaxLayers = 50000;
 
