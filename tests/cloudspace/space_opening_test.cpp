@@ -94,7 +94,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailedOpenCase{"EmptyAddress", R"({"code":"200","data":""})", "<svg/>", "1", "FAIL_TO_ADD_PLEASE_TRY_AGAIN_LATER"},
         FailedOpenCase{"RejectedDocument", nullptr, "this is not an SVG document", "100",
-                       "JOINING_THE_DRAWING_BOARD_FAILED"},
+                       "THE_DESIGN_COULD_NOT_BE_READ"},
+        FailedOpenCase{"NothingReadable", nullptr,
+                       R"(<svg xmlns="http://www.w3.org/2000/svg"><g/><path d="M0 0 L1e39 0 L0 10 Z"/></svg>)", "100",
+                       "THE_DESIGN_COULD_NOT_BE_READ"},
         FailedOpenCase{"RefusedAddress", R"({"code":"500","success":false,"msg":"no"})", "<svg/>", "1",
                        "FAIL_TO_ADD_PLEASE_TRY_AGAIN_LATER"},
         FailedOpenCase{"FileAddress", R"({"code":200,"data":"file:///etc/hostname"})", "<svg/>", "1",
@@ -123,7 +126,7 @@ TEST_F(SpaceOpeningTest, AFavouriteOpensThroughTheMaterialAddressAndEndsOpeningA
 
     const int placed = boardLayerCount();
     EXPECT_EQ(openFavourite(*c, QString::fromLatin1(devcloud::kFixtureNotSvg)), QStringLiteral("100"));
-    EXPECT_EQ(EasyLoading::currentText(), openKey("JOINING_THE_DRAWING_BOARD_FAILED"));
+    EXPECT_EQ(EasyLoading::currentText(), openKey("THE_DESIGN_COULD_NOT_BE_READ"));
     EXPECT_EQ(openFavourite(*c, QString::fromLatin1(devcloud::kFixtureEmptyAddress)), QStringLiteral("1"));
     EXPECT_EQ(EasyLoading::currentText(), openKey("FAIL_TO_ADD_PLEASE_TRY_AGAIN_LATER"));
     testutil::drainEvents();

@@ -55,7 +55,7 @@ void MaterialRoadController::onJoinResult(const QString& mateId, const QString& 
             });
         }
     } else if (code == QLatin1String("100")) {
-        EasyLoading::showError(StringExt::localString(QStringLiteral("JOINING_THE_DRAWING_BOARD_FAILED")));
+        EasyLoading::showError(StringExt::localString(QStringLiteral("THE_DESIGN_COULD_NOT_BE_READ")));
     } else {
         EasyLoading::showError(StringExt::localString(QStringLiteral("FAIL_TO_ADD_PLEASE_TRY_AGAIN_LATER")));
     }

@@ -692,7 +692,7 @@ void SpaceNewController::joinDrawCallbak(const QString& code, std::function<void
         if (selectedType.value() != SpaceSelectedType::pngLibrary) showJoined();
         if (callback) callback();
     } else if (code == QLatin1String("100")) {
-        EasyLoading::showError(localized("JOINING_THE_DRAWING_BOARD_FAILED"));
+        EasyLoading::showError(localized("THE_DESIGN_COULD_NOT_BE_READ"));
     } else {
         EasyLoading::showError(localized("FAIL_TO_ADD_PLEASE_TRY_AGAIN_LATER"));
     }
