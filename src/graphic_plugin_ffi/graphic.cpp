@@ -130,6 +130,7 @@ SvgParseResult Graphic::parseSvgFromString(const QString& svg, int maxNodes, dou
     bindings().graphic_options_destroy(options);
     result.tree = _tree;
     result.error = _error;
+    result.overLimit = result.code == -1 && bindings().graphic_last_parse_over_limit();
     _tree = nullptr;
     _error.reset();
     return result;

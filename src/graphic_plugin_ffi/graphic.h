@@ -80,6 +80,7 @@ struct SvgParseResult {
     int code = -1;                     // -1: parsing failed
     ResvgRenderTree* tree = nullptr;   // only when the library delivered one
     std::optional<QString> error;      // only when the library sent a message
+    bool overLimit = false;            // refused at one of the library's size or complexity limits
 };
 
 struct ImageProperties {

@@ -33,6 +33,8 @@ struct GraphicBindings::Functions {
     bool optionsSetMaxNodesLooked = false;
     void (*optionsSetUnitsPerInch)(ResvgOptions*, double) = nullptr;
     int (*parse)(const char*, int, ResvgOptions*, TreeCallback, ErrorCallback) = nullptr;
+    int (*lastParseOverLimit)() = nullptr;
+    bool lastParseOverLimitLooked = false;
     void (*treeDestroy)(ResvgRenderTree*) = nullptr;
     ResvgRenderNode* (*treeRoot)(ResvgRenderTree*) = nullptr;
     ResvgNodeKind* (*nodeKind)(ResvgRenderNode*) = nullptr;
@@ -142,6 +144,14 @@ void GraphicBindings::graphic_options_set_units_per_inch(ResvgOptions* options, 
 int GraphicBindings::resvg_parse_tree_from_data(const char* svg, int byteLength, ResvgOptions* options,
                                                 TreeCallback onSuccess, ErrorCallback onError) {
     return function(_functions->parse, "resvg_parse_tree_from_data")(svg, byteLength, options, onSuccess, onError);
+}
+
+bool GraphicBindings::graphic_last_parse_over_limit() {
+    if (!_functions->lastParseOverLimitLooked) {
+        _functions->lastParseOverLimit = reinterpret_cast<int (*)()>(lookup("graphic_last_parse_over_limit", false));
+        _functions->lastParseOverLimitLooked = true;
+    }
+    return _functions->lastParseOverLimit && _functions->lastParseOverLimit() != 0;
 }
 
 void GraphicBindings::graphic_tree_destroy(ResvgRenderTree* tree) {

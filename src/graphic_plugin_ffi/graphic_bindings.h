@@ -63,6 +63,9 @@ public:
     void graphic_options_set_units_per_inch(ResvgOptions* options, double unitsPerInch);
     int resvg_parse_tree_from_data(const char* svg, int byteLength, ResvgOptions* options, TreeCallback onSuccess,
                                    ErrorCallback onError);
+    // Whether the last parse was refused at one of the library's limits; false when the library
+    // has no such function.
+    bool graphic_last_parse_over_limit();
     void graphic_tree_destroy(ResvgRenderTree* tree);
     ResvgRenderNode* get_tree_root(ResvgRenderTree* tree);
     ResvgNodeKind* get_node_kind(ResvgRenderNode* node);

@@ -59,10 +59,26 @@ TEST_F(GraphicBinding, MalformedSvgGivesMinusOneAndNoTree) {
     EXPECT_EQ(r.tree, nullptr);
     ASSERT_TRUE(r.error);
     EXPECT_FALSE(r.error->isEmpty());
+    EXPECT_FALSE(r.overLimit);
     // The slots are reset for the next parse.
     SvgParseResult ok = Graphic::parseSvgFromString(QStringLiteral("<svg/>"));
     EXPECT_NE(ok.code, -1);
     EXPECT_FALSE(ok.error);
+    ASSERT_NE(ok.tree, nullptr);
+    Graphic::freeTreePtr(ok.tree);
+}
+
+TEST_F(GraphicBinding, ARefusalAtTheNodeLimitIsToldFromAMalformedText) {
+    const QString threeRects = QStringLiteral("<svg>") + QStringLiteral("<rect width=\"1\" height=\"1\"/>").repeated(3) +
+                               QStringLiteral("</svg>");
+    const SvgParseResult refused = Graphic::parseSvgFromString(threeRects, 3);
+    EXPECT_EQ(refused.code, -1);
+    EXPECT_TRUE(refused.overLimit);
+    // Neither the next malformed text nor the same text within its limit is over the limit.
+    EXPECT_FALSE(Graphic::parseSvgFromString(QStringLiteral("<svg><g></svg>")).overLimit);
+    const SvgParseResult ok = Graphic::parseSvgFromString(threeRects, 4);
+    EXPECT_NE(ok.code, -1);
+    EXPECT_FALSE(ok.overLimit);
     ASSERT_NE(ok.tree, nullptr);
     Graphic::freeTreePtr(ok.tree);
 }

@@ -129,6 +129,7 @@ const NativeGraphic& NativeGraphic::get() {
     resolve(lib, g.treeDestroy, "graphic_tree_destroy");
     resolve(lib, g.lastParseWork, "graphic_last_parse_work");
     resolve(lib, g.lastParseUnits, "graphic_last_parse_units");
+    resolve(lib, g.lastParseOverLimit, "graphic_last_parse_over_limit");
     resolve(lib, g.treeRoot, "get_tree_root");
     resolve(lib, g.nodeKind, "get_node_kind");
     resolve(lib, g.nodeKindKind, "get_node_kind_kind");
@@ -172,6 +173,7 @@ Parsed parseSvg(const QByteArray& svg, int maxNodes, double unitsPerInch) {
   ng.lastParseWork(&result.work.bytesRead, &result.work.elementsVisited, &result.work.ruleChecks,
                    &result.work.nodesMade);
   result.work.units = ng.lastParseUnits();
+  result.overLimit = ng.lastParseOverLimit() != 0;
   result.error = g_error;
   if (ResvgRenderTree* tree = g_tree) {
     result.root = walk(ng.treeRoot(tree));

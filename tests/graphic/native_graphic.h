@@ -20,6 +20,7 @@ struct NativeGraphic {
   decltype(&graphic_tree_destroy) treeDestroy;
   decltype(&graphic_last_parse_work) lastParseWork;
   decltype(&graphic_last_parse_units) lastParseUnits;
+  decltype(&graphic_last_parse_over_limit) lastParseOverLimit;
   decltype(&get_tree_root) treeRoot;
   decltype(&get_node_kind) nodeKind;
   decltype(&get_node_kind_kind) nodeKindKind;
@@ -87,6 +88,7 @@ struct Parsed {
   std::optional<std::string> error;
   std::vector<int> flatKinds;  // from iter_tree_node
   Work work;
+  bool overLimit = false;  // graphic_last_parse_over_limit
 };
 
 // Parses and walks the whole tree (tree walk and flat walk), releasing every handle. A `maxNodes`

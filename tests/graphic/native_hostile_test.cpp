@@ -49,6 +49,7 @@ TEST(GraphicHostile, MalformedDocumentsFailWithAMessage) {
     EXPECT_FALSE(p.root);
     ASSERT_TRUE(p.error);
     EXPECT_FALSE(p.error->empty());
+    EXPECT_FALSE(p.overLimit) << "refused for what it says, not for its size";
   }
 }
 
@@ -111,6 +112,7 @@ TEST(GraphicHostile, LimitsOnSizeDepthAndExpansionGiveTheErrorCodeQuickly) {
     EXPECT_EQ(p.code, -1);
     EXPECT_FALSE(p.root);
     EXPECT_TRUE(p.error);
+    EXPECT_TRUE(p.overLimit);
     EXPECT_LE(p.work.bytesRead, c.svg.size());
     EXPECT_LE(p.work.elementsVisited, c.maxVisits);
     EXPECT_LE(p.work.nodesMade, c.maxNodes);
@@ -254,6 +256,7 @@ TEST(GraphicHostile, CopiesPayFromOneWorkBudget) {
       EXPECT_FALSE(p.root);
       ASSERT_TRUE(p.error);
       EXPECT_EQ(*p.error, "document needs more work than the work limit");
+      EXPECT_TRUE(p.overLimit);
       EXPECT_GT(p.work.units, GRAPHIC_MAX_WORK);
       EXPECT_LT(p.work.units, GRAPHIC_MAX_WORK + 1'000'000) << "stops as soon as the budget is spent";
     } else {

@@ -51,6 +51,7 @@ TEST(GraphicScan, RulesArePaidForAndLimitedInNumber) {
   EXPECT_EQ(refused.code, -1);
   ASSERT_TRUE(refused.error);
   EXPECT_EQ(*refused.error, "more style rules than the rule limit");
+  EXPECT_TRUE(refused.overLimit);
   EXPECT_GT(refused.work.units, 10LL * GRAPHIC_MAX_RULES) << "each rule made costs more than its two bytes";
 
   const Parsed kept = parseSvg(withSheet(repeat("b,", GRAPHIC_MAX_RULES - 1) + ".a{fill:red}"));
@@ -86,6 +87,7 @@ TEST(GraphicScan, ACallersNodeLimitStopsTheParseThere) {
     SCOPED_TRACE(c.maxNodes);
     const Parsed p = parseSvg(svg, c.maxNodes);
     EXPECT_EQ(p.code, c.parses ? 0 : -1);
+    EXPECT_EQ(p.overLimit, !c.parses);
     if (c.parses) {
       EXPECT_EQ(p.work.nodesMade, nodes);
     } else {

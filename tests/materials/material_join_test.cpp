@@ -14,7 +14,7 @@ using mfx::MaterialsTest;
 namespace {
 
 const char* const kFailToAdd = "FAIL_TO_ADD_PLEASE_TRY_AGAIN_LATER";
-const char* const kNotParsed = "JOINING_THE_DRAWING_BOARD_FAILED";
+const char* const kNotRead = "JOINING_THE_DRAWING_BOARD_FAILED";
 
 struct JoinCase {
     const char* name;
@@ -89,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
                       JoinCase{"Stalled", devcloud::kFixtureSlow, "1", kFailToAdd, false, 300},
                       JoinCase{"NotUtf8", devcloud::kFixtureNotUtf8, "1", kFailToAdd, true},
                       JoinCase{"BadPicture", devcloud::kFixtureBadPicture, "1", kFailToAdd, true},
-                      JoinCase{"NotSvg", devcloud::kFixtureNotSvg, "100", kNotParsed, true}),
+                      JoinCase{"NotSvg", devcloud::kFixtureNotSvg, "100", kNotRead, true},
+                      JoinCase{"NothingReadable", devcloud::kFixtureNothingReadable, "100", kNotRead, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(JoinRoadTest, SuccessPlacesOneUndoableGroupAndSendsTheRecordInOrder) {
@@ -157,12 +158,16 @@ TEST_F(JoinRoadTest, AnEmptyIdEndsAtOnceWithoutRequestOrRecord) {
     EXPECT_TRUE(requestsUnder(std::string(devcloud::kSoftware) + "/record").empty());
 }
 
-TEST_F(JoinRoadTest, UnparseableTextLeavesTheBoardUnchanged) {
+TEST_F(JoinRoadTest, UnparseableTextOrNothingReadableLeavesTheBoardUnchanged) {
     const size_t before = provider().getLayers().size();
-    join(QString::fromLatin1(devcloud::kFixtureNotSvg), false);
-    testutil::drainEvents();
-    EXPECT_EQ(provider().getLayers().size(), before);
-    EXPECT_TRUE(provider().undoStack.empty());
+    for (const char* id : {devcloud::kFixtureNotSvg, devcloud::kFixtureNothingReadable}) {
+        SCOPED_TRACE(id);
+        join(QString::fromLatin1(id), false);
+        testutil::drainEvents();
+        EXPECT_EQ(provider().getLayers().size(), before);
+        EXPECT_TRUE(provider().undoStack.empty());
+        EXPECT_FALSE(home->showJoinSuccess.value()) << "no \"Added to canvas\"";
+    }
 }
 
 TEST_F(JoinRoadTest, TwoQuickSuccessesEndTheNoticeWithTheFirstReset) {

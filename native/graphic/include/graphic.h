@@ -126,6 +126,10 @@ GRAPHIC_API void graphic_last_parse_work(long long* bytes_read, long long* eleme
 /* The units of work that the calling thread's last parse charged against GRAPHIC_MAX_WORK
  * (a refused parse stops just past the limit). */
 GRAPHIC_API long long graphic_last_parse_units(void);
+/* 1 when the calling thread's last resvg_parse_tree_from_data failed at one of the limits above
+ * (or ran out of memory) rather than for what the document says, 0 otherwise; so that a caller
+ * can tell the user that the file is too large or too complex instead of unreadable. */
+GRAPHIC_API int graphic_last_parse_over_limit(void);
 
 GRAPHIC_API ResvgRenderNode* get_tree_root(ResvgRenderTree* tree);
 GRAPHIC_API ResvgNodeKind* get_node_kind(ResvgRenderNode* node);

@@ -60,6 +60,7 @@ T* typed(ResvgNodeKind* kind, graphic::NodeKind wanted) {
 }
 
 thread_local graphic::ParseWork lastParseWork;
+thread_local bool lastParseOverLimit = false;
 
 struct CallbackSink : graphic::TextLayoutSink {
   graphic_xy_cb m, l;
@@ -114,6 +115,7 @@ int resvg_parse_tree_from_data(const char* svg, int byte_len, ResvgOptions* opti
                                graphic_error_cb on_error) {
   std::string error;
   lastParseWork = {};
+  lastParseOverLimit = false;
   try {
     if (!svg || byte_len <= 0) {
       error = "empty document";
@@ -123,6 +125,7 @@ int resvg_parse_tree_from_data(const char* svg, int byte_len, ResvgOptions* opti
       graphic::ParseResult r =
           graphic::parseSvg(std::string_view(svg, static_cast<size_t>(byte_len)), o.maxNodes, o.unitsPerInch);
       lastParseWork = r.work;
+      lastParseOverLimit = r.overLimit;
       if (r.tree) {
         auto* tree = new ResvgRenderTree;
         tree->tree = std::move(r.tree);
@@ -151,6 +154,8 @@ void graphic_last_parse_work(long long* bytes_read, long long* elements_visited,
 }
 
 long long graphic_last_parse_units(void) { return static_cast<long long>(lastParseWork.units); }
+
+int graphic_last_parse_over_limit(void) { return lastParseOverLimit ? 1 : 0; }
 
 ResvgRenderNode* get_tree_root(ResvgRenderTree* tree) {
   return tree ? make<ResvgRenderNode>(*tree, 0) : nullptr;

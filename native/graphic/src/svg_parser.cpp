@@ -217,10 +217,11 @@ class Parser {
  private:
   ParseResult parse(std::string_view text) {
     if (text.empty()) return fail("empty document");
-    if (text.size() > GRAPHIC_MAX_SVG_BYTES) return fail("document larger than the size limit");
+    if (text.size() > GRAPHIC_MAX_SVG_BYTES) return overLimit("document larger than the size limit");
     const unsigned opts = pugi::parse_default | pugi::parse_doctype;
     _work.bytesRead = text.size();
     pugi::xml_parse_result r = _doc.load_buffer(text.data(), text.size(), opts, pugi::encoding_utf8);
+    if (r.status == pugi::status_out_of_memory) return overLimit("out of memory");
     if (!r) return fail(std::string("malformed XML: ") + r.description() + " at byte " +
                         std::to_string(r.offset));
     for (pugi::xml_node n = _doc.first_child(); n; n = n.next_sibling())
@@ -229,12 +230,12 @@ class Parser {
     pugi::xml_node root = _doc.document_element();
     if (!root || localName(root) != "svg") return fail("the root element is not svg");
     try {
-      if (!index(root)) return fail("elements nested deeper than the depth limit");
+      if (!index(root)) return overLimit("elements nested deeper than the depth limit");
       walkRoot(root);
     } catch (const LimitError& e) {
-      return fail(e.what());
+      return overLimit(e.what());
     } catch (const std::bad_alloc&) {
-      return fail("out of memory");
+      return overLimit("out of memory");
     }
     ParseResult result;
     result.tree = std::move(_tree);
@@ -244,6 +245,12 @@ class Parser {
   static ParseResult fail(std::string message) {
     ParseResult r;
     r.error = std::move(message);
+    return r;
+  }
+
+  static ParseResult overLimit(std::string message) {
+    ParseResult r = fail(std::move(message));
+    r.overLimit = true;
     return r;
   }
 
@@ -1129,6 +1136,7 @@ ParseResult parseSvg(std::string_view text, size_t maxNodes, double unitsPerInch
   } catch (const std::bad_alloc&) {
     ParseResult r;
     r.error = "out of memory";
+    r.overLimit = true;
     return r;
   }
 }

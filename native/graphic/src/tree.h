@@ -103,6 +103,8 @@ struct ParseWork {
 struct ParseResult {
   std::shared_ptr<const Tree> tree;
   std::string error;
+  // The document was refused at one of the limits (or ran out of memory), not for its syntax.
+  bool overLimit = false;
   ParseWork work;
 };
 

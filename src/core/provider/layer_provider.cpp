@@ -308,22 +308,11 @@ void tellUnreadable(int unreadable, int lettersWithoutFont) {
         UserNotice::showError(StringExt::localString(QStringLiteral("SOME_LETTERS_ARE_IN_NO_FONT")));
 }
 
-// Something below the layer is more than an empty container; an import without it would add a
-// folder of no size, which nothing can select, measure or save.
-bool holdsContent(const LayerData& layer) {
-    return std::ranges::any_of(layer.children,
-                               [](const LayerPtr& c) { return !isFolderFamily(c) || holdsContent(*c); });
-}
-
-bool parsedWithContent(const std::optional<SvgParseResponse>& r) {
-    return r && r->code != -1 && r->root && holdsContent(*r->root);
-}
-
 }  // namespace
 
 QFuture<void> LayerProvider::addLayerFromSvgString(const QString& svg) {
     return SvgParse().parseToTree(svg).then(_guard.get(), [this](const SvgParseResponse& response) {
-        if (!parsedWithContent(response)) throw SvgImportError();
+        if (!response.readable()) throw SvgImportError(response.overLimit);
         tellUnreadable(response.unreadable, response.lettersWithoutFont);
         const std::shared_ptr<FolderLayer> root = response.root;
         root->handleSingleGroupLayer();
@@ -349,7 +338,7 @@ QFuture<void> LayerProvider::addLayerFromSvgs(const QStringList& svgs) {
             SvgParse().parseToTree(svgs[i]).then(_guard.get(), [roots, unreadable, lettersWithoutFont, next,
                                                                  i](QFuture<SvgParseResponse> f) {
                 const std::optional<SvgParseResponse> r = settled(f);
-                if (parsedWithContent(r)) {
+                if (r && r->readable()) {
                     roots->push_back(r->root);
                     *unreadable += r->unreadable;
                     *lettersWithoutFont += r->lettersWithoutFont;

@@ -27,6 +27,9 @@ class UserInterfaceEvent;
 // An SVG text that could not be parsed, or held nothing readable (carried by the import futures).
 class SvgImportError : public QException {
 public:
+    explicit SvgImportError(bool overLimit = false) : overLimit(overLimit) {}
+    // Refused for its size or its number of elements rather than for what it says.
+    bool overLimit = false;
     void raise() const override { throw *this; }
     SvgImportError* clone() const override { return new SvgImportError(*this); }
 };

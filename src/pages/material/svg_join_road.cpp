@@ -38,7 +38,8 @@ int placeSvgText(const QString& svg, const Render& render) {
     try {
         QFuture<SvgParseResponse> parsed = SvgParse().parseToFlatTree(svg);
         parsed.waitForFinished();
-        if (parsed.result().code == -1) return kNotSvg;
+        // A file of nothing readable would be announced as placed and add nothing.
+        if (!parsed.result().readable()) return kNotSvg;
         render(svg);
         return kPlaced;
     } catch (const std::exception& e) {

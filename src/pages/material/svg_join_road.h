@@ -10,12 +10,13 @@ class QObject;
 
 namespace SvgJoinRoad {
 
-// Outcomes of the fetch: placed on the board, not a parseable SVG, any other failure.
+// Outcomes of the fetch: placed on the board, not a parseable SVG or nothing in it readable, any
+// other failure.
 inline constexpr int kPlaced = 1;
 inline constexpr int kNotSvg = -1;
 inline constexpr int kFailed = 0;
 
-// Result codes for the callers: "200" placed, "100" not parseable, "1" anything else.
+// Result codes for the callers: "200" placed, "100" not parseable or nothing readable, "1" anything else.
 QString resultCode(int outcome);
 
 // The fetch's own limits: a stalled or endless file server ends as a failure.
@@ -45,8 +46,9 @@ void fetchBytes(const QString& url, const QObject* context, const Limits& limits
 void downLoadSvg(const QString& url, const QObject* context, const Limits& limits, const Render& render,
                  std::function<void(int outcome)> done);
 
-// The check and the render of fetched text: kNotSvg when the parser reports -1, kFailed when the
-// parse fails otherwise (an embedded picture that does not decode, no font bytes).
+// The check and the render of fetched text: kNotSvg when the parser reports -1 or the file holds
+// nothing readable, kFailed when the parse fails otherwise (an embedded picture that does not
+// decode, no font bytes).
 int placeSvgText(const QString& svg, const Render& render);
 
 }  // namespace SvgJoinRoad

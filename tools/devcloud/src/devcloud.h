@@ -239,6 +239,7 @@ inline constexpr const char* kFixtureOverCap = "fixture-over-cap";             /
 inline constexpr const char* kFixtureOverCapChunked = "fixture-over-cap-chunked";  // the same without a length
 inline constexpr const char* kFixtureSlow = "fixture-slow";                    // answers after a minute
 inline constexpr const char* kFixtureBadPicture = "fixture-bad-picture";       // an embedded picture that does not decode
+inline constexpr const char* kFixtureNothingReadable = "fixture-nothing-readable";  // an SVG with nothing drawable in it
 inline constexpr size_t kFixtureOverCapBytes = 256 * 1024;
 
 }  // namespace devcloud

@@ -293,6 +293,10 @@ void Server::addMaterialLibraryRoutes() {
         if (name == std::string(kFixtureBadPicture) + ".svg")
             return svg("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">"
                        "<image width=\"10\" height=\"10\" href=\"data:image/png;base64,AAAAAAAA\"/></svg>");
+        // An empty group and a path beyond the range of float: parsed, yet nothing to place.
+        if (name == std::string(kFixtureNothingReadable) + ".svg")
+            return svg("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">"
+                       "<g/><path d=\"M0 0 L1e39 0 L0 10 Z\"/></svg>");
         // Pictures sit in "covers/" and "banners/", designs at the top.
         std::string folder = "svg", id = name;
         for (const char* pictures : {"covers", "banners"}) {

@@ -213,6 +213,7 @@ QFuture<LocalFileType> LayerCommonOperation::localFileHandle(const QString& path
         return QtFuture::makeReadyFuture(LocalFileType::none);
     }
     if (!file.open(QIODevice::ReadOnly)) {
+        UserNotice::showError(StringExt::localString(QStringLiteral("THE_FILE_COULD_NOT_BE_OPENED")));
         return QtFuture::makeExceptionalFuture<LocalFileType>(LocalFileError(
             QStringLiteral("cannot open file '%1': %2").arg(path, file.errorString())));
     }
@@ -228,6 +229,11 @@ QFuture<LocalFileType> LayerCommonOperation::localFileHandle(const QString& path
         .then(importContext(), [](QFuture<void> added) {
             try {
                 added.waitForFinished();
+            } catch (const SvgImportError& e) {
+                UserNotice::showError(StringExt::localString(
+                    e.overLimit ? QStringLiteral("THE_FILE_IS_TOO_LARGE_OR_TOO_COMPLEX")
+                                : QStringLiteral("NOTHING_IN_THE_FILE_COULD_BE_READ")));
+                throw;
             } catch (...) {
                 // The file did not parse or held nothing readable: nothing was added.
                 UserNotice::showError(StringExt::localString(QStringLiteral("NOTHING_IN_THE_FILE_COULD_BE_READ")));

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QPromise>
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -189,17 +190,19 @@ QFuture<SvgParseResponse> run(const QString& svg, Walk&& body) {
         const SvgParseResult parsed =
             Graphic::parseSvgFromString(svg, SvgParse::kMaxLayers, SvgParse::userUnitsPerInch());
         if (parsed.code == -1 || !parsed.tree) {
-            promise.addResult(SvgParseResponse{-1, nullptr});
+            promise.addResult(SvgParseResponse{.code = -1, .overLimit = parsed.overLimit});
         } else {
             ResvgRenderTree* tree = parsed.tree;
             Release releaseTree{[&] { Graphic::freeTreePtr(tree); }};
             Unreadable unreadable;
             std::shared_ptr<FolderLayer> root = body(tree, unreadable);
-            promise.addResult(SvgParseResponse{parsed.code, std::move(root), unreadable.count,
-                                               unreadable.lettersWithoutFont});
+            promise.addResult(SvgParseResponse{.code = parsed.code,
+                                               .root = std::move(root),
+                                               .unreadable = unreadable.count,
+                                               .lettersWithoutFont = unreadable.lettersWithoutFont});
         }
     } catch (const TooManyLayers&) {
-        promise.addResult(SvgParseResponse{-1, nullptr});
+        promise.addResult(SvgParseResponse{.code = -1, .overLimit = true});
     } catch (...) {
         promise.setException(std::current_exception());
     }
@@ -207,7 +210,17 @@ QFuture<SvgParseResponse> run(const QString& svg, Walk&& body) {
     return future;
 }
 
+// Something below the layer is more than an empty container; an import without it would add a
+// folder of no size, which nothing can select, measure or save.
+bool holdsContent(const LayerData& layer) {
+    return std::ranges::any_of(layer.children, [](const LayerPtr& c) {
+        return !dynamic_cast<const FolderLayer*>(c.get()) || holdsContent(*c);
+    });
+}
+
 }  // namespace
+
+bool SvgParseResponse::readable() const { return code != -1 && root && holdsContent(*root); }
 
 double SvgParse::userUnitsPerInch() { return LayerMixin::kBoardUnits / SizeUnitExt::value(SizeUnit::inch); }
 

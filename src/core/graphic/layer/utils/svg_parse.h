@@ -24,6 +24,12 @@ struct SvgParseResponse {
     int unreadable = 0;
     // Letters of the texts that came in that no font on the machine has (they draw nothing).
     int lettersWithoutFont = 0;
+    // With code -1: the file was refused for its size or its number of elements (a limit of the
+    // library or of the import), not for what it says.
+    bool overLimit = false;
+
+    // Parsed, and the root holds more than empty folders and groups: something an import can add.
+    bool readable() const;
 };
 
 // A text node was met while no font bytes were loaded.
@@ -36,7 +42,7 @@ public:
 
 class SvgParse {
 public:
-    // The most layers one import builds: past it the import answers like an unparsable SVG (code -1).
+    // The most layers one import builds: past it the import answers code -1, over the limit.
     // Far above what a person works with in the layer tree, far below what memory allows.
     static constexpr int kMaxLayers = 50000;
 
