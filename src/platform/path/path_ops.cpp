@@ -155,6 +155,7 @@ Flat flatten(const Path& p, const Grid& g, CurveSources* sources = nullptr, bool
         const Flat measured = flatten(p, g, nullptr, true);
         out.gridLoss = measured.gridLoss;
         out.floatSlack = measured.floatSlack;
+        out.visibleLoss = measured.visibleLoss;
     }
     return out;
 }
