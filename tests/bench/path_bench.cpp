@@ -223,6 +223,9 @@ std::vector<Workload> workloads() {
                  benchmark::DoNotOptimize(acc);
              };
          }},
+        // The board's weld: every operand's outline united in one pass.
+        {"circles_200_united", 1,
+         [] { return [circles = overlappingCircles(200)] { benchmark::DoNotOptimize(PathOps::unite(circles)); }; }},
         {"rings_10k_cubics_intersect", 1,
          [=] { return pair(wavy(10000, 0, 0, 100, 4, 97, true), wavy(10000, 30, 10, 100, 4, 89, true), PathOp::Intersect); }},
         {"rings_10k_lines_intersect", 1,

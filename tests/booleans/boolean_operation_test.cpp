@@ -44,9 +44,10 @@ std::vector<BoolCase> cases() {
         {"ReverseDifference", {a, b}, reverseDifference, kBlue, 7500, {{240, 240}}, {{175, 175}, {110, 110}}},
         {"Intersection", {a, b}, intersect, kBlue, 2500, {{175, 175}}, {{110, 110}, {240, 240}}},
         {"Xor", {a, b}, xor_, kRed, 15000, {{110, 110}, {240, 240}}, {{175, 175}}},
-        {"ThreeShapeDifferenceRestartsAfterAnEmptyStep",
+        // The second square covers the first: nothing is left, and nothing minus the third is nothing.
+        {"ThreeShapeDifferenceStaysEmptyAfterAnEmptyStep",
          {{{100, 100, 50, 50}, kRed}, {{90, 90, 100, 100}, kGreen}, {{300, 300, 40, 40}, kBlue}},
-         difference, kRed, 1600, {{320, 320}}, {{120, 120}}},
+         difference, std::nullopt, 0, {}, {}},
         {"DisjointIntersection", {a, {{400, 400, 50, 50}, kBlue}}, intersect, std::nullopt, 0, {}, {}},
         {"XorOfIdenticalShapes", {a, a}, xor_, std::nullopt, 0, {}, {}},
     };
@@ -104,6 +105,77 @@ TEST_P(BooleanTable, ResultAndItsUndoAndRedo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Booleans, BooleanTable, ::testing::ValuesIn(cases()), caseName);
+
+// Three shapes whose first two combine to nothing: from nothing, a union, an exclusion and a
+// reverse difference go on to the third shape, a difference and an intersection stay nothing.
+struct EmptyStepCase {
+    const char* name;
+    NVLayerBoolean boolean;
+    PathOp op;
+    std::vector<Path> operands;  // bottom first
+    std::optional<QRectF> answer;  // none: nothing
+};
+
+void PrintTo(const EmptyStepCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<EmptyStepCase> emptyStepCases() {
+    using enum NVLayerBoolean;
+    auto rect = [](double x, double y, double w, double h) { return Path().addRect(QRectF(x, y, w, h)); };
+    const QRectF far(300, 300, 40, 40);
+    const Path small = rect(100, 100, 50, 50), covering = rect(90, 90, 100, 100), farSquare = rect(300, 300, 40, 40);
+    const Path line = Path().moveTo(100, 100).lineTo(200, 100), otherLine = Path().moveTo(100, 150).lineTo(200, 150);
+    return {
+        {"UnionOfTwoPenLinesThenASquare", union_, PathOp::Union, {line, otherLine, farSquare}, far},
+        {"XorOfTwinsThenASquare", xor_, PathOp::Xor, {small, small, farSquare}, far},
+        {"ReverseDifferenceOfACoveredSquareThenASquare", reverseDifference, PathOp::ReverseDifference,
+         {covering, small, farSquare}, far},
+        {"DifferenceOfACoveredSquareThenASquare", difference, PathOp::Difference, {small, covering, farSquare}, std::nullopt},
+        {"IntersectionOfApartSquaresThenOneOverBoth", intersect, PathOp::Intersect,
+         {small, rect(200, 100, 50, 50), rect(90, 90, 200, 100)}, std::nullopt},
+    };
+}
+
+class EmptyStep : public LayerBoardTest, public ::testing::WithParamInterface<EmptyStepCase> {
+protected:
+    LayerList operands() const {
+        LayerList out;
+        for (const Path& p : GetParam().operands)
+            out.push_back(std::make_shared<ShapeLayer>(p, PathStyle{FillStyle::fromColor(Qt::red), std::nullopt}));
+        return out;
+    }
+    static void expectAnswer(const std::optional<Path>& path, const std::optional<QRectF>& answer, const char* road) {
+        if (!answer) {
+            EXPECT_FALSE(path && PathOps::hasAnyContour(*path)) << road << ": nothing";
+            return;
+        }
+        ASSERT_TRUE(path) << road;
+        EXPECT_NEAR(PathOps::area(*path), answer->width() * answer->height(), 1e-3) << road;
+        EXPECT_EQ(path->controlBounds(), *answer) << road;
+    }
+};
+
+TEST_P(EmptyStep, TheFoldAndTheBoardGoOnFromNothing) {
+    const EmptyStepCase& c = GetParam();
+    // The folder's own fold of its children.
+    auto folder = std::make_shared<FolderLayer>();
+    for (const LayerPtr& l : operands()) folder->addChild(l);
+    const std::optional<PathOp> current = c.op == PathOp::Difference ? std::optional(c.op) : std::nullopt;
+    expectAnswer(folder->doBooleanOperation(std::nullopt, std::nullopt, c.op, current).path, c.answer, "the fold");
+
+    // The board's command on the shapes as top-level layers.
+    const LayerList shapes = operands();
+    put({shapes[0], shapes[1], shapes[2]});
+    select(shapes);
+    LayerBooleanOperation().doLayerBool(c.boolean);
+    std::optional<Path> result;
+    if (!selector().selected.empty()) result = std::static_pointer_cast<ShapeLayer>(selector().selected.front())->path;
+    expectAnswer(result, c.answer, "the board");
+    EXPECT_EQ(order(), c.answer ? (Names{"?", "frame"}) : Names{}) << "the operands are consumed";
+    ASSERT_EQ(provider().undoStack.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Booleans, EmptyStep, ::testing::ValuesIn(emptyStepCases()),
+                         [](const ::testing::TestParamInfo<EmptyStepCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LayerBoardTest, UndoOfAUnionBelowAThirdShapePutsTheOrderBackAndRedoGoesOnTop) {
     auto a = shape("A", 10, 10, 40, 40), b = shape("B", 30, 30, 40, 40), c = shape("C", 200, 10);

@@ -6,13 +6,16 @@
 // which differs from the exact region only beside the operands' outlines; the fold inside a group,
 // crossover removal and the union the inward offset uses reach the same combination. A small
 // shape beside a point so far away that the shared grid would lose it makes the union refuse and
-// keep both shapes; a straight pen line, which encloses nothing, welds to a square at any distance.
+// keep both shapes, a thin one that the grid moves by less than shows combines; a straight pen
+// line, which encloses nothing, welds to a square at any distance.
+#include <QFile>
 #include <cmath>
 #include <numbers>
 #include <random>
 
 #include "core/graphic/layer/folder_layer.h"
 #include "core/graphic/operation/layer_boolean_operation.h"
+#include "graphic_plugin_ffi/graphic.h"
 #include "localization/string_ext.h"
 #include "support/boolean_checks.h"
 #include "platform/path/path_ops.h"
@@ -340,6 +343,139 @@ INSTANTIATE_TEST_SUITE_P(Booleans, SliverAndSquare,
                          ::testing::Values(SliverRow{"a_billion_long", 1e9, true}, SliverRow{"a_hundred_million_long", 1e8, true},
                                            SliverRow{"a_million_long", 1e6, false}),
                          [](const ::testing::TestParamInfo<SliverRow>& info) { return std::string(info.param.name); });
+
+// A thin operand beside a square it does not touch, far enough away that the grid they share is
+// coarse next to the thin one's width: what the grid does to it moves its outline by a part of a
+// grid step, which no view of it shows, so every command answers, in either order, and keeps it.
+struct ThinRow {
+    const char* name;
+    const char* thin;  // path data
+    QRectF square;
+};
+
+void PrintTo(const ThinRow& row, std::ostream* os) { *os << row.name; }
+
+class ThinOperand : public BooleansOnTheBoard, public ::testing::WithParamInterface<ThinRow> {
+protected:
+    // The answer's area and bounds: the operands are apart, so it is one, both or neither of them.
+    static void expectRegion(const Path& answer, const std::vector<const Path*>& pieces, double slack) {
+        double want = 0;
+        QRectF box;
+        for (const Path* p : pieces) {
+            want += PathOps::area(*p);
+            box = box.isNull() ? p->controlBounds() : bothBoxes(box, p->controlBounds());
+        }
+        EXPECT_NEAR(PathOps::area(answer), want, slack) << PathSvg::toPathData(answer).toStdString();
+        if (pieces.empty()) return;
+        const QRectF got = answer.controlBounds();
+        for (double d : {got.left() - box.left(), got.top() - box.top(), got.right() - box.right(), got.bottom() - box.bottom()})
+            EXPECT_NEAR(d, 0, 1e-3) << "bounds";
+    }
+    static QRectF bothBoxes(const QRectF& a, const QRectF& b) {
+        return QRectF(QPointF(std::min(a.left(), b.left()), std::min(a.top(), b.top())),
+                      QPointF(std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom())));
+    }
+};
+
+TEST_P(ThinOperand, EveryCommandAnswersAndKeepsIt) {
+    const ThinRow& row = GetParam();
+    bool ok = false;
+    const Path thin = PathSvg::fromPathData(QString::fromLatin1(row.thin), &ok);
+    ASSERT_TRUE(ok);
+    const Path square = Path().addRect(row.square);
+    // A tenth of the thin operand's own area: losing it, or keeping a part of it, fails.
+    const double slack = 0.1 * PathOps::area(thin);
+    for (bool thinBelow : {true, false}) {
+        SCOPED_TRACE(thinBelow ? "the thin operand below" : "the thin operand on top");
+        auto line = std::make_shared<DrawShapeLayer>(thin, LayerMixin::blackStrokeStyle());
+        auto box = filledShape("square", square);
+        const LayerList operands = thinBelow ? LayerList{line, box} : LayerList{box, line};
+        const Path& below = thinBelow ? thin : square;
+        const Path& above = thinBelow ? square : thin;
+        put({operands[0], operands[1]});
+        for (const Command& c : kCommands) {
+            SCOPED_TRACE(testing::Message() << "op " << int(c.op));
+            const Path answer = runAndUndo(operands, c.value);
+            EasyLoading::dismiss(false);
+            switch (c.op) {
+            case PathOp::Union:
+            case PathOp::Xor: expectRegion(answer, {&thin, &square}, slack); break;
+            case PathOp::Intersect: EXPECT_FALSE(PathOps::hasAnyContour(answer)); break;
+            case PathOp::Difference: expectRegion(answer, {&below}, slack); break;
+            case PathOp::ReverseDifference: expectRegion(answer, {&above}, slack); break;
+            }
+        }
+        // The union inside a group, and the union of copies the inward offset asks for.
+        auto group = container<GroupLayer>("group", {operands[0], operands[1]});
+        clearDesign();
+        put({group});
+        expectRegion(runAndUndo({group}, NVLayerBoolean::union_), {&thin, &square}, slack);
+        const LayerList united = LayerBooleanOperation().getOperationModelMixin({line->copyWith(), box->copyWith()});
+        ASSERT_EQ(united.size(), 1u);
+        expectRegion(std::static_pointer_cast<ShapeLayer>(united[0])->path, {&thin, &square}, slack);
+        EXPECT_NE(EasyLoading::currentBody(), EasyLoading::Body::error);
+        clearDesign();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Booleans, ThinOperand,
+    ::testing::Values(ThinRow{"a_wedge_of_half_a_unit_beside_a_3_by_4_square", "M5 5 L1000 5 L1000 5.001 Z", QRectF(0, 0, 3, 4)},
+                      // Straight to four digits: it encloses a sliver a thousandth of a unit wide.
+                      ThinRow{"a_pen_line_nearly_straight_beside_a_square_3000_away", "M0 0L33.33 11.11L100 33.33",
+                              QRectF(3000, 0, 20, 20)}),
+    [](const ::testing::TestParamInfo<ThinRow>& info) { return std::string(info.param.name); });
+
+// A line of text as outlines beside a 20 x 20 square `distance` away. At 300,000 the grid's step is
+// a thirty-second: it moves 12-unit glyphs by a part of their strokes' width that no view shows,
+// and they weld. At 4,000,000 it is a quarter, a good part of a 4-unit glyph: the weld refuses.
+struct TextRow {
+    const char* name;
+    const char* font;
+    const char* text;
+    double size, distance;
+    bool refused;
+};
+
+void PrintTo(const TextRow& row, std::ostream* os) { *os << row.name; }
+
+class TextBesideAFarSquare : public ::testing::TestWithParam<TextRow> {};
+
+TEST_P(TextBesideAFarSquare, WeldsUnlessTheGridWouldMoveItVisibly) {
+    const TextRow& row = GetParam();
+    QFile f(QString::fromLatin1(row.font));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "scripts/install-deps.sh installs the fonts";
+    const Path text = Graphic::parseFontPath(f.readAll(), QString::fromUtf8(row.text), row.size, 0, 0, 0, TextLayoutAlign::Left);
+    ASSERT_GT(text.contourCount(), 10);
+    const Path square = Path().addRect(QRectF(row.distance, 0, 20, 20));
+    auto answer = [&](const auto& combine) -> std::optional<double> {
+        try {
+            return PathOps::area(combine());
+        } catch (const PathOpsError&) {
+            return std::nullopt;
+        }
+    };
+    const std::optional<double> weld = answer([&] { return PathOps::unite({text, square}); });
+    const std::optional<double> cut = answer([&] { return PathOps::combine(text, square, PathOp::Difference); });
+    EXPECT_EQ(!weld, row.refused) << "the weld";
+    EXPECT_EQ(!cut, row.refused) << "the difference";
+    if (row.refused) return;
+    const double area = PathOps::area(text);
+    EXPECT_NEAR(*weld, area + 400, 1e-2 * area);
+    EXPECT_NEAR(*cut, area, 1e-2 * area);
+}
+
+constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kMicroHei = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+constexpr const char* kDroidFallback = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+
+INSTANTIATE_TEST_SUITE_P(
+    Booleans, TextBesideAFarSquare,
+    ::testing::Values(TextRow{"russian_at_300000", kDejaVu, "Привет, мир", 12, 3e5, false},
+                      TextRow{"chinese_at_300000", kMicroHei, "你好世界，谢谢", 12, 3e5, false},
+                      TextRow{"korean_at_300000", kDroidFallback, "안녕하세요 세계", 12, 3e5, false},
+                      TextRow{"small_korean_at_4000000", kDroidFallback, "안녕하세요 세계", 4, 4e6, true}),
+    [](const ::testing::TestParamInfo<TextRow>& info) { return std::string(info.param.name); });
 
 // An open pen line of three to six points along one slanted direction, beside a 20 x 20 square
 // `distance` away: the line encloses nothing, so the grid that distance needs loses nothing of it.

@@ -461,10 +461,17 @@ TEST(BooleanFoldTest, Cases) {
         EXPECT_EQ(m.pathStyle->fill->toUiColor(), QColor(255, 0, 0));
         EXPECT_NEAR(PathOps::area(*m.path), 50, 1);
     }
-    // Intersection of disjoint squares: a folder answers no path, a group an empty one.
+    // Intersection of disjoint squares: a folder and a group answer an empty path (which a next
+    // shape overlaps nowhere), a folder union of outlines that enclose nothing no path (from which
+    // a next shape starts afresh).
     {
         auto folder = container({square(0, 0), square(50, 0)});
-        EXPECT_FALSE(folder->doBooleanOperation(std::nullopt, std::nullopt, PathOp::Intersect).path.has_value());
+        const std::optional<Path> overlap = folder->doBooleanOperation(std::nullopt, std::nullopt, PathOp::Intersect).path;
+        ASSERT_TRUE(overlap.has_value());
+        EXPECT_FALSE(PathOps::hasAnyContour(*overlap));
+        auto lines = container({std::make_shared<ShapeLayer>(Path().moveTo(0, 0).lineTo(10, 0), fillStyle(0xFF000000)),
+                                std::make_shared<ShapeLayer>(Path().moveTo(0, 5).lineTo(10, 5), fillStyle(0xFF000000))});
+        EXPECT_FALSE(lines->doBooleanOperation(std::nullopt, std::nullopt, PathOp::Union).path.has_value());
         auto group = container<GroupLayer>({square(0, 0), square(50, 0)});
         const BoolOperationModel m = group->doBooleanOperation(std::nullopt, std::nullopt, PathOp::Intersect);
         ASSERT_TRUE(m.path.has_value());

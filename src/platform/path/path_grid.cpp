@@ -21,9 +21,16 @@ constexpr double kFloatGridSteps = kToleranceSteps / kRelativeTolerance;
 constexpr double kToleranceCap = 1e-2;
 // Nor does the straightness tolerance exceed this part.
 constexpr double kStraightnessCap = 1e-3;
-// A grid that changes an operand's area by more than this part, beyond what its own float
-// coordinates hold, has lost its features.
-constexpr double kGridLoss = 1e-2;
+// A change of area that, spread along a contour's outline, moves it by more than this part of the
+// contour's size (a pixel of it drawn 400 pixels across), beyond what its own float coordinates
+// hold, shows: the grid has lost the contour's features. For a square or a circle that is a
+// hundredth of its area; a sliver may lose all of its area to it, which no view shows.
+constexpr double kVisibleShift = 1.0 / 400;
+// Part of its area a contour may lose before that shows, at the least: any closed outline's area
+// is at most sqrt(2) / 4 of its size times its length (twice the area is the sum, over the steps
+// of the outline, of their cross products with their points taken from the centre of its box:
+// each at most half the size times |dx| + |dy|, which is at most sqrt(2) times the step's length).
+constexpr double kLeastVisibleLoss = kVisibleShift * 4 / std::numbers::sqrt2;
 
 // Moves each vertex to the float point nearest it. That point lies on the grid too: a float is a
 // multiple of its own float step, and where that step is finer than the grid's the grid point was
@@ -137,7 +144,7 @@ void addContour(Flat& out, const std::vector<Vec2>& pts, const Grid& g, int cont
     const ClipperLib::IntPoint first = toGrid(pts[0], g);
     const double inv = 1.0 / g.scale;
     auto onGrid = [&](const ClipperLib::IntPoint& q) { return Vec2{double(q.X - first.X) * inv, double(q.Y - first.Y) * inv}; };
-    double twice = 0, gridTwice = 0;
+    double twice = 0, gridTwice = 0, length = 0;
     const size_t n = pts.size();
     for (size_t i = 0; i < n; ++i) {
         const ClipperLib::IntPoint ip = toGrid(pts[i], g);
@@ -145,7 +152,7 @@ void addContour(Flat& out, const std::vector<Vec2>& pts, const Grid& g, int cont
         const Vec2 next = pts[i + 1 == n ? 0 : i + 1];
         const Vec2 d = pts[i] - next;
         const double len = std::sqrt(d.x * d.x + d.y * d.y);
-        out.perimeter += len;
+        length += len;
         const Vec2 a = pts[i] - pts[0], b = next - pts[0];
         twice += a.x * b.y - a.y * b.x;
         if (measureLoss) {
@@ -154,9 +161,18 @@ void addContour(Flat& out, const std::vector<Vec2>& pts, const Grid& g, int cont
             gridTwice += ga.x * gb.y - ga.y * gb.x;
         }
     }
+    out.perimeter += length;
     out.area += 0.5 * std::fabs(twice);
     out.points += n;
-    if (measureLoss) out.gridLoss += 0.5 * std::fabs(gridTwice - twice);
+    if (measureLoss) {
+        out.gridLoss += 0.5 * std::fabs(gridTwice - twice);
+        Vec2 lo = pts[0], hi = pts[0];
+        for (const Vec2& p : pts) {
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+        }
+        out.visibleLoss += kVisibleShift * std::max(hi.x - lo.x, hi.y - lo.y) * length;
+    }
     // A contour that ends where it started does not repeat its first point.
     while (poly.size() > 1 && poly.back() == poly.front()) poly.pop_back();
     if (poly.size() >= 3) {
@@ -169,17 +185,19 @@ bool gridMayLose(const Flat& f, const Grid& g) {
     // Rounding moves a point by at most half a grid step each way, step / sqrt(2) in all, which
     // changes a contour's area by at most that distance along its outline and a quarter of a step's
     // square a point. Where twice that (against rounding in the sums) stays within the part of the
-    // area the grid may lose, as for operands near the origin or as large as the grid's reach, no
+    // area that may go unseen, as for operands near the origin or as large as the grid's reach, no
     // rounding can refuse the operand.
     const double step = 1.0 / g.scale;
     const double bound = step * std::numbers::sqrt2 / 2 * f.perimeter + 0.25 * step * step * double(f.points);
-    return 2.0 * bound > kGridLoss * f.area;
+    return 2.0 * bound > kLeastVisibleLoss * f.area;
 }
 
 // A grid fine enough for the largest coordinate of all operands is too coarse for a small shape
-// far from it.
+// far from it. What it does to a thin shape beside a far one (a sliver, a pen line drawn nearly
+// straight) moves the outline by a part of a grid step, which shows nothing at the shape's size,
+// however much of its area that is.
 void requireKeptByGrid(const Flat& f) {
-    if (f.gridLoss > std::max(kGridLoss * f.area, 2.0 * f.floatSlack))
+    if (f.gridLoss > std::max(f.visibleLoss, 2.0 * f.floatSlack))
         throw PathOpsError("an operand is too small for the grid its distance from the others needs");
 }
 

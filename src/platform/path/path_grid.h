@@ -100,10 +100,11 @@ struct Flat {
     double area = 0;
     size_t points = 0;
     // What the grid does to them, in path units, where measured: how much rounding to the grid
-    // changed their areas, and how much moving each point by the float step of its own coordinates
-    // could change them.
+    // changed their areas, how much moving each point by the float step of its own coordinates
+    // could change them, and how much change would show (see addContour).
     double gridLoss = 0;
     double floatSlack = 0;
+    double visibleLoss = 0;
 };
 
 // Adds the closed polyline `pts` (contour number `contour`) to `out` on the grid; with
@@ -112,8 +113,8 @@ void addContour(Flat& out, const std::vector<Vec2>& pts, const Grid& g, int cont
 // Whether rounding `f` to the grid could lose enough of its area for requireKeptByGrid to refuse
 // it: only then is what the grid does worth measuring.
 bool gridMayLose(const Flat& f, const Grid& g);
-// Refuses an operand whose features the shared grid would lose (throws PathOpsError), from its
-// measured flattening.
+// Refuses an operand whose outline the shared grid would visibly move (throws PathOpsError), from
+// its measured flattening.
 void requireKeptByGrid(const Flat& f);
 
 // The polygons as a path of float points, even-odd, with no edges crossing (see floatExact).

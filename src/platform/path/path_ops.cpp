@@ -51,18 +51,20 @@ public:
         _bends.push_back(bendOf(s));
         return int(_segs.size()) - 1;
     }
-    void add(const ClipperLib::IntPoint& p, int seg, double t) { _entries.push_back({key(p), seg, t}); }
+    // Point `step` of segment `seg`'s flattening (its start is step 0), at parameter t.
+    void add(const ClipperLib::IntPoint& p, int seg, int step, double t) { _entries.push_back({key(p), seg, step, t}); }
     void finish() {
         std::sort(_entries.begin(), _entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
     }
     struct Entry {
         std::uint64_t key;
         int seg;
+        int step;
         double t;
     };
     std::pair<const Entry*, const Entry*> at(const ClipperLib::IntPoint& p) const {
         const std::uint64_t k = key(p);
-        auto r = std::equal_range(_entries.begin(), _entries.end(), Entry{k, 0, 0},
+        auto r = std::equal_range(_entries.begin(), _entries.end(), Entry{k, 0, 0, 0},
                                   [](const Entry& a, const Entry& b) { return a.key < b.key; });
         return {_entries.data() + (r.first - _entries.begin()), _entries.data() + (r.second - _entries.begin())};
     }
@@ -144,8 +146,8 @@ Flat flatten(const Path& p, const Grid& g, CurveSources* sources = nullptr, bool
         pathgeom::flattenSegment(s, g.tol, pts, sources ? &ts : nullptr);
         if (sources && s.verb != PathVerb::Line) {
             const int id = sources->addSegment(s);
-            sources->add(toGrid(v(s.points[0]), g), id, 0.0);
-            for (size_t k = first; k < pts.size(); ++k) sources->add(toGrid(pts[k], g), id, ts[k - first]);
+            sources->add(toGrid(v(s.points[0]), g), id, 0, 0.0);
+            for (size_t k = first; k < pts.size(); ++k) sources->add(toGrid(pts[k], g), id, int(k - first + 1), ts[k - first]);
         }
     }
     addContour(out, pts, g, contour, measureLoss);
@@ -153,6 +155,7 @@ Flat flatten(const Path& p, const Grid& g, CurveSources* sources = nullptr, bool
         const Flat measured = flatten(p, g, nullptr, true);
         out.gridLoss = measured.gridLoss;
         out.floatSlack = measured.floatSlack;
+        out.visibleLoss = measured.visibleLoss;
     }
     return out;
 }
@@ -343,12 +346,14 @@ Path recoverCurves(const ClipperLib::Paths& polys, CurveSources& src, const Grid
         }
         if (start == n) start = 0;
         auto idx = [&](size_t pos) { return (start + pos) % n; };
-        // Whether the curve from lastT to t runs along the edge into vertex `pos`: two ends of one
-        // curve joined by its chord (a contour closed by a line) are no run along it. Where the
-        // vertex before is the curve's point at lastT (`lastOnCurve`), a piece that bends well
-        // within `reach` of its chord runs along: so do neighbouring points of the flattening.
-        auto alongEdge = [&](size_t pos, int seg, double lastT, double t, bool lastOnCurve) {
-            if (lastOnCurve && 2.0 * (src.bend(seg) * (t - lastT) * (t - lastT) + 1.0 / g.scale) <= reach) return true;
+        // Whether the curve from `last` (or from lastT where the vertex before is no point of the
+        // curve's flattening) to t (point `step` of its flattening, or -1) runs along the edge into
+        // vertex `pos`: two ends of one curve joined by its chord (a contour closed by a line) are
+        // no run along it. Neighbouring points of the flattening run along their chord within its
+        // tolerance, and so does a piece that bends well within `reach` of its chord.
+        auto alongEdge = [&](size_t pos, int seg, const Entry* last, double lastT, int step, double t) {
+            if (last && step >= 0 && std::abs(step - last->step) == 1) return true;
+            if (last && 2.0 * (src.bend(seg) * (t - lastT) * (t - lastT) + 1.0 / g.scale) <= reach) return true;
             const Vec2 p = gridPoint(idx(pos - 1)), q = gridPoint(idx(pos));
             for (double f : {0.25, 0.5, 0.75})
                 if (segmentDistanceSquared(pathgeom::evalSegment(src.segment(seg), lastT + (t - lastT) * f), p, q) > reach * reach)
@@ -358,7 +363,7 @@ Path recoverCurves(const ClipperLib::Paths& polys, CurveSources& src, const Grid
         // The candidate of vertex `pos` on segment `seg` that continues from `lastT` in `dir`: the
         // nearest along the curve of those whose piece runs along the edge. Mostly the nearest of
         // all does; only where it does not are the others looked at.
-        auto follow = [&](size_t pos, int seg, double lastT, int dir, bool lastOnCurve) -> const Entry* {
+        auto follow = [&](size_t pos, int seg, const Entry* last, double lastT, int dir) -> const Entry* {
             const auto& c = cands[idx(pos)];
             auto nearest = [&](bool along) {
                 const Entry* best = nullptr;
@@ -366,13 +371,13 @@ Path recoverCurves(const ClipperLib::Paths& polys, CurveSources& src, const Grid
                     if (e->seg != seg || e->t == lastT) continue;
                     const int d = e->t > lastT ? 1 : -1;
                     if (dir != 0 && d != dir) continue;
-                    if (along && !alongEdge(pos, seg, lastT, e->t, lastOnCurve)) continue;
+                    if (along && !alongEdge(pos, seg, last, lastT, e->step, e->t)) continue;
                     if (!best || std::fabs(e->t - lastT) < std::fabs(best->t - lastT)) best = e;
                 }
                 return best;
             };
             const Entry* best = nearest(false);
-            return !best || alongEdge(pos, seg, lastT, best->t, lastOnCurve) ? best : nearest(true);
+            return !best || alongEdge(pos, seg, last, lastT, best->step, best->t) ? best : nearest(true);
         };
         out.moveTo(exact(idx(0), isNew(idx(0)) ? nullptr : cands[idx(0)].first));
         size_t pos = 0;
@@ -382,25 +387,26 @@ Path recoverCurves(const ClipperLib::Paths& polys, CurveSources& src, const Grid
             int bestSeg = -1;
             double bestT0 = 0, bestT1 = 0;
             const Entry* bestLast = nullptr;
-            auto tryRun = [&](int seg, double t0, bool onCurve) {
+            // From t0, the point of entry `first` or (without one) an intersection point.
+            auto tryRun = [&](int seg, double t0, const Entry* first) {
                 double lastT = t0;
                 int dir = 0;
                 size_t k = pos;
                 const Entry* last = nullptr;
+                const Entry* on = first;  // the entry of vertex k, where it is a point of the curve
                 while (k + 1 <= n) {
-                    const Entry* e = follow(k + 1, seg, lastT, dir, onCurve);
+                    const Entry* e = follow(k + 1, seg, on, lastT, dir);
                     if (!e) break;
                     dir = e->t > lastT ? 1 : -1;
                     lastT = e->t;
-                    onCurve = true;
-                    last = e;
+                    on = last = e;
                     ++k;
                 }
                 // Stretch to a following intersection point that lies on the same curve.
                 if (k + 1 <= n && dir != 0 && isNew(idx(k + 1))) {
                     double dist;
                     const double t = pathgeom::projectOnSegment(src.segment(seg), gridPoint(idx(k + 1)), lastT, &dist);
-                    if (dist <= reach && (t - lastT) * dir > 0 && alongEdge(k + 1, seg, lastT, t, onCurve)) {
+                    if (dist <= reach && (t - lastT) * dir > 0 && alongEdge(k + 1, seg, on, lastT, -1, t)) {
                         lastT = t;
                         ++k;
                         last = nullptr;
@@ -415,17 +421,17 @@ Path recoverCurves(const ClipperLib::Paths& polys, CurveSources& src, const Grid
                 }
             };
             if (!isNew(idx(pos))) {
-                for (const Entry* e = cands[idx(pos)].first; e != cands[idx(pos)].second; ++e) tryRun(e->seg, e->t, true);
+                for (const Entry* e = cands[idx(pos)].first; e != cands[idx(pos)].second; ++e) tryRun(e->seg, e->t, e);
             } else if (pos + 1 <= n) {
                 // An intersection point: it lies on the curve the next vertices follow.
                 const auto& next = cands[idx(pos + 1)];
                 for (const Entry* e = next.first; e != next.second; ++e) {
-                    const Entry* after = pos + 2 <= n ? follow(pos + 2, e->seg, e->t, 0, true) : nullptr;
+                    const Entry* after = pos + 2 <= n ? follow(pos + 2, e->seg, e, e->t, 0) : nullptr;
                     double dist;
                     const double t = pathgeom::projectOnSegment(src.segment(e->seg), gridPoint(idx(pos)), e->t, &dist);
                     if (dist > reach || t == e->t) continue;
                     if (after && (after->t - e->t) * (e->t - t) <= 0) continue;
-                    tryRun(e->seg, t, false);
+                    tryRun(e->seg, t, nullptr);
                 }
             }
             if (bestSeg >= 0 && src.segment(bestSeg).verb != PathVerb::Line) {

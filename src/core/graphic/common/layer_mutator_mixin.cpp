@@ -126,7 +126,7 @@ std::optional<BoolOperationModel> LayerMutatorMixin::_getBoolIntersectOperationM
         }
         s = r ? r->pathStyle : std::nullopt;
         p = r ? r->path : std::nullopt;
-        if (!p) break;
+        if (!p || !PathOps::hasAnyContour(*p)) break;
     }
     for (const LayerPtr& layer : layers) {
         model.ids->push_back(layer->id);
@@ -151,7 +151,8 @@ std::shared_ptr<FolderLayer> LayerMutatorMixin::_doUnionBooleanOperation(FolderL
 }
 
 std::shared_ptr<ShapeLayer> LayerMutatorMixin::_getFolderOfOperationModel(const std::optional<BoolOperationModel>& model) {
-    if (!model || !model->path) return nullptr;
+    // A difference or an intersection that came to nothing holds an empty path.
+    if (!model || !model->path || !PathOps::hasAnyContour(*model->path)) return nullptr;
     const PathStyle style = model->pathStyle.value_or(PathStyle{});
     auto result = std::make_shared<ShapeLayer>(*model->path, style);
     std::optional<QColor> colour;

@@ -356,6 +356,9 @@ BoolOperationModel FolderLayer::fold(const std::optional<PathStyle>& pathStyle, 
     std::optional<PathStyle> heldStyle = pathStyle;
     std::optional<Path> heldPath = path;
     const bool firstStyleWins = currentOperation == PathOp::Difference;
+    // After a combination without any contour the next shape starts afresh where that reads as
+    // going on from nothing; nothing minus or overlapped with the next shape stays nothing.
+    const bool emptyStaysEmpty = operation == PathOp::Difference || operation == PathOp::Intersect;
     auto takeStyle = [&](const std::optional<PathStyle>& s) {
         if (firstStyleWins && heldStyle) return;
         heldStyle = s ? std::optional<PathStyle>(s->copyWith()) : std::nullopt;
@@ -378,7 +381,7 @@ BoolOperationModel FolderLayer::fold(const std::optional<PathStyle>& pathStyle, 
                     operand.close();
                 }
                 heldPath = PathOps::combine(*heldPath, operand, operation);
-                if (closeAndEmpty && !PathOps::hasAnyContour(*heldPath)) heldPath.reset();
+                if (closeAndEmpty && !emptyStaysEmpty && !PathOps::hasAnyContour(*heldPath)) heldPath.reset();
             }
             model.path = heldPath;
         } else if (GroupLayer* g = asGroup(child)) {
