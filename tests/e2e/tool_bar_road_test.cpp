@@ -155,18 +155,24 @@ protected:
             click(top()->rightArrow());
         ASSERT_EQ(shownPart(widthField()), inBar(widthField()));
     }
-    // The field shows all of its text: the text fits between the field's margins, and its first
-    // and last characters are where the field's ends are.
+    // The field shows all of its text: the text fits between the field's margins, and what it
+    // paints (dark pixels) keeps off its edges, where a scrolled text is cut.
     void showsWhole(QLineEdit* field) {
-        field->repaint();  // a line edit settles its scrolling as it paints
         const QString text = field->text();
         const QFontMetrics fm(field->font());
         // A line edit keeps 2 px at each side and a pixel for the cursor.
         EXPECT_LE(fm.horizontalAdvance(text) + 1, field->contentsRect().width() - 4)
             << text.toStdString() << " at " << field->font().pixelSize() << " px";
-        const int middle = field->height() / 2;
-        EXPECT_EQ(field->cursorPositionAt(QPoint(0, middle)), 0) << text.toStdString();
-        EXPECT_EQ(field->cursorPositionAt(QPoint(field->width() - 1, middle)), text.size()) << text.toStdString();
+        const QImage painted = field->grab().toImage();
+        int first = -1, last = -1;
+        for (int x = 0; x < painted.width(); ++x)
+            for (int y = 0; y < painted.height(); ++y)
+                if (qAlpha(painted.pixel(x, y)) > 100 && qGray(painted.pixel(x, y)) < 140) {
+                    if (first < 0) first = x;
+                    last = x;
+                }
+        EXPECT_GT(first, 0) << text.toStdString();
+        EXPECT_LT(last, field->width() - 1) << text.toStdString();
     }
     // Return in the emptied W field (after `typed`, which the field refuses).
     void returnInEmptyWidth(const QString& typed, const QString& inEffect) {

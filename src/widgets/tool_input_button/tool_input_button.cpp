@@ -11,7 +11,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QFocusEvent>
-#include <algorithm>
 
 #include "core/application/application.h"
 #include "core/painting_board/painting_board.h"
@@ -34,17 +33,14 @@ QString css(QRgb c) { return QColor::fromRgba(c).name(QColor::HexRgb); }
 // The field's text at the largest size up to the normal one that shows all of it: a line edit
 // scrolls a text wider than its box, and a scrolled number reads as another number.
 void fitFieldText(QLineEdit* edit) {
-    // A line edit keeps 2 px at each side, a pixel for the cursor and room for glyphs that
-    // reach out of their advance.
+    // A line edit keeps 2 px at each side and a pixel for the cursor.
     const int box = edit->contentsRect().width() - 2 * 2 - 1;
     const QString text = edit->text();
     QFont font = edit->font();
     int pixels = kFieldTextPixels;
     for (; pixels > kFieldMinTextPixels; --pixels) {
         font.setPixelSize(pixels);
-        const QFontMetrics fm(font);
-        const int overhang = std::max(0, -fm.minLeftBearing()) + std::max(0, -fm.minRightBearing());
-        if (fm.horizontalAdvance(text) + overhang <= box) break;
+        if (QFontMetrics(font).horizontalAdvance(text) <= box) break;
     }
     if (edit->font().pixelSize() == pixels) return;
     font.setPixelSize(pixels);
