@@ -11,8 +11,6 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "core/painting_board/painting_board.h"
-#include "core/provider/select_provider.h"
 #include "foundation/utils/language_utils.h"
 #include "localization/locale_manager.h"
 #include "pages/canvas_design/design_shell/design_shell_widget.h"
@@ -213,7 +211,7 @@ TEST_F(ToolBarRoad, aSizeFieldShowsAFiveDigitWidthWholeAndReturnInAnEmptyOneShow
     const QString drawnWidth = widthField()->text();
     ASSERT_FALSE(drawnWidth.isEmpty());
     ASSERT_NO_FATAL_FAILURE(returnInEmptyWidth(QString(), drawnWidth));
-    ASSERT_NO_FATAL_FAILURE(returnInEmptyWidth(QStringLiteral("abcабв가나"), drawnWidth));
+    ASSERT_NO_FATAL_FAILURE(returnInEmptyWidth(QStringLiteral("abcабв中文가나"), drawnWidth));
     shot(QStringLiteral("empty-width-returned"));
 
     // 99999 typed: the rectangle takes that width and the field shows all of it.
