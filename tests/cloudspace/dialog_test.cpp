@@ -81,12 +81,13 @@ TEST_F(SaveDialogTest, InASmallWindowTheDialogStaysInsideAndScrollsToEveryContro
         QScrollBar* across = w->dialogScroll()->horizontalScrollBar();
         ASSERT_NE(w->scrollArea(), nullptr);
         QScrollBar* down = w->scrollArea()->verticalScrollBar();
-        // The column, the 1-px line and the pane make a row one pixel wider than the full box; the
-        // up-and-down scroll bar takes some more room from it.
+        // The column, the 1-px line and the pane fill the full box exactly; the up-and-down scroll
+        // bar takes some room from it.
         if (r.sideways) {
             EXPECT_GT(across->maximum(), 1);
         } else if (!r.upAndDown) {
-            EXPECT_LE(across->maximum(), 1);
+            EXPECT_EQ(across->maximum(), 0);
+            EXPECT_FALSE(across->isVisible());
         }
         EXPECT_EQ(down->maximum() > 0, r.upAndDown);
         // Scrolled to the far corner, the save button shows whole.

@@ -185,10 +185,13 @@ TEST_F(ScrollTest, ARowThatFitsShowsNoArrowsAndOnePixelLessShowsTheRightOne) {
     EXPECT_FALSE(bar->rightArrow()->isVisible());
 
     rowWidth(content - 1);
-    ASSERT_EQ(scroll()->maximum(), 1);
     EXPECT_EQ(c().scrollPosition(), ScrollPositionBar::left);
     EXPECT_FALSE(bar->leftArrow()->isVisible());
     EXPECT_TRUE(bar->rightArrow()->isVisible());
+    // The arrow stands beside the row, not over it: the row scrolls by its pixel and the arrow's room.
+    EXPECT_EQ(scroll()->maximum(), 1 + bar->rightArrow()->width());
+    const QRect viewport(bar->rowArea()->viewport()->pos(), bar->rowArea()->viewport()->size());
+    EXPECT_FALSE(viewport.intersects(bar->rightArrow()->geometry()));
 }
 
 TEST_F(ScrollTest, At1460AtTheStartOnlyTheRightArrowShows) {

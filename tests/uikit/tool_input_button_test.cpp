@@ -252,3 +252,56 @@ TEST_F(ToolInputButtonBoardTest, TheLockGlyphFollowsTheCurrentBoardAndNeverChang
 }
 
 }  // namespace
+
+// A value wider than the 46 px field is drawn smaller rather than scrolled out of sight; a
+// usual value keeps the normal text.
+struct FitRow {
+    const char* name;
+    const char* text;
+    bool smaller;
+};
+
+void PrintTo(const FitRow& row, std::ostream* os) { *os << row.text; }
+
+class FieldTextFits : public ToolInputButtonTest, public ::testing::WithParamInterface<FitRow> {
+protected:
+    // The columns the field paints its text in (dark pixels), first to last.
+    static std::pair<int, int> ink(QLineEdit* field) {
+        const QImage img = field->grab().toImage();
+        int first = -1, last = -1;
+        for (int x = 0; x < img.width(); ++x)
+            for (int y = 0; y < img.height(); ++y)
+                if (qAlpha(img.pixel(x, y)) > 100 && qGray(img.pixel(x, y)) < 140) {
+                    if (first < 0) first = x;
+                    last = x;
+                }
+        return {first, last};
+    }
+};
+
+TEST_P(FieldTextFits, TheWholeValueShows) {
+    ToolInputButton* b = make(NVLayerProperty::width);
+    QLineEdit* field = b->fields().at(0);
+    const int normal = field->font().pixelSize();
+    first.setText(QString::fromLatin1(GetParam().text));
+    field->setCursorPosition(field->text().size());  // where typing leaves it
+    ASSERT_EQ(field->text(), QString::fromLatin1(GetParam().text));
+    EXPECT_LE(QFontMetrics(field->font()).horizontalAdvance(field->text()) + 1, field->contentsRect().width() - 4);
+    // A scrolled text runs into the field's edge: its first or last digit is cut there.
+    const auto [left, right] = ink(field);
+    EXPECT_GT(left, 0) << field->font().pixelSize() << " px";
+    EXPECT_LT(right, field->width() - 1) << field->font().pixelSize() << " px";
+    EXPECT_EQ(field->font().pixelSize() < normal, GetParam().smaller) << field->font().pixelSize() << " px";
+
+    // Back to a usual value, the normal text again.
+    first.setText(QStringLiteral("94.00"));
+    EXPECT_EQ(field->font().pixelSize(), normal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FieldTextFits,
+                         ::testing::Values(FitRow{"ATwoDigitWidth", "94.00", false},
+                                           FitRow{"AThreeDigitWidth", "150.00", false},
+                                           FitRow{"AFourDigitWidth", "9999.99", true},
+                                           FitRow{"AFiveDigitWidth", "99999.00", true},
+                                           FitRow{"ASixDigitWidth", "123456.78", true}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -24,8 +24,10 @@
 
 namespace {
 
-constexpr int kColumnWidth = 280;
+constexpr int kColumnWidth = 280;  // with the line that parts it from the pane
+constexpr int kLineWidth = 1;
 constexpr int kPaneWidth = 770;
+static_assert(kColumnWidth + kPaneWidth == SaveProductionWidget::kWidth);
 constexpr int kFolderListHeight = 550;
 constexpr int kFileAreaHeight = 560;
 constexpr int kColumns = 5;
@@ -167,14 +169,15 @@ SaveProductionWidget::SaveProductionWidget(std::optional<QList<ImageFileInfo>> f
     // The content keeps its height in a low window, where the frame scrolls it up and down; in a
     // narrow one the row scrolls sideways.
     content()->setMinimumHeight(kHeight - titleBar()->height());
+    // Column and pane fill the box exactly: a pixel more would bring up a sideways scroll bar.
     auto* row = new QWidget();
-    row->setMinimumWidth(kColumnWidth + 1 + kPaneWidth);
+    row->setMinimumWidth(kColumnWidth + kPaneWidth);
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(0);
     h->addWidget(buildColumn());
     auto* line = new QWidget(row);
-    line->setFixedWidth(1);
+    line->setFixedWidth(kLineWidth);
     line->setStyleSheet(QStringLiteral("background: #E5E6EB;"));
     h->addWidget(line);
     h->addWidget(buildPane());
@@ -222,7 +225,7 @@ void SaveProductionWidget::openForAiImages(QWidget* context, const QList<ImageFi
 
 QWidget* SaveProductionWidget::buildColumn() {
     auto* col = new QWidget();
-    col->setFixedWidth(kColumnWidth);
+    col->setFixedWidth(kColumnWidth - kLineWidth);
     auto* v = new QVBoxLayout(col);
     v->setContentsMargins(16, 12, 16, 0);
     v->setSpacing(8);

@@ -1,6 +1,7 @@
 #include "widgets/tool_input_button/tool_input_button.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -23,8 +24,28 @@ namespace {
 
 constexpr int kBoxHeight = 20;
 constexpr int kFieldWidth = 46;
+constexpr int kFieldTextPixels = 12;
+// The smallest text a long value shrinks to; a longer one scrolls as any line edit does.
+constexpr int kFieldMinTextPixels = 6;
 
 QString css(QRgb c) { return QColor::fromRgba(c).name(QColor::HexRgb); }
+
+// The field's text at the largest size up to the normal one that shows all of it: a line edit
+// scrolls a text wider than its box, and a scrolled number reads as another number.
+void fitFieldText(QLineEdit* edit) {
+    // A line edit keeps 2 px at each side and a pixel for the cursor.
+    const int box = edit->contentsRect().width() - 2 * 2 - 1;
+    const QString text = edit->text();
+    QFont font = edit->font();
+    int pixels = kFieldTextPixels;
+    for (; pixels > kFieldMinTextPixels; --pixels) {
+        font.setPixelSize(pixels);
+        if (QFontMetrics(font).horizontalAdvance(text) <= box) break;
+    }
+    if (edit->font().pixelSize() == pixels) return;
+    font.setPixelSize(pixels);
+    edit->setFont(font);
+}
 
 // A 1-unit rounded border around a row.
 class InputBox : public QWidget {
@@ -252,12 +273,14 @@ QLineEdit* ToolInputButton::field(TextEditingController* ctl) {
     edit->setFixedSize(kFieldWidth, kBoxHeight);
     edit->setAlignment(Qt::AlignCenter);
     edit->setFrame(false);
-    edit->setFont(ButtonPaint::textFont(12));
+    edit->setFont(ButtonPaint::textFont(kFieldTextPixels));
     edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     edit->setReadOnly(!_p.enabled);
     edit->setStyleSheet(QStringLiteral("QLineEdit{border:none;background:transparent;padding:0;color:%1;}")
                             .arg(css(_p.enabled ? kFieldTextColor : kDisabledColor)));
     new LineEditBinding(edit, ctl, _p.formatters);
+    fitFieldText(edit);
+    connect(edit, &QLineEdit::textChanged, edit, [edit] { fitFieldText(edit); });
     edit->installEventFilter(this);
     connect(edit, &QLineEdit::returnPressed, this, [this, ctl] {
         if (_p.enabled && _p.onSubmitted) _p.onSubmitted(ctl);

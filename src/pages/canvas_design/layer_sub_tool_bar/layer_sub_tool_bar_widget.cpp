@@ -46,7 +46,7 @@ LayerSubToolBarWidget::LayerSubToolBarWidget(QWidget* parent) : QWidget(parent) 
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    _area = new QScrollArea;
+    _area = new ToolRowArea;
     _area->setObjectName(QStringLiteral("subToolRowArea"));
     _area->setFrameShape(QFrame::NoFrame);
     _area->setWidgetResizable(false);

@@ -5,13 +5,13 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "pages/canvas_design/layer_tool_bar/tool_row_scroll.h"
 #include "platform/event_bus.h"
 
 class AlignTextWidget;
 class FontToolsWidget;
 class LayerSubToolBarController;
 class QHBoxLayout;
-class QScrollArea;
 class ToolInputButton;
 
 class LayerSubToolBarWidget : public QWidget {
@@ -46,7 +46,7 @@ private:
     void refreshReserve();
 
     QPointer<LayerSubToolBarController> _controller;
-    QScrollArea* _area = nullptr;
+    ToolRowArea* _area = nullptr;
     QWidget* _reserve = nullptr;
     FontToolsWidget* _fontTools = nullptr;
     ToolInputButton* _inputs[3] = {nullptr, nullptr, nullptr};

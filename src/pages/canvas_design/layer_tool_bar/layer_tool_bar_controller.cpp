@@ -402,9 +402,9 @@ QString LayerToolBarController::_getCurrentConvertValue(double value) const {
     return NumberText::fixed(value / _getUnitSpan(), 2);
 }
 
-void LayerToolBarController::_getSelectorData() {
+std::optional<ToolProperty> LayerToolBarController::selectionTexts() const {
     PaintingBoard* b = board();
-    if (!b) return resetProperty();
+    if (!b) return std::nullopt;
     QPointF origin;
     if (auto output = dynamic_cast<OutputBoard*>(b)) {
         if (output->cutPadWorkLayer) origin = output->cutPadWorkLayer->boundingBox().value_or(QRectF()).topLeft();
@@ -412,14 +412,32 @@ void LayerToolBarController::_getSelectorData() {
         origin = b->boardLayerBounds().value_or(QRectF()).topLeft();
     }
     const std::shared_ptr<LayerProperty> p = b->selectProvider->getSelectedLayerProperty(origin);
+    if (!p) return std::nullopt;
+    return ToolProperty{_getCurrentConvertValue(p->x.value_or(0)), _getCurrentConvertValue(p->y.value_or(0)),
+                        _getCurrentConvertValue(p->width.value_or(0)), _getCurrentConvertValue(p->height.value_or(0)),
+                        p->angle ? NumberText::fixed(*p->angle, 2) : kZero};
+}
+
+void LayerToolBarController::_getSelectorData() {
+    const std::optional<ToolProperty> p = selectionTexts();
     if (!p) return resetProperty();
-    xController.setText(_getCurrentConvertValue(p->x.value_or(0)));
-    yController.setText(_getCurrentConvertValue(p->y.value_or(0)));
-    widthController.setText(_getCurrentConvertValue(p->width.value_or(0)));
-    heightController.setText(_getCurrentConvertValue(p->height.value_or(0)));
-    angleController.setText(p->angle ? NumberText::fixed(*p->angle, 2) : kZero);
-    _toolProperty = ToolProperty{xController.text(), yController.text(), widthController.text(),
-                                 heightController.text(), angleController.text()};
+    xController.setText(p->x);
+    yController.setText(p->y);
+    widthController.setText(p->width);
+    heightController.setText(p->height);
+    angleController.setText(p->angle);
+    _toolProperty = *p;
+}
+
+void LayerToolBarController::showValueInEffect(TextEditingController& field) {
+    QString ToolProperty::*text = &field == &xController       ? &ToolProperty::x
+                                  : &field == &yController     ? &ToolProperty::y
+                                  : &field == &widthController ? &ToolProperty::width
+                                  : &field == &heightController ? &ToolProperty::height
+                                                                : &ToolProperty::angle;
+    const ToolProperty now = selectionTexts().value_or(ToolProperty{});
+    field.setText(now.*text);
+    _toolProperty.*text = now.*text;
 }
 
 void LayerToolBarController::onChangeXY(bool isX) {
@@ -491,13 +509,18 @@ void LayerToolBarController::onLayerAngleTapOutside() {
 void LayerToolBarController::onLayerLock() { post(PropertyEvent(NVLayerProperty::lock)); }
 
 void LayerToolBarController::onSubmitted(TextEditingController* field) {
+    // Return with no value to commit (the field emptied, or everything typed refused) leaves the
+    // selection as it is, so the field shows its value again rather than staying blank.
     if (field == &xController || field == &yController) {
         field->setText(normalised(field->text()));
+        if (!number(field->text())) return showValueInEffect(*field);
         onChangeXY(field == &xController);
     } else if (field == &widthController || field == &heightController) {
         field->setText(normalised(field->text()));
+        if (field->text().isEmpty()) return showValueInEffect(*field);
         onChangeWH(field == &widthController);
     } else if (field == &angleController || !field) {
+        if (angleController.text().isEmpty()) return showValueInEffect(angleController);
         const double v = number(angleController.text()).value_or(0);
         if (v < 0) angleController.setText(QStringLiteral("0"));
         else if (v >= 360) angleController.setText(QStringLiteral("360"));

@@ -134,6 +134,10 @@ public:
     bool isModifierShiftKey() const;
     void resetProperty();
     void _getSelectorData();
+    // The five field texts for the current selection; none when nothing is selected.
+    std::optional<ToolProperty> selectionTexts() const;
+    // The field (and its stored text) shows the selection's value again.
+    void showValueInEffect(TextEditingController& field);
     QString _getCurrentConvertValue(double value) const;
     // Board units per display unit at the current zoom (1 without a board).
     double _getUnitSpan() const;

@@ -106,7 +106,7 @@ LayerToolBarWidget::LayerToolBarWidget(std::function<void()> onMake, QWidget* pa
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    _area = new QScrollArea;
+    _area = new ToolRowArea;
     _area->setObjectName(QStringLiteral("toolRowArea"));
     _area->setFrameShape(QFrame::NoFrame);
     _area->setWidgetResizable(false);

@@ -12,6 +12,7 @@
 
 #include "core/event/event_enums.h"
 #include "core/graphic/layer/layer_data.h"
+#include "pages/canvas_design/layer_tool_bar/tool_row_scroll.h"
 
 class ColorToolsWidget;
 class ToolMenuButton;
@@ -20,7 +21,6 @@ class LayerOffsetWidget;
 class LayerToolBarController;
 class PelCustomToolButton;
 class QHBoxLayout;
-class QScrollArea;
 class ToolInputButton;
 
 class LayerToolBarWidget : public QWidget {
@@ -67,7 +67,7 @@ private:
     LayerToolBarController* _controller = nullptr;
     QPushButton* _make = nullptr;
     QWidget* _makeArea = nullptr;
-    QScrollArea* _area = nullptr;
+    ToolRowArea* _area = nullptr;
     QHBoxLayout* _rowLayout = nullptr;
     QWidget* _leftArrow = nullptr;
     QWidget* _rightArrow = nullptr;

@@ -41,15 +41,29 @@ void ToolRowScroll::showThumb(bool flag) {
     if (_changed) _changed();
 }
 
-void placeRowArrows(QWidget* left, QWidget* right, QScrollArea* area, ScrollPositionBar at) {
-    const QScrollBar* bar = area->horizontalScrollBar();
-    const bool overflows = bar->maximum() > bar->minimum();
-    left->setVisible(overflows && at != ScrollPositionBar::left);
-    right->setVisible(overflows && at != ScrollPositionBar::right);
+void ToolRowArea::keepEnds(int left, int right) {
+    const QMargins now = viewportMargins();
+    if (now.left() == left && now.right() == right) return;
+    setViewportMargins(left, now.top(), right, now.bottom());
+}
+
+bool ToolRowArea::rowOverflows() const {
+    // Measured against the whole area: room kept for an arrow must not keep that arrow shown.
+    return widget() && widget()->width() > width();
+}
+
+void placeRowArrows(QWidget* left, QWidget* right, ToolRowArea* area, ScrollPositionBar at) {
+    const bool overflows = area->rowOverflows();
+    const bool showLeft = overflows && at != ScrollPositionBar::left;
+    const bool showRight = overflows && at != ScrollPositionBar::right;
+    left->setVisible(showLeft);
+    right->setVisible(showRight);
     left->move(0, 0);
     right->move(std::max(0, area->width() - right->width()), 0);
     left->raise();
     right->raise();
+    // Last: the new room changes the scroll range, which may place the arrows again from within.
+    area->keepEnds(showLeft ? left->width() : 0, showRight ? right->width() : 0);
 }
 
 ToolRowArrow::ToolRowArrow(const QString& path, QSize box, std::function<void()> onClick, QWidget* parent,

@@ -1,15 +1,14 @@
 #pragma once
 // The scroll state of a tool bar's row: where its offset stands (for the end arrows) and whether
 // its thin thumb shows. The arrows jump by a distance within the range; `changed` runs after each
-// change so the bar refreshes.
+// change so the bar refreshes. Also the row's scrolling area and its end arrows.
+#include <QImage>
 #include <QObject>
 #include <QPointer>
-#include <QImage>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QWidget>
 #include <functional>
-
-class QScrollArea;
 
 // Where the row's scroll offset stands.
 enum class ScrollPositionBar { left, center, right };
@@ -35,9 +34,20 @@ private:
     bool _thumb = false;
 };
 
-// Shows the arrow over each end of `area` behind which the row goes on (none when the row fits,
-// whatever the language or the window's width), at the area's ends and above the row.
-void placeRowArrows(QWidget* left, QWidget* right, QScrollArea* area, ScrollPositionBar at);
+// The scrolling part of a tool row. An arrow stands in room kept free beside the viewport, never
+// over the row: a control at the edge is cut by the viewport rather than hidden under the arrow.
+class ToolRowArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    // Keeps `left` and `right` pixels free at the ends; the same room again changes nothing.
+    void keepEnds(int left, int right);
+    // Whether the row is wider than the area, whatever room the arrows take now.
+    bool rowOverflows() const;
+};
+
+// Shows the arrow at each end of `area` behind which the row goes on (none when the row fits,
+// whatever the language or the window's width) and keeps the room of each shown arrow free.
+void placeRowArrows(QWidget* left, QWidget* right, ToolRowArea* area, ScrollPositionBar at);
 
 // An arrow over an end of a tool row: the picture filling the box, or at `imageSize` centred on a
 // white box; a press scrolls the row.
