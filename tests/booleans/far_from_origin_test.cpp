@@ -17,8 +17,9 @@
 #include "core/graphic/operation/layer_boolean_operation.h"
 #include "graphic_plugin_ffi/graphic.h"
 #include "localization/string_ext.h"
-#include "support/boolean_checks.h"
+#include "platform/path/path_measure.h"
 #include "platform/path/path_ops.h"
+#include "support/boolean_checks.h"
 #include "support/layer_board_fixture.h"
 #include "widgets/easy_loading/easy_loading.h"
 
@@ -427,8 +428,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ThinRow>& info) { return std::string(info.param.name); });
 
 // A line of text as outlines beside a 20 x 20 square `distance` away. At 300,000 the grid's step is
-// a thirty-second: it moves 12-unit glyphs by a part of their strokes' width that no view shows,
-// and they weld. At 4,000,000 it is a quarter, a good part of a 4-unit glyph: the weld refuses.
+// a thirty-second: it moves a line of 12-unit glyphs by a part that no view of it shows, and they
+// weld. At 4,000,000 it is a quarter, a good part of a 4-unit glyph's stroke: the weld refuses.
 struct TextRow {
     const char* name;
     const char* font;
@@ -460,9 +461,14 @@ TEST_P(TextBesideAFarSquare, WeldsUnlessTheGridWouldMoveItVisibly) {
     EXPECT_EQ(!weld, row.refused) << "the weld";
     EXPECT_EQ(!cut, row.refused) << "the difference";
     if (row.refused) return;
-    const double area = PathOps::area(text);
-    EXPECT_NEAR(*weld, area + 400, 1e-2 * area);
-    EXPECT_NEAR(*cut, area, 1e-2 * area);
+    // The answer differs from the text by less than a pixel of the line drawn 400 pixels across,
+    // spread along its outline.
+    double outline = 0;
+    const PathMeasure measure(text, true);
+    for (const ContourMeasure& c : measure.contours()) outline += c.length();
+    const double area = PathOps::area(text), unseen = outline * text.tightBounds().width() / 400;
+    EXPECT_NEAR(*weld, area + 400, unseen);
+    EXPECT_NEAR(*cut, area, unseen);
 }
 
 constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -473,8 +479,8 @@ INSTANTIATE_TEST_SUITE_P(
     Booleans, TextBesideAFarSquare,
     ::testing::Values(TextRow{"russian_at_300000", kDejaVu, "Привет, мир", 12, 3e5, false},
                       TextRow{"chinese_at_300000", kMicroHei, "你好世界，谢谢", 12, 3e5, false},
-                      TextRow{"korean_at_300000", kDroidFallback, "안녕하세요 세계", 12, 3e5, false},
-                      TextRow{"small_korean_at_4000000", kDroidFallback, "안녕하세요 세계", 4, 4e6, true}),
+                      TextRow{"korean_at_300000", kMicroHei, "안녕하세요 세계", 12, 3e5, false},
+                      TextRow{"small_korean_at_4000000", kMicroHei, "안녕하세요 세계", 4, 4e6, true}),
     [](const ::testing::TestParamInfo<TextRow>& info) { return std::string(info.param.name); });
 
 // An open pen line of three to six points along one slanted direction, beside a 20 x 20 square

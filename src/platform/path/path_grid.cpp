@@ -21,15 +21,18 @@ constexpr double kFloatGridSteps = kToleranceSteps / kRelativeTolerance;
 constexpr double kToleranceCap = 1e-2;
 // Nor does the straightness tolerance exceed this part.
 constexpr double kStraightnessCap = 1e-3;
-// A change of area that, spread along a contour's outline, moves it by more than this part of the
-// contour's size (a pixel of it drawn 400 pixels across), beyond what its own float coordinates
-// hold, shows: the grid has lost the contour's features. For a square or a circle that is a
-// hundredth of its area; a sliver may lose all of its area to it, which no view shows.
+// Rounding to the grid moves a point by up to half a step each way. Where that reaches this part
+// of the operand's size (a pixel of it drawn 400 pixels across), and the grid changes the operand's
+// area by more than its own float coordinates could, the answer shows the operand changed: its
+// strokes thinner or thicker, its small parts moved or gone. A sliver or a pen line drawn nearly
+// straight may lose all of its area to a step that its size does not show.
 constexpr double kVisibleShift = 1.0 / 400;
-// Part of its area a contour may lose before that shows, at the least: any closed outline's area
-// is at most sqrt(2) / 4 of its size times its length (twice the area is the sum, over the steps
-// of the outline, of their cross products with their points taken from the centre of its box:
-// each at most half the size times |dx| + |dy|, which is at most sqrt(2) times the step's length).
+// Part of its area an operand may lose before that can be refused, at the least: any closed
+// outline's area is at most sqrt(2) / 4 of its size times its length (twice the area is the sum,
+// over the steps of the outline, of their cross products with their points taken from the centre
+// of its box: each at most half the size times |dx| + |dy|, which is at most sqrt(2) times the
+// step's length), no contour is larger than the operand, and a refused operand is smaller than a
+// step's reach over kVisibleShift.
 constexpr double kLeastVisibleLoss = kVisibleShift * 4 / std::numbers::sqrt2;
 
 // Moves each vertex to the float point nearest it. That point lies on the grid too: a float is a
@@ -166,12 +169,10 @@ void addContour(Flat& out, const std::vector<Vec2>& pts, const Grid& g, int cont
     out.points += n;
     if (measureLoss) {
         out.gridLoss += 0.5 * std::fabs(gridTwice - twice);
-        Vec2 lo = pts[0], hi = pts[0];
         for (const Vec2& p : pts) {
-            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
-            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+            out.lo = {std::min(out.lo.x, p.x), std::min(out.lo.y, p.y)};
+            out.hi = {std::max(out.hi.x, p.x), std::max(out.hi.y, p.y)};
         }
-        out.visibleLoss += kVisibleShift * std::max(hi.x - lo.x, hi.y - lo.y) * length;
     }
     // A contour that ends where it started does not repeat its first point.
     while (poly.size() > 1 && poly.back() == poly.front()) poly.pop_back();
@@ -193,11 +194,12 @@ bool gridMayLose(const Flat& f, const Grid& g) {
 }
 
 // A grid fine enough for the largest coordinate of all operands is too coarse for a small shape
-// far from it. What it does to a thin shape beside a far one (a sliver, a pen line drawn nearly
-// straight) moves the outline by a part of a grid step, which shows nothing at the shape's size,
-// however much of its area that is.
-void requireKeptByGrid(const Flat& f) {
-    if (f.gridLoss > std::max(f.visibleLoss, 2.0 * f.floatSlack))
+// far from it. What it does to a shape large beside its step (a sliver, a pen line drawn nearly
+// straight, a line of text) shows nothing at the shape's size, however much of its area that is.
+void requireKeptByGrid(const Flat& f, const Grid& g) {
+    const double size = f.hi.x < f.lo.x ? 0.0 : std::max(f.hi.x - f.lo.x, f.hi.y - f.lo.y);
+    const double reach = std::numbers::sqrt2 / 2 / g.scale;
+    if (reach > kVisibleShift * size && f.gridLoss > 2.0 * f.floatSlack)
         throw PathOpsError("an operand is too small for the grid its distance from the others needs");
 }
 

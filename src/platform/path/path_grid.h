@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace pathops {
@@ -101,10 +102,11 @@ struct Flat {
     size_t points = 0;
     // What the grid does to them, in path units, where measured: how much rounding to the grid
     // changed their areas, how much moving each point by the float step of its own coordinates
-    // could change them, and how much change would show (see addContour).
+    // could change them, and the box of their points (what a change is judged against).
     double gridLoss = 0;
     double floatSlack = 0;
-    double visibleLoss = 0;
+    Vec2 lo{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+    Vec2 hi{-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
 };
 
 // Adds the closed polyline `pts` (contour number `contour`) to `out` on the grid; with
@@ -115,7 +117,7 @@ void addContour(Flat& out, const std::vector<Vec2>& pts, const Grid& g, int cont
 bool gridMayLose(const Flat& f, const Grid& g);
 // Refuses an operand whose outline the shared grid would visibly move (throws PathOpsError), from
 // its measured flattening.
-void requireKeptByGrid(const Flat& f);
+void requireKeptByGrid(const Flat& f, const Grid& g);
 
 // The polygons as a path of float points, even-odd, with no edges crossing (see floatExact).
 Path fromClipper(const ClipperLib::Paths& polys, const Grid& g);

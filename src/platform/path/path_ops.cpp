@@ -155,7 +155,8 @@ Flat flatten(const Path& p, const Grid& g, CurveSources* sources = nullptr, bool
         const Flat measured = flatten(p, g, nullptr, true);
         out.gridLoss = measured.gridLoss;
         out.floatSlack = measured.floatSlack;
-        out.visibleLoss = measured.visibleLoss;
+        out.lo = measured.lo;
+        out.hi = measured.hi;
     }
     return out;
 }
@@ -1393,8 +1394,8 @@ Path combineChecked(const Path& a, const Path& b0, PathOp op, PathOps::Engine en
 
     CurveSources sources;
     const Flat fa = flatten(a, g, &sources), fb = flatten(b, g, &sources);
-    requireKeptByGrid(fa);
-    requireKeptByGrid(fb);
+    requireKeptByGrid(fa, g);
+    requireKeptByGrid(fb, g);
     ClipperLib::Paths polygons = clip(fa.paths, fillOf(a), fb.paths, fillOf(b), op);
     if (engine == Engine::Polygons) {
         g_lastOutcome = Outcome::Polygons;
@@ -1482,7 +1483,7 @@ Path PathOps::unite(const std::vector<Path>& given) {
         ClipperLib::Clipper c;
         for (const Path& p : paths) {
             const Flat f = flatten(p, g, &sources);
-            requireKeptByGrid(f);
+            requireKeptByGrid(f, g);
             if (f.paths.empty()) continue;
             // Each operand's own region first, as outlines with holes running the other way, so
             // that one non-zero union over all of them gives the union of the regions.
