@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
-export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/penwick-ccache}"
+home=${HOME:-~}  # where HOME is unset (a service, env -i), the account's home
+export CCACHE_DIR="${CCACHE_DIR:-$home/.cache/penwick-ccache}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 [ -f build/build.ninja ] || cmake --preset default
 

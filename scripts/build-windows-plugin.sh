@@ -14,7 +14,8 @@ fi
 
 launcher=()
 if command -v ccache >/dev/null; then
-  export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/penwick-ccache}"
+  home=${HOME:-~}  # where HOME is unset (a service, env -i), the account's home
+  export CCACHE_DIR="${CCACHE_DIR:-$home/.cache/penwick-ccache}"
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 

@@ -3,7 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/penwick-ccache}"
+home=${HOME:-~}  # where HOME is unset (a service, env -i), the account's home
+export CCACHE_DIR="${CCACHE_DIR:-$home/.cache/penwick-ccache}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 # PENWICK_DEBUG_INFO (full, lines or none) is taken when the folder is first configured.
 if [ ! -f build/build.ninja ]; then

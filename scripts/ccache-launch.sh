@@ -15,6 +15,9 @@
 # hashes the headers before the compile reads them again: a header saved in between was cached
 # under the text it no longer had. A fresh clone's headers are older than its build, so it still
 # hits. pch_defines and time_macros are what precompiled headers need.
+# The caller's negations go: ccache lets whichever of CCACHE_DEPEND and CCACHE_NODEPEND comes later in
+# the environment win.
+unset CCACHE_NODEPEND CCACHE_NOPCH_EXTSUM
 export CCACHE_DEPEND=true CCACHE_SLOPPINESS=pch_defines,time_macros CCACHE_PCH_EXTSUM=true
 out='' dep='' prev=''
 for arg in "$@"; do

@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/penwick-ccache}"
+home=${HOME:-~}  # where HOME is unset (a service, env -i), the account's home
+export CCACHE_DIR="${CCACHE_DIR:-$home/.cache/penwick-ccache}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 cores=$(nproc)
 jobs=${SANITIZE_JOBS:-$(( cores < 4 ? cores : 4 ))}

@@ -3,6 +3,8 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +33,17 @@ std::string text(const Json& obj, const char* key) {
     return {};
 }
 
+// A whole text as one decimal number, as the machine reads it: with a point whatever the locale of
+// the process this library is loaded in (strtod and scanf follow the host's, a comma in German).
+// Leading blanks and a plus sign are taken, as strtod takes them.
+bool decimal(std::string_view s, double* out) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    if (s.size() > 1 && s.front() == '+' && s[1] != '-') s.remove_prefix(1);
+    const char* end = s.data() + s.size();
+    const auto [ptr, ec] = std::from_chars(s.data(), end, *out);
+    return ec == std::errc() && ptr == end;
+}
+
 bool number(const Json& obj, const char* key, double* out) {
     if (!obj.is_object()) return false;
     auto it = obj.find(key);
@@ -40,11 +53,7 @@ bool number(const Json& obj, const char* key, double* out) {
         return true;
     }
     if (!it->is_string()) return false;
-    const std::string s = it->get<std::string>();
-    if (s.empty()) return false;
-    char* end = nullptr;
-    *out = std::strtod(s.c_str(), &end);
-    return end && *end == '\0';
+    return decimal(it->get<std::string>(), out);
 }
 
 // Texts the service writes must not carry the markers the app routes by.
@@ -625,9 +634,14 @@ void Service::handle(const Json& msg, std::vector<std::string>& replies) {
                                                 {"z_offset", m->offsets[4]}});
         } else if (g.rfind("$CMV ", 0) == 0) {
             double v[5];
-            int used = 0;
-            const int n = std::sscanf(g.c_str() + 5, "%lf,%lf,%lf,%lf,%lf%n", &v[0], &v[1], &v[2], &v[3], &v[4], &used);
-            if (n == 5 && g.c_str()[5 + used] == '\0') {
+            std::string_view rest = std::string_view(g).substr(5);
+            int n = 0;
+            for (; n < 5; ++n) {
+                const size_t comma = n < 4 ? rest.find(',') : rest.size();
+                if (comma == std::string_view::npos || !decimal(rest.substr(0, comma), &v[n])) break;
+                rest.remove_prefix(std::min(comma + 1, rest.size()));
+            }
+            if (n == 5) {
                 std::copy(v, v + 5, m->offsets);
                 answer(0, "ok");
             } else {
@@ -635,8 +649,7 @@ void Service::handle(const Json& msg, std::vector<std::string>& replies) {
             }
         } else if (g.rfind("$CZV ", 0) == 0) {
             double v = 0;
-            int used = 0;
-            if (std::sscanf(g.c_str() + 5, "%lf%n", &v, &used) == 1 && g.c_str()[5 + used] == '\0') {
+            if (decimal(std::string_view(g).substr(5), &v)) {
                 m->offsets[4] = v;
                 answer(0, "ok");
             } else {

@@ -9,6 +9,7 @@
 #include "cutterlink_plugin_ffi/bindings.h"
 #include "device_link_fixture.h"
 #include "support/build_paths.h"
+#include "support/comma_numbers.h"
 
 using Json = nlohmann::ordered_json;
 using Labels = std::vector<std::string>;
@@ -155,6 +156,42 @@ TEST_F(DeviceLinkTest, EverySubjectIsAnsweredWithItsReplyAndEvents) {
         EXPECT_EQ(t.contains("firmware_tasks"), m.json["content"].value("task_id", "") == "firmware_tasks");
         EXPECT_FALSE(t.contains("<svg")) << "replies never echo the job";
     }
+}
+
+// The machine reads numbers with a point whatever the locale of the process the service is loaded
+// in: on a German desktop "1,5" is still no number to it, and "1.5" is one.
+TEST_F(DeviceLinkTest, TheMachineReadsNumbersWithAPointWhateverTheHostsLocale) {
+    const CommaNumbers comma;
+    if (!comma.reason().isEmpty()) GTEST_SKIP() << comma.reason().toStdString();
+    ASSERT_NO_FATAL_FAILURE(connectUsb());
+    const struct {
+        const char* command;
+        const char* answer;
+    } cases[] = {
+        {"$CMV 0.5,0,-1.25,0,2.5", "ok"},
+        {"$CMV 0,5,0,0", "bad parameters"},  // four numbers
+        {"$CZV 1,5", "bad parameters"},
+        {"$CZV 3.75", "ok"},
+    };
+    for (const auto& c : cases) {
+        events.clear();
+        send(DeviceMessage::deviceGCommandString(QString::fromLatin1(c.command), kUsb));
+        ASSERT_TRUE(waitEvents(1)) << c.command;
+        EXPECT_EQ(messages()[0].content()["message"], std::string(c.answer)) << c.command;
+    }
+    events.clear();
+    send(DeviceMessage::deviceGCommandString(QStringLiteral("$CMV"), kUsb));
+    ASSERT_TRUE(waitEvents(2));
+    const Json offsets = messages()[1].content();
+    EXPECT_EQ(offsets["x_offset"], 0.5);
+    EXPECT_EQ(offsets["y_offset"], -1.25);
+    EXPECT_EQ(offsets["z_offset"], 3.75);
+
+    // A test cut's pressure and speed as texts.
+    events.clear();
+    send(DeviceMessage::devPressureCuttingString(kUsb, QStringLiteral("440.5"), QStringLiteral("5.5")));
+    ASSERT_TRUE(waitEvents(1));
+    EXPECT_EQ(labels()[0], "Event.Task.Started");
 }
 
 TEST_F(DeviceLinkTest, ConnectEventPrecedesTheMessageAndGoHomeFollows) {

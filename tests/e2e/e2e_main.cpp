@@ -5,10 +5,12 @@
 #include "quendle_plugin/host_plugins.h"
 #include "route/error_hooks.h"
 #include "support/build_paths.h"
+#include "support/test_environment.h"
 
 // The road runs in the application object main() makes, with its error hooks and host plug-in;
 // offscreen unless a display is asked for.
 int main(int argc, char** argv) {
+    const TestEnvironment environment;
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (platform.isEmpty() || platform == "offscreen") qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + build_paths::e2eScreenConfig().toLocal8Bit());
     PenwickApplication app(argc, argv);

@@ -9,8 +9,13 @@
 # compile's read and changed back, as a stash and its pop), added (a header that appears between the
 # preprocessor pass and the compile), clone (the same tree in another folder), unit-saved and
 # unit-restored (an ordinary unit whose header is saved during its compile, or changed and changed
-# back).
+# back), unit-disabled (an ordinary unit with the cache switched off, as a cold build is timed).
 set -euo pipefail
+# The caller's cache settings (CCACHE_DISABLE on a build machine, a folder or a recache of its own)
+# would decide what the cache serves: each case sets the ones it means. File times are compared as
+# numbers with a decimal point.
+while IFS= read -r name; do unset "$name"; done < <(compgen -e | grep -E '^(CCACHE_|PENWICK_CCACHE$)' || true)
+export LC_ALL=C
 launcher=$(realpath "$1") case=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -104,7 +109,8 @@ compile_unit() {
   grep -ao 'marker-[a-z]*' "$tree/unit/$name.o" | head -n 1
 }
 
-unit_case() {
+# Lays out the unit (a.h holding marker-first) and the stand-in `cc`.
+unit_setup() {
   command -v ccache >/dev/null && command -v gcc >/dev/null || fail "ccache and gcc are needed"
   mkdir -p "$work/bin" "$work/cache" "$tree/unit"
   : >"$work/ccache.conf"
@@ -128,6 +134,10 @@ CC
   printf '#include "a.h"\nconst char *marker = MARK;\n' >"$tree/unit/a.c"
   echo '#define MARK "marker-first"' >"$tree/include/a.h"
   settle "$tree"
+}
+
+unit_case() {
+  unit_setup
   local got text left
   got=$(UNIT_DURING=$1 compile_unit during)
   if [ "$1" = restored ] && [ "$got" != marker-changed ]; then fail "the stand-in compiler did not read the changed header"; fi
@@ -196,6 +206,18 @@ case $case in
     ;;
   unit-saved) unit_case saved ;;
   unit-restored) unit_case restored ;;
+  unit-disabled)
+    # Switched off, the launcher still compiles every unit from its own text, and the cache keeps
+    # nothing.
+    unit_setup
+    for text in marker-first marker-second marker-first; do
+      echo "#define MARK \"$text\"" >"$tree/include/a.h"
+      settle "$tree"
+      got=$(CCACHE_DISABLE=1 compile_unit "off-$text")
+      [ "$got" = "$text" ] || fail "with the cache switched off the compile of a.h holding $text gave the object of $got"
+    done
+    [ -z "$(find "$work/cache" -type f)" ] || fail "with the cache switched off the cache kept $(find "$work/cache" -type f | head -n 1)"
+    ;;
   clone)
     make_tree "$work/elsewhere/clone"
     settle "$work"
