@@ -22,6 +22,7 @@ PACKAGES=(
 # The local cloud's font catalogue serves these (OFL 1.1).
 PACKAGES+=(fonts-lobster fonts-comfortaa fonts-lato fonts-cantarell)
 PACKAGES+=(poppler-utils)  # test-only: the print page is checked with pdfinfo and pdftoppm
+PACKAGES+=(locales)  # test-only: the locale sources a device test builds a comma-decimal locale from
 
 missing=()
 for p in "${PACKAGES[@]}"; do
