@@ -46,17 +46,6 @@ void collectTexts(const LayerList& layers, std::vector<std::shared_ptr<TextLayer
     }
 }
 
-// Each letter as a key that carries it, as a keyboard layout or an input method of the script
-// hands it over.
-void typeInto(QWidget* field, const QString& text) {
-    for (const QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(field, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(field, &release);
-    }
-}
-
 class DesignShellScriptsTest : public DesignShellTest {
 protected:
     void SetUp() override {
@@ -87,7 +76,7 @@ protected:
         QTest::mouseDClick(surface(), Qt::LeftButton, {}, text->boundingBox()->center().toPoint());
         EXPECT_TRUE(testutil::waitUntil([&] { return editor()->isEditing(); }));
         editor()->field()->selectAll();
-        typeInto(editor()->field(), typed);
+        testutil::typeText(editor()->field(), typed);
         EXPECT_EQ(editor()->field()->toPlainText(), typed);
         QWidget* outside = page->topToolBar()->rowArea()->viewport();
         QTest::mousePress(outside, Qt::LeftButton, {}, QPoint(5, 5));

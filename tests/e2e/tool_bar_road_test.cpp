@@ -25,16 +25,6 @@ namespace {
 
 const int kWidths[] = {1920, 1366};
 
-// One key event per character, as a keyboard of any language sends them.
-void typeText(QWidget* w, const QString& text) {
-    for (char32_t cp : text.toUcs4()) {
-        const QString one = QString::fromUcs4(&cp, 1);
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, one);
-        QCoreApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, one);
-        QCoreApplication::sendEvent(w, &release);
-    }
-}
 
 class ToolBarRoad : public RoadTest {
 protected:
@@ -179,7 +169,7 @@ protected:
         QTest::keyClick(field, Qt::Key_End);
         for (int i = field->text().size(); i > 0; --i) QTest::keyClick(field, Qt::Key_Backspace);
         ASSERT_TRUE(field->text().isEmpty());
-        typeText(field, typed);
+        testutil::typeText(field, typed);
         ASSERT_TRUE(field->text().isEmpty()) << field->text().toStdString();
         QTest::keyClick(field, Qt::Key_Return);
         testutil::drainEvents();

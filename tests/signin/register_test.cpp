@@ -64,11 +64,11 @@ protected:
         bool agree = true;
     };
     void fill(RegisterView* v, const Entries& e) {
-        typeText(v->firstNameField(), e.first);
-        typeText(v->lastNameField(), e.last);
-        typeText(v->emailField(), e.email);
-        typeText(v->passwordField(), e.password);
-        if (e.code) typeText(v->codeField(), codeOf(v));
+        testutil::typeText(v->firstNameField(), e.first);
+        testutil::typeText(v->lastNameField(), e.last);
+        testutil::typeText(v->emailField(), e.email);
+        testutil::typeText(v->passwordField(), e.password);
+        if (e.code) testutil::typeText(v->codeField(), codeOf(v));
         if (e.agree) click(v->agreeButton());
     }
     QString codeOf(RegisterView* v) const {
@@ -115,7 +115,7 @@ TEST_P(RegisterRulesTest, TheRuleListShowsWhatThePasswordMisses) {
     const RulesRow& row = GetParam();
     RegisterView* v = openRegister();
     ASSERT_NE(v, nullptr);
-    typeText(v->passwordField(), QString::fromLatin1(row.password));
+    testutil::typeText(v->passwordField(), QString::fromLatin1(row.password));
     const auto& rules = v->ruleList()->rules();
     ASSERT_EQ(rules.size(), 3);
     EXPECT_EQ(rules[0].success, row.length);
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RegisterTest, TheRuleListHidesAgainWhenThePasswordIsEmptied) {
     RegisterView* v = openRegister();
     ASSERT_NE(v, nullptr);
-    typeText(v->passwordField(), QStringLiteral("a"));
+    testutil::typeText(v->passwordField(), QStringLiteral("a"));
     EXPECT_TRUE(v->ruleList()->isVisible());
     QTest::keyClick(v->passwordField(), Qt::Key_Backspace);
     EXPECT_EQ(v->controller()->errorStatus(), RegisterErrorStatus::normal);
@@ -349,7 +349,7 @@ TEST_P(RegisterRefusalTest, ARefusalShowsTheMessageAndRequestsANewCaptcha) {
     e.email = QString::fromLatin1(row.email);
     e.code = false;
     fill(v, e);
-    typeText(v->codeField(), row.wrongCode ? QStringLiteral("0000") : codeOf(v));
+    testutil::typeText(v->codeField(), row.wrongCode ? QStringLiteral("0000") : codeOf(v));
     const size_t before = captchaRequests();
     click(v->registerButton());
     ASSERT_TRUE(testutil::waitUntil([&] { return v->controller()->registerStatus() == RegisterStatus::normal; }));
@@ -384,7 +384,7 @@ TEST_F(RegisterTest, SwitchingToSignInAndBackGivesAFreshFormAndCaptcha) {
     RegisterView* v = openRegister();
     ASSERT_NE(v, nullptr);
     QPointer<RegisterController> first = v->controller();
-    typeText(v->firstNameField(), QStringLiteral("Ann"));
+    testutil::typeText(v->firstNameField(), QStringLiteral("Ann"));
     const size_t before = captchaRequests();
     click(page()->signInTab());
     EXPECT_EQ(ControllerRegistry::instance().find<RegisterController>(), nullptr);

@@ -107,7 +107,7 @@ TEST_P(SignInValidationTest, ShowsTheFirstProblemUnderItsFieldAndSendsNothing) {
     testutil::drainEvents();
     EXPECT_TRUE(server->requestsTo(kLoginPath).empty());
     // Typing clears the mark.
-    typeText(p->emailField(), QStringLiteral("x"));
+    testutil::typeText(p->emailField(), QStringLiteral("x"));
     EXPECT_EQ(controller()->errorStatus(), LoginErrorStatus::normal);
     EXPECT_FALSE(shown->isVisible());
 }
@@ -127,8 +127,8 @@ class SignInTriggerTest : public SignInPageTest, public ::testing::WithParamInte
 
 TEST_P(SignInTriggerTest, TheDemoAccountLandsOnTheMainWindow) {
     LoginWidget* p = open();
-    typeText(p->emailField(), kDemoEmail);
-    typeText(p->passwordField(), kDemoPassword);
+    testutil::typeText(p->emailField(), kDemoEmail);
+    testutil::typeText(p->passwordField(), kDemoPassword);
     click(p->rememberButton());
     switch (GetParam()) {
     case Trigger::button: click(p->signInButton()); break;
@@ -198,7 +198,7 @@ TEST_F(SignInPageTest, ARefusalShowsTheRedBannerUntilTypingOrFiveSeconds) {
     EXPECT_GE(p->banner()->height(), 24);
     EXPECT_EQ(nav->routeNames(), QStringList{AppPages::login});
     // Typing hides it at once.
-    typeText(p->passwordField(), QStringLiteral("x"));
+    testutil::typeText(p->passwordField(), QStringLiteral("x"));
     EXPECT_FALSE(p->banner()->isVisible());
 
     click(p->signInButton());
@@ -263,7 +263,7 @@ TEST_F(SignInPageTest, PastingIntoThePasswordKeepsItWithoutBlanksAndTheCaretAtTh
     EXPECT_EQ(controller()->passwordController.text(), QStringLiteral("ab"));
     EXPECT_EQ(p->passwordField()->text(), QStringLiteral("ab"));
     EXPECT_EQ(p->passwordField()->cursorPosition(), 2);
-    typeText(p->passwordField(), QStringLiteral(" \u00e9\U0001F600c"));
+    testutil::typeText(p->passwordField(), QStringLiteral(" \u00e9\U0001F600c"));
     EXPECT_EQ(controller()->passwordController.text(), QStringLiteral("abc"));
 }
 

@@ -43,16 +43,6 @@ inline const std::string kOldUserPath = "/software_v2/user/pwd/oldUser";
 inline const std::string kCaptchaPath = "/software_v2/user/captcha";
 inline const std::string kUserInfoPath = "/software_v2/user/userinfo";
 
-// Sends text as one key event per character, as a keyboard commits it.
-inline void typeText(QWidget* w, const QString& text) {
-    for (char32_t cp : text.toUcs4()) {
-        const QString one = QString::fromUcs4(&cp, 1);
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, one);
-        QCoreApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, one);
-        QCoreApplication::sendEvent(w, &release);
-    }
-}
 
 inline void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
 inline bool red(QLineEdit* e) { return e->styleSheet().contains(QStringLiteral("#D32029")); }
@@ -128,8 +118,8 @@ protected:
     void signInWith(const QString& email, const QString& password) {
         controller()->emailController.clear();
         controller()->passwordController.clear();
-        typeText(page()->emailField(), email);
-        typeText(page()->passwordField(), password);
+        testutil::typeText(page()->emailField(), email);
+        testutil::typeText(page()->passwordField(), password);
         click(page()->signInButton());
     }
     bool bannerShows(const QString& text, bool success) const {

@@ -17,8 +17,8 @@ protected:
         return page()->updatePasswordView();
     }
     void fill(UpdatePasswordView* v, const QString& next, const QString& confirm) {
-        typeText(v->newPasswordField(), next);
-        typeText(v->confirmField(), confirm);
+        testutil::typeText(v->newPasswordField(), next);
+        testutil::typeText(v->confirmField(), confirm);
     }
 };
 
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(UpdatePasswordTest, TheRuleListShowsWhileTypingBreaksARuleAndHidesOnceAllHold) {
     UpdatePasswordView* v = openUpdate();
     ASSERT_NE(v, nullptr);
-    typeText(v->newPasswordField(), QStringLiteral("abc"));
+    testutil::typeText(v->newPasswordField(), QStringLiteral("abc"));
     // The pane shows the rules at its next refresh, which a loaded machine may not have run yet.
     EXPECT_TRUE(testutil::waitUntil([&] { return v->ruleList()->isVisible(); }));
     const auto& rules = v->ruleList()->rules();
@@ -97,7 +97,7 @@ TEST_F(UpdatePasswordTest, TheRuleListShowsWhileTypingBreaksARuleAndHidesOnceAll
     EXPECT_FALSE(rules[0].success);
     EXPECT_TRUE(rules[1].success);
     EXPECT_FALSE(rules[2].success);
-    typeText(v->newPasswordField(), QStringLiteral("123"));
+    testutil::typeText(v->newPasswordField(), QStringLiteral("123"));
     EXPECT_EQ(v->controller()->errorStatus(), ResetErrorStatus::passwordRight);
     EXPECT_TRUE(testutil::waitUntil([&] { return !v->ruleList()->isVisible(); }));
 }

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <functional>
 
+class QWidget;
+
 namespace testutil {
 
 // Runs the main-thread event loop until `done` holds or `timeoutMs` passes; answers `done()`.
@@ -37,5 +39,9 @@ int maxChannelDifference(const QImage& a, const QImage& b);
 
 // The lines of a UTF-8 text file without the empty one after a final newline; none when unreadable.
 QStringList linesOf(const QString& path);
+
+// Sends text as one key event per character, as a keyboard or an input method of any language
+// commits it (QTest's key clicks take Latin letters only).
+void typeText(QWidget* w, const QString& text);
 
 }  // namespace testutil

@@ -37,16 +37,6 @@ const QString kDemoEmailText = QString::fromLatin1(devcloud::Server::kDemoEmail)
 const QString kDemoPassword = QString::fromLatin1(devcloud::Server::kDemoPassword);
 const std::string kLoginPath = "/software_v2/user/login";
 
-// Sends text as one key event per character, as a keyboard or an input method commits it.
-void typeEachCharacter(QWidget* w, const QString& text) {
-    for (char32_t cp : text.toUcs4()) {
-        const QString one = QString::fromUcs4(&cp, 1);
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, one);
-        QCoreApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, one);
-        QCoreApplication::sendEvent(w, &release);
-    }
-}
 
 class SignInDialogTest : public AppFixture {
 protected:
@@ -195,7 +185,7 @@ TEST_P(SignInValidationTest, ShowsTheFirstProblemUnderItsFieldUntilTheNextEdit) 
     const ValidationRow& row = GetParam();
     if (row.email) prefs().setString(QStringLiteral("login-email"), QString::fromLatin1(row.email));
     open(false);
-    typeEachCharacter(dialog->passwordField(), QString::fromLatin1(row.password));
+    testutil::typeText(dialog->passwordField(), QString::fromLatin1(row.password));
     click(dialog->signInButton());
     EXPECT_EQ(dialog->errorStatus(), row.status);
     EXPECT_EQ(dialog->errorMessage(), StringExt::localString(QString::fromLatin1(row.key)));
@@ -209,7 +199,7 @@ TEST_P(SignInValidationTest, ShowsTheFirstProblemUnderItsFieldUntilTheNextEdit) 
     EXPECT_EQ(red(dialog->passwordField()), !emailError);
     EXPECT_TRUE(server->requestsTo(kLoginPath).empty());
 
-    typeEachCharacter(dialog->passwordField(), QStringLiteral("x"));
+    testutil::typeText(dialog->passwordField(), QStringLiteral("x"));
     EXPECT_EQ(dialog->errorStatus(), LoginErrorStatus::normal);
     EXPECT_FALSE(shown->isVisible());
     EXPECT_FALSE(red(dialog->emailField()));
@@ -246,7 +236,7 @@ TEST_F(SignInDialogTest, PasswordFieldRefusesSpacesAndNonAsciiTypedOrPasted) {
                 QGuiApplication::clipboard()->setText(row.input);
                 dialog->passwordField()->paste();
             } else {
-                typeEachCharacter(dialog->passwordField(), row.input);
+                testutil::typeText(dialog->passwordField(), row.input);
             }
             EXPECT_EQ(dialog->passwordController().text(), row.kept);
             EXPECT_EQ(dialog->passwordField()->text(), row.kept);
@@ -259,7 +249,7 @@ TEST_F(SignInDialogTest, SuccessClosesTheDialogAndClearsTheProfileBeforeTheCallb
     UserInfoManager::instance().userInfo = UserInfo{};
     open(false);
     click(dialog->rememberButton());
-    typeEachCharacter(dialog->passwordField(), kDemoPassword);
+    testutil::typeText(dialog->passwordField(), kDemoPassword);
     click(dialog->signInButton());
     click(dialog->signInButton());  // a second press while busy sends nothing
     EXPECT_EQ(dialog->status(), LoginStatus::wait);
@@ -297,7 +287,7 @@ TEST_P(SignInFailureTest, FailureLeavesTheDialogOpenIdleAndFilled) {
         server->addFault(f);
     }
     open(false);
-    typeEachCharacter(dialog->passwordField(), QString::fromLatin1(row.password));
+    testutil::typeText(dialog->passwordField(), QString::fromLatin1(row.password));
     click(dialog->signInButton());
     ASSERT_TRUE(waitIdle());
     ASSERT_FALSE(dialog.isNull());
