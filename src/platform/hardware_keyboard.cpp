@@ -1,11 +1,32 @@
 #include "platform/hardware_keyboard.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
+
+namespace {
+
+struct ModifierKey {
+    int key;
+    Qt::KeyboardModifier flag;
+};
+
+constexpr ModifierKey kModifierKeys[] = {
+    {Qt::Key_Shift, Qt::ShiftModifier},
+    {Qt::Key_Control, Qt::ControlModifier},
+    {Qt::Key_Alt, Qt::AltModifier},
+    {Qt::Key_Meta, Qt::MetaModifier},
+};
+
+}  // namespace
 
 HardwareKeyboard& HardwareKeyboard::instance() {
     static HardwareKeyboard* k = new HardwareKeyboard();  // lives until the process ends
     return *k;
 }
+
+HardwareKeyboard::HardwareKeyboard() : HardwareKeyboard(&QGuiApplication::keyboardModifiers) {}
+
+HardwareKeyboard::HardwareKeyboard(ModifierQuery realModifiers) : _realModifiers(std::move(realModifiers)) {}
 
 int HardwareKeyboard::logicalKey(const QKeyEvent& event) {
     const int key = event.key();
@@ -52,6 +73,25 @@ void HardwareKeyboard::clear() {
     _byScanCode.clear();
     _unscanned.clear();
     _pressed.clear();
+}
+
+void HardwareKeyboard::matchModifiers(Qt::KeyboardModifiers held, int except) {
+    bool changed = false;
+    for (const ModifierKey& m : kModifierKeys) {
+        if (m.key == except || held.testFlag(m.flag) == _pressed.contains(m.key)) continue;
+        changed = true;
+        if (held.testFlag(m.flag)) {
+            _unscanned.insert(m.key);
+        } else {
+            _unscanned.remove(m.key);
+            _byScanCode.removeIf([&m](const auto& entry) { return entry.value() == m.key; });
+        }
+    }
+    if (changed) rebuild();
+}
+
+void HardwareKeyboard::settleModifiers(int except) {
+    if (_realModifiers) matchModifiers(_realModifiers(), except);
 }
 
 void HardwareKeyboard::rebuild() {

@@ -111,7 +111,17 @@ bool AppWindow::eventFilter(QObject* watched, QEvent* e) {
     if ((e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) && isOwnKeyEvent(watched)) {
         _keyboard.handle(*static_cast<QKeyEvent*>(e));
     }
+    // While a modal dialog, the file dialog or a popup shows, the keys let go are told to it, or to
+    // no one (a native dialog, or this window blocked behind a modal one). Whether the window
+    // system moves the activation meanwhile is a matter of timing: forget every key at both ends.
+    if ((e->type() == QEvent::Show || e->type() == QEvent::Hide) && takesKeyboard(watched)) _keyboard.clear();
     return QMainWindow::eventFilter(watched, e);
+}
+
+bool AppWindow::takesKeyboard(QObject* watched) const {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || w == this || !w->isWindow()) return false;
+    return w->isModal() || w->windowType() == Qt::Popup;
 }
 
 bool AppWindow::isOwnKeyEvent(QObject* receiver) const {

@@ -1,7 +1,8 @@
 #pragma once
 // The operating-system window of the application and its manager: close prevention (a close
 // request becomes the `windowClose` signal instead of closing), size, minimum size, show, focus,
-// centre and maximise. `AppWindow` also feeds the pressed-key set.
+// centre and maximise. `AppWindow` also feeds the pressed-key set, and empties it when a dialog or
+// popup comes or goes.
 #include <QMainWindow>
 #include <QObject>
 #include <QPointer>
@@ -72,6 +73,8 @@ protected:
 private:
     // The key event goes to this window (not to a dialog, picker or popup of its own).
     bool isOwnKeyEvent(QObject* receiver) const;
+    // A window that takes the keyboard from this one while it shows: modal, or a popup.
+    bool takesKeyboard(QObject* watched) const;
 
     WindowManager& _manager;
     HardwareKeyboard& _keyboard;

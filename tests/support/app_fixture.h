@@ -46,6 +46,8 @@ protected:
 
     QTemporaryDir dir;
     QWidget context;
-    HardwareKeyboard keys;
+    // Tests hold keys on it by hand, with events that carry no modifiers: there is no window
+    // system state to settle it against.
+    HardwareKeyboard keys{nullptr};
     Application* app = nullptr;
 };

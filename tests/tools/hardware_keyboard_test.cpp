@@ -1,7 +1,10 @@
-// The pressed-key set: keys come up under what they went down as, told by their physical key.
+// The pressed-key set: keys come up under what they went down as, told by their physical key, and
+// the modifier keys follow what the keyboard says when they are settled.
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
+#include <optional>
+#include <vector>
 
 #include "platform/hardware_keyboard.h"
 
@@ -56,6 +59,56 @@ TEST(HardwareKeyboard, KeyEventsFeedItAndRepeatsChangeNothing) {
     EXPECT_EQ(keys.logicalKeysPressed(), QSet<int>({Qt::Key_Minus}));
     keys.clear();
     EXPECT_TRUE(keys.logicalKeysPressed().isEmpty());
+}
+
+struct SettleCase {
+    const char* name;
+    std::vector<Step> pressed;
+    std::optional<Qt::KeyboardModifiers> keyboardSays;  // none: a keyboard driven by hand
+    int except;
+    QSet<int> held;
+};
+
+TEST(HardwareKeyboard, SettlingMakesTheModifiersWhatTheKeyboardSays) {
+    constexpr int kKeypadMinus = Qt::Key_Minus | int(Qt::KeypadModifier);
+    const SettleCase cases[] = {
+        {"Ctrl let go unseen is dropped, S cannot be told",
+         {{true, Qt::Key_Control, 37}, {true, Qt::Key_S, 39}}, Qt::NoModifier, 0, {Qt::Key_S}},
+        {"Ctrl held unseen is taken in", {{true, Qt::Key_I, 31}}, Qt::ControlModifier, 0,
+         {Qt::Key_Control, Qt::Key_I}},
+        {"all four modifiers at once",
+         {{true, Qt::Key_Shift, 50}, {true, Qt::Key_Control, 37}, {true, Qt::Key_Alt, 64}, {true, Qt::Key_Meta, 133}},
+         Qt::ShiftModifier | Qt::MetaModifier, 0, {Qt::Key_Shift, Qt::Key_Meta}},
+        {"both Shift keys go with the flag", {{true, Qt::Key_Shift, 50}, {true, Qt::Key_Shift, 62}}, Qt::NoModifier, 0,
+         {}},
+        {"a modifier key's own event decides for it", {{true, Qt::Key_Control, 37}}, Qt::NoModifier, Qt::Key_Control,
+         {Qt::Key_Control}},
+        {"the keypad flag is no key", {{true, kKeypadMinus, 82}}, Qt::KeypadModifier, 0, {kKeypadMinus}},
+        {"nothing to ask: the set stands", {{true, Qt::Key_Control, 37}}, std::nullopt, 0, {Qt::Key_Control}},
+    };
+    for (const SettleCase& c : cases) {
+        HardwareKeyboard keys = c.keyboardSays ? HardwareKeyboard([says = *c.keyboardSays] { return says; })
+                                               : HardwareKeyboard(nullptr);
+        for (const Step& s : c.pressed) keys.press(s.key, s.scanCode);
+        keys.settleModifiers(c.except);
+        EXPECT_EQ(keys.logicalKeysPressed(), c.held) << c.name;
+    }
+}
+
+TEST(HardwareKeyboard, ADroppedModifierGoingUpLaterChangesNothing) {
+    Qt::KeyboardModifiers says = Qt::ControlModifier;
+    HardwareKeyboard keys([&says] { return says; });
+    keys.press(Qt::Key_Control, 37);
+    says = Qt::NoModifier;
+    keys.settleModifiers();
+    keys.press(Qt::Key_Z, 52);
+    keys.release(Qt::Key_Control, 37);
+    EXPECT_EQ(keys.logicalKeysPressed(), QSet<int>({Qt::Key_Z}));
+    // Taken in without a scan code, it still comes up under its physical key.
+    says = Qt::ShiftModifier;
+    keys.settleModifiers();
+    keys.release(Qt::Key_Shift, 50);
+    EXPECT_EQ(keys.logicalKeysPressed(), QSet<int>({Qt::Key_Z}));
 }
 
 }  // namespace keyboard_test

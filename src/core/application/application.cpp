@@ -138,8 +138,15 @@ std::optional<QCursor> Application::getMouseHoverCursor() const {
     return _mouseCursorConfig->cursorFor(hoverMode);
 }
 
-bool Application::isModifierCtrlCmdKey() const { return _keyboard->isPressed(Qt::Key_Control); }
-bool Application::isModifierShiftKey() const { return _keyboard->isPressed(Qt::Key_Shift); }
+bool Application::isModifierCtrlCmdKey() const {
+    _keyboard->settleModifiers();
+    return _keyboard->isPressed(Qt::Key_Control);
+}
+
+bool Application::isModifierShiftKey() const {
+    _keyboard->settleModifiers();
+    return _keyboard->isPressed(Qt::Key_Shift);
+}
 
 void Application::clearBoardData() {
     if (_cutTaskProvider) _cutTaskProvider->resetData();

@@ -107,7 +107,8 @@ public:
 
     // The pressed-key set the shortcuts and the modifier queries read.
     HardwareKeyboard& keyboard() const { return *_keyboard; }
-    // True while the left or right Ctrl key is held (no other modifier counts).
+    // True while the left or right Ctrl key is held (no other modifier counts). Both settle the
+    // modifiers against the keyboard's state first: a key let go while a dialog had it is not held.
     bool isModifierCtrlCmdKey() const;
     // True while the left or right Shift key is held.
     bool isModifierShiftKey() const;

@@ -196,6 +196,9 @@ EventPtr EventTranslate::_onKeyIntercept(const QKeyEvent* keyEvent) {
     if (!down && keyEvent->type() != QEvent::KeyRelease) return nullptr;
     HardwareKeyboard& keys = keyboard();
     keys.handle(*keyEvent);
+    // The other modifiers as the event found them: one let go while a dialog had the keyboard is
+    // not part of this shortcut.
+    keys.settleModifiers(HardwareKeyboard::logicalKey(*keyEvent));
     Application* app = Application::instance();
     if (app && !app->sessionCategory().validate(keys.logicalKeysPressed())) return nullptr;
     ModifiersDispatcher& dispatcher = ModifiersDispatcher::instance();
@@ -206,14 +209,16 @@ EventPtr EventTranslate::_onPointerEvent(const PointerEvent* pointerEvent) {
     if (!pointerEvent) return nullptr;
     Application* app = Application::instance();
     if (app && typeid(app->sessionCategory()) == typeid(CanvasOutputSession)) return nullptr;
+    const bool buttonChange = pointerEvent->kind == PointerDeviceKind::mouse &&
+                              (pointerEvent->phase == PointerPhase::down || pointerEvent->phase == PointerPhase::up);
+    if (!pointerEvent->isScroll() && !buttonChange) return nullptr;
+    HardwareKeyboard& keys = keyboard();
+    // A modifier let go while a dialog or another program had the keyboard is not held.
+    keys.settleModifiers();
     ModifiersDispatcher& dispatcher = ModifiersDispatcher::instance();
-    if (pointerEvent->isScroll()) return dispatcher.pointerSignal(*pointerEvent, keyboard());
-    if (pointerEvent->kind != PointerDeviceKind::mouse) return nullptr;
-    switch (pointerEvent->phase) {
-    case PointerPhase::down: return dispatcher.pointerDown(*pointerEvent, keyboard());
-    case PointerPhase::up: return dispatcher.pointerUp(keyboard());
-    default: return nullptr;
-    }
+    if (pointerEvent->isScroll()) return dispatcher.pointerSignal(*pointerEvent, keys);
+    if (pointerEvent->phase == PointerPhase::down) return dispatcher.pointerDown(*pointerEvent, keys);
+    return dispatcher.pointerUp(keys);
 }
 
 void EventTranslate::translate(const QKeyEvent* keyEvent, const PointerEvent* pointerEvent) {
