@@ -205,10 +205,7 @@ class MachineFonts {
   }
 
   ~MachineFonts() {
-    for (Candidate& c : candidates_) {
-      c.face.reset();
-      FcCharSetDestroy(c.charset);
-    }
+    for (Candidate& c : candidates_) FcCharSetDestroy(c.charset);
   }
 
   const LayoutFace* open(Candidate& c) {
@@ -232,35 +229,19 @@ class MachineFonts {
   std::unordered_map<hb_codepoint_t, const LayoutFace*> chosen_;
 };
 
-// One code point of a line and where its bytes lie.
-struct CodePoint {
-  hb_codepoint_t cp;
-  unsigned offset, length;
-};
-
-std::vector<CodePoint> decodeUtf8(std::string_view s) {
-  std::vector<CodePoint> out;
-  out.reserve(s.size());
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    unsigned len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-    hb_codepoint_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-    bool valid = len != 0 && i + len <= s.size();
-    for (unsigned k = 1; valid && k < len; ++k) {
-      const auto c = static_cast<unsigned char>(s[i + k]);
-      valid = (c & 0xC0) == 0x80;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    if (!valid) {
-      cp = 0xFFFD;  // what the shaper makes of it too
-      len = 1;
-    }
-    out.push_back({cp, static_cast<unsigned>(i), len});
-    i += len;
+// The machine's fonts for one layout: looked up, and locked, only when a letter needs them, and
+// held to the end of the layout, whose outlines come from them too.
+class Fallback {
+ public:
+  const LayoutFace* faceFor(hb_codepoint_t cp) {
+    MachineFonts& fonts = MachineFonts::instance();
+    if (!lock_.owns_lock()) lock_ = std::unique_lock<std::mutex>(fonts.mutex);
+    return fonts.faceFor(cp);
   }
-  return out;
-}
+
+ private:
+  std::unique_lock<std::mutex> lock_;
+};
 
 // Marks, joiners, selectors and controls go with the letter before them, whichever font has it.
 bool followsPrevious(hb_codepoint_t cp) {
@@ -289,30 +270,31 @@ struct Run {
 
 // Splits a line into runs: the text's own font wherever it has the letter, else the first font on
 // the machine that has it. Letters no font has stay with the text's font (which draws nothing)
-// and are counted in `missing`. `machine` is looked up only when the text's font lacks a letter.
-std::vector<Run> itemize(std::string_view line, const LayoutFace& own, MachineFonts* machine, int& missing) {
+// and are counted in `missing`. The line is decoded as the shaper decodes it, in `buf`.
+std::vector<Run> itemize(std::string_view line, const LayoutFace& own, Fallback& fallback, hb_buffer_t* buf,
+                         int& missing) {
+  hb_buffer_clear_contents(buf);
+  hb_buffer_add_utf8(buf, line.data(), static_cast<int>(line.size()), 0, static_cast<int>(line.size()));
+  unsigned count = 0;
+  const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);  // code points, by byte offset
   std::vector<Run> runs;
   const LayoutFace* previous = &own;
-  for (const CodePoint& c : decodeUtf8(line)) {
+  for (unsigned i = 0; i < count; ++i) {
+    const hb_codepoint_t cp = info[i].codepoint;
     const LayoutFace* face = &own;
-    if (followsPrevious(c.cp)) {
+    if (followsPrevious(cp)) {
       face = previous;
-    } else if (!own.has(c.cp)) {
-      const LayoutFace* other = machine ? machine->faceFor(c.cp) : nullptr;
-      if (other) face = other;
-      else if (!isBlank(c.cp)) ++missing;
+    } else if (!own.has(cp)) {
+      if (const LayoutFace* other = fallback.faceFor(cp)) face = other;
+      else if (!isBlank(cp)) ++missing;
     }
-    if (!runs.empty() && runs.back().face == face) runs.back().length += c.length;
-    else runs.push_back({face, c.offset, c.length});
+    const unsigned start = info[i].cluster;
+    const unsigned end = i + 1 < count ? info[i + 1].cluster : static_cast<unsigned>(line.size());
+    if (!runs.empty() && runs.back().face == face) runs.back().length = end - runs.back().start;
+    else runs.push_back({face, start, end - start});
     previous = face;
   }
   return runs;
-}
-
-bool coveredBy(const LayoutFace& own, std::string_view text) {
-  for (const CodePoint& c : decodeUtf8(text))
-    if (c.cp != '\n' && c.cp != '\r' && !followsPrevious(c.cp) && !own.has(c.cp)) return false;
-  return true;
 }
 
 struct PlacedGlyph {
@@ -337,14 +319,7 @@ int layoutText(const unsigned char* font, size_t fontLen, std::string_view text,
   const LayoutFace own(ftFace, blob.get(), 0);
   if (!FT_IS_SCALABLE(own.ft)) return -1;
 
-  // Letters the font lacks come from the machine's fonts, which one layout at a time may use.
-  MachineFonts* machine = nullptr;
-  std::unique_lock<std::mutex> machineLock;
-  if (!coveredBy(own, text)) {
-    machine = &MachineFonts::instance();
-    machineLock = std::unique_lock<std::mutex>(machine->mutex);
-  }
-
+  Fallback fallback;  // for the letters the font lacks
   std::unique_ptr<hb_buffer_t, decltype(&hb_buffer_destroy)> buf(hb_buffer_create(), hb_buffer_destroy);
   const double lineHeight = (own.ft->height > 0 ? own.ft->height : own.upem * 1.2) * (fontSize / own.upem) *
                             (lineSpace > 0 ? lineSpace : 1);
@@ -363,7 +338,7 @@ int layoutText(const unsigned char* font, size_t fontLen, std::string_view text,
     double pen = 0;
     bool first = true;
     unsigned lastCluster = 0;
-    for (const Run& run : itemize(line, own, machine, missing)) {
+    for (const Run& run : itemize(line, own, fallback, buf.get(), missing)) {
       hb_buffer_clear_contents(buf.get());
       // The whole line is the context, so that a run's letters join as they do in the line.
       hb_buffer_add_utf8(buf.get(), line.data(), static_cast<int>(line.size()), run.start,
