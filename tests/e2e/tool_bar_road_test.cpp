@@ -151,14 +151,7 @@ protected:
         // A line edit keeps 2 px at each side and a pixel for the cursor.
         EXPECT_LE(fm.horizontalAdvance(text) + 1, field->contentsRect().width() - 4)
             << text.toStdString() << " at " << field->font().pixelSize() << " px";
-        const QImage painted = field->grab().toImage();
-        int first = -1, last = -1;
-        for (int x = 0; x < painted.width(); ++x)
-            for (int y = 0; y < painted.height(); ++y)
-                if (qAlpha(painted.pixel(x, y)) > 100 && qGray(painted.pixel(x, y)) < 140) {
-                    if (first < 0) first = x;
-                    last = x;
-                }
+        const auto [first, last] = testutil::inkColumns(field->grab().toImage());
         EXPECT_GT(first, 0) << text.toStdString();
         EXPECT_LT(last, field->width() - 1) << text.toStdString();
     }

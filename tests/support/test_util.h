@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <utility>
 
 class QWidget;
 
@@ -36,6 +37,10 @@ QString fixturePath(const QString& name);
 
 // The largest difference of any channel at any pixel of two images of the same size.
 int maxChannelDifference(const QImage& a, const QImage& b);
+
+// The first and last columns of `image` holding dark, mostly opaque pixels (painted text); -1, -1
+// when none does.
+std::pair<int, int> inkColumns(const QImage& image);
 
 // The lines of a UTF-8 text file without the empty one after a final newline; none when unreadable.
 QStringList linesOf(const QString& path);

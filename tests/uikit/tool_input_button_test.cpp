@@ -14,6 +14,7 @@
 #include "foundation/utils/string_util.h"
 #include "widgets/tool_input_button/check_view_model_widget.h"
 #include "support/app_fixture.h"
+#include "support/test_util.h"
 #include "theme/icon_font.h"
 #include "widgets/tool_input_button/tool_input_button.h"
 
@@ -266,17 +267,7 @@ void PrintTo(const FitRow& row, std::ostream* os) { *os << row.text; }
 class FieldTextFits : public ToolInputButtonTest, public ::testing::WithParamInterface<FitRow> {
 protected:
     // The columns the field paints its text in (dark pixels), first to last.
-    static std::pair<int, int> ink(QLineEdit* field) {
-        const QImage img = field->grab().toImage();
-        int first = -1, last = -1;
-        for (int x = 0; x < img.width(); ++x)
-            for (int y = 0; y < img.height(); ++y)
-                if (qAlpha(img.pixel(x, y)) > 100 && qGray(img.pixel(x, y)) < 140) {
-                    if (first < 0) first = x;
-                    last = x;
-                }
-        return {first, last};
-    }
+    static std::pair<int, int> ink(QLineEdit* field) { return testutil::inkColumns(field->grab().toImage()); }
 };
 
 TEST_P(FieldTextFits, TheWholeValueShows) {
