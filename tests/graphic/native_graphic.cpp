@@ -198,7 +198,7 @@ Layout layout(const QByteArray& font, const char* text, double size, double lett
   out.result = NativeGraphic::get().textLayout(reinterpret_cast<const unsigned char*>(font.constData()),
                                                static_cast<int>(font.size()), text, size, letterSpace, wordSpace, lineSpace,
                                                align, 0, &onMove, &onLine, &onQuad, &onCubic, &onClose);
-  QPainterPath path;
+  QPainterPath& path = out.path;
   for (const Seg& s : out.segs) {
     const auto& p = s.pts;
     switch (s.verb) {
@@ -213,11 +213,23 @@ Layout layout(const QByteArray& font, const char* text, double size, double lett
   return out;
 }
 
-QByteArray defaultFont() {
-  QFile f(build_paths::sourceDir() + QStringLiteral("/assets/fonts/Aclonica.ttf"));
-  if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("missing default font");
+namespace {
+
+QByteArray readFont(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("missing font " + path.toStdString());
   return f.readAll();
 }
+
+}  // namespace
+
+QByteArray defaultFont() { return bundledFont("Aclonica.ttf"); }
+
+QByteArray bundledFont(const char* file) {
+  return readFont(build_paths::sourceDir() + QStringLiteral("/assets/fonts/") + QString::fromUtf8(file));
+}
+
+QByteArray dejaVuSans() { return readFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")); }
 
 QByteArray repeat(const QByteArray& s, int n) {
     QByteArray out;

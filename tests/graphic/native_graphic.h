@@ -1,6 +1,7 @@
 #pragma once
 // The stand-in library loaded by path, and a walk of a parsed tree into plain values.
 #include <QByteArray>
+#include <QPainterPath>
 #include <QRectF>
 #include <array>
 #include <optional>
@@ -101,12 +102,17 @@ QByteArray repeat(const QByteArray& s, int n);
 struct Layout {
   std::vector<Seg> segs;
   int result = 0;
-  QRectF bounds;  // tight bounds of the outline
+  QPainterPath path;  // the same outline
+  QRectF bounds;      // tight bounds of the outline
   bool empty() const { return segs.empty(); }
 };
 // `letterSpace` between every two letters, `wordSpace` after every blank.
 Layout layout(const QByteArray& font, const char* text, double size, double letterSpace = 0, double lineSpace = 0,
               int align = 0, double wordSpace = 0);
 QByteArray defaultFont();
+// A font the app ships, by file name ("OpenSans-Regular.ttf").
+QByteArray bundledFont(const char* file);
+// DejaVu Sans, which the project installs: it has Arabic and Hebrew letters of its own.
+QByteArray dejaVuSans();
 
 }  // namespace graphictest

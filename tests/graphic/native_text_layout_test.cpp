@@ -3,10 +3,16 @@
 
 #include <QPainterPath>
 #include <QRawFont>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <limits>
+#include <ostream>
+#include <tuple>
+#include <vector>
 
 #include "native_graphic.h"
+#include "support/outline_words.h"
 
 using namespace graphictest;
 
@@ -241,4 +247,182 @@ TEST(GraphicTextLayout, ExtremeSizesAndSpacingsGiveAnErrorOrFinitePoints) {
     for (const Seg& s : l.segs)
       for (double v : s.pts) ASSERT_LE(std::fabs(v), std::numeric_limits<float>::max()) << s.verb;
   }
+}
+
+namespace {
+
+// Two places the same to within rounding: far below the detail of any letter at 64 px.
+constexpr double kSamePlace = 1e-6;
+
+struct FontCase {
+  const char* name;
+  QByteArray (*load)();
+};
+void PrintTo(const FontCase& f, std::ostream* os) { *os << f.name; }
+
+QByteArray openSans() { return bundledFont("OpenSans-Regular.ttf"); }
+QByteArray abel() { return bundledFont("Abel-Regular.ttf"); }
+
+// The bundled default font has Latin letters only: its Arabic and Hebrew come from the machine's
+// fonts. DejaVu Sans and Abel have them of their own.
+const FontCase kDefaultFont{"Default", &defaultFont};
+const FontCase kScriptFonts[] = {kDefaultFont, {"DejaVuSans", &dejaVuSans}, {"Abel", &abel}};
+
+QStringList wordsAsLaidOut(const QByteArray& font, const QStringList& words, const char* text,
+                           double letterSpace = 0) {
+  return testutil::wordsAsDrawn(
+      layout(font, text, 64, letterSpace).path, words,
+      [&](const QString& w) { return layout(font, w.toUtf8().constData(), 64, letterSpace).path; }, kSamePlace);
+}
+
+bool sameOutline(const Layout& a, const Layout& b) {
+  return std::equal(a.segs.begin(), a.segs.end(), b.segs.begin(), b.segs.end(),
+                    [](const Seg& x, const Seg& y) { return x.verb == y.verb && x.pts == y.pts; });
+}
+
+struct ReadingCase {
+  const char* name;
+  const char* text;
+  std::vector<const char*> drawn;  // its words as a text field shows them: line by line, left to right
+};
+void PrintTo(const ReadingCase& c, std::ostream* os) { *os << c.name; }
+
+const ReadingCase kReadingCases[] = {
+    {"ArabicWords", "سلام عليكم", {"عليكم", "سلام"}},
+    {"HebrewWords", "שלום עולם", {"עולם", "שלום"}},
+    {"LatinHebrewAndDigits", "Hi שלום 123", {"Hi", "123", "שלום"}},
+    {"ArabicThenLatin", "مرحبا abc", {"abc", "مرحبا"}},
+    {"LatinThenArabic", "abc مرحبا", {"abc", "مرحبا"}},
+    {"DigitsThenHebrew", "123 שלום", {"שלום", "123"}},
+    {"ArabicInLatin", "Hi مرحبا بكم you", {"Hi", "بكم", "مرحبا", "you"}},
+    {"LatinInHebrew", "שלום abc def עולם", {"עולם", "abc", "def", "שלום"}},
+    {"ArabicAndANumber", "عدد 42", {"42", "عدد"}},
+    {"HebrewAndArabic", "שלום مرحبا", {"مرحبا", "שלום"}},
+    {"EachLineItsOwnDirection", "abc def\nשלום עולם", {"abc", "def", "עולם", "שלום"}},
+    {"LatinOnly", "Hello big world", {"Hello", "big", "world"}},
+};
+
+class GraphicTextReadingOrder : public ::testing::TestWithParam<std::tuple<ReadingCase, FontCase>> {};
+
+}  // namespace
+
+// Right-to-left words stand as a text field shows them (the Unicode bidirectional algorithm, each
+// line a paragraph of the direction of its first strong letter), whichever fonts draw them.
+TEST_P(GraphicTextReadingOrder, WordsStandAsATextFieldShowsThem) {
+  const auto& [c, f] = GetParam();
+  const QByteArray font = f.load();
+  QStringList words;
+  for (const char* w : c.drawn) words << QString::fromUtf8(w);
+  ASSERT_EQ(layout(font, c.text, 64).result, 0);
+  EXPECT_EQ(wordsAsLaidOut(font, words, c.text), words);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, GraphicTextReadingOrder,
+                         ::testing::Combine(::testing::ValuesIn(kReadingCases), ::testing::ValuesIn(kScriptFonts)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
+TEST(GraphicTextLayout, ArabicLettersJoinInTheirOwnFontAndInAMachineFont) {
+  for (const FontCase& f : kScriptFonts) {
+    SCOPED_TRACE(f.name);
+    const QByteArray font = f.load();
+    // Non-joiners between the letters give their unjoined forms.
+    const Layout joined = layout(font, "سلام", 64), apart = layout(font, "س\u200Cل\u200Cا\u200Cم", 64);
+    ASSERT_FALSE(joined.empty());
+    EXPECT_FALSE(sameOutline(joined, apart));
+  }
+}
+
+TEST(GraphicTextLayout, SpacingAndAlignmentInRightToLeftLines) {
+  for (const FontCase& f : kScriptFonts) {
+    SCOPED_TRACE(f.name);
+    const QByteArray font = f.load();
+    const char* text = "שלום עולם";  // nine letters, one blank
+    const double plain = layout(font, text, 64).bounds.width();
+    EXPECT_NEAR(layout(font, text, 64, 10).bounds.width() - plain, 80, 1e-6);
+    EXPECT_NEAR(layout(font, text, 64, 0, 0, 0, 10).bounds.width() - plain, 10, 1e-6);
+    const QStringList words{QStringLiteral("עולם"), QStringLiteral("שלום")};
+    EXPECT_EQ(wordsAsLaidOut(font, words, text, 10), words);
+
+    // A right-to-left line aligns on the widest line as any other.
+    const char* lines = "WWWWWWWW\nשלום";
+    const QPainterPath word = layout(font, "שלום", 64).path;
+    std::optional<QPointF> at[3];
+    for (int align = 0; align < 3; ++align)
+      at[align] = testutil::offsetWithin(layout(font, lines, 64, 0, 0, align).path, word, kSamePlace);
+    ASSERT_TRUE(at[0] && at[1] && at[2]);
+    EXPECT_GT(at[1]->x() - at[0]->x(), 50);
+    EXPECT_NEAR(at[2]->x() - at[0]->x(), 2 * (at[1]->x() - at[0]->x()), 1e-6);
+  }
+}
+
+namespace {
+
+class GraphicTextNoFontLetter : public ::testing::TestWithParam<FontCase> {};
+
+const FontCase kNoFontCases[] = {kDefaultFont, {"OpenSans", &openSans}, {"Abel", &abel}};
+
+}  // namespace
+
+// A letter no font has (an unassigned code point) draws nothing, not the font's sign for a missing
+// letter, and is counted.
+TEST_P(GraphicTextNoFontLetter, DrawsNothingAndIsCounted) {
+  const QByteArray font = GetParam().load();
+  const Layout alone = layout(font, "\u0378", 64);
+  EXPECT_EQ(alone.result, 1);
+  EXPECT_TRUE(alone.empty());
+  const Layout after = layout(font, "Hi \u0378 \u0378", 64);
+  EXPECT_EQ(after.result, 2);
+  EXPECT_TRUE(sameOutline(after, layout(font, "Hi ", 64)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, GraphicTextNoFontLetter, ::testing::ValuesIn(kNoFontCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A letter and its marks come whole from one font that has them all, or are counted.
+TEST(GraphicTextLayout, ALetterWithAMarkIsDrawnWholeOrCounted) {
+  for (const FontCase& f : {kDefaultFont, FontCase{"OpenSans", &openSans}}) {
+    SCOPED_TRACE(f.name);
+    const Layout l = layout(f.load(), "q\u0301", 64);
+    if (l.result == 1) continue;  // no font on this machine has both
+    EXPECT_EQ(l.result, 0);
+    // The accent is a contour of its own above the letter.
+    const QList<QPolygonF> contours = l.path.toSubpathPolygons();
+    ASSERT_GE(contours.size(), 2);
+    const auto above = [&](const QPolygonF& accent) {
+      return std::all_of(contours.begin(), contours.end(), [&](const QPolygonF& other) {
+        return &other == &accent || accent.boundingRect().bottom() < other.boundingRect().top();
+      });
+    };
+    EXPECT_TRUE(std::any_of(contours.begin(), contours.end(), above));
+  }
+  EXPECT_EQ(layout(openSans(), "q\u0301", 64).result, 0) << "the font has both";
+  // A letter and a mark that make a letter the font has stay in the font: e and the acute as its é.
+  const QByteArray font = defaultFont();
+  EXPECT_TRUE(sameOutline(layout(font, "e\u0301", 64), layout(font, "é", 64)));
+}
+
+// While a layout's callbacks run, another layout on another thread can take letters from the
+// machine's fonts: they are not locked then.
+TEST(GraphicTextLayout, CallbacksRunWithoutTheMachineFontsLocked) {
+  static QByteArray font;
+  static std::future<int> other;
+  static std::optional<bool> finishedMeanwhile;
+  font = defaultFont();
+  finishedMeanwhile.reset();
+  const auto onMove = [](double, double) {
+    if (finishedMeanwhile) return;
+    other = std::async(std::launch::async, [] { return layout(font, "你", 64).result; });
+    // Bounded only so that a failure ends: the other layout needs the fonts for a moment.
+    finishedMeanwhile = other.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  };
+  const int result = NativeGraphic::get().textLayout(reinterpret_cast<const unsigned char*>(font.constData()),
+                                                     int(font.size()), "Hi 你好", 64, 0, 0, 0, 0, 0, onMove,
+                                                     [](double, double) {}, [](double, double, double, double) {},
+                                                     [](double, double, double, double, double, double) {}, [] {});
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(finishedMeanwhile, std::optional<bool>(true));
+  ASSERT_TRUE(other.valid());
+  EXPECT_EQ(other.get(), 0);
 }

@@ -163,13 +163,16 @@ GRAPHIC_API void text_property(ResvgRenderText* text, graphic_transform_cb on_tr
                                graphic_stroke_cb on_stroke);
 
 /* Lays text out into outlines, y down, the first baseline's left end at (0, 0).
+ * Each line reads as a text field shows it: in the order of the Unicode bidirectional algorithm,
+ * the line a paragraph in the direction of its first strong letter (left to right without one).
  * Two spacings, in output units: letter_space goes between every two letters of a line (the glyphs
  * of one cluster stay together; nothing after the last), word_space after every blank, as SVG
  * word-spacing does. line_space multiplies the line height (<= 0 counts as 1); align 0 left,
- * 1 centre, 2 right of the widest line; always_zero is ignored. Letters the font has no glyph for
- * are laid out from the first font installed on the machine that has them (its preference order for
- * sans-serif text), at the same size. Returns the number of letters that no font has (drawn as
- * nothing; 0 when every letter is drawn), or -1 (with no outline) when the font cannot be read, a
+ * 1 centre, 2 right of the widest line; always_zero is ignored. A letter with its marks that the
+ * font has no glyphs for is laid out from the first font installed on the machine that has them all
+ * (its preference order for sans-serif text), at the same size. Returns the number of letters that
+ * no font has whole (drawn as nothing, in any font; 0 when every letter is drawn), or -1 (with no
+ * outline) when the font cannot be read, a
  * size is not a finite number (font_size must be > 0), or the sizes and spacings are so large that
  * a point of the outline would not be finite in single precision (beyond about 3.4e38). */
 GRAPHIC_API int text_layout(const unsigned char* font, int font_len, const char* text,

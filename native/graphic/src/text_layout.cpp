@@ -1,9 +1,11 @@
-// Text to outlines: HarfBuzz shapes each line, FreeType gives the glyph outlines. Letters the
-// given font lacks are drawn from a font on the machine that has them.
+// Text to outlines: each line is put in reading order by the Unicode bidirectional algorithm
+// (FriBidi), HarfBuzz shapes each run of one font, direction and script, FreeType gives the glyph
+// outlines. Letters the given font lacks are drawn from a font on the machine that has them.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 #include <fontconfig/fontconfig.h>
+#include <fribidi.h>
 #include <hb.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -23,73 +26,62 @@ namespace graphic {
 
 namespace {
 
-struct OutlineWriter {
-  TextLayoutSink& sink;
-  double scale, ox, oy;
+// A glyph's outline in font units, y up, as FreeType decomposes it, with the extent of its points.
+struct GlyphOutline {
+  enum Kind : uint8_t { Move, Line, Quad, Cubic, Close };
+  std::vector<Kind> kinds;
+  std::vector<FT_Vector> points;  // those of each kind in turn: 1, 1, 2, 3 and 0
+  FT_Pos xMin = 0, xMax = 0, yMin = 0, yMax = 0;
   bool open = false;
 
-  double X(const FT_Vector* v) const { return ox + v->x * scale; }
-  double Y(const FT_Vector* v) const { return oy - v->y * scale; }
-
+  void add(Kind kind, std::initializer_list<const FT_Vector*> pts) {
+    kinds.push_back(kind);
+    for (const FT_Vector* v : pts) {
+      if (points.empty()) xMin = xMax = v->x, yMin = yMax = v->y;
+      xMin = std::min(xMin, v->x), xMax = std::max(xMax, v->x);
+      yMin = std::min(yMin, v->y), yMax = std::max(yMax, v->y);
+      points.push_back(*v);
+    }
+  }
   static int moveTo(const FT_Vector* to, void* user) {
-    auto* w = static_cast<OutlineWriter*>(user);
-    if (w->open) w->sink.close();
-    w->sink.move(w->X(to), w->Y(to));
-    w->open = true;
+    auto* g = static_cast<GlyphOutline*>(user);
+    if (g->open) g->add(Close, {});
+    g->add(Move, {to});
+    g->open = true;
     return 0;
   }
   static int lineTo(const FT_Vector* to, void* user) {
-    auto* w = static_cast<OutlineWriter*>(user);
-    w->sink.line(w->X(to), w->Y(to));
+    static_cast<GlyphOutline*>(user)->add(Line, {to});
     return 0;
   }
   static int conicTo(const FT_Vector* c, const FT_Vector* to, void* user) {
-    auto* w = static_cast<OutlineWriter*>(user);
-    w->sink.quad(w->X(c), w->Y(c), w->X(to), w->Y(to));
+    static_cast<GlyphOutline*>(user)->add(Quad, {c, to});
     return 0;
   }
   static int cubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
-    auto* w = static_cast<OutlineWriter*>(user);
-    w->sink.cubic(w->X(c1), w->Y(c1), w->X(c2), w->Y(c2), w->X(to), w->Y(to));
+    static_cast<GlyphOutline*>(user)->add(Cubic, {c1, c2, to});
     return 0;
   }
-};
 
-// Holds an outline until every point of it is known to be usable: finite, and within the range
-// of single precision, which is what callers keep outlines in.
-struct BufferedOutline : TextLayoutSink {
-  struct Op {
-    enum Kind : uint8_t { Move, Line, Quad, Cubic, Close } kind;
-    double p[6];
-  };
-  std::vector<Op> ops;
-  bool usable = true;
-
-  void add(Op::Kind k, std::initializer_list<double> pts) {
-    Op op{k, {}};
-    size_t i = 0;
-    for (double v : pts) {
-      usable = usable && std::fabs(v) <= std::numeric_limits<float>::max();  // false for NaN too
-      op.p[i++] = v;
-    }
-    ops.push_back(op);
+  // Callers keep outlines in single precision: every point drawn at `scale` from (ox, oy), y down,
+  // must be finite and within its range. The extreme points tell for all of them.
+  bool fits(double scale, double ox, double oy) const {
+    const auto usable = [](double v) { return std::fabs(v) <= std::numeric_limits<float>::max(); };  // NaN: false
+    return points.empty() || (usable(ox + xMin * scale) && usable(ox + xMax * scale) && usable(oy - yMin * scale) &&
+                              usable(oy - yMax * scale));
   }
-  void move(double x, double y) override { add(Op::Move, {x, y}); }
-  void line(double x, double y) override { add(Op::Line, {x, y}); }
-  void quad(double x1, double y1, double x, double y) override { add(Op::Quad, {x1, y1, x, y}); }
-  void cubic(double x1, double y1, double x2, double y2, double x, double y) override {
-    add(Op::Cubic, {x1, y1, x2, y2, x, y});
-  }
-  void close() override { add(Op::Close, {}); }
 
-  void replay(TextLayoutSink& sink) const {
-    for (const Op& op : ops) {
-      switch (op.kind) {
-        case Op::Move: sink.move(op.p[0], op.p[1]); break;
-        case Op::Line: sink.line(op.p[0], op.p[1]); break;
-        case Op::Quad: sink.quad(op.p[0], op.p[1], op.p[2], op.p[3]); break;
-        case Op::Cubic: sink.cubic(op.p[0], op.p[1], op.p[2], op.p[3], op.p[4], op.p[5]); break;
-        case Op::Close: sink.close(); break;
+  void draw(double scale, double ox, double oy, TextLayoutSink& sink) const {
+    const FT_Vector* p = points.data();
+    const auto X = [&](int i) { return ox + p[i].x * scale; };
+    const auto Y = [&](int i) { return oy - p[i].y * scale; };
+    for (const Kind kind : kinds) {
+      switch (kind) {
+        case Move: sink.move(X(0), Y(0)), p += 1; break;
+        case Line: sink.line(X(0), Y(0)), p += 1; break;
+        case Quad: sink.quad(X(0), Y(0), X(1), Y(1)), p += 2; break;
+        case Cubic: sink.cubic(X(0), Y(0), X(1), Y(1), X(2), Y(2)), p += 3; break;
+        case Close: sink.close(); break;
       }
     }
   }
@@ -106,6 +98,8 @@ struct FtLibrary {
   FtLibrary(const FtLibrary&) = delete;
   FtLibrary& operator=(const FtLibrary&) = delete;
 };
+
+hb_unicode_funcs_t* unicode() { return hb_unicode_funcs_get_default(); }
 
 // A font the layout draws glyphs from, with its design units and its shaper.
 struct LayoutFace {
@@ -131,6 +125,18 @@ struct LayoutFace {
     hb_codepoint_t glyph = 0;
     return hb_font_get_nominal_glyph(hb, cp, &glyph) && glyph != 0;
   }
+
+  // Whether the font draws a letter with its marks whole. As the shaper does, the letter takes in
+  // each mark that it composes with into a letter the font has (e and a combining acute as é).
+  bool covers(const std::u32string& cluster) const {
+    hb_codepoint_t starter = cluster[0];
+    for (size_t k = 1; k < cluster.size(); ++k) {
+      hb_codepoint_t composed = 0;
+      if (hb_unicode_compose(unicode(), starter, cluster[k], &composed) && has(composed)) starter = composed;
+      else if (!has(cluster[k])) return false;
+    }
+    return has(starter);
+  }
 };
 
 // The fonts installed on the machine, in its order of preference for sans-serif text, for the
@@ -146,18 +152,19 @@ class MachineFonts {
 
   std::mutex mutex;
 
-  // The first installed font that has `cp`; null when none has it.
-  const LayoutFace* faceFor(hb_codepoint_t cp) {
-    if (const auto it = chosen_.find(cp); it != chosen_.end()) return it->second;
+  // The first installed font that has the whole cluster (a letter and its marks); null when none has.
+  const LayoutFace* faceFor(const std::u32string& cluster) {
+    if (const auto it = chosen_.find(cluster); it != chosen_.end()) return it->second;
     const LayoutFace* found = nullptr;
     for (Candidate& c : candidates_) {
-      if (!FcCharSetHasChar(c.charset, cp)) continue;
-      if (const LayoutFace* face = open(c); face && face->has(cp)) {
+      if (!std::all_of(cluster.begin(), cluster.end(), [&](char32_t cp) { return FcCharSetHasChar(c.charset, cp); }))
+        continue;
+      if (const LayoutFace* face = open(c); face && face->covers(cluster)) {
         found = face;
         break;
       }
     }
-    chosen_.emplace(cp, found);
+    chosen_.emplace(cluster, found);
     return found;
   }
 
@@ -226,26 +233,31 @@ class MachineFonts {
 
   FtLibrary ft_;
   std::vector<Candidate> candidates_;
-  std::unordered_map<hb_codepoint_t, const LayoutFace*> chosen_;
+  std::unordered_map<std::u32string, const LayoutFace*> chosen_;
 };
 
 // The machine's fonts for one layout: looked up, and locked, only when a letter needs them, and
-// held to the end of the layout, whose outlines come from them too.
+// held until the outlines have been taken from them.
 class Fallback {
  public:
-  const LayoutFace* faceFor(hb_codepoint_t cp) {
+  const LayoutFace* faceFor(const std::u32string& cluster) {
     MachineFonts& fonts = MachineFonts::instance();
     if (!lock_.owns_lock()) lock_ = std::unique_lock<std::mutex>(fonts.mutex);
-    return fonts.faceFor(cp);
+    return fonts.faceFor(cluster);
+  }
+  void release() {
+    if (lock_.owns_lock()) lock_.unlock();
   }
 
  private:
   std::unique_lock<std::mutex> lock_;
 };
 
+hb_unicode_general_category_t category(hb_codepoint_t cp) { return hb_unicode_general_category(unicode(), cp); }
+
 // Marks, joiners, selectors and controls go with the letter before them, whichever font has it.
 bool followsPrevious(hb_codepoint_t cp) {
-  switch (hb_unicode_general_category(hb_unicode_funcs_get_default(), cp)) {
+  switch (category(cp)) {
     case HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK:
     case HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK:
     case HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK:
@@ -257,50 +269,194 @@ bool followsPrevious(hb_codepoint_t cp) {
   }
 }
 
-bool isBlank(hb_codepoint_t cp) {
-  return hb_unicode_general_category(hb_unicode_funcs_get_default(), cp) ==
-         HB_UNICODE_GENERAL_CATEGORY_SPACE_SEPARATOR;
+// Whether a font needs a glyph of its own for `cp`: the shaper hides joiners, controls, variation
+// selectors and the grapheme joiner whatever the font.
+bool needsGlyph(hb_codepoint_t cp) {
+  switch (category(cp)) {
+    case HB_UNICODE_GENERAL_CATEGORY_FORMAT:
+    case HB_UNICODE_GENERAL_CATEGORY_CONTROL:
+      return false;
+    default:
+      return !(cp == 0x034F || (cp >= 0x180B && cp <= 0x180F) || (cp >= 0xFE00 && cp <= 0xFE0F) ||
+               (cp >= 0xE0100 && cp <= 0xE01EF));
+  }
 }
 
-// A stretch of a line drawn from one font.
+bool isBlank(hb_codepoint_t cp) { return category(cp) == HB_UNICODE_GENERAL_CATEGORY_SPACE_SEPARATOR; }
+
+// A stretch of a line drawn from one font, in one direction and one script.
 struct Run {
   const LayoutFace* face;
-  unsigned start, length;  // bytes of the line
+  unsigned start, end;  // bytes of the line
+  FriBidiLevel level;
+  hb_script_t script;
 };
 
-// Splits a line into runs: the text's own font wherever it has the letter, else the first font on
-// the machine that has it. Letters no font has stay with the text's font (which draws nothing)
-// and are counted in `missing`. The line is decoded as the shaper decodes it, in `buf`.
-std::vector<Run> itemize(std::string_view line, const LayoutFace& own, Fallback& fallback, hb_buffer_t* buf,
-                         int& missing) {
-  hb_buffer_clear_contents(buf);
-  hb_buffer_add_utf8(buf, line.data(), static_cast<int>(line.size()), 0, static_cast<int>(line.size()));
-  unsigned count = 0;
-  const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);  // code points, by byte offset
-  std::vector<Run> runs;
-  const LayoutFace* previous = &own;
-  for (unsigned i = 0; i < count; ++i) {
-    const hb_codepoint_t cp = info[i].codepoint;
-    const LayoutFace* face = &own;
-    if (followsPrevious(cp)) {
-      face = previous;
-    } else if (!own.has(cp)) {
-      if (const LayoutFace* other = fallback.faceFor(cp)) face = other;
-      else if (!isBlank(cp)) ++missing;
+// What one line needs on its way to glyphs, per code point in logical order; kept from line to line.
+struct LineLetters {
+  std::vector<FriBidiChar> cps;
+  std::vector<unsigned> offsets;  // of each code point in the line's bytes
+  std::vector<const LayoutFace*> faces;
+  std::vector<hb_script_t> scripts;
+  std::vector<FriBidiCharType> types;
+  std::vector<FriBidiBracketType> brackets;
+  std::vector<FriBidiLevel> levels;
+  std::vector<FriBidiStrIndex> visual;  // the logical index shown at each place, left to right
+  std::vector<unsigned> runOf;
+  std::vector<Run> logicalRuns;
+  std::vector<char> placed;
+
+  // The line decoded as the shaper decodes it (a malformed byte becomes U+FFFD), through `buf`.
+  void decode(std::string_view line, hb_buffer_t* buf) {
+    hb_buffer_clear_contents(buf);
+    hb_buffer_add_utf8(buf, line.data(), static_cast<int>(line.size()), 0, static_cast<int>(line.size()));
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
+    cps.resize(count);
+    offsets.resize(count);
+    for (unsigned i = 0; i < count; ++i) {
+      cps[i] = info[i].codepoint;
+      offsets[i] = info[i].cluster;
     }
-    const unsigned start = info[i].cluster;
-    const unsigned end = i + 1 < count ? info[i + 1].cluster : static_cast<unsigned>(line.size());
-    if (!runs.empty() && runs.back().face == face) runs.back().length = end - runs.back().start;
-    else runs.push_back({face, start, end - start});
-    previous = face;
   }
-  return runs;
-}
+
+  // Which font draws each letter with its marks: the text's own font when it has all of them,
+  // else the first font on the machine that has all of them. A cluster that no font has whole is
+  // counted in `missing` and drawn as far as the font of its letter goes: its other glyphs are
+  // the fonts' sign for a missing letter, which is not drawn.
+  void chooseFaces(const LayoutFace& own, Fallback& fallback, int& missing) {
+    faces.resize(cps.size());
+    std::u32string cluster;
+    for (size_t i = 0; i < cps.size();) {
+      size_t end = i + 1;
+      while (end < cps.size() && followsPrevious(cps[end])) ++end;
+      cluster.clear();
+      for (size_t k = i; k < end; ++k)
+        if (needsGlyph(cps[k])) cluster.push_back(static_cast<char32_t>(cps[k]));
+      const LayoutFace* face = &own;
+      if (!cluster.empty() && !own.covers(cluster)) {
+        if (const LayoutFace* other = fallback.faceFor(cluster)) {
+          face = other;
+        } else {
+          if (!std::all_of(cluster.begin(), cluster.end(), [](char32_t cp) { return isBlank(cp); })) ++missing;
+          if (cluster.size() > 1 && !own.has(cluster[0]))
+            if (const LayoutFace* other = fallback.faceFor(cluster.substr(0, 1))) face = other;
+        }
+      }
+      std::fill(faces.begin() + static_cast<std::ptrdiff_t>(i), faces.begin() + static_cast<std::ptrdiff_t>(end), face);
+      i = end;
+    }
+  }
+
+  // Each letter's script; blanks, digits, marks and the like take the script of the letters before
+  // them (after them at the start of the line). A run shapes in one script, so that Arabic
+  // letters join beside Hebrew or Latin ones of the same font.
+  void resolveScripts() {
+    scripts.resize(cps.size());
+    hb_script_t current = HB_SCRIPT_INVALID;
+    for (size_t i = 0; i < cps.size(); ++i) {
+      const hb_script_t s = hb_unicode_script(unicode(), cps[i]);
+      if (s == HB_SCRIPT_COMMON || s == HB_SCRIPT_INHERITED || s == HB_SCRIPT_UNKNOWN) {
+        scripts[i] = current;
+        continue;
+      }
+      if (current == HB_SCRIPT_INVALID) std::fill(scripts.begin(), scripts.begin() + static_cast<std::ptrdiff_t>(i), s);
+      scripts[i] = current = s;
+    }
+  }
+
+  // The bidirectional levels of the line, a paragraph of its own, and its visual order. The
+  // paragraph's direction is that of its first strong letter, as the editor's text field takes it
+  // (letters inside an isolate count too), left to right when it has none.
+  void orderForReading() {
+    const auto n = static_cast<FriBidiStrIndex>(cps.size());
+    types.resize(cps.size());
+    brackets.resize(cps.size());
+    levels.assign(cps.size(), 0);
+    visual.resize(cps.size());
+    std::iota(visual.begin(), visual.end(), 0);
+    if (n == 0) return;
+    fribidi_get_bidi_types(cps.data(), n, types.data());
+    fribidi_get_bracket_types(cps.data(), n, types.data(), brackets.data());
+    FriBidiParType direction = FRIBIDI_PAR_LTR;
+    for (const FriBidiCharType t : types) {
+      if (t == FRIBIDI_TYPE_LTR) break;
+      if (t == FRIBIDI_TYPE_RTL || t == FRIBIDI_TYPE_AL) {
+        direction = FRIBIDI_PAR_RTL;
+        break;
+      }
+    }
+    // Reordering also resets trailing blanks to the paragraph's level.
+    if (!fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &direction, levels.data()) ||
+        !fribidi_reorder_line(0, types.data(), n, 0, direction, levels.data(), nullptr, visual.data())) {
+      levels.assign(cps.size(), 0);  // out of memory: logical order
+      std::iota(visual.begin(), visual.end(), 0);
+    }
+  }
+
+  // The line's runs, left to right as they are seen.
+  void runsLeftToRight(size_t lineBytes, std::vector<Run>& out) {
+    logicalRuns.clear();
+    runOf.resize(cps.size());
+    for (size_t i = 0; i < cps.size(); ++i) {
+      const bool same = !logicalRuns.empty() && logicalRuns.back().face == faces[i] &&
+                        logicalRuns.back().level == levels[i] && logicalRuns.back().script == scripts[i];
+      if (!same) {
+        if (!logicalRuns.empty()) logicalRuns.back().end = offsets[i];
+        logicalRuns.push_back({faces[i], offsets[i], static_cast<unsigned>(lineBytes), levels[i], scripts[i]});
+      }
+      runOf[i] = static_cast<unsigned>(logicalRuns.size() - 1);
+    }
+    // A run is of one level, so the reordering keeps its letters together.
+    out.clear();
+    placed.assign(logicalRuns.size(), false);
+    for (const FriBidiStrIndex logical : visual) {
+      const unsigned r = runOf[static_cast<size_t>(logical)];
+      if (placed[r]) continue;
+      placed[r] = true;
+      out.push_back(logicalRuns[r]);
+    }
+  }
+};
+
+// The outlines of one layout's glyphs, each taken from its font once.
+class GlyphOutlines {
+ public:
+  const GlyphOutline& of(const LayoutFace& face, unsigned id) {
+    auto [it, added] = outlines_.try_emplace(Key{&face, id});
+    if (added) load(face.ft, id, it->second);
+    return it->second;
+  }
+
+ private:
+  struct Key {
+    const LayoutFace* face;
+    unsigned id;
+    bool operator==(const Key& o) const { return face == o.face && id == o.id; }
+  };
+  struct KeyHash {
+    size_t operator()(const Key& k) const { return std::hash<const void*>()(k.face) ^ (size_t{k.id} * 0x9E3779B9u); }
+  };
+
+  static void load(FT_Face face, unsigned id, GlyphOutline& out) {
+    if (FT_Load_Glyph(face, id, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP)) return;
+    if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return;
+    FT_Outline_Funcs funcs{};
+    funcs.move_to = &GlyphOutline::moveTo;
+    funcs.line_to = &GlyphOutline::lineTo;
+    funcs.conic_to = &GlyphOutline::conicTo;
+    funcs.cubic_to = &GlyphOutline::cubicTo;
+    FT_Outline_Decompose(&face->glyph->outline, &funcs, &out);
+    if (out.open) out.add(GlyphOutline::Close, {});
+  }
+
+  std::unordered_map<Key, GlyphOutline, KeyHash> outlines_;
+};
 
 struct PlacedGlyph {
-  const LayoutFace* face;
-  unsigned id;
-  double x, y;  // pen position of the glyph origin, output units, y down
+  const GlyphOutline* outline;
+  double scale;  // output units a font unit
+  double x, y;   // pen position of the glyph origin, output units, y down
 };
 
 }  // namespace
@@ -325,8 +481,11 @@ int layoutText(const unsigned char* font, size_t fontLen, std::string_view text,
                             (lineSpace > 0 ? lineSpace : 1);
 
   int missing = 0;
+  GlyphOutlines outlines;
   std::vector<std::vector<PlacedGlyph>> lines;
   std::vector<double> widths;
+  LineLetters letters;
+  std::vector<Run> runs;
   size_t start = 0;
   while (start <= text.size()) {
     size_t end = text.find('\n', start);
@@ -334,29 +493,42 @@ int layoutText(const unsigned char* font, size_t fontLen, std::string_view text,
     std::string_view line = text.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     start = end + 1;
+    letters.decode(line, buf.get());
+    letters.chooseFaces(own, fallback, missing);
+    letters.resolveScripts();
+    letters.orderForReading();
+    letters.runsLeftToRight(line.size(), runs);
+
     std::vector<PlacedGlyph> glyphs;
+    glyphs.reserve(letters.cps.size());
     double pen = 0;
     bool first = true;
     unsigned lastCluster = 0;
-    for (const Run& run : itemize(line, own, fallback, buf.get(), missing)) {
+    for (const Run& run : runs) {
       hb_buffer_clear_contents(buf.get());
       // The whole line is the context, so that a run's letters join as they do in the line.
       hb_buffer_add_utf8(buf.get(), line.data(), static_cast<int>(line.size()), run.start,
-                         static_cast<int>(run.length));
+                         static_cast<int>(run.end - run.start));
+      hb_buffer_set_direction(buf.get(), FRIBIDI_LEVEL_IS_RTL(run.level) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+      if (run.script != HB_SCRIPT_INVALID) hb_buffer_set_script(buf.get(), run.script);
       hb_buffer_guess_segment_properties(buf.get());
       hb_shape(run.face->hb, buf.get(), nullptr, 0);
       const double scale = fontSize / run.face->upem;
       unsigned count = 0;
       const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf.get(), &count);
       const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf.get(), &count);
-      glyphs.reserve(glyphs.size() + count);
+      // The shaper gives a run's glyphs left to right, whichever its direction.
       for (unsigned i = 0; i < count; ++i) {
         // Letter spacing goes between letters, blanks included; the glyphs of one cluster (a base
         // with its marks, a ligature) stay together, and nothing trails the last letter.
         if (!first && info[i].cluster != lastCluster) pen += letterSpace;
         first = false;
         lastCluster = info[i].cluster;
-        glyphs.push_back({run.face, info[i].codepoint, pen + pos[i].x_offset * scale, -pos[i].y_offset * scale});
+        // Glyph 0 is a font's sign for a letter it lacks (often a box): a letter no font has draws
+        // nothing, in any font.
+        if (info[i].codepoint != 0)
+          glyphs.push_back({&outlines.of(*run.face, info[i].codepoint), scale, pen + pos[i].x_offset * scale,
+                            -pos[i].y_offset * scale});
         pen += pos[i].x_advance * scale;
         if (info[i].cluster < line.size() && line[info[i].cluster] == ' ') pen += wordSpace;
       }
@@ -365,31 +537,21 @@ int layoutText(const unsigned char* font, size_t fontLen, std::string_view text,
     widths.push_back(pen);
     if (end == text.size()) break;
   }
-  const double widest = widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end());
+  // Every outline is taken: the caller's callbacks run without the machine's fonts locked.
+  fallback.release();
 
-  FT_Outline_Funcs funcs{};
-  funcs.move_to = &OutlineWriter::moveTo;
-  funcs.line_to = &OutlineWriter::lineTo;
-  funcs.conic_to = &OutlineWriter::conicTo;
-  funcs.cubic_to = &OutlineWriter::cubicTo;
+  const double widest = widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end());
+  const auto shiftOf = [&](size_t l) {
+    if (align == 1) return (widest - widths[l]) / 2;
+    if (align == 2) return widest - widths[l];
+    return 0.0;
+  };
   // Sizes and spacings so large that a point overflows give no outline at all, never inf or NaN.
-  BufferedOutline sink;
-  for (size_t l = 0; l < lines.size(); ++l) {
-    double shift = 0;
-    if (align == 1) shift = (widest - widths[l]) / 2;
-    else if (align == 2) shift = widest - widths[l];
-    const double baseline = l * lineHeight;
-    for (const PlacedGlyph& g : lines[l]) {
-      FT_Face face = g.face->ft;
-      if (FT_Load_Glyph(face, g.id, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP)) continue;
-      if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) continue;
-      OutlineWriter w{sink, fontSize / g.face->upem, shift + g.x, baseline + g.y};
-      FT_Outline_Decompose(&face->glyph->outline, &funcs, &w);
-      if (w.open) sink.close();
-    }
-  }
-  if (!sink.usable) return -1;
-  sink.replay(out);
+  for (size_t l = 0; l < lines.size(); ++l)
+    for (const PlacedGlyph& g : lines[l])
+      if (!g.outline->fits(g.scale, shiftOf(l) + g.x, l * lineHeight + g.y)) return -1;
+  for (size_t l = 0; l < lines.size(); ++l)
+    for (const PlacedGlyph& g : lines[l]) g.outline->draw(g.scale, shiftOf(l) + g.x, l * lineHeight + g.y, out);
   return missing;
 }
 

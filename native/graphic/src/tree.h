@@ -124,10 +124,11 @@ struct TextLayoutSink {
   virtual void close() = 0;
 };
 
-// `letterSpace` goes between every two letters, `wordSpace` after every blank. Letters the font lacks
-// come from the first font on the machine that has them. Returns the number of letters that no
-// font has (drawn as nothing), or -1 when the font bytes cannot be read or a point of the outline
-// would not be finite, also in single precision.
+// Each line in reading order (Unicode bidirectional algorithm). `letterSpace` goes between every two
+// letters, `wordSpace` after every blank. A letter with marks the font lacks comes from the first
+// font on the machine that has them all. Returns the number of letters that no font has whole
+// (drawn as nothing), or -1 when the font bytes cannot be read or a point of the outline would not
+// be finite, also in single precision.
 int layoutText(const unsigned char* font, size_t fontLen, std::string_view text, double fontSize,
                double letterSpace, double wordSpace, double lineSpace, int align, TextLayoutSink& sink);
 
