@@ -1,0 +1,107 @@
+// Time the text library takes to lay out one long line in the bundled font: of one font, switching
+// fonts at every letter ("a你": the font's own letter, then one from a font on the machine), and
+// switching direction at every word (Latin and Hebrew). Each at two lengths, so that the cost per
+// letter shows whether it grows with the line. Each line is laid out in a process of its own: the
+// first layout there is what an app that has just started pays (fresh memory, which some virtual
+// machines make slow to touch), the median of the next ones what it pays later.
+#include <QByteArray>
+#include <QFile>
+#include <QLibrary>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "graphic.h"
+
+namespace {
+
+double threadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+QByteArray repeat(const char* s, int n) {
+  QByteArray out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+long g_segments;
+
+}  // namespace
+
+int main() {
+  QLibrary lib(QStringLiteral(GRAPHIC_LIBRARY_PATH));
+  if (!lib.load()) {
+    std::fprintf(stderr, "%s\n", qPrintable(lib.errorString()));
+    return 1;
+  }
+  auto layout = reinterpret_cast<decltype(&text_layout)>(lib.resolve("text_layout"));
+  QFile f(QStringLiteral(BENCH_FONT_PATH));
+  if (!layout || !f.open(QIODevice::ReadOnly)) return 1;
+  const QByteArray font = f.readAll();
+
+  struct Line {
+    const char* name;
+    const char* unit;  // repeated
+    int lettersPerUnit;
+  };
+  const Line lines[] = {
+      {"one font", "a", 1},
+      {"fonts switching (a你)", "a你", 2},
+      {"directions switching", "ab שלום ", 8},
+  };
+  std::printf("%-24s %8s %10s %12s %14s %10s\n", "line", "letters", "first ms", "then ms", "us per letter",
+              "segments");
+  std::fflush(stdout);
+  for (const Line& line : lines) {
+    for (int letters : {8000, 16000}) {
+      const pid_t child = fork();
+      if (child < 0) return 1;
+      if (child > 0) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
+        continue;
+      }
+      const auto run = [&](const QByteArray& text) {
+        g_segments = 0;
+        const double t0 = threadCpuMs();
+        const int result = layout(
+            reinterpret_cast<const unsigned char*>(font.constData()), int(font.size()), text.constData(), 64, 0, 0, 0,
+            0, 0, [](double, double) { ++g_segments; }, [](double, double) { ++g_segments; },
+            [](double, double, double, double) { ++g_segments; },
+            [](double, double, double, double, double, double) { ++g_segments; }, [] { ++g_segments; });
+        if (result != 0) {
+          std::fprintf(stderr, "%s: %d letters without a font\n", line.name, result);
+          std::_Exit(1);
+        }
+        return threadCpuMs() - t0;
+      };
+      run(line.unit);  // the machine's fonts are opened
+      const QByteArray text = repeat(line.unit, letters / line.lettersPerUnit);
+      const double first = run(text);
+      std::vector<double> then;
+      double spent = 0;
+      while (then.size() < 3 || (spent < 2000 && then.size() < 50)) {
+        then.push_back(run(text));
+        spent += then.back();
+      }
+      const double m = median(then);
+      std::printf("%-24s %8d %10.1f %12.1f %14.2f %10ld\n", line.name, letters, first, m, 1000 * m / letters,
+                  g_segments);
+      std::fflush(stdout);
+      std::_Exit(0);
+    }
+  }
+  return 0;
+}
