@@ -1,10 +1,14 @@
 // Texts in scripts the default font has no letters for, on the design page: typed into the box on
 // the canvas or imported from a file, they draw the letters the editor showed (from a font on the
-// machine), measure in the bar's fields and reach MAKE. Letters that no font has are told once.
+// machine), in the order it showed them, measure in the bar's fields and reach MAKE. Letters that
+// no font has are told once.
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QAbstractTextDocumentLayout>
 #include <QScrollArea>
+#include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
 
 #include "core/event/event_dispatcher.h"
 #include "core/event/layer_tool_event.h"
@@ -19,18 +23,24 @@
 #include "pages/canvas_design/layer_tool_bar/layer_tool_bar_widget.h"
 #include "pages/canvas_design/main_canvas/main_canvas_widget.h"
 #include "pages/canvas_design/text_field/custom_text_field_widget.h"
+#include "graphic_plugin_ffi/graphic.h"
 #include "pages/device/output_config/output_config_view.h"
 #include "support/design_shell_fixture.h"
+#include "support/outline_words.h"
 
 namespace {
+
+// Float outlines of letters some tens of units large: far below their detail, above rounding.
+constexpr double kSamePlace = 0.01;
 
 struct ScriptCase {
     const char* name;
     const char* text;
 };
 
-// A Thai letter: none of the fonts the app installs has the script.
-const char* const kNoFontLetter = "ก";
+// An unassigned code point, so that no font on any machine has it; beyond the first plane, where a
+// text field takes one.
+const char* const kNoFontLetter = "\U00040000";
 
 const ScriptCase kScripts[] = {
     {"Russian", "Привет"},
@@ -38,6 +48,45 @@ const ScriptCase kScripts[] = {
     {"Korean", "안녕하세요"},
     {"Latin and Chinese", "Hi 你好"},
 };
+
+// Right-to-left lines: their words as a text field shows them, left to right.
+struct ReadingCase {
+    const char* name;
+    const char* text;
+    QStringList shown;
+};
+
+const ReadingCase kReadingCases[] = {
+    {"Arabic", "سلام عليكم", {"عليكم", "سلام"}},
+    {"Latin, Hebrew and digits", "Hi שלום 123", {"Hi", "123", "שלום"}},
+};
+
+// The words of the box's one line, left to right as it shows them.
+QStringList shownLeftToRight(QTextEdit* field, const QStringList& words) {
+    QTextDocument* doc = field->document();
+    const QTextBlock block = doc->begin();
+    doc->documentLayout()->blockBoundingRect(block);  // lays the line out
+    const QTextLine line = block.layout()->lineAt(0);
+    std::vector<std::pair<double, QString>> at;
+    for (const QString& w : words) {
+        const int i = block.text().indexOf(w);
+        at.push_back({(line.cursorToX(i) + line.cursorToX(i + int(w.size()))) / 2, w});
+    }
+    std::sort(at.begin(), at.end());
+    QStringList out;
+    for (const auto& [x, w] : at) out << w;
+    return out;
+}
+
+// The words of a text layer's outline, left to right; each word laid out alone in its font.
+QStringList drawnLeftToRight(const TextLayer& text, double size, const QStringList& words) {
+    return testutil::wordsAsDrawn(
+        text.path.toPainterPath(), words,
+        [&](const QString& w) {
+            return Graphic::parseFontPath(text.fontBytes, w, size, 0, 0, 1, TextLayoutAlign::Left).toPainterPath();
+        },
+        kSamePlace);
+}
 
 void collectTexts(const LayerList& layers, std::vector<std::shared_ptr<TextLayer>>& out) {
     for (const LayerPtr& l : layers) {
@@ -68,6 +117,13 @@ protected:
 
     // A new text, double-clicked, its word replaced by `typed`, then a press outside the box.
     std::shared_ptr<TextLayer> typeNewText(const QString& typed) {
+        std::shared_ptr<TextLayer> text = typeIntoNewText(typed);
+        pressOutside();
+        return text;
+    }
+
+    // A new text, double-clicked, its word replaced by `typed`; the box stays open.
+    std::shared_ptr<TextLayer> typeIntoNewText(const QString& typed) {
         LayerTextOperation op;
         // Each below the last, so that the double click finds the new one.
         std::shared_ptr<TextLayer> text = op.drawText(op.textDefaultData(nullptr, QPointF(200, 100 + 90 * _typed++)));
@@ -78,12 +134,15 @@ protected:
         editor()->field()->selectAll();
         testutil::typeText(editor()->field(), typed);
         EXPECT_EQ(editor()->field()->toPlainText(), typed);
+        return text;
+    }
+
+    void pressOutside() {
         QWidget* outside = page->topToolBar()->rowArea()->viewport();
         QTest::mousePress(outside, Qt::LeftButton, {}, QPoint(5, 5));
         QTest::mouseRelease(outside, Qt::LeftButton, {}, QPoint(5, 5));
         settle();
         EXPECT_FALSE(editor()->isEditing());
-        return text;
     }
 
     // The file dropped on the board; the texts it added.
@@ -166,6 +225,24 @@ TEST_F(DesignShellScriptsTest, AnImportedTextKeepsEveryScriptAndARefusedLayoutIs
         importTexts(QStringLiteral("<text font-size=\"1e308pt\">你好</text><rect width=\"5\" height=\"5\"/>"));
     EXPECT_TRUE(refused.empty());
     EXPECT_EQ(notices, QStringList({StringExt::localString(QStringLiteral("PART_OF_THE_FILE_COULD_NOT_BE_READ"))}));
+}
+
+TEST_F(DesignShellScriptsTest, RightToLeftTextReadsAsTheEditorShowedItTypedOrImported) {
+    for (const ReadingCase& c : kReadingCases) {
+        SCOPED_TRACE(c.name);
+        const QString typed = QString::fromUtf8(c.text);
+        const std::shared_ptr<TextLayer> text = typeIntoNewText(typed);
+        EXPECT_EQ(shownLeftToRight(editor()->field(), c.shown), c.shown);
+        pressOutside();
+        EXPECT_EQ(text->text, typed);
+        EXPECT_EQ(text->lettersWithoutFont, 0);
+        EXPECT_EQ(drawnLeftToRight(*text, TextLayer::kLayoutFontSize, c.shown), c.shown);
+
+        const std::vector<std::shared_ptr<TextLayer>> imported =
+            importTexts(QStringLiteral("<text x=\"10\" y=\"40\" font-size=\"20\">%1</text>").arg(typed));
+        ASSERT_EQ(imported.size(), 1u);
+        EXPECT_EQ(drawnLeftToRight(*imported[0], 20, c.shown), c.shown);
+    }
 }
 
 TEST_F(DesignShellScriptsTest, LettersNoFontHasAreToldOnceOnEachRoad) {
