@@ -14,6 +14,7 @@
 #include "pages/canvas_design/text_field/custom_text_field_widget.h"
 #include "support/board_fixtures.h"
 #include "support/layer_board_fixture.h"
+#include "text_editor_stage.h"
 
 namespace {
 
@@ -21,18 +22,12 @@ class TextEditorTest : public lfx::LayerBoardTest {
 protected:
     void SetUp() override {
         lfx::LayerBoardTest::SetUp();
-        host.setGeometry(0, 0, 1000, 800);
-        outside = new QWidget(&host);
-        outside->setGeometry(900, 700, 100, 100);
-        editor = new CustomTextFieldWidget(&host);
-        editor->setGeometry(0, 0, 1000, 700);
-        host.show();
-        testutil::drainEvents();
+        stage.emplace();
+        editor = stage->editor;
     }
     void TearDown() override {
-        delete editor;
         editor = nullptr;
-        testutil::drainEvents();
+        stage.reset();
         lfx::LayerBoardTest::TearDown();
     }
     std::shared_ptr<TextLayer> newText(QPointF at) {
@@ -47,19 +42,14 @@ protected:
         app->getLayerHandler().onDoubleTapDown();
         testutil::drainEvents();
     }
-    void pressOutside() {
-        QTest::mousePress(outside, Qt::LeftButton, {}, QPoint(10, 10));
-        QTest::mouseRelease(outside, Qt::LeftButton, {}, QPoint(10, 10));
-        testutil::drainEvents();
-    }
+    void pressOutside() { stage->pressOutside(); }
     void retype(const QString& text) {
         editor->field()->selectAll();
         editor->field()->textCursor().removeSelectedText();
         QTest::keyClicks(editor->field(), text);
     }
 
-    QWidget host;
-    QWidget* outside = nullptr;
+    std::optional<TextEditorStage> stage;
     CustomTextFieldWidget* editor = nullptr;
 };
 
@@ -71,7 +61,7 @@ TEST_F(TextEditorTest, DoubleClickOnASelectedTextHidesItAndOpensTheBoxAtItsCorne
     select({text});
     app->getLayerHandler().onDoubleTapDown();
     // Checked before any event runs: on a loaded machine the delay can pass while events drain.
-    EXPECT_NE(host.focusWidget(), editor->field()) << "the caret comes only after the delay";
+    EXPECT_NE(stage->host.focusWidget(), editor->field()) << "the caret comes only after the delay";
     testutil::drainEvents();
     EXPECT_TRUE(app->currentSessionType<TextEditSession>());
     EXPECT_EQ(editor->editingLayer(), text);
@@ -79,7 +69,7 @@ TEST_F(TextEditorTest, DoubleClickOnASelectedTextHidesItAndOpensTheBoxAtItsCorne
     ASSERT_TRUE(editor->isBoxShown());
     EXPECT_EQ(editor->box()->pos(), QPoint(int(std::floor(bounds.left())), int(std::floor(bounds.top()))));
     EXPECT_EQ(editor->field()->toPlainText(), QStringLiteral("Text"));
-    EXPECT_TRUE(testutil::waitUntil([&] { return host.focusWidget() == editor->field(); }));
+    EXPECT_TRUE(testutil::waitUntil([&] { return stage->host.focusWidget() == editor->field(); }));
 }
 
 TEST_F(TextEditorTest, DoubleClickOnAShapeOpensNoBox) {
@@ -109,7 +99,7 @@ TEST_F(TextEditorTest, TypedTextIsWrittenBackByAPressOutsideWithoutAnUndoRecord)
 }
 
 TEST_F(TextEditorTest, APressOnTheTopToolBarCommitsToo) {
-    auto* bar = new LayerToolBarWidget([] {}, &host);
+    auto* bar = new LayerToolBarWidget([] {}, &stage->host);
     bar->setGeometry(0, 700, 900, 60);
     bar->show();
     auto text = newText(QPointF(120, 90));
@@ -142,10 +132,10 @@ TEST_F(TextEditorTest, ABlankTextDeletesTheLayerAndUndoBringsItBackVisible) {
 TEST_F(TextEditorTest, TabDoesNothingAndEnterStartsALineUnderTheWidthRule) {
     auto text = newText(QPointF(120, 90));
     doubleClick({text});
-    ASSERT_TRUE(testutil::waitUntil([&] { return host.focusWidget() == editor->field(); }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return stage->host.focusWidget() == editor->field(); }));
     QTest::keyClick(editor->field(), Qt::Key_Tab);
     EXPECT_EQ(editor->field()->toPlainText(), QStringLiteral("Text"));
-    EXPECT_EQ(host.focusWidget(), editor->field());
+    EXPECT_EQ(stage->host.focusWidget(), editor->field());
 
     const double minimum = text->boundingBox(false)->width() + 10 * editor->marginScale();
     QTest::keyClick(editor->field(), Qt::Key_Return);
