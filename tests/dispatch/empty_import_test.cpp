@@ -180,10 +180,17 @@ TEST_F(EmptyImportTest, AFileThatCannotBeOpenedAddsNothingAndSaysSoByUploadAndBy
     ASSERT_TRUE(makeSocketFile(socket));
     const QString socketPng = dir.filePath(QStringLiteral("socket.png"));
     ASSERT_TRUE(makeSocketFile(socketPng));
+    // Picked or dropped, then removed before the import reads it.
+    const QString removed = dir.filePath(QStringLiteral("removed.svg"));
+    QFile file(removed);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(wrapped(R"svg(<rect width="10" height="10"/>)svg"));
+    file.close();
+    ASSERT_TRUE(file.remove());
     auto square = fx::square(20, 20, 40);
     put({square});
     const std::size_t records = provider().undoStack.size();
-    for (const QString& path : {folder, socket, socketPng}) {
+    for (const QString& path : {folder, socket, socketPng, removed}) {
         SCOPED_TRACE(path.toStdString());
         notices.clear();
         uploadPath(path);
