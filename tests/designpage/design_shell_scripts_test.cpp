@@ -160,12 +160,21 @@ TEST_F(DesignShellScriptsTest, AnImportedTextKeepsEveryScriptAndARefusedLayoutIs
     ASSERT_EQ(both.size(), 2u);
     EXPECT_GT(both[1]->path.tightBounds().width(), both[0]->path.tightBounds().width() + 30);
 
-    // A size beyond float is still left out, and said.
-    notices.clear();
-    const std::vector<std::shared_ptr<TextLayer>> refused =
-        importTexts(QStringLiteral("<text font-size=\"1e308pt\">你好</text><rect width=\"5\" height=\"5\"/>"));
-    EXPECT_TRUE(refused.empty());
-    EXPECT_EQ(notices, QStringList({StringExt::localString(QStringLiteral("PART_OF_THE_FILE_COULD_NOT_BE_READ"))}));
+    // A text that would come in as an invisible layer is still left out, and said.
+    const ScriptCase leftOut[] = {
+        {"a size beyond float", "<text font-size=\"1e308pt\">你好</text>"},
+        {"kept blanks", "<text x=\"10\" y=\"40\" xml:space=\"preserve\">&#32; &#32;</text>"},
+        {"no-break and ideographic spaces", "<text x=\"10\" y=\"40\">&#160;&#x3000;</text>"},
+        {"a zero-width space", "<text x=\"10\" y=\"40\">\u200B</text>"},
+    };
+    for (const ScriptCase& c : leftOut) {
+        SCOPED_TRACE(c.name);
+        notices.clear();
+        const std::vector<std::shared_ptr<TextLayer>> refused =
+            importTexts(QString::fromUtf8(c.text) + QStringLiteral("<rect width=\"5\" height=\"5\"/>"));
+        EXPECT_TRUE(refused.empty());
+        EXPECT_EQ(notices, QStringList({StringExt::localString(QStringLiteral("PART_OF_THE_FILE_COULD_NOT_BE_READ"))}));
+    }
 }
 
 TEST_F(DesignShellScriptsTest, LettersNoFontHasAreToldOnceOnEachRoad) {
