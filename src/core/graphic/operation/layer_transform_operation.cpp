@@ -317,7 +317,8 @@ void LayerTransformOperation::_transformInputFontLineSpaceToHistory(PaintingBoar
     for (const LayerPtr& l : selectedTexts(*board.selectProvider))
         lineSpaces.insert(l->id, static_cast<TextLayer&>(*l).lineSpace.value_or(1));
     const BoundsMap before = _getSelectedLayersBoundsMap(board);
-    if (!static_cast<TextLayer&>(*last).changeFontWordsLineSpace(value)) return LayerTextOperation::refusedEditNotice();
+    const auto lineSpace = [value](TextLayer& text) { return text.changeFontWordsLineSpace(value); };
+    if (!LayerTextOperation::editTexts({last}, lineSpace)) return;
     const BoundsMap after = _getSelectedLayersBoundsMap(board);
     _pushTransformHistory(board, before, after, {}, {}, {}, lineSpaces);
 }
