@@ -205,6 +205,16 @@ TEST_F(DesignShellScriptsTest, LettersNoFontHasAreToldOnceOnEachRoad) {
     ASSERT_EQ(texts.size(), 2u) << "nothing of the file is lost";
     EXPECT_EQ(texts[1]->lettersWithoutFont, 1);
     EXPECT_EQ(notices, QStringList({key})) << "once for the file";
+
+    // A file with a part that cannot be read and a letter no font has says both, in one toast: a
+    // toast replaces the one before it.
+    notices.clear();
+    const std::vector<std::shared_ptr<TextLayer>> partly = importTexts(
+        QStringLiteral("<text font-size=\"1e308pt\">A</text><text x=\"10\" y=\"40\">A %1</text>").arg(kNoFontLetter));
+    ASSERT_EQ(partly.size(), 1u);
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].contains(StringExt::localString(QStringLiteral("PART_OF_THE_FILE_COULD_NOT_BE_READ"))));
+    EXPECT_TRUE(notices[0].contains(key));
 }
 
 struct NoticeCase {
