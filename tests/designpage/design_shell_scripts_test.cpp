@@ -1,15 +1,18 @@
 // Texts in scripts the default font has no letters for, on the design page: typed into the box on
 // the canvas or imported from a file, they draw the letters the editor showed (from a font on the
 // machine), in the order it showed them, measure in the bar's fields and reach MAKE. Letters that
-// no font has are told once.
+// no font has are told once, when a text gains them.
+#include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
+#include <QFile>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QAbstractTextDocumentLayout>
 #include <QScrollArea>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextLayout>
 
+#include "core/event/canvas_event.h"
 #include "core/event/event_dispatcher.h"
 #include "core/event/layer_tool_event.h"
 #include "core/graphic/layer/folder_layer.h"
@@ -19,6 +22,8 @@
 #include "core/utils/user_notice.h"
 #include "localization/string_ext.h"
 #include "pages/canvas_design/design_shell/design_board_widget.h"
+#include "pages/canvas_design/layer_sub_tool_bar/layer_sub_tool_bar_controller.h"
+#include "pages/canvas_design/layer_sub_tool_bar/layer_sub_tool_bar_widget.h"
 #include "pages/canvas_design/layer_tool_bar/layer_tool_bar_controller.h"
 #include "pages/canvas_design/layer_tool_bar/layer_tool_bar_widget.h"
 #include "pages/canvas_design/main_canvas/main_canvas_widget.h"
@@ -27,6 +32,7 @@
 #include "pages/device/output_config/output_config_view.h"
 #include "support/design_shell_fixture.h"
 #include "support/outline_words.h"
+#include "widgets/tool_input_button/tool_input_button.h"
 
 namespace {
 
@@ -38,14 +44,14 @@ struct ScriptCase {
     const char* text;
 };
 
-// An unassigned code point, so that no font on any machine has it; beyond the first plane, where a
-// text field takes one.
-const char* const kNoFontLetter = "\U00040000";
+// An unassigned code point: no font on any machine has it, whatever fonts the desktop adds.
+const QString kNoFontLetter = QString(QChar(0x0378));
 
 const ScriptCase kScripts[] = {
     {"Russian", "Привет"},
     {"Chinese", "你好"},
     {"Korean", "안녕하세요"},
+    {"Arabic", "مرحبا"},
     {"Latin and Chinese", "Hi 你好"},
 };
 
@@ -129,6 +135,11 @@ protected:
         std::shared_ptr<TextLayer> text = op.drawText(op.textDefaultData(nullptr, QPointF(200, 100 + 90 * _typed++)));
         text->layerHelper.needsPlacement = false;
         settle();
+        retype(text, typed);
+        return text;
+    }
+    // The text double-clicked, its text replaced by `typed`, then a press outside the box.
+    void retype(const std::shared_ptr<TextLayer>& text, const QString& typed) {
         QTest::mouseDClick(surface(), Qt::LeftButton, {}, text->boundingBox()->center().toPoint());
         EXPECT_TRUE(testutil::waitUntil([&] { return editor()->isEditing(); }));
         editor()->field()->selectAll();
@@ -219,12 +230,21 @@ TEST_F(DesignShellScriptsTest, AnImportedTextKeepsEveryScriptAndARefusedLayoutIs
     ASSERT_EQ(both.size(), 2u);
     EXPECT_GT(both[1]->path.tightBounds().width(), both[0]->path.tightBounds().width() + 30);
 
-    // A size beyond float is still left out, and said.
-    notices.clear();
-    const std::vector<std::shared_ptr<TextLayer>> refused =
-        importTexts(QStringLiteral("<text font-size=\"1e308pt\">你好</text><rect width=\"5\" height=\"5\"/>"));
-    EXPECT_TRUE(refused.empty());
-    EXPECT_EQ(notices, QStringList({StringExt::localString(QStringLiteral("PART_OF_THE_FILE_COULD_NOT_BE_READ"))}));
+    // A text that would come in as an invisible layer is still left out, and said.
+    const ScriptCase leftOut[] = {
+        {"a size beyond float", "<text font-size=\"1e308pt\">你好</text>"},
+        {"kept blanks", "<text x=\"10\" y=\"40\" xml:space=\"preserve\">&#32; &#32;</text>"},
+        {"no-break and ideographic spaces", "<text x=\"10\" y=\"40\">&#160;&#x3000;</text>"},
+        {"a zero-width space", "<text x=\"10\" y=\"40\">\u200B</text>"},
+    };
+    for (const ScriptCase& c : leftOut) {
+        SCOPED_TRACE(c.name);
+        notices.clear();
+        const std::vector<std::shared_ptr<TextLayer>> refused =
+            importTexts(QString::fromUtf8(c.text) + QStringLiteral("<rect width=\"5\" height=\"5\"/>"));
+        EXPECT_TRUE(refused.empty());
+        EXPECT_EQ(notices, QStringList({StringExt::localString(QStringLiteral("PART_OF_THE_FILE_COULD_NOT_BE_READ"))}));
+    }
 }
 
 TEST_F(DesignShellScriptsTest, RightToLeftTextReadsAsTheEditorShowedItTypedOrImported) {
@@ -247,7 +267,7 @@ TEST_F(DesignShellScriptsTest, RightToLeftTextReadsAsTheEditorShowedItTypedOrImp
 
 TEST_F(DesignShellScriptsTest, LettersNoFontHasAreToldOnceOnEachRoad) {
     const QString key = StringExt::localString(QStringLiteral("SOME_LETTERS_ARE_IN_NO_FONT"));
-    const QString typed = QStringLiteral("Hi ") + QString::fromUtf8(kNoFontLetter);
+    const QString typed = QStringLiteral("Hi ") + kNoFontLetter;
     const std::shared_ptr<TextLayer> text = typeNewText(typed);
     EXPECT_EQ(text->text, typed) << "the letters are kept";
     EXPECT_EQ(text->lettersWithoutFont, 1);
@@ -257,10 +277,99 @@ TEST_F(DesignShellScriptsTest, LettersNoFontHasAreToldOnceOnEachRoad) {
     notices.clear();
     const std::vector<std::shared_ptr<TextLayer>> texts =
         importTexts(QStringLiteral("<text x=\"10\" y=\"40\">%1</text><text x=\"10\" y=\"80\">A %1</text>")
-                        .arg(QString::fromUtf8(kNoFontLetter)));
+                        .arg(kNoFontLetter));
     ASSERT_EQ(texts.size(), 2u) << "nothing of the file is lost";
     EXPECT_EQ(texts[1]->lettersWithoutFont, 1);
     EXPECT_EQ(notices, QStringList({key})) << "once for the file";
+
+    // A file with a part that cannot be read and a letter no font has says both, in one toast: a
+    // toast replaces the one before it.
+    notices.clear();
+    const std::vector<std::shared_ptr<TextLayer>> partly = importTexts(
+        QStringLiteral("<text font-size=\"1e308pt\">A</text><text x=\"10\" y=\"40\">A %1</text>").arg(kNoFontLetter));
+    ASSERT_EQ(partly.size(), 1u);
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].contains(StringExt::localString(QStringLiteral("PART_OF_THE_FILE_COULD_NOT_BE_READ"))));
+    EXPECT_TRUE(notices[0].contains(key));
 }
+
+struct NoticeCase {
+    const char* name;
+    QString typed;
+    bool toldWhenTyped;
+};
+void PrintTo(const NoticeCase& c, std::ostream* os) { *os << c.name; }
+
+class LettersNoFontHas : public DesignShellScriptsTest, public ::testing::WithParamInterface<NoticeCase> {
+protected:
+    LayerSubToolBarWidget* subBar() const { return page->board()->subToolBar(); }
+    // A click on an arrow of a field of the sub bar, as the user steps it.
+    void step(ToolInputButton* (LayerSubToolBarWidget::*input)() const, const char* arrow) {
+        ASSERT_TRUE(testutil::waitUntil([&] { return subBar() != nullptr; }));
+        auto* button = (subBar()->*input)()->findChild<QAbstractButton*>(QString::fromLatin1(arrow));
+        ASSERT_TRUE(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        settle();
+    }
+};
+
+// A text is told of letters that no font has when it gains some, and not again for those it
+// already lacked: not at a step of the sub bar's fields, an alignment, a font change or a commit
+// of the same text. Texts whose letters all have a font are told nothing until they gain one.
+TEST_P(LettersNoFontHas, AreToldWhenATextGainsThemAndNotAgain) {
+    const NoticeCase& c = GetParam();
+    const QString told = StringExt::localString(QStringLiteral("SOME_LETTERS_ARE_IN_NO_FONT"));
+    ASSERT_NE(told, QStringLiteral("SOME_LETTERS_ARE_IN_NO_FONT"));
+    const std::shared_ptr<TextLayer> text = typeNewText(c.typed);
+    EXPECT_EQ(notices, c.toldWhenTyped ? QStringList{told} : QStringList());
+    // A press on nothing ends the editing; a click on the text selects it for the sub bar.
+    QTest::mouseClick(surface(), Qt::LeftButton, {}, QPoint(surface()->width() - 20, surface()->height() - 20));
+    settle();
+    QTest::mouseClick(surface(), Qt::LeftButton, {}, text->boundingBox()->center().toPoint());
+    settle();
+    ASSERT_EQ(selector().selected, LayerList{text});
+
+    QFile abel(QStringLiteral(":/assets/fonts/Abel-Regular.ttf"));
+    ASSERT_TRUE(abel.open(QIODevice::ReadOnly));
+    const SystemFontMap font{abel.readAll(), QStringLiteral("Abel"), QStringLiteral("Abel")};
+    const struct {
+        const char* name;
+        std::function<void()> edit;
+        std::function<bool()> took;
+    } edits[] = {
+        {"letter spacing up", [&] { step(&LayerSubToolBarWidget::wordSpaceInput, "arrowUp"); },
+         [&] { return text->wordSpace == 1; }},
+        {"line spacing up", [&] { step(&LayerSubToolBarWidget::lineSpaceInput, "arrowUp"); },
+         [&] { return text->lineSpace == 2; }},
+        {"font size down", [&] { step(&LayerSubToolBarWidget::fontSizeInput, "arrowDown"); },
+         [&] { return text->fontSize == 63; }},
+        {"centred", [&] { subBar()->controller()->onAlignPressed(TextLayerToolBarAction::alignCenter); },
+         [&] { return text->align == LayerTextAlign::Center; }},
+        {"another font", [&] { EventDispatcher::dispatch(SystemFontRefreshCanvasTextEvent(font)); },
+         [&] { return text->fontName == QStringLiteral("Abel"); }},
+        {"the same text committed", [&] { retype(text, c.typed); }, [&] { return text->text == c.typed; }},
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.name);
+        notices.clear();
+        e.edit();
+        EXPECT_TRUE(e.took());
+        EXPECT_EQ(notices, QStringList());
+    }
+
+    const QString gained = c.typed + kNoFontLetter;
+    notices.clear();
+    retype(text, gained);
+    EXPECT_EQ(text->text, gained);
+    EXPECT_EQ(notices, QStringList{told}) << "a letter no font has, gained";
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, LettersNoFontHas,
+                         ::testing::Values(NoticeCase{"Russian", QStringLiteral("Привет"), false},
+                                           NoticeCase{"Chinese", QStringLiteral("你好"), false},
+                                           NoticeCase{"Korean", QStringLiteral("안녕하세요"), false},
+                                           NoticeCase{"Arabic", QStringLiteral("مرحبا"), false},
+                                           NoticeCase{"LatinAndALetterInNoFont", "Hi " + kNoFontLetter, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

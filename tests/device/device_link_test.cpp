@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QLibrary>
 #include <QRegularExpression>
+#include <optional>
 
 #include "core/device/model/device_cutting_model.h"
 #include "core/device/model/device_json.h"
@@ -158,11 +159,28 @@ TEST_F(DeviceLinkTest, EverySubjectIsAnsweredWithItsReplyAndEvents) {
     }
 }
 
+// The service started in a process whose numbers are written with a comma, as on a German
+// desktop. The locale is switched before the service starts its threads and back after they have
+// ended: setlocale() is not safe while another thread runs.
+class DeviceLinkCommaTest : public DeviceLinkTest {
+protected:
+    void SetUp() override {
+        _comma.emplace();
+        if (!_comma->reason().isEmpty()) GTEST_SKIP() << _comma->reason().toStdString();
+        DeviceLinkTest::SetUp();
+    }
+    void TearDown() override {
+        if (_comma->reason().isEmpty()) DeviceLinkTest::TearDown();
+        _comma.reset();
+    }
+
+private:
+    std::optional<CommaNumbers> _comma;
+};
+
 // The machine reads numbers with a point whatever the locale of the process the service is loaded
 // in: on a German desktop "1,5" is still no number to it, and "1.5" is one.
-TEST_F(DeviceLinkTest, TheMachineReadsNumbersWithAPointWhateverTheHostsLocale) {
-    const CommaNumbers comma;
-    if (!comma.reason().isEmpty()) GTEST_SKIP() << comma.reason().toStdString();
+TEST_F(DeviceLinkCommaTest, TheMachineReadsNumbersWithAPointWhateverTheHostsLocale) {
     ASSERT_NO_FATAL_FAILURE(connectUsb());
     const struct {
         const char* command;

@@ -36,6 +36,9 @@ std::vector<NothingToRead> nothingToRead() {
         {"one path scaled by 1e38", wrapped(R"svg(<g transform="scale(1e38)"><path d="M0 0 L10 0 L0 10 Z"/></g>)svg")},
         {"a text whose layout is refused", wrapped(R"svg(<text x="5" y="40" word-spacing="1.7e308">a b c</text>)svg")},
         {"a text of 1e308pt", wrapped(R"svg(<text x="5" y="40" font-size="1e308pt">A</text>)svg")},
+        {"a text of kept blanks", wrapped(R"svg(<text x="5" y="40" xml:space="preserve">&#32; &#32;</text>)svg")},
+        {"a text of no-break and ideographic spaces", wrapped(R"svg(<text x="5" y="40">&#160;&#x3000;</text>)svg")},
+        {"a text of a zero-width space", wrapped("<text x=\"5\" y=\"40\">\u200B</text>")},
         {"empty groups", wrapped("<g><g/></g><g/>")},
         {"no element", wrapped("")},
         {"truncated XML", R"svg(<svg xmlns="http://www.w3.org/2000/svg"><rect width="10" height="10"/)svg"},
@@ -180,10 +183,17 @@ TEST_F(EmptyImportTest, AFileThatCannotBeOpenedAddsNothingAndSaysSoByUploadAndBy
     ASSERT_TRUE(makeSocketFile(socket));
     const QString socketPng = dir.filePath(QStringLiteral("socket.png"));
     ASSERT_TRUE(makeSocketFile(socketPng));
+    // Picked or dropped, then removed before the import reads it.
+    const QString removed = dir.filePath(QStringLiteral("removed.svg"));
+    QFile file(removed);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(wrapped(R"svg(<rect width="10" height="10"/>)svg"));
+    file.close();
+    ASSERT_TRUE(file.remove());
     auto square = fx::square(20, 20, 40);
     put({square});
     const std::size_t records = provider().undoStack.size();
-    for (const QString& path : {folder, socket, socketPng}) {
+    for (const QString& path : {folder, socket, socketPng, removed}) {
         SCOPED_TRACE(path.toStdString());
         notices.clear();
         uploadPath(path);

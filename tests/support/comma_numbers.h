@@ -2,6 +2,8 @@
 // The C library's numbers written with a comma before the fraction for one scope, as on a German
 // desktop: the installed de_DE.UTF-8, else one built by localedef into a temporary folder, so that
 // the test holds whether or not the machine has the locale. Empty reason() when it is in force.
+// The C library's locale is the whole process's and setlocale() is not safe while another thread
+// runs: make it before the code under test starts a thread, and end it after they have ended.
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>

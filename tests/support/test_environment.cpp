@@ -32,6 +32,16 @@ TestEnvironment::TestEnvironment() : _home(QDir::tempPath() + QStringLiteral("/p
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
 
+    // The fonts a test sees are the machine's, found where the system looks by default (the
+    // configuration fontconfig was built with, the XDG default folders): the caller's font
+    // configuration, language for font choice and data folders never add, hide or reorder one (the
+    // fallback for letters a font lacks takes the first font that has them). Only the tests' own
+    // PENWICK_TEST_FONTCONFIG_FILE, set by a label's ctest properties, names another configuration.
+    for (const char* name : {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "FC_LANG"}) qunsetenv(name);
+    if (const QByteArray own = qgetenv("PENWICK_TEST_FONTCONFIG_FILE"); !own.isEmpty()) qputenv("FONTCONFIG_FILE", own);
+    qputenv("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
+    qputenv("XDG_CONFIG_DIRS", "/etc/xdg");
+
     // Offscreen, nothing a test starts finds a screen.
     if (qgetenv("QT_QPA_PLATFORM").isEmpty() || qgetenv("QT_QPA_PLATFORM").startsWith("offscreen")) {
         qunsetenv("DISPLAY");

@@ -5,6 +5,7 @@
 
 #include <QEventLoop>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QThread>
 #include <algorithm>
@@ -31,6 +32,13 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
 void typeText(QWidget* w, const QString& text) {
     for (char32_t cp : text.toUcs4()) {
         const QString one = QString::fromUcs4(&cp, 1);
+        // A field takes no key text of an unassigned code point; an input method's commit it takes.
+        if (QChar::category(cp) == QChar::Other_NotAssigned) {
+            QInputMethodEvent commit;
+            commit.setCommitString(one);
+            QCoreApplication::sendEvent(w, &commit);
+            continue;
+        }
         QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, one);
         QCoreApplication::sendEvent(w, &press);
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, one);

@@ -46,7 +46,8 @@ std::pair<int, int> inkColumns(const QImage& image);
 QStringList linesOf(const QString& path);
 
 // Sends text as one key event per character, as a keyboard or an input method of any language
-// commits it (QTest's key clicks take Latin letters only).
+// commits it (QTest's key clicks take Latin letters only); an unassigned code point, which no key
+// gives, as an input method's commit.
 void typeText(QWidget* w, const QString& text);
 
 }  // namespace testutil

@@ -46,7 +46,8 @@ std::string systemFamilies(const QStringList& registered) {
         if (!registered.contains(family) && !generic.contains(family)) system << family;
     return system.join(QStringLiteral(", ")).toStdString();
 }
-constexpr const char* kNoSystemFonts = "the desktop's fonts are in reach (ctest points FONTCONFIG_FILE at a configuration without fonts)";
+constexpr const char* kNoSystemFonts =
+    "the desktop's fonts are in reach (ctest points PENWICK_TEST_FONTCONFIG_FILE at a configuration without fonts)";
 
 class FontCoverage : public ::testing::TestWithParam<QString> {
 protected:

@@ -140,6 +140,8 @@ TEST_F(DeskDropTest, OnlyTheLastFileWithAnExactSuffixIsImportedInTheDesignSessio
         {"three files: the last", {"x.svg", "y.svg", "z.png"}, none, 0, 1, 0, nullptr},
         {"last one refused", {"x.svg", "notes.txt"}, none, 0, 0, 0, nullptr},
         {"6 MB svg", {"big.svg"}, none, 0, 0, 0, "THE_FILE_CANNOT_BE_LARGER_THAN_5_MB"},
+        {"removed before the drop", {"gone.svg"}, [this] { ASSERT_TRUE(QFile::remove(dir.filePath("gone.svg"))); },
+         0, 0, 0, "THE_FILE_COULD_NOT_BE_OPENED"},
         {"output page", {"a.svg"}, [this] { use<CanvasOutputSession>(); }, 0, 0, 0, nullptr},
         {"material library", {"a.svg"}, [this] { use<MaterialLibraySession>(); }, 0, 0, 0, nullptr},
         {"cloud space", {"a.svg"}, [this] { use<MySpaceSession>(); }, 0, 0, 0, nullptr},

@@ -301,13 +301,17 @@ double LayerProvider::zoom() const {
 
 namespace {
 
-// Said once an import: the elements that could not be read were left out, the others came in; or
-// else some letters of its texts are in no font on the machine and draw nothing.
+// Said once an import: the elements that could not be read were left out, the others came in;
+// some letters of its texts are in no font on the machine and draw nothing. Both in one toast, as
+// a toast replaces the one before it; sentences ending in an ideographic full stop take no space.
 void tellUnreadable(int unreadable, int lettersWithoutFont) {
-    if (unreadable > 0)
-        UserNotice::showError(StringExt::localString(QStringLiteral("PART_OF_THE_FILE_COULD_NOT_BE_READ")));
-    else if (lettersWithoutFont > 0)
-        UserNotice::showError(StringExt::localString(QStringLiteral("SOME_LETTERS_ARE_IN_NO_FONT")));
+    QString said;
+    if (unreadable > 0) said = StringExt::localString(QStringLiteral("PART_OF_THE_FILE_COULD_NOT_BE_READ"));
+    if (lettersWithoutFont > 0) {
+        if (!said.isEmpty() && !said.endsWith(QChar(0x3002))) said += QLatin1Char(' ');
+        said += StringExt::localString(QStringLiteral("SOME_LETTERS_ARE_IN_NO_FONT"));
+    }
+    if (!said.isEmpty()) UserNotice::showError(said);
 }
 
 }  // namespace

@@ -70,6 +70,12 @@ QString describe(const QException& e) {
     return QString::fromUtf8(e.what());
 }
 
+// Told to the user; the reason goes to the log.
+QFuture<LocalFileType> couldNotOpen(const QString& reason) {
+    UserNotice::showError(StringExt::localString(QStringLiteral("THE_FILE_COULD_NOT_BE_OPENED")));
+    return QtFuture::makeExceptionalFuture<LocalFileType>(LocalFileError(reason));
+}
+
 // The failures of an import end in the error log and `none`.
 QFuture<LocalFileType> loggingFailures(QFuture<LocalFileType> future) {
     return future
@@ -199,8 +205,8 @@ LayerList LayerCommonOperation::doCopyAndPasteLayer(const LayerList& layers) {
 
 QFuture<LocalFileType> LayerCommonOperation::localFileHandle(const QString& path) {
     QFile file(path);
-    if (!file.exists()) return QtFuture::makeExceptionalFuture<LocalFileType>(LocalFileError(
-        QStringLiteral("cannot open file, no such file: '%1'").arg(path)));
+    // A stale drop, or a file removed after it was picked, is one that cannot be opened.
+    if (!file.exists()) return couldNotOpen(QStringLiteral("cannot open file, no such file: '%1'").arg(path));
     if (file.size() > kMaxImportBytes) {
         UserNotice::showError(StringExt::localString(QStringLiteral("THE_FILE_CANNOT_BE_LARGER_THAN_5_MB")));
         return QtFuture::makeReadyFuture(LocalFileType::none);
@@ -212,11 +218,8 @@ QFuture<LocalFileType> LayerCommonOperation::localFileHandle(const QString& path
         UserNotice::showError(StringExt::localString(QStringLiteral("THE_FILE_FORMAT_IS_INCORRECT")));
         return QtFuture::makeReadyFuture(LocalFileType::none);
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        UserNotice::showError(StringExt::localString(QStringLiteral("THE_FILE_COULD_NOT_BE_OPENED")));
-        return QtFuture::makeExceptionalFuture<LocalFileType>(LocalFileError(
-            QStringLiteral("cannot open file '%1': %2").arg(path, file.errorString())));
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return couldNotOpen(QStringLiteral("cannot open file '%1': %2").arg(path, file.errorString()));
     const QByteArray bytes = file.readAll();
     if (raster) {
         if (const RasterFileHandler& handler = rasterHandler()) handler(bytes);

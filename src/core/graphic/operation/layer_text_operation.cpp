@@ -3,6 +3,7 @@
 #include <QFuture>
 #include <QCoreApplication>
 #include <algorithm>
+#include <functional>
 
 #include "core/application/application.h"
 #include "core/event/canvas_event.h"
@@ -30,24 +31,6 @@ LayerList selectedTextTargets(const SelectProvider& selector) {
     return out;
 }
 
-// Runs the edit on every layer that is exactly a TextLayer. A layer that refuses it keeps what it
-// had; the user is told once, or else once that some letters are in no font. True when any layer
-// took the edit.
-template <class Edit>
-bool editTexts(const LayerList& layers, Edit edit) {
-    bool taken = false;
-    bool refused = false;
-    bool lettersWithoutFont = false;
-    for (const LayerPtr& l : layers) {
-        if (!isExactly<TextLayer>(l)) continue;
-        auto& text = static_cast<TextLayer&>(*l);
-        (edit(text) ? taken : refused) = true;
-        lettersWithoutFont = lettersWithoutFont || text.lettersWithoutFont > 0;
-    }
-    if (refused) LayerTextOperation::refusedEditNotice();
-    else if (lettersWithoutFont) LayerTextOperation::lettersWithoutFontNotice();
-    return taken;
-}
 }  // namespace
 
 DrawTextData LayerTextOperation::textDefaultData(QWidget*, const QPointF& position) {
@@ -147,10 +130,18 @@ bool LayerTextOperation::updateWordSpaceTextLayer(double spacing, const LayerLis
     return taken;
 }
 
-void LayerTextOperation::refusedEditNotice() {
-    UserNotice::showError(StringExt::localString(QStringLiteral("THE_TEXT_WOULD_BECOME_TOO_LARGE")));
-}
-
-void LayerTextOperation::lettersWithoutFontNotice() {
-    UserNotice::showError(StringExt::localString(QStringLiteral("SOME_LETTERS_ARE_IN_NO_FONT")));
+bool LayerTextOperation::editTexts(const LayerList& layers, const std::function<bool(TextLayer&)>& edit) {
+    bool taken = false;
+    bool refused = false;
+    bool gained = false;
+    for (const LayerPtr& l : layers) {
+        if (!isExactly<TextLayer>(l)) continue;
+        auto& text = static_cast<TextLayer&>(*l);
+        const int lacked = text.lettersWithoutFont;
+        (edit(text) ? taken : refused) = true;
+        gained = gained || text.lettersWithoutFont > lacked;
+    }
+    if (refused) UserNotice::showError(StringExt::localString(QStringLiteral("THE_TEXT_WOULD_BECOME_TOO_LARGE")));
+    else if (gained) UserNotice::showError(StringExt::localString(QStringLiteral("SOME_LETTERS_ARE_IN_NO_FONT")));
+    return taken;
 }

@@ -5,6 +5,7 @@
 #include <QFuture>
 #include <QPointF>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "core/graphic/common/layer_mixin.h"
@@ -44,10 +45,9 @@ public:
     // Every layer that is exactly a TextLayer takes the word spacing and is laid out again. True
     // when any took it.
     bool updateWordSpaceTextLayer(double spacing, const LayerList& layers);
-    // These operations, and every other road that edits a text, tell the user with this notice
-    // when a layer refused the edit (its outline would leave float) and kept what it had.
-    static void refusedEditNotice();
-    // ... and with this one when a layer took it but some of its letters are in no font on the
-    // machine (they draw nothing).
-    static void lettersWithoutFontNotice();
+    // Every road that edits texts goes through here: the edit runs on each layer that is exactly a
+    // TextLayer, and the user is told once, that a layer refused it (its outline would leave float)
+    // and kept what it had, or else that a text gained letters no font on the machine has (they
+    // draw nothing). Letters a text already lacked are not told again. True when any layer took it.
+    static bool editTexts(const LayerList& layers, const std::function<bool(TextLayer&)>& edit);
 };

@@ -314,9 +314,7 @@ void LayerTransformOperation::_transformInputFontLineSpaceToHistory(PaintingBoar
     for (const LayerPtr& l : selectedTexts(*board.selectProvider))
         lineSpaces.insert(l->id, static_cast<TextLayer&>(*l).lineSpace.value_or(1));
     const auto change = [&] {
-        if (static_cast<TextLayer&>(*last).changeFontWordsLineSpace(value)) return true;
-        LayerTextOperation::refusedEditNotice();
-        return false;
+        return LayerTextOperation::editTexts({last}, [value](TextLayer& text) { return text.changeFontWordsLineSpace(value); });
     };
     _transformTextsToHistory(board, change, {}, lineSpaces);
 }

@@ -222,7 +222,7 @@ void LayerSubToolBarController::changeTextAlign(TextLayerToolBarAction action) {
     else if (action == TextLayerToolBarAction::alignRight) align = LayerTextAlign::Right;
     const std::shared_ptr<TextLayer> text = selectedText();
     if (!text || text->align.value_or(LayerTextAlign::Left) == align) return;
-    if (!text->changeTextAlign(align)) LayerTextOperation::refusedEditNotice();
+    LayerTextOperation::editTexts({text}, [align](TextLayer& t) { return t.changeTextAlign(align); });
     redrawFrame(text);
     refresh();
 }

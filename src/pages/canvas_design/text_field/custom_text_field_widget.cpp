@@ -100,7 +100,7 @@ void CustomTextFieldWidget::onDirty(const DirtyEvent& event) {
             const QString text = _field->toPlainText();
             if (!text.isEmpty()) {
                 _editingLayer->setVisible(true);
-                if (!_editingLayer->setText(text)) LayerTextOperation::refusedEditNotice();
+                LayerTextOperation::editTexts({_editingLayer}, [&text](TextLayer& t) { return t.setText(text); });
                 _editingLayer.reset();
                 _isEditing = false;
             }
@@ -170,12 +170,8 @@ void CustomTextFieldWidget::commit() {
     const std::shared_ptr<TextLayer> layer = _editingLayer;
     const QString text = _field->toPlainText();
     if (!text.trimmed().isEmpty()) {
-        if (layer->setText(text)) {
+        if (LayerTextOperation::editTexts({layer}, [&text](TextLayer& t) { return t.setText(text); }))
             layer->showFontSize = layer->fontSize;
-            if (layer->lettersWithoutFont > 0) LayerTextOperation::lettersWithoutFontNotice();
-        } else {
-            LayerTextOperation::refusedEditNotice();
-        }
         layer->setVisible(true);
         eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeDirtyEvent::LayerList{layer},
                                                 LayerTreeOperation::clearSingleCache);

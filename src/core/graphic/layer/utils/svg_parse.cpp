@@ -92,8 +92,10 @@ void addText(ResvgRenderText* handle, FolderLayer& parent, const std::optional<Q
     TextLayoutReport report;
     Path outline = Graphic::parseFontPath(fontBytes, t.text, t.fontSize, t.wordSpace, 0, t.lineSpace,
                                           TextLayoutAlign::Left, &report);
-    // A layout the library refuses (sizes or spacings beyond float) would be an invisible layer.
-    if (report.refused) {
+    // A layout the library refuses (sizes or spacings beyond float), and a text of blanks or
+    // zero-width characters only, would be an invisible layer. A text whose letters are in no font
+    // comes in all the same: it is told, and a later font may draw it.
+    if (report.refused || (outline.isEmpty() && report.lettersWithoutFont == 0)) {
         ++unreadable.count;
         return;
     }
@@ -190,7 +192,7 @@ QFuture<SvgParseResponse> run(const QString& svg, Walk&& body) {
         const SvgParseResult parsed =
             Graphic::parseSvgFromString(svg, SvgParse::kMaxLayers, SvgParse::userUnitsPerInch());
         if (parsed.code == -1 || !parsed.tree) {
-            promise.addResult(SvgParseResponse{.code = -1, .overLimit = parsed.overLimit});
+            promise.addResult(SvgParseResponse{.code = -1, .root = nullptr, .overLimit = parsed.overLimit});
         } else {
             ResvgRenderTree* tree = parsed.tree;
             Release releaseTree{[&] { Graphic::freeTreePtr(tree); }};
@@ -202,7 +204,7 @@ QFuture<SvgParseResponse> run(const QString& svg, Walk&& body) {
                                                .lettersWithoutFont = unreadable.lettersWithoutFont});
         }
     } catch (const TooManyLayers&) {
-        promise.addResult(SvgParseResponse{.code = -1, .overLimit = true});
+        promise.addResult(SvgParseResponse{.code = -1, .root = nullptr, .overLimit = true});
     } catch (...) {
         promise.setException(std::current_exception());
     }

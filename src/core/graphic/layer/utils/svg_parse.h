@@ -20,7 +20,8 @@ struct SvgParseResponse {
     // Absent when code is -1.
     std::shared_ptr<FolderLayer> root;
     // Elements left out because their geometry (or a text's size) does not fit in float once
-    // transformed; the rest of the file is in `root`.
+    // transformed, or because a text draws nothing though every letter has a font (blanks only);
+    // the rest of the file is in `root`.
     int unreadable = 0;
     // Letters of the texts that came in that no font on the machine has (they draw nothing).
     int lettersWithoutFont = 0;
