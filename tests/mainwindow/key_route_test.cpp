@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
@@ -347,6 +348,20 @@ INSTANTIATE_TEST_SUITE_P(
                      ASSERT_NE(QApplication::focusWidget(), t.windowFocus()) << "Tab moved the focus";
                  }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DesignKeysTest, AnArrowKeyAfterAClickOnAToolRowsArrowMovesTheSelectionNotTheRow) {
+    press(Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(testutil::waitUntil([&] { return selection().selected.size() == designLayerCount(); }));
+    ASSERT_NO_FATAL_FAILURE(clickArrow(topRow()->rightArrow(), topRow()->rightArrow()));
+    const int scrolled = topRow()->rowArea()->horizontalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    const LayerPtr layer = selection().selected.front();
+    const double left = layer->boundingBox()->left();
+
+    press(Qt::Key_Left);
+    EXPECT_TRUE(testutil::waitUntil([&] { return layer->boundingBox()->left() < left; })) << "the selection moved left";
+    EXPECT_EQ(topRow()->rowArea()->horizontalScrollBar()->value(), scrolled) << "the row stayed where the arrow took it";
+}
 
 struct FieldRow {
     const char* name;
