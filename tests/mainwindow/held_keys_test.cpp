@@ -6,21 +6,14 @@
 #include <QPromise>
 #include <QTest>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "core/application/user_interface_session.h"
-#include "core/graphic/layer/feature/feature_layer.h"
 #include "core/graphic/operation/layer_common_operation.h"
-#include "core/painting_board/painting_board.h"
-#include "core/provider/layer_provider.h"
 #include "main_window_fixture.h"
-#include "pages/canvas_design/design_shell/design_board_widget.h"
-#include "pages/canvas_design/design_shell/design_shell_widget.h"
-#include "pages/canvas_design/main_canvas/main_canvas_widget.h"
 #include "pages/main_window/main_window_widget.h"
 #include "pages/save/save_production_widget.h"
 #include "support/test_util.h"
@@ -83,30 +76,6 @@ public:
     QPointer<QFileDialog> dialog;
 };
 
-QWidget* canvasOf(MainWindowWidget* view) {
-    auto* shell = view->designPage()->findChild<DesignShellWidget*>();
-    return shell ? shell->board()->canvas()->canvas() : nullptr;
-}
-
-// The design's own layers (no grid, no selection frame).
-std::size_t layerCount() {
-    const LayerList& layers = Application::currentBoard()->layerProvider->layers;
-    return std::size_t(std::count_if(layers.begin(), layers.end(), [](const LayerPtr& l) { return !isFeature(l); }));
-}
-
-// Something on the board: R, then a drag on the canvas.
-void drawRectangle(MainWindowWidget* view, QWidget* focusNode) {
-    QWidget* canvas = canvasOf(view);
-    ASSERT_NE(canvas, nullptr);
-    const std::size_t before = layerCount();
-    QTest::keyClick(focusNode, Qt::Key_R);
-    const QPoint from = canvas->rect().center(), to = from + QPoint(120, 80);
-    QTest::mousePress(canvas, Qt::LeftButton, {}, from);
-    for (int i = 1; i <= 6; ++i) QTest::mouseMove(canvas, from + (to - from) * i / 6);
-    QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
-    ASSERT_TRUE(testutil::waitUntil([&] { return layerCount() == before + 1; }));
-}
-
 std::string heldNames(const HardwareKeyboard& keys) {
     QStringList names;
     for (int k : keys.logicalKeysPressed()) names << QKeySequence(k).toString();
@@ -121,12 +90,6 @@ std::string keysAtTheLastPress(const QString& log) {
     if (at < 0) return "no press logged";
     const qsizetype end = log.indexOf(QLatin1Char('\n'), at);
     return log.mid(at + mark.size(), end < 0 ? -1 : end - at - mark.size()).trimmed().toStdString();
-}
-
-// Where a key event goes while `w` shows: its focused widget, or the window itself.
-QWidget* keyTarget(QWidget* w) {
-    QWidget* focus = QApplication::focusWidget();
-    return focus && focus->window() == w->window() ? focus : w->window();
 }
 
 }  // namespace
@@ -148,7 +111,7 @@ protected:
 TEST_F(HeldKeysTest, KeysLetGoWhileADialogOrPopupHasTheKeyboardAreNotHeldAfterIt) {
     KeyboardStaysWithTheWindow stays(window.get());
     Picker picker(window.get(), dir.path());
-    ASSERT_NO_FATAL_FAILURE(drawRectangle(view, controller->focusNode));
+    ASSERT_NO_FATAL_FAILURE(drawRectangle());
     auto* dropdown = new DropdownMenuButton(DropdownMenuButton::Style{});
     dropdown->setEntries({QStringLiteral("A4"), QStringLiteral("Letter")}, 0);
     view->designPage()->layout()->addWidget(dropdown);
@@ -234,22 +197,21 @@ TEST_F(HeldKeysTest, KeysLetGoWhileADialogOrPopupHasTheKeyboardAreNotHeldAfterIt
 }
 
 TEST_F(HeldKeysTest, AModifierLetGoUnseenIsNotHeldAtTheNextKeyOrPress) {
-    ASSERT_NO_FATAL_FAILURE(drawRectangle(view, controller->focusNode));
+    ASSERT_NO_FATAL_FAILURE(drawRectangle());
     QTest::keyClick(controller->focusNode, Qt::Key_V);
     ASSERT_TRUE(app->isSelectSession());
-    const std::size_t drawn = layerCount();
+    const std::size_t drawn = designLayerCount();
 
     // Ctrl goes down here and comes up where this window never hears of it.
     QTest::keyPress(controller->focusNode, Qt::Key_Control);
     ASSERT_TRUE(keys.isPressed(Qt::Key_Control));
     QTest::keyClick(controller->focusNode, Qt::Key_Z);
     testutil::drainEvents();
-    EXPECT_EQ(layerCount(), drawn) << "Z alone undid nothing";
+    EXPECT_EQ(designLayerCount(), drawn) << "Z alone undid nothing";
     EXPECT_FALSE(keys.isPressed(Qt::Key_Control));
 
     QTest::keyPress(controller->focusNode, Qt::Key_Control);
-    QWidget* canvas = canvasOf(view);
-    QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->rect().topLeft() + QPoint(40, 40));
+    QTest::mouseClick(canvas(), Qt::LeftButton, {}, canvas()->rect().topLeft() + QPoint(40, 40));
     EXPECT_FALSE(keys.isPressed(Qt::Key_Control));
     EXPECT_EQ(keysAtTheLastPress(logText()), "{}");
 }

@@ -2,8 +2,13 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QTest>
+#include <algorithm>
 
 #include "core/device/device_manager.h"
+#include "core/graphic/layer/feature/feature_layer.h"
+#include "core/painting_board/painting_board.h"
+#include "core/provider/layer_provider.h"
 #include "core/event/event_dispatcher.h"
 #include "core/event/user_interface_event.h"
 #include "foundation/config/global_instance.h"
@@ -11,6 +16,9 @@
 #include "foundation/manager/user_info_manager.h"
 #include "foundation/network/http_api.h"
 #include "foundation/network/http_client.h"
+#include "pages/canvas_design/design_shell/design_board_widget.h"
+#include "pages/canvas_design/design_shell/design_shell_widget.h"
+#include "pages/canvas_design/main_canvas/main_canvas_widget.h"
 #include "pages/main_window/main_window_widget.h"
 #include "support/test_util.h"
 #include "widgets/modal_route/modal_route.h"
@@ -91,4 +99,31 @@ QString MainWindowTest::logText() {
     QFile f(LoggerManager::instance().currentFile());
     if (!f.open(QIODevice::ReadOnly)) return {};
     return QString::fromUtf8(f.readAll());
+}
+
+QWidget* MainWindowTest::keyTarget(QWidget* w) {
+    QWidget* focus = QApplication::focusWidget();
+    return focus && focus->window() == w->window() ? focus : w->window();
+}
+
+QWidget* MainWindowTest::canvas() const {
+    auto* shell = view ? view->designPage()->findChild<DesignShellWidget*>() : nullptr;
+    return shell ? shell->board()->canvas()->canvas() : nullptr;
+}
+
+std::size_t MainWindowTest::designLayerCount() {
+    const LayerList& layers = Application::currentBoard()->layerProvider->layers;
+    return std::size_t(std::count_if(layers.begin(), layers.end(), [](const LayerPtr& l) { return !isFeature(l); }));
+}
+
+void MainWindowTest::drawRectangle() {
+    QWidget* surface = canvas();
+    ASSERT_NE(surface, nullptr);
+    const std::size_t before = designLayerCount();
+    QTest::keyClick(controller->focusNode, Qt::Key_R);
+    const QPoint from = surface->rect().center(), to = from + QPoint(120, 80);
+    QTest::mousePress(surface, Qt::LeftButton, {}, from);
+    for (int i = 1; i <= 6; ++i) QTest::mouseMove(surface, from + (to - from) * i / 6);
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, to);
+    ASSERT_TRUE(testutil::waitUntil([&] { return designLayerCount() == before + 1; }));
 }

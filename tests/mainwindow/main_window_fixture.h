@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QTemporaryDir>
+#include <cstddef>
 #include <memory>
 
 #include "core/application/application.h"
@@ -26,6 +27,15 @@ protected:
     // Switches the session through the dispatcher.
     void setSession(std::shared_ptr<UserInterfaceSession> session);
     QString logText();
+    // Where a key event goes while `w` shows, as from the keyboard: the focused widget of its
+    // window, or the window itself.
+    static QWidget* keyTarget(QWidget* w);
+    // The design page's painted canvas.
+    QWidget* canvas() const;
+    // The design's own layers at the top of the current board (no grid, no selection frame).
+    static std::size_t designLayerCount();
+    // Something on the board as a user draws it: R, then a drag on the canvas.
+    void drawRectangle();
 
     struct OpenedDialog {
         QString className;

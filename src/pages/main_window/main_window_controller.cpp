@@ -1,7 +1,13 @@
 #include "pages/main_window/main_window_controller.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
 #include <nlohmann/json.hpp>
@@ -299,6 +305,41 @@ bool MainWindowController::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
+namespace {
+
+// An item view tells whether it has an editor open only to its subclasses: the protected getter is
+// reached through this one, of which no object is ever made.
+class ItemViewState : public QAbstractItemView {
+public:
+    static bool editing(const QAbstractItemView* view) {
+        return (view->*(&ItemViewState::state))() == QAbstractItemView::EditingState;
+    }
+};
+
+// Whether the focused widget is one the user types into, judged by what kind of widget it is, so
+// that any field keeps its keys whoever made it. A button, a list or a scroll area keeps none.
+bool takesTyping(const QWidget* w) {
+    // An editor an item view opened, whatever widget its delegate made (a combo box to pick from
+    // too): it lies in the view's viewport.
+    for (const QWidget* p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget()) {
+        const auto* view = qobject_cast<const QAbstractItemView*>(p->parentWidget());
+        if (view && view->viewport() == p && ItemViewState::editing(view)) return true;
+    }
+    // A view with an editor open, or one that opens an editor on its current cell at any key.
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(w)) {
+        return ItemViewState::editing(view) || (view->editTriggers().testFlag(QAbstractItemView::AnyKeyPressed) &&
+                                                view->currentIndex().flags().testFlag(Qt::ItemIsEditable));
+    }
+    if (const auto* e = qobject_cast<const QLineEdit*>(w)) return !e->isReadOnly();
+    if (const auto* e = qobject_cast<const QTextEdit*>(w)) return !e->isReadOnly();
+    if (const auto* e = qobject_cast<const QPlainTextEdit*>(w)) return !e->isReadOnly();
+    if (const auto* s = qobject_cast<const QAbstractSpinBox*>(w)) return !s->isReadOnly();
+    if (const auto* c = qobject_cast<const QComboBox*>(w)) return c->isEditable();
+    return false;
+}
+
+}  // namespace
+
 void MainWindowController::routeKey(QObject* watched, QKeyEvent* event) {
     if (!focusNode || !watched->isWidgetType()) return;
     auto* w = static_cast<QWidget*>(watched);
@@ -308,7 +349,9 @@ void MainWindowController::routeKey(QObject* watched, QKeyEvent* event) {
     if (focus ? w != focus : !w->isWindow()) return;
     // A dialog is a window of its own: its keys are its own, even with nothing focused in it.
     if (w->window() != focusNode->window()) return;
-    if (focus && focus != focusNode) return;
+    // A field keeps its keys; any other control that took the focus with a click or Tab (a button,
+    // a list, a scroll area) leaves them to the shortcuts.
+    if (focus && focus != focusNode && takesTyping(focus)) return;
     if (keysBlockedBySession()) return;
     keyTranslator(event);
 }

@@ -38,7 +38,9 @@ private:
 // over the row: a control at the edge is cut by the viewport rather than hidden under the arrow.
 class ToolRowArea : public QScrollArea {
 public:
-    using QScrollArea::QScrollArea;
+    // The row is moved by its arrows, a drag or the wheel; it takes no focus, so that a click on
+    // it leaves the keys to the canvas shortcuts (its arrow keys would scroll it as well).
+    explicit ToolRowArea(QWidget* parent = nullptr) : QScrollArea(parent) { setFocusPolicy(Qt::NoFocus); }
     // Keeps `left` and `right` pixels free at the ends; the same room again changes nothing.
     void keepEnds(int left, int right);
     // Whether the row is wider than the area, whatever room the arrows take now.

@@ -192,6 +192,9 @@ QWidget* LayerTreeView::buildOpenPanel() {
     });
     _list->setObjectName(QStringLiteral("layerTreeList"));
     _list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A click on a row leaves the keys to the canvas shortcuts: the arrow keys move the selected
+    // layers rather than scroll the list as well.
+    _list->setFocusPolicy(Qt::NoFocus);
     _list->viewport()->setAutoFillBackground(true);
     _list->viewport()->setStyleSheet(QStringLiteral("background:white;"));
     _list->content()->installEventFilter(this);
