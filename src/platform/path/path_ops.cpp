@@ -120,9 +120,8 @@ bool straightCurve(const PathSegment& s, double eps) {
     return len > eps && controlsOnChord(pts, n, eps, len);
 }
 
-// `p` flattened on `g`, with what the grid does to it measured where it might refuse `p` (or
-// always, with `measureLoss`).
-Flat flatten(const Path& p, const Grid& g, CurveSources* sources = nullptr, bool measureLoss = false) {
+// `p` flattened on `g`, noting whether the grid visibly changes a contour of it.
+Flat flatten(const Path& p, const Grid& g, CurveSources* sources = nullptr) {
     Flat out;
     std::vector<Vec2> pts;
     std::vector<double> ts;
@@ -130,7 +129,7 @@ Flat flatten(const Path& p, const Grid& g, CurveSources* sources = nullptr, bool
     int contour = -1;
     for (const PathSegment& s : p.iter()) {
         if (s.verb == PathVerb::Move) {
-            addContour(out, pts, g, contour, measureLoss);
+            addContour(out, pts, g, contour);
             ++contour;
             pts.clear();
             pts.push_back(v(s.points[0]));
@@ -150,14 +149,7 @@ Flat flatten(const Path& p, const Grid& g, CurveSources* sources = nullptr, bool
             for (size_t k = first; k < pts.size(); ++k) sources->add(toGrid(pts[k], g), id, int(k - first + 1), ts[k - first]);
         }
     }
-    addContour(out, pts, g, contour, measureLoss);
-    if (!measureLoss && gridMayLose(out, g)) {
-        const Flat measured = flatten(p, g, nullptr, true);
-        out.gridLoss = measured.gridLoss;
-        out.floatSlack = measured.floatSlack;
-        out.lo = measured.lo;
-        out.hi = measured.hi;
-    }
+    addContour(out, pts, g, contour);
     return out;
 }
 
@@ -1394,8 +1386,8 @@ Path combineChecked(const Path& a, const Path& b0, PathOp op, PathOps::Engine en
 
     CurveSources sources;
     const Flat fa = flatten(a, g, &sources), fb = flatten(b, g, &sources);
-    requireKeptByGrid(fa, g);
-    requireKeptByGrid(fb, g);
+    requireKeptByGrid(fa);
+    requireKeptByGrid(fb);
     ClipperLib::Paths polygons = clip(fa.paths, fillOf(a), fb.paths, fillOf(b), op);
     if (engine == Engine::Polygons) {
         g_lastOutcome = Outcome::Polygons;
@@ -1483,7 +1475,7 @@ Path PathOps::unite(const std::vector<Path>& given) {
         ClipperLib::Clipper c;
         for (const Path& p : paths) {
             const Flat f = flatten(p, g, &sources);
-            requireKeptByGrid(f, g);
+            requireKeptByGrid(f);
             if (f.paths.empty()) continue;
             // Each operand's own region first, as outlines with holes running the other way, so
             // that one non-zero union over all of them gives the union of the regions.
