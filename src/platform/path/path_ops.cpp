@@ -314,6 +314,12 @@ Path recoverCurves(const ClipperLib::Paths& polys, CurveSources& src, const Grid
     Path out;
     out.setFillType(PathFillType::EvenOdd);
     const double reach = 3.0 * g.tol + 2.0 / g.scale;  // how far an intersection point may lie off its curve
+    // How far a curve may lie off an edge between two points of its flattening: the points between
+    // them that Clipper dropped lay on the edge up to rounding, and the curve lies within the
+    // flattening tolerance of its flattening. A curve's chord, which closes a shape of a few
+    // tolerances (a small arch beside a far larger shape), is no such edge: the curve bulges
+    // farther from it.
+    const double between = g.tol + 2.0 / g.scale;
     using Entry = CurveSources::Entry;
     for (const auto& poly : polys) {
         const size_t n = poly.size();
@@ -343,13 +349,15 @@ Path recoverCurves(const ClipperLib::Paths& polys, CurveSources& src, const Grid
         // curve's flattening) to t (point `step` of its flattening, or -1) runs along the edge into
         // vertex `pos`: two ends of one curve joined by its chord (a contour closed by a line) are
         // no run along it. Neighbouring points of the flattening run along their chord within its
-        // tolerance, and so does a piece that bends well within `reach` of its chord.
+        // tolerance, and so does a piece that bends well within `between` of its chord (within
+        // `reach` where an end is an intersection point).
         auto alongEdge = [&](size_t pos, int seg, const Entry* last, double lastT, int step, double t) {
             if (last && step >= 0 && std::abs(step - last->step) == 1) return true;
-            if (last && 2.0 * (src.bend(seg) * (t - lastT) * (t - lastT) + 1.0 / g.scale) <= reach) return true;
+            const double off = last && step >= 0 ? between : reach;
+            if (last && 2.0 * (src.bend(seg) * (t - lastT) * (t - lastT) + 1.0 / g.scale) <= off) return true;
             const Vec2 p = gridPoint(idx(pos - 1)), q = gridPoint(idx(pos));
             for (double f : {0.25, 0.5, 0.75})
-                if (segmentDistanceSquared(pathgeom::evalSegment(src.segment(seg), lastT + (t - lastT) * f), p, q) > reach * reach)
+                if (segmentDistanceSquared(pathgeom::evalSegment(src.segment(seg), lastT + (t - lastT) * f), p, q) > off * off)
                     return false;
             return true;
         };
