@@ -1,8 +1,10 @@
 // Boolean commands on a design board: the union of 200 overlapping circles selected as shape
-// layers, beside the path facility's own pairwise fold and QPainterPath's on the same circles; and
-// the split of one shape of 10,000 segments in 1,000 closed contours, with its undo and redo.
-// Run build/tests/bench/bench_booleans by hand.
+// layers, beside the path facility's own pairwise fold and QPainterPath's on the same circles; the
+// weld of a line of text in five scripts with a bar across it, and of the same line at 12 units
+// beside a square 300,000 units away; and the split of one shape of 10,000 segments in 1,000 closed
+// contours, with its undo and redo. Run build/tests/bench/bench_booleans by hand.
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -19,6 +21,8 @@
 #include "core/painting_board/painting_board.h"
 #include "foundation/config/global_instance.h"
 #include "foundation/log/logger_manager.h"
+#include "graphic_plugin_ffi/graphic.h"
+#include "graphic_plugin_ffi/graphic_bindings.h"
 #include "platform/path/path_ops.h"
 
 namespace {
@@ -107,6 +111,28 @@ void BM_Union200CirclesQPainterPath(benchmark::State& state) {
     }
 }
 
+// A line in Latin, Russian, Chinese, Korean and Arabic as the text tool lays it out: DejaVu Sans,
+// with the machine's fallback font for the letters it lacks.
+Path textLine(double size) {
+    QFile f(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    if (!f.open(QIODevice::ReadOnly)) return Path();
+    return Graphic::parseFontPath(f.readAll(), QString::fromUtf8("Hello Привет 你好世界 안녕하세요 مرحبا"), size, 0, 0, 0,
+                                  TextLayoutAlign::Left);
+}
+
+// Argument: 0 the line at 64 units with a bar across it, 1 the line at 12 units beside a 20 x 20
+// square 300,000 units away.
+void BM_UniteText(benchmark::State& state) {
+    const bool far = state.range(0) != 0;
+    const Path text = textLine(far ? 12 : 64);
+    const QRectF box = text.tightBounds();
+    const Path other = far ? Path().addRect(QRectF(3e5, 0, 20, 20))
+                           : Path().addRect(QRectF(box.left(), box.center().y() - 4, box.width(), 8));
+    const std::vector<Path> operands{text, other};
+    for (auto _ : state) benchmark::DoNotOptimize(PathOps::unite(operands));
+    state.counters["contours"] = text.contourCount();
+}
+
 enum class Step { split, undo, redo };
 
 void BM_Split1000Contours(benchmark::State& state) {
@@ -132,12 +158,14 @@ void BM_Split1000Contours(benchmark::State& state) {
 BENCHMARK(BM_Union200CirclesOnTheBoard)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_Union200CirclesPathFold)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_Union200CirclesQPainterPath)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_UniteText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Argument: 0 the split, 1 its undo, 2 its redo.
 BENCHMARK(BM_Split1000Contours)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    GraphicBindings::setLibraryPath(QStringLiteral(GRAPHIC_LIBRARY_PATH));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -427,13 +427,16 @@ INSTANTIATE_TEST_SUITE_P(
                               QRectF(3000, 0, 20, 20)}),
     [](const ::testing::TestParamInfo<ThinRow>& info) { return std::string(info.param.name); });
 
-// A line of text as outlines beside a 20 x 20 square `distance` away. At 300,000 the grid's step is
-// a thirty-second: it moves a line of 12-unit glyphs by a part that no view of it shows, and they
-// weld. At 4,000,000 it is a quarter, a good part of a 4-unit glyph's stroke: the weld refuses.
+// A line of text as outlines beside a 20 x 20 square `distance` away: `letters` letters of `text`,
+// `size` units high. The grid the two share has the float step of that distance. Where rounding to
+// it visibly changes the letters' contours (a step of a sixteenth and more beside 4-unit Hangul),
+// the weld and the difference refuse, however long the line; elsewhere (a thirty-second beside
+// 12-unit letters, a hundred-and-twenty-eighth beside 4-unit ones) they answer.
 struct TextRow {
     const char* name;
     const char* font;
     const char* text;
+    int letters;
     double size, distance;
     bool refused;
 };
@@ -446,8 +449,11 @@ TEST_P(TextBesideAFarSquare, WeldsUnlessTheGridWouldMoveItVisibly) {
     const TextRow& row = GetParam();
     QFile f(QString::fromLatin1(row.font));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "scripts/install-deps.sh installs the fonts";
-    const Path text = Graphic::parseFontPath(f.readAll(), QString::fromUtf8(row.text), row.size, 0, 0, 0, TextLayoutAlign::Left);
-    ASSERT_GT(text.contourCount(), 10);
+    const QString phrase = QString::fromUtf8(row.text);
+    QString line;
+    for (int i = 0; i < row.letters; ++i) line += phrase[i % phrase.size()];
+    const Path text = Graphic::parseFontPath(f.readAll(), line, row.size, 0, 0, 0, TextLayoutAlign::Left);
+    ASSERT_GT(text.contourCount(), row.letters);
     const Path square = Path().addRect(QRectF(row.distance, 0, 20, 20));
     auto answer = [&](const auto& combine) -> std::optional<double> {
         try {
@@ -461,26 +467,32 @@ TEST_P(TextBesideAFarSquare, WeldsUnlessTheGridWouldMoveItVisibly) {
     EXPECT_EQ(!weld, row.refused) << "the weld";
     EXPECT_EQ(!cut, row.refused) << "the difference";
     if (row.refused) return;
-    // The answer differs from the text by less than a pixel of the line drawn 400 pixels across,
-    // spread along its outline.
+    // Rounding to the grid moves a point by at most half a step each way, which moves the outline
+    // by at most that diagonal: the answer differs from the text by no more along its outline.
+    const double step = std::ldexp(1.0, std::ilogb(row.distance + 20) - 23);
     double outline = 0;
     const PathMeasure measure(text, true);
     for (const ContourMeasure& c : measure.contours()) outline += c.length();
-    const double area = PathOps::area(text), unseen = outline * text.tightBounds().width() / 400;
-    EXPECT_NEAR(*weld, area + 400, unseen);
-    EXPECT_NEAR(*cut, area, unseen);
+    const double area = PathOps::area(text), moved = outline * step / std::numbers::sqrt2;
+    EXPECT_NEAR(*weld, area + 400, moved);
+    EXPECT_NEAR(*cut, area, moved);
 }
 
 constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// The machine's fallback font for Hangul, read from its file so that no font lookup is involved.
 constexpr const char* kMicroHei = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
-constexpr const char* kDroidFallback = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
 
 INSTANTIATE_TEST_SUITE_P(
     Booleans, TextBesideAFarSquare,
-    ::testing::Values(TextRow{"russian_at_300000", kDejaVu, "Привет, мир", 12, 3e5, false},
-                      TextRow{"chinese_at_300000", kMicroHei, "你好世界，谢谢", 12, 3e5, false},
-                      TextRow{"korean_at_300000", kMicroHei, "안녕하세요 세계", 12, 3e5, false},
-                      TextRow{"small_korean_at_4000000", kMicroHei, "안녕하세요 세계", 4, 4e6, true}),
+    ::testing::Values(TextRow{"russian_at_300000", kDejaVu, "Привет, мир", 11, 12, 3e5, false},
+                      TextRow{"chinese_at_300000", kMicroHei, "你好世界，谢谢", 7, 12, 3e5, false},
+                      TextRow{"korean_at_300000", kMicroHei, "안녕하세요 세계", 8, 12, 3e5, false},
+                      TextRow{"long_korean_at_300000", kMicroHei, "안녕하세요 세계", 32, 12, 3e5, false},
+                      TextRow{"small_korean_at_100000", kMicroHei, "안녕하세요 세계", 8, 4, 1e5, false},
+                      TextRow{"small_korean_at_1000000", kMicroHei, "안녕하세요 세계", 8, 4, 1e6, true},
+                      TextRow{"long_small_korean_at_1000000", kMicroHei, "안녕하세요 세계", 32, 4, 1e6, true},
+                      TextRow{"small_korean_at_4000000", kMicroHei, "안녕하세요 세계", 8, 4, 4e6, true},
+                      TextRow{"long_small_korean_at_4000000", kMicroHei, "안녕하세요 세계", 32, 4, 4e6, true}),
     [](const ::testing::TestParamInfo<TextRow>& info) { return std::string(info.param.name); });
 
 // An open pen line of three to six points along one slanted direction, beside a 20 x 20 square

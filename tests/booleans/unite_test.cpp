@@ -1,10 +1,13 @@
 // The one-pass union of many outlines that the union command uses: the same region as folding the
-// operands one by one, curves kept, each operand read under its own fill rule.
+// operands one by one, curves kept, each operand read under its own fill rule, small curved shapes
+// beside a far larger one kept whole.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "platform/path/path_measure.h"
 #include "platform/path/path_ops.h"
+#include "platform/path/path_svg.h"
 
 namespace {
 
@@ -62,3 +65,41 @@ TEST(Unite, EmptyAndRejectedOperands) {
     broken.lineTo(10, 10);
     EXPECT_THROW(PathOps::unite({circles(1)[0], broken}), PathOpsError);
 }
+
+namespace {
+
+// A small shape closed by its curves' chord or by two curves, beside a bar a thousand times larger:
+// the bar's size sets a flattening tolerance that is a good part of the small shape's height.
+struct SmallShapeRow {
+    const char* name;
+    const char* path;  // path data
+};
+
+void PrintTo(const SmallShapeRow& row, std::ostream* os) { *os << row.name; }
+
+class SmallCurvedShapeBesideALargeOne : public ::testing::TestWithParam<SmallShapeRow> {};
+
+}  // namespace
+
+TEST_P(SmallCurvedShapeBesideALargeOne, KeepsItsArea) {
+    bool ok = false;
+    const Path small = PathSvg::fromPathData(QString::fromLatin1(GetParam().path), &ok);
+    ASSERT_TRUE(ok);
+    const Path bar = Path().addRect(QRectF(-5, -1000, 10005, 990));
+    const double want = PathOps::area(small) + PathOps::area(bar);
+    // The curves come back whole, their ends on the grid: the float step of the bar's far corner.
+    double outline = 0;
+    const PathMeasure measure(small, true);
+    for (const ContourMeasure& c : measure.contours()) outline += c.length();
+    const double step = std::ldexp(1.0, std::ilogb(10000.0) - 23);
+    EXPECT_NEAR(PathOps::area(PathOps::unite({small, bar})), want, outline * step) << "the weld";
+    EXPECT_NEAR(PathOps::area(PathOps::combine(small, bar, PathOp::Union, PathOps::Engine::Polygons)), want, outline * step)
+        << "the polygon union";
+}
+
+INSTANTIATE_TEST_SUITE_P(Unite, SmallCurvedShapeBesideALargeOne,
+                         ::testing::Values(SmallShapeRow{"arch_of_a_cubic", "M0 0C0 4 10 4 10 0Z"},
+                                           SmallShapeRow{"arch_of_a_quadratic", "M0 0Q5 6 10 0Z"},
+                                           SmallShapeRow{"lens_of_two_arcs", "M0 0A8 8 0 0 1 10 0A16 16 0 0 1 0 0Z"},
+                                           SmallShapeRow{"lens_of_two_quadratics", "M0 0Q5 4 10 0Q5 -2 0 0Z"}),
+                         [](const ::testing::TestParamInfo<SmallShapeRow>& info) { return std::string(info.param.name); });

@@ -22,18 +22,17 @@ constexpr double kToleranceCap = 1e-2;
 // Nor does the straightness tolerance exceed this part.
 constexpr double kStraightnessCap = 1e-3;
 // Rounding to the grid moves a point by up to half a step each way. Where that reaches this part
-// of the operand's size (a pixel of it drawn 400 pixels across), and the grid changes the operand's
-// area by more than its own float coordinates could, the answer shows the operand changed: its
-// strokes thinner or thicker, its small parts moved or gone. A sliver or a pen line drawn nearly
-// straight may lose all of its area to a step that its size does not show.
+// of a contour's own size (a pixel of it drawn 400 pixels across), and the grid changes the
+// contour's area by more than kVisibleAreaChange of it and more than its own float coordinates
+// could, the answer shows the contour changed: its strokes thinner or thicker, its small parts
+// moved or gone. A sliver or a pen line drawn nearly straight may lose all of its area to a step
+// that its size does not show.
 constexpr double kVisibleShift = 1.0 / 400;
-// Part of its area an operand may lose before that can be refused, at the least: any closed
-// outline's area is at most sqrt(2) / 4 of its size times its length (twice the area is the sum,
-// over the steps of the outline, of their cross products with their points taken from the centre
-// of its box: each at most half the size times |dx| + |dy|, which is at most sqrt(2) times the
-// step's length), no contour is larger than the operand, and a refused operand is smaller than a
-// step's reach over kVisibleShift.
-constexpr double kLeastVisibleLoss = kVisibleShift * 4 / std::numbers::sqrt2;
+// Part of its area a contour's rounding may change unseen: its strokes a twentieth thinner or
+// thicker. Text 12 units high beside a shape 300,000 units away (a grid step of a thirty-second)
+// changes its small contours by up to 3 % in regular weights; 4 units high beside one 1,000,000
+// away (a sixteenth), by 6 % to 20 %.
+constexpr double kVisibleAreaChange = 1.0 / 20;
 
 // Moves each vertex to the float point nearest it. That point lies on the grid too: a float is a
 // multiple of its own float step, and where that step is finer than the grid's the grid point was
@@ -139,41 +138,60 @@ Grid gridFor(const Path& a, const Path& b) {
     return gridForBox(box);
 }
 
-void addContour(Flat& out, const std::vector<Vec2>& pts, const Grid& g, int contour, bool measureLoss) {
+namespace {
+
+// Whether the grid visibly changes the closed polyline `pts`, which `poly` holds on the grid and
+// whose twice signed area is `twice`: rounding reaches past kVisibleShift of the contour's own size
+// and changes its area by more than kVisibleAreaChange of it and more than its float coordinates
+// could. Contours are judged one by one: a long line of small letters is no larger for them.
+bool visiblyChanged(const std::vector<Vec2>& pts, const ClipperLib::Path& poly, double twice, const Grid& g) {
+    Vec2 lo = pts[0], hi = pts[0];
+    double slack = 0;
+    const size_t n = pts.size();
+    for (size_t i = 0; i < n; ++i) {
+        const Vec2 p = pts[i], next = pts[i + 1 == n ? 0 : i + 1];
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+        slack += pathgeom::length(next - p) * std::min(floatStep(p), floatStep(next));
+    }
+    const double reach = std::numbers::sqrt2 / 2 / g.scale;
+    if (reach <= kVisibleShift * std::max(hi.x - lo.x, hi.y - lo.y)) return false;
+    // Twice the area on the grid, about its first point so that far from the origin no digits go.
+    double gridTwice = 0;
+    const ClipperLib::IntPoint o = poly[0];
+    for (size_t i = 1; i + 1 < poly.size(); ++i)
+        gridTwice += double(poly[i].X - o.X) * double(poly[i + 1].Y - o.Y) - double(poly[i].Y - o.Y) * double(poly[i + 1].X - o.X);
+    const double loss = 0.5 * std::fabs(gridTwice / (g.scale * g.scale) - twice);
+    return loss > std::max(kVisibleAreaChange * 0.5 * std::fabs(twice), 2.0 * slack);
+}
+
+}  // namespace
+
+void addContour(Flat& out, const std::vector<Vec2>& pts, const Grid& g, int contour) {
     if (pts.size() < 2) return;
     ClipperLib::Path poly;
     poly.reserve(pts.size());
-    // Twice the areas about the first point, as given and as rounded to the grid.
-    const ClipperLib::IntPoint first = toGrid(pts[0], g);
-    const double inv = 1.0 / g.scale;
-    auto onGrid = [&](const ClipperLib::IntPoint& q) { return Vec2{double(q.X - first.X) * inv, double(q.Y - first.Y) * inv}; };
-    double twice = 0, gridTwice = 0, length = 0;
+    // Twice the signed area about the first point, and the length.
+    double twice = 0, length = 0;
     const size_t n = pts.size();
     for (size_t i = 0; i < n; ++i) {
         const ClipperLib::IntPoint ip = toGrid(pts[i], g);
         if (poly.empty() || !(poly.back() == ip)) poly.push_back(ip);
         const Vec2 next = pts[i + 1 == n ? 0 : i + 1];
         const Vec2 d = pts[i] - next;
-        const double len = std::sqrt(d.x * d.x + d.y * d.y);
-        length += len;
+        length += std::sqrt(d.x * d.x + d.y * d.y);
         const Vec2 a = pts[i] - pts[0], b = next - pts[0];
         twice += a.x * b.y - a.y * b.x;
-        if (measureLoss) {
-            out.floatSlack += len * std::min(floatStep(pts[i]), floatStep(next));
-            const Vec2 ga = onGrid(ip), gb = onGrid(toGrid(next, g));
-            gridTwice += ga.x * gb.y - ga.y * gb.x;
-        }
     }
-    out.perimeter += length;
-    out.area += 0.5 * std::fabs(twice);
-    out.points += n;
-    if (measureLoss) {
-        out.gridLoss += 0.5 * std::fabs(gridTwice - twice);
-        for (const Vec2& p : pts) {
-            out.lo = {std::min(out.lo.x, p.x), std::min(out.lo.y, p.y)};
-            out.hi = {std::max(out.hi.x, p.x), std::max(out.hi.y, p.y)};
-        }
-    }
+    // Rounding moves a point by at most half a step each way, step / sqrt(2) in all, which changes
+    // the area by at most that distance along the outline and a quarter of a step's square a point.
+    // Only where twice that (against rounding in the sums) exceeds the part of the area that may
+    // change unseen, as for small contours far from the grid's origin or for slivers, is the change
+    // measured.
+    const double step = 1.0 / g.scale;
+    const double bound = step * std::numbers::sqrt2 / 2 * length + 0.25 * step * step * double(n);
+    if (!out.changed && 2.0 * bound > kVisibleAreaChange * 0.5 * std::fabs(twice))
+        out.changed = visiblyChanged(pts, poly, twice, g);
     // A contour that ends where it started does not repeat its first point.
     while (poly.size() > 1 && poly.back() == poly.front()) poly.pop_back();
     if (poly.size() >= 3) {
@@ -182,25 +200,11 @@ void addContour(Flat& out, const std::vector<Vec2>& pts, const Grid& g, int cont
     }
 }
 
-bool gridMayLose(const Flat& f, const Grid& g) {
-    // Rounding moves a point by at most half a grid step each way, step / sqrt(2) in all, which
-    // changes a contour's area by at most that distance along its outline and a quarter of a step's
-    // square a point. Where twice that (against rounding in the sums) stays within the part of the
-    // area that may go unseen, as for operands near the origin or as large as the grid's reach, no
-    // rounding can refuse the operand.
-    const double step = 1.0 / g.scale;
-    const double bound = step * std::numbers::sqrt2 / 2 * f.perimeter + 0.25 * step * step * double(f.points);
-    return 2.0 * bound > kLeastVisibleLoss * f.area;
-}
-
 // A grid fine enough for the largest coordinate of all operands is too coarse for a small shape
 // far from it. What it does to a shape large beside its step (a sliver, a pen line drawn nearly
 // straight, a line of text) shows nothing at the shape's size, however much of its area that is.
-void requireKeptByGrid(const Flat& f, const Grid& g) {
-    const double size = f.hi.x < f.lo.x ? 0.0 : std::max(f.hi.x - f.lo.x, f.hi.y - f.lo.y);
-    const double reach = std::numbers::sqrt2 / 2 / g.scale;
-    if (reach > kVisibleShift * size && f.gridLoss > 2.0 * f.floatSlack)
-        throw PathOpsError("an operand is too small for the grid its distance from the others needs");
+void requireKeptByGrid(const Flat& f) {
+    if (f.changed) throw PathOpsError("an operand is too small for the grid its distance from the others needs");
 }
 
 Path fromClipper(const ClipperLib::Paths& polys, const Grid& g) {

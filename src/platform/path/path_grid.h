@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <vector>
 
 namespace pathops {
@@ -96,28 +95,16 @@ inline bool finerThanFloat(const Grid& g) { return g.scale * g.floatStep > 1.0; 
 struct Flat {
     ClipperLib::Paths paths;
     std::vector<int> contours;  // for each polygon, the index of the contour it came from
-    double perimeter = 0;       // in path units
-    // The flattened contours' areas in path units, and how many points they have.
-    double area = 0;
-    size_t points = 0;
-    // What the grid does to them, in path units, where measured: how much rounding to the grid
-    // changed their areas, how much moving each point by the float step of its own coordinates
-    // could change them, and the box of their points (what a change is judged against).
-    double gridLoss = 0;
-    double floatSlack = 0;
-    Vec2 lo{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
-    Vec2 hi{-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    // Whether the grid visibly changes some contour (see addContour).
+    bool changed = false;
 };
 
-// Adds the closed polyline `pts` (contour number `contour`) to `out` on the grid; with
-// `measureLoss`, also what the grid does to it.
-void addContour(Flat& out, const std::vector<Vec2>& pts, const Grid& g, int contour, bool measureLoss);
-// Whether rounding `f` to the grid could lose enough of its area for requireKeptByGrid to refuse
-// it: only then is what the grid does worth measuring.
-bool gridMayLose(const Flat& f, const Grid& g);
-// Refuses an operand whose outline the shared grid would visibly move (throws PathOpsError), from
-// its measured flattening.
-void requireKeptByGrid(const Flat& f, const Grid& g);
+// Adds the closed polyline `pts` (contour number `contour`) to `out` on the grid, and notes whether
+// the grid visibly changes it.
+void addContour(Flat& out, const std::vector<Vec2>& pts, const Grid& g, int contour);
+// Refuses an operand some contour of which the shared grid would visibly change (throws
+// PathOpsError).
+void requireKeptByGrid(const Flat& f);
 
 // The polygons as a path of float points, even-odd, with no edges crossing (see floatExact).
 Path fromClipper(const ClipperLib::Paths& polys, const Grid& g);

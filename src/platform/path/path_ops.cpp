@@ -120,9 +120,8 @@ bool straightCurve(const PathSegment& s, double eps) {
     return len > eps && controlsOnChord(pts, n, eps, len);
 }
 
-// `p` flattened on `g`, with what the grid does to it measured where it might refuse `p` (or
-// always, with `measureLoss`).
-Flat flatten(const Path& p, const Grid& g, CurveSources* sources = nullptr, bool measureLoss = false) {
+// `p` flattened on `g`, noting whether the grid visibly changes a contour of it.
+Flat flatten(const Path& p, const Grid& g, CurveSources* sources = nullptr) {
     Flat out;
     std::vector<Vec2> pts;
     std::vector<double> ts;
@@ -130,7 +129,7 @@ Flat flatten(const Path& p, const Grid& g, CurveSources* sources = nullptr, bool
     int contour = -1;
     for (const PathSegment& s : p.iter()) {
         if (s.verb == PathVerb::Move) {
-            addContour(out, pts, g, contour, measureLoss);
+            addContour(out, pts, g, contour);
             ++contour;
             pts.clear();
             pts.push_back(v(s.points[0]));
@@ -150,14 +149,7 @@ Flat flatten(const Path& p, const Grid& g, CurveSources* sources = nullptr, bool
             for (size_t k = first; k < pts.size(); ++k) sources->add(toGrid(pts[k], g), id, int(k - first + 1), ts[k - first]);
         }
     }
-    addContour(out, pts, g, contour, measureLoss);
-    if (!measureLoss && gridMayLose(out, g)) {
-        const Flat measured = flatten(p, g, nullptr, true);
-        out.gridLoss = measured.gridLoss;
-        out.floatSlack = measured.floatSlack;
-        out.lo = measured.lo;
-        out.hi = measured.hi;
-    }
+    addContour(out, pts, g, contour);
     return out;
 }
 
@@ -322,6 +314,12 @@ Path recoverCurves(const ClipperLib::Paths& polys, CurveSources& src, const Grid
     Path out;
     out.setFillType(PathFillType::EvenOdd);
     const double reach = 3.0 * g.tol + 2.0 / g.scale;  // how far an intersection point may lie off its curve
+    // How far a curve may lie off an edge between two points of its flattening: the points between
+    // them that Clipper dropped lay on the edge up to rounding, and the curve lies within the
+    // flattening tolerance of its flattening. A curve's chord, which closes a shape of a few
+    // tolerances (a small arch beside a far larger shape), is no such edge: the curve bulges
+    // farther from it.
+    const double between = g.tol + 2.0 / g.scale;
     using Entry = CurveSources::Entry;
     for (const auto& poly : polys) {
         const size_t n = poly.size();
@@ -351,13 +349,15 @@ Path recoverCurves(const ClipperLib::Paths& polys, CurveSources& src, const Grid
         // curve's flattening) to t (point `step` of its flattening, or -1) runs along the edge into
         // vertex `pos`: two ends of one curve joined by its chord (a contour closed by a line) are
         // no run along it. Neighbouring points of the flattening run along their chord within its
-        // tolerance, and so does a piece that bends well within `reach` of its chord.
+        // tolerance, and so does a piece that bends well within `between` of its chord (within
+        // `reach` where an end is an intersection point).
         auto alongEdge = [&](size_t pos, int seg, const Entry* last, double lastT, int step, double t) {
             if (last && step >= 0 && std::abs(step - last->step) == 1) return true;
-            if (last && 2.0 * (src.bend(seg) * (t - lastT) * (t - lastT) + 1.0 / g.scale) <= reach) return true;
+            const double off = last && step >= 0 ? between : reach;
+            if (last && 2.0 * (src.bend(seg) * (t - lastT) * (t - lastT) + 1.0 / g.scale) <= off) return true;
             const Vec2 p = gridPoint(idx(pos - 1)), q = gridPoint(idx(pos));
             for (double f : {0.25, 0.5, 0.75})
-                if (segmentDistanceSquared(pathgeom::evalSegment(src.segment(seg), lastT + (t - lastT) * f), p, q) > reach * reach)
+                if (segmentDistanceSquared(pathgeom::evalSegment(src.segment(seg), lastT + (t - lastT) * f), p, q) > off * off)
                     return false;
             return true;
         };
@@ -1394,8 +1394,8 @@ Path combineChecked(const Path& a, const Path& b0, PathOp op, PathOps::Engine en
 
     CurveSources sources;
     const Flat fa = flatten(a, g, &sources), fb = flatten(b, g, &sources);
-    requireKeptByGrid(fa, g);
-    requireKeptByGrid(fb, g);
+    requireKeptByGrid(fa);
+    requireKeptByGrid(fb);
     ClipperLib::Paths polygons = clip(fa.paths, fillOf(a), fb.paths, fillOf(b), op);
     if (engine == Engine::Polygons) {
         g_lastOutcome = Outcome::Polygons;
@@ -1483,7 +1483,7 @@ Path PathOps::unite(const std::vector<Path>& given) {
         ClipperLib::Clipper c;
         for (const Path& p : paths) {
             const Flat f = flatten(p, g, &sources);
-            requireKeptByGrid(f, g);
+            requireKeptByGrid(f);
             if (f.paths.empty()) continue;
             // Each operand's own region first, as outlines with holes running the other way, so
             // that one non-zero union over all of them gives the union of the regions.
