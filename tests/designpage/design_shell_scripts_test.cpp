@@ -135,17 +135,23 @@ protected:
         std::shared_ptr<TextLayer> text = op.drawText(op.textDefaultData(nullptr, QPointF(200, 100 + 90 * _typed++)));
         text->layerHelper.needsPlacement = false;
         settle();
-        retype(text, typed);
+        typeInto(text, typed);
         return text;
     }
+
     // The text double-clicked, its text replaced by `typed`, then a press outside the box.
     void retype(const std::shared_ptr<TextLayer>& text, const QString& typed) {
+        typeInto(text, typed);
+        pressOutside();
+    }
+
+    // The text double-clicked and its text replaced by `typed`; the box stays open.
+    void typeInto(const std::shared_ptr<TextLayer>& text, const QString& typed) {
         QTest::mouseDClick(surface(), Qt::LeftButton, {}, text->boundingBox()->center().toPoint());
         EXPECT_TRUE(testutil::waitUntil([&] { return editor()->isEditing(); }));
         editor()->field()->selectAll();
         testutil::typeText(editor()->field(), typed);
         EXPECT_EQ(editor()->field()->toPlainText(), typed);
-        return text;
     }
 
     void pressOutside() {
