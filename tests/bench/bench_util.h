@@ -9,23 +9,12 @@
 #include <QWidget>
 #include <memory>
 
+#include "bench_clock.h"
 #include "core/application/application.h"
 #include "foundation/config/global_instance.h"
 #include "foundation/log/logger_manager.h"
 #include "platform/hardware_keyboard.h"
 #include "platform/pointer_event.h"
-
-// CPU time of this thread: on a loaded machine closer to what an idle one would take than the wall clock.
-inline double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-inline double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // A primary-button pointer event as the canvas hands it to a tool.
 inline PointerEvent pointer(PointerPhase phase, QPointF at, QPointF delta = {}) {

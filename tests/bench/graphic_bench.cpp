@@ -11,6 +11,7 @@
 #include <ctime>
 #include <vector>
 
+#include "bench_clock.h"
 #include "graphic.h"
 
 namespace {
@@ -130,18 +131,6 @@ std::vector<std::pair<const char*, QByteArray>> copyDocuments() {
 
 ResvgRenderTree* g_tree;
 long g_count;
-
-// Time this thread ran, which a loaded machine disturbs less than the wall clock.
-double threadCpuMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 }  // namespace
 

@@ -14,20 +14,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench_clock.h"
 #include "graphic.h"
 
 namespace {
-
-double threadCpuMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 QByteArray repeat(const char* s, int n) {
   QByteArray out;
