@@ -1,5 +1,6 @@
 // The select tool driven with synthetic pointer events on a design board at zoom 1: press, drag,
 // record, marquee, hover, double click, select all and the frame's texts.
+#include <QRawFont>
 #include <QSignalSpy>
 #include <cmath>
 
@@ -9,8 +10,11 @@
 #include "core/graphic/layer/feature/feature_layer.h"
 #include "core/graphic/layer/folder_layer.h"
 #include "core/graphic/layer/text_layer.h"
+#include "core/graphic/operation/layer_text_operation.h"
+#include "core/graphic/operation/layer_transform_operation.h"
 #include "core/utils/mouse_cursor_config.h"
 #include "localization/string_ext.h"
+#include "support/outline_compare.h"
 #include "tools_fixture.h"
 
 using fx::square;
@@ -258,6 +262,35 @@ TEST_F(SelectToolTest, ScalingTextFollowsTheFontSizeRule) {
 }
 
 // ---- undo records ----
+
+// A frame scale leaves the text's size fields as its own rule has them; the size input's record,
+// undone after the scale's, still returns the text to the size and outline it had.
+TEST_F(SelectToolTest, ASizeInputUndoneAfterAFrameScaleReturnsTheTextToItsFormerSize) {
+    board->ratioLocked = true;
+    LayerTextOperation op;
+    auto t = op.drawText(op.textDefaultData(nullptr, QPointF(200, 200)));
+    ASSERT_TRUE(t);
+    t->layerHelper.needsPlacement = false;
+    const Path before = t->path;
+    select({t});
+    LayerTransformOperation().applySelectedLayerTransform(NVLayerProperty::fontSize, 100);
+    select({t});
+    const QPointF handle = frame()->targetBounds.bottomRight() + QPointF(1, 1);
+    hover(handle);
+    ASSERT_EQ(app->hoverMode, MouseHoverMode::scaleBottomRight);
+    press(handle);
+    moveTo(handle + QPointF(frame()->targetBounds.width(), frame()->targetBounds.height()), 2);
+    release();
+    ASSERT_EQ(records(), 3u) << "the text, its size and the scale";
+
+    provider().undo();
+    provider().undo();
+    EXPECT_EQ(t->fontSize, 64);
+    const QRawFont font(t->fontBytes, 64);
+    ASSERT_TRUE(font.isValid());
+    // Within a unit of the font's design grid.
+    EXPECT_LE(testutil::maxPointDistance(t->path, before), 64 / font.unitsPerEm());
+}
 
 TEST_F(SelectToolTest, OnlyARealEditLeavesAnUndoRecord) {
     struct Case {

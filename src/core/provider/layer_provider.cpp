@@ -243,6 +243,8 @@ void LayerProvider::addLayerTransformToHistory(const IdValueMap<QRectF>& originB
     fields.newRotate = maps.newRotateMap;
     fields.fontSpace = maps.fontSpace;
     fields.fontLineSpace = maps.fontLineSpace;
+    fields.originText = maps.originTextMap;
+    fields.newText = maps.newTextMap;
     fields.scale = boardZoom().value_or(1);
     pushHistory(std::make_shared<TransformHistory>(std::move(fields)));
 }

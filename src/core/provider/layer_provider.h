@@ -18,6 +18,7 @@
 #include "core/graphic/common/layer_mixin.h"
 #include "core/graphic/history/id_value_map.h"
 #include "core/graphic/layer/layer_data.h"
+#include "core/graphic/layer/text_size_spacing.h"
 
 class LayerHistory;
 class NvPaintingBoardLayer;
@@ -119,6 +120,9 @@ public:
         IdValueMap<double> fontSpace;
         IdValueMap<double> newRotateMap;
         IdValueMap<double> originRotateMap;
+        // Size fields and spacings of the texts a size or spacing input changed, before and after.
+        IdValueMap<TextSizeSpacing> originTextMap;
+        IdValueMap<TextSizeSpacing> newTextMap;
     };
     // Pushes one TransformHistory with the selection frame's bounds and the current zoom; nothing
     // for an empty selection, empty bounds maps or an empty new rectangle.

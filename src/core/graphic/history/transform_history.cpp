@@ -48,7 +48,9 @@ TransformHistory::TransformHistory(Fields f)
       rotateBounds(f.rotateBounds),
       scale(f.scale),
       fontSpace(std::move(f.fontSpace)),
-      fontLineSpace(std::move(f.fontLineSpace)) {}
+      fontLineSpace(std::move(f.fontLineSpace)),
+      originText(std::move(f.originText)),
+      newText(std::move(f.newText)) {}
 
 double TransformHistory::zoomFactor(const LayerProvider& provider) const {
     const std::optional<double> k = provider.boardZoom();
@@ -127,6 +129,19 @@ void TransformHistory::moveAndScale(LayerData& layer, const QRectF& to, const QR
     }
 }
 
+bool TransformHistory::relayText(LayerData& layer, const TextMap& to, const TextMap& from, const QRectF& at) {
+    const TextSizeSpacing* target = to.find(layer.id);
+    const TextSizeSpacing* source = from.find(layer.id);
+    if (!target || !source || typeid(layer) != typeid(TextLayer)) return false;
+    // The size input scaled the text by the ratio of the two sizes: the ratio, not the text's
+    // present size field, which a frame scale leaves behind.
+    const double k = target->currentFontSize / source->currentFontSize;
+    static_cast<TextLayer&>(layer).setSizeAndSpacing(*target, std::isfinite(k) && k > 0 ? k : 1);
+    const QRectF b = layer.boundingBox(false).value_or(at);
+    layer.transform(Matrix4::translation(at.left() - b.left(), at.top() - b.top()));
+    return true;
+}
+
 void TransformHistory::undoFolder(LayerData& layer, LayerProvider& provider) {
     const double f = zoomFactor(provider);
     if (rotate(layer, layer.id, true, f)) return;
@@ -138,6 +153,7 @@ void TransformHistory::undoFontFolder(LayerData& layer, LayerProvider& provider)
     const double f = zoomFactor(provider);
     if (rotate(layer, layer.id, true, f)) return;
     const auto [origin, now] = recordedBounds(layer.id, f);
+    if (relayText(layer, originText, newText, origin)) return;
     if (auto* text = dynamic_cast<TextLayer*>(&layer); text && typeid(layer) == typeid(TextLayer)) {
         const double rw = now.width() / origin.width();
         const double rh = now.height() / origin.height();
@@ -160,5 +176,6 @@ void TransformHistory::redoFolder(LayerData& layer, LayerProvider& provider) {
     const double f = zoomFactor(provider);
     if (rotate(layer, layer.id, false, f)) return;
     const auto [origin, now] = recordedBounds(layer.id, f);
+    if (relayText(layer, newText, originText, now)) return;
     moveAndScale(layer, now, origin);
 }

@@ -3,7 +3,8 @@
 // angle inputs, and the font size and spacing inputs of text). It keeps no matrices: per layer id,
 // the bounds and angle before and after. Undo and redo compute the move, scale or rotation that
 // takes each layer from one state to the other, with every recorded coordinate converted from
-// the zoom at recording time to the current zoom.
+// the zoom at recording time to the current zoom. A text whose size or spacing input changed is
+// instead laid out again from its recorded values.
 //
 // The change is applied wholly or not at all: when a recorded id names no layer any more,
 // nothing is changed (and the provider drops the record instead of moving it to the other stack).
@@ -16,11 +17,13 @@
 #include "core/graphic/common/layer_mixin.h"
 #include "core/graphic/history/id_value_map.h"
 #include "core/graphic/history/layer_history.h"
+#include "core/graphic/layer/text_size_spacing.h"
 
 class TransformHistory : public LayerHistory, public LayerMixin {
 public:
     using BoundsMap = IdValueMap<QRectF>;
     using ValueMap = IdValueMap<double>;
+    using TextMap = IdValueMap<TextSizeSpacing>;
 
     // Fields are set once, by LayerProvider::addLayerTransformToHistory.
     struct Fields {
@@ -32,6 +35,8 @@ public:
         double scale = 1;
         ValueMap fontSpace;
         ValueMap fontLineSpace;
+        TextMap originText;
+        TextMap newText;
     };
 
     explicit TransformHistory(Fields fields);
@@ -57,6 +62,11 @@ public:
     // Word and line spacing of texts before a spacing change (empty otherwise).
     const ValueMap fontSpace;
     const ValueMap fontLineSpace;
+    // Size fields and spacings of the texts that a size or spacing input changed, before and after.
+    // Such a text is laid out again from these values rather than moved and scaled by its bounds:
+    // its outline and fields then match whatever was done to its text in between.
+    const TextMap originText;
+    const TextMap newText;
 
 private:
     // Recorded lengths times this factor are lengths at the provider's current zoom.
@@ -68,6 +78,9 @@ private:
     bool rotate(LayerData& layer, const QString& id, bool undoing, double factor);
     // Moves the layer by centre(to) - centre(from), then scales it by to / from about centre(to).
     static void moveAndScale(LayerData& layer, const QRectF& to, const QRectF& from);
+    // Lays the text out again with its values in `to`, scaled from its size in `from`, its top-left
+    // corner on that of `at`. False, changing nothing, when the record holds no values for it.
+    static bool relayText(LayerData& layer, const TextMap& to, const TextMap& from, const QRectF& at);
     // The ids' layers in order; empty (with the log line) when any id names none.
     std::vector<std::shared_ptr<LayerData>> resolve(const LayerProvider& provider, const BoundsMap& ids,
                                                     const char* failure) const;

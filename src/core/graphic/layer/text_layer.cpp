@@ -95,6 +95,21 @@ bool TextLayer::changeWordSpace(double spacing) {
     return edit([&] { wordSpace = spacing; });
 }
 
+TextSizeSpacing TextLayer::sizeAndSpacing() const {
+    return {fontSize, currentFontSize.value_or(kLayoutFontSize), showFontSize, wordSpace, lineSpace};
+}
+
+bool TextLayer::setSizeAndSpacing(const TextSizeSpacing& values, double scale) {
+    return edit([&] {
+        matrix.scale(scale, scale, 1);
+        fontSize = values.fontSize;
+        currentFontSize = values.currentFontSize;
+        showFontSize = values.showFontSize;
+        wordSpace = values.wordSpace;
+        lineSpace = values.lineSpace;
+    });
+}
+
 bool TextLayer::updateUiPath() {
     if (!anchorBounds) anchorBounds = originBounds;
     const QRectF current = path.tightBounds();

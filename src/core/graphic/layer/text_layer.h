@@ -6,6 +6,7 @@
 
 #include "core/graphic/layer/layer_text_align.h"
 #include "core/graphic/layer/shape_layer.h"
+#include "core/graphic/layer/text_size_spacing.h"
 
 class TextLayer : public ShapeLayer {
 public:
@@ -56,6 +57,10 @@ public:
     // The size the user sees: the matrix scales from the current size to this one.
     bool changeFontSize(double size);
     bool changeWordSpace(double spacing);
+    TextSizeSpacing sizeAndSpacing() const;
+    // Takes these size fields and spacings and lays the outline out again, the matrix first scaled
+    // by `scale` (the undo record knows by how much the size it takes back scaled the text).
+    bool setSizeAndSpacing(const TextSizeSpacing& values, double scale);
     // Lays the outline out again, keeping the top-left corner, scale and rotation. An outline that
     // would leave float is not taken: the old one stays and the answer is false.
     bool updateUiPath();

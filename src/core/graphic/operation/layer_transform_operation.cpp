@@ -294,20 +294,17 @@ void LayerTransformOperation::_transformAngleToHistory(PaintingBoard& board, dou
 }
 
 void LayerTransformOperation::_transformInputFontSizeToHistory(PaintingBoard& board, double value) {
-    const BoundsMap before = _getSelectedLayersBoundsMap(board);
-    if (!LayerTextOperation().updateFontSize(value, selectedTexts(*board.selectProvider))) return;
-    const BoundsMap after = _getSelectedLayersBoundsMap(board);
-    _pushTransformHistory(board, before, after);
+    _transformTextsToHistory(board, [&] {
+        return LayerTextOperation().updateFontSize(value, selectedTexts(*board.selectProvider));
+    });
 }
 
 void LayerTransformOperation::_transformInputFontSpaceToHistory(PaintingBoard& board, double value) {
     const LayerList texts = selectedTexts(*board.selectProvider);
     ValueMap spaces;
     for (const LayerPtr& l : texts) spaces.insert(l->id, static_cast<TextLayer&>(*l).wordSpace.value_or(0));
-    const BoundsMap before = _getSelectedLayersBoundsMap(board);
-    if (!LayerTextOperation().updateWordSpaceTextLayer(value, texts)) return;
-    const BoundsMap after = _getSelectedLayersBoundsMap(board);
-    _pushTransformHistory(board, before, after, {}, {}, spaces);
+    _transformTextsToHistory(
+        board, [&] { return LayerTextOperation().updateWordSpaceTextLayer(value, texts); }, spaces);
 }
 
 void LayerTransformOperation::_transformInputFontLineSpaceToHistory(PaintingBoard& board, double value) {
@@ -316,10 +313,35 @@ void LayerTransformOperation::_transformInputFontLineSpaceToHistory(PaintingBoar
     ValueMap lineSpaces;
     for (const LayerPtr& l : selectedTexts(*board.selectProvider))
         lineSpaces.insert(l->id, static_cast<TextLayer&>(*l).lineSpace.value_or(1));
+    const auto change = [&] {
+        if (static_cast<TextLayer&>(*last).changeFontWordsLineSpace(value)) return true;
+        LayerTextOperation::refusedEditNotice();
+        return false;
+    };
+    _transformTextsToHistory(board, change, {}, lineSpaces);
+}
+
+void LayerTransformOperation::_transformTextsToHistory(PaintingBoard& board, const std::function<bool()>& change,
+                                                       const ValueMap& fontSpace, const ValueMap& fontLineSpace) {
+    const TextMap valuesBefore = _getSelectedTextsMap(board);
     const BoundsMap before = _getSelectedLayersBoundsMap(board);
-    if (!static_cast<TextLayer&>(*last).changeFontWordsLineSpace(value)) return LayerTextOperation::refusedEditNotice();
+    if (!change()) return;
     const BoundsMap after = _getSelectedLayersBoundsMap(board);
-    _pushTransformHistory(board, before, after, {}, {}, {}, lineSpaces);
+    TextMap originText, newText;
+    for (const auto& [id, now] : _getSelectedTextsMap(board)) {
+        const TextSizeSpacing* was = valuesBefore.find(id);
+        if (!was || *was == now) continue;
+        originText.insert(id, *was);
+        newText.insert(id, now);
+    }
+    _pushTransformHistory(board, before, after, {}, {}, fontSpace, fontLineSpace, originText, newText);
+}
+
+LayerTransformOperation::TextMap LayerTransformOperation::_getSelectedTextsMap(const PaintingBoard& board) const {
+    TextMap out;
+    for (const LayerPtr& l : selectedTexts(*board.selectProvider))
+        out.insert(l->id, static_cast<const TextLayer&>(*l).sizeAndSpacing());
+    return out;
 }
 
 LayerTransformOperation::BoundsMap LayerTransformOperation::_getSelectedLayersBoundsMap(const PaintingBoard& board) const {
@@ -338,11 +360,14 @@ LayerTransformOperation::ValueMap LayerTransformOperation::_getSelectedLayersRot
 void LayerTransformOperation::_pushTransformHistory(PaintingBoard& board, const BoundsMap& originBounds,
                                                     const BoundsMap& newBounds, const ValueMap& originRotate,
                                                     const ValueMap& newRotate, const ValueMap& fontSpace,
-                                                    const ValueMap& fontLineSpace) {
+                                                    const ValueMap& fontLineSpace, const TextMap& originText,
+                                                    const TextMap& newText) {
     LayerProvider::TransformMaps maps;
     maps.originRotateMap = originRotate;
     maps.newRotateMap = newRotate;
     maps.fontSpace = fontSpace;
     maps.fontLineSpace = fontLineSpace;
+    maps.originTextMap = originText;
+    maps.newTextMap = newText;
     board.layerProvider->addLayerTransformToHistory(originBounds, newBounds, maps);
 }

@@ -8,12 +8,14 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "core/event/event_enums.h"
 #include "core/graphic/common/layer_mixin.h"
 #include "core/graphic/history/id_value_map.h"
 #include "core/graphic/layer/layer_data.h"
+#include "core/graphic/layer/text_size_spacing.h"
 
 class PaintingBoard;
 
@@ -22,6 +24,7 @@ public:
     // Maps keyed by layer id, in selection order.
     using BoundsMap = IdValueMap<QRectF>;
     using ValueMap = IdValueMap<double>;
+    using TextMap = IdValueMap<TextSizeSpacing>;
 
     // ---- view ----
     // One zoom step about the focal point (the view origin without one); no limit correction.
@@ -58,11 +61,17 @@ private:
     void _transformInputFontSizeToHistory(PaintingBoard& board, double value);
     void _transformInputFontSpaceToHistory(PaintingBoard& board, double value);
     void _transformInputFontLineSpaceToHistory(PaintingBoard& board, double value);
+    // Runs a size or spacing input's change of the selected texts and records it with, for each text
+    // it changed, the size fields and spacings before and after.
+    void _transformTextsToHistory(PaintingBoard& board, const std::function<bool()>& change,
+                                  const ValueMap& fontSpace = {}, const ValueMap& fontLineSpace = {});
+    TextMap _getSelectedTextsMap(const PaintingBoard& board) const;
     BoundsMap _getSelectedLayersBoundsMap(const PaintingBoard& board) const;
     ValueMap _getSelectedLayersRotateMap(const PaintingBoard& board) const;
     void _pushTransformHistory(PaintingBoard& board, const BoundsMap& originBounds, const BoundsMap& newBounds,
                                const ValueMap& originRotate = {}, const ValueMap& newRotate = {},
-                               const ValueMap& fontSpace = {}, const ValueMap& fontLineSpace = {});
+                               const ValueMap& fontSpace = {}, const ValueMap& fontLineSpace = {},
+                               const TextMap& originText = {}, const TextMap& newText = {});
 
     static void updateRuler(PaintingBoard& board);
     // A typed width, height, x or y in board units at the current zoom.
