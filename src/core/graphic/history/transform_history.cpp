@@ -135,8 +135,7 @@ bool TransformHistory::relayText(LayerData& layer, const TextMap& to, const Text
     if (!target || !source || typeid(layer) != typeid(TextLayer)) return false;
     // The size input scaled the text by the ratio of the two sizes: the ratio, not the text's
     // present size field, which a frame scale leaves behind.
-    const double k = target->currentFontSize.value_or(TextLayer::kLayoutFontSize) /
-                     source->currentFontSize.value_or(TextLayer::kLayoutFontSize);
+    const double k = target->currentFontSize / source->currentFontSize;
     static_cast<TextLayer&>(layer).setSizeAndSpacing(*target, std::isfinite(k) && k > 0 ? k : 1);
     const QRectF b = layer.boundingBox(false).value_or(at);
     layer.transform(Matrix4::translation(at.left() - b.left(), at.top() - b.top()));

@@ -96,7 +96,7 @@ bool TextLayer::changeWordSpace(double spacing) {
 }
 
 TextSizeSpacing TextLayer::sizeAndSpacing() const {
-    return {fontSize, currentFontSize, showFontSize, wordSpace, lineSpace};
+    return {fontSize, currentFontSize.value_or(kLayoutFontSize), showFontSize, wordSpace, lineSpace};
 }
 
 bool TextLayer::setSizeAndSpacing(const TextSizeSpacing& values, double scale) {

@@ -5,7 +5,8 @@
 
 struct TextSizeSpacing {
     std::optional<double> fontSize;
-    std::optional<double> currentFontSize;
+    // The size the font-size input scales the text from (64 for a text that has none set).
+    double currentFontSize = 64;
     std::optional<double> showFontSize;
     std::optional<double> wordSpace;
     std::optional<double> lineSpace;
