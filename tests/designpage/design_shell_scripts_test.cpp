@@ -19,6 +19,7 @@
 #include "core/graphic/layer/text_layer.h"
 #include "core/graphic/operation/layer_text_operation.h"
 #include "core/painting_board/output_board.h"
+#include "core/provider/font_provider.h"
 #include "core/utils/user_notice.h"
 #include "localization/string_ext.h"
 #include "pages/canvas_design/design_shell/design_board_widget.h"
@@ -30,7 +31,7 @@
 #include "pages/canvas_design/text_field/custom_text_field_widget.h"
 #include "graphic_plugin_ffi/graphic.h"
 #include "pages/device/output_config/output_config_view.h"
-#include "support/design_shell_fixture.h"
+#include "design_shell_text_fixture.h"
 #include "support/outline_words.h"
 #include "widgets/tool_input_button/tool_input_button.h"
 
@@ -101,67 +102,8 @@ void collectTexts(const LayerList& layers, std::vector<std::shared_ptr<TextLayer
     }
 }
 
-class DesignShellScriptsTest : public DesignShellTest {
+class DesignShellScriptsTest : public DesignShellTextTest {
 protected:
-    void SetUp() override {
-        DesignShellTest::SetUp();
-        // What the user is told, in order (a toast may give way to the next before it is read).
-        UserNotice::setPresenter([this](UserNotice::Kind, const QString& text) { notices << text; });
-        build();
-        settle();
-    }
-    QWidget* surface() const { return page->board()->canvas()->canvas(); }
-    CustomTextFieldWidget* editor() const { return page->board()->canvas()->textField(); }
-    LayerToolBarController& bar() const { return *page->topToolBar()->controller(); }
-    QStringList notices;
-    int _typed = 0;
-    void settle() {
-        testutil::drainEvents();
-        surface()->repaint();
-        testutil::drainEvents();
-    }
-
-    // A new text, double-clicked, its word replaced by `typed`, then a press outside the box.
-    std::shared_ptr<TextLayer> typeNewText(const QString& typed) {
-        std::shared_ptr<TextLayer> text = typeIntoNewText(typed);
-        pressOutside();
-        return text;
-    }
-
-    // A new text, double-clicked, its word replaced by `typed`; the box stays open.
-    std::shared_ptr<TextLayer> typeIntoNewText(const QString& typed) {
-        LayerTextOperation op;
-        // Each below the last, so that the double click finds the new one.
-        std::shared_ptr<TextLayer> text = op.drawText(op.textDefaultData(nullptr, QPointF(200, 100 + 90 * _typed++)));
-        text->layerHelper.needsPlacement = false;
-        settle();
-        typeInto(text, typed);
-        return text;
-    }
-
-    // The text double-clicked, its text replaced by `typed`, then a press outside the box.
-    void retype(const std::shared_ptr<TextLayer>& text, const QString& typed) {
-        typeInto(text, typed);
-        pressOutside();
-    }
-
-    // The text double-clicked and its text replaced by `typed`; the box stays open.
-    void typeInto(const std::shared_ptr<TextLayer>& text, const QString& typed) {
-        QTest::mouseDClick(surface(), Qt::LeftButton, {}, text->boundingBox()->center().toPoint());
-        EXPECT_TRUE(testutil::waitUntil([&] { return editor()->isEditing(); }));
-        editor()->field()->selectAll();
-        testutil::typeText(editor()->field(), typed);
-        EXPECT_EQ(editor()->field()->toPlainText(), typed);
-    }
-
-    void pressOutside() {
-        QWidget* outside = page->topToolBar()->rowArea()->viewport();
-        QTest::mousePress(outside, Qt::LeftButton, {}, QPoint(5, 5));
-        QTest::mouseRelease(outside, Qt::LeftButton, {}, QPoint(5, 5));
-        settle();
-        EXPECT_FALSE(editor()->isEditing());
-    }
-
     // The file dropped on the board; the texts it added.
     std::vector<std::shared_ptr<TextLayer>> importTexts(const QString& body) {
         const QString svg = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\">%1</svg>").arg(body);
@@ -253,6 +195,32 @@ TEST_F(DesignShellScriptsTest, AnImportedTextKeepsEveryScriptAndARefusedLayoutIs
     }
 }
 
+// An imported text's fields show what it is drawn with: its size, the line spacing the layout
+// draws (single, where the file gives none) and the font the application drew it in.
+TEST_F(DesignShellScriptsTest, AnImportedTextsFieldsShowWhatItIsDrawnWith) {
+    int row = 0;
+    for (const ScriptCase& c : kScripts) {
+        SCOPED_TRACE(c.name);
+        // Each below the one before, so that a click finds it.
+        const std::vector<std::shared_ptr<TextLayer>> texts = importTexts(
+            QStringLiteral("<text x=\"10\" y=\"%2\" font-size=\"20\" font-family=\"Nowhere Sans\">%1</text>")
+                .arg(QString::fromUtf8(c.text))
+                .arg(40 + 60 * row++));
+        ASSERT_EQ(texts.size(), 1u);
+        select({texts[0]});
+        settle();
+        ASSERT_TRUE(testutil::waitUntil([&] { return subBar() != nullptr; }));
+        const LayerSubToolBarController& fields = *subBar()->controller();
+        EXPECT_EQ(fields.fontSizeController.text(), QStringLiteral("20.0"));
+        EXPECT_EQ(fields.lineSpaceController.text(), QStringLiteral("1.0"));
+        EXPECT_EQ(fields.wordSpaceController.text(), QStringLiteral("0.0"));
+        const FontProvider& fonts = *app->fontProvider();
+        ASSERT_TRUE(fonts.currentFont && fonts.currentFont->data.fontName);
+        EXPECT_EQ(texts[0]->fontName, *fonts.currentFont->data.fontName);
+        EXPECT_EQ(texts[0]->fontBytes, fonts.currentFontBytes);
+    }
+}
+
 TEST_F(DesignShellScriptsTest, RightToLeftTextReadsAsTheEditorShowedItTypedOrImported) {
     for (const ReadingCase& c : kReadingCases) {
         SCOPED_TRACE(c.name);
@@ -282,11 +250,21 @@ TEST_F(DesignShellScriptsTest, LettersNoFontHasAreToldOnceOnEachRoad) {
 
     notices.clear();
     const std::vector<std::shared_ptr<TextLayer>> texts =
-        importTexts(QStringLiteral("<text x=\"10\" y=\"40\">%1</text><text x=\"10\" y=\"80\">A %1</text>")
+        importTexts(QStringLiteral("<text x=\"10\" y=\"40\">A %1</text><text x=\"10\" y=\"80\">B %1</text>")
                         .arg(kNoFontLetter));
     ASSERT_EQ(texts.size(), 2u) << "nothing of the file is lost";
     EXPECT_EQ(texts[1]->lettersWithoutFont, 1);
     EXPECT_EQ(notices, QStringList({key})) << "once for the file";
+
+    // A text none of whose letters is in a font would draw nothing, a layer only the layer list
+    // reaches: it is left out, and both are said.
+    notices.clear();
+    const std::vector<std::shared_ptr<TextLayer>> none = importTexts(
+        QStringLiteral("<text x=\"10\" y=\"40\">%1</text><rect width=\"5\" height=\"5\"/>").arg(kNoFontLetter));
+    EXPECT_TRUE(none.empty());
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].contains(StringExt::localString(QStringLiteral("PART_OF_THE_FILE_COULD_NOT_BE_READ"))));
+    EXPECT_TRUE(notices[0].contains(key));
 
     // A file with a part that cannot be read and a letter no font has says both, in one toast: a
     // toast replaces the one before it.
@@ -348,7 +326,7 @@ TEST_P(LettersNoFontHas, AreToldWhenATextGainsThemAndNotAgain) {
         {"line spacing up", [&] { step(&LayerSubToolBarWidget::lineSpaceInput, "arrowUp"); },
          [&] { return text->lineSpace == 2; }},
         {"font size down", [&] { step(&LayerSubToolBarWidget::fontSizeInput, "arrowDown"); },
-         [&] { return text->fontSize == 63; }},
+         [&] { return std::abs(text->fontSize(Application::currentBoard()->getScale()) - 63) < 1e-9; }},
         {"centred", [&] { subBar()->controller()->onAlignPressed(TextLayerToolBarAction::alignCenter); },
          [&] { return text->align == LayerTextAlign::Center; }},
         {"another font", [&] { EventDispatcher::dispatch(SystemFontRefreshCanvasTextEvent(font)); },

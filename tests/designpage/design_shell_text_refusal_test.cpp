@@ -1,7 +1,8 @@
 // A text edit that the layer refuses, on the design page: a text scaled so far that any new outline
 // would leave float keeps its text, size and spacing, the inputs show them again, nothing is
 // recorded, and the user is told. Each road is the one a user takes: the box on the canvas, the
-// size and spacing fields of the text sub bar.
+// spacing field of the text sub bar. (A typed size sets the size the text is drawn at, which the
+// field keeps within the board: it shrinks such a text.)
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QTextEdit>
@@ -22,7 +23,7 @@
 
 namespace {
 
-enum class Road { typedInTheBox, sizeField, spacingField };
+enum class Road { typedInTheBox, spacingField };
 
 struct RefusalCase {
     const char* name;
@@ -55,7 +56,6 @@ TEST_P(TextRefusal, TheLayerKeepsWhatItHadAndTheUserIsTold) {
     const RefusalCase& rc = GetParam();
     build();
     TextLayer::Options options;
-    options.showFontSize = 64;
     options.wordSpace = 0;
     auto text = std::make_shared<TextLayer>(fx::rectPath(300, 300, 80, 40), fx::fillStyle(0xFF000000),
                                             app->fontProvider()->currentFontBytes, "Aclonica", 64, "A", options);
@@ -69,6 +69,7 @@ TEST_P(TextRefusal, TheLayerKeepsWhatItHadAndTheUserIsTold) {
     ASSERT_EQ(selector().selected, LayerList({text}));
     ASSERT_TRUE(testutil::waitUntil([&] { return subBar() != nullptr; }));
     const std::size_t records = provider().undoStack.size();
+    const QString sizeShown = subBar()->controller()->fontSizeController.text();
     EasyLoading::dismiss(false);
 
     switch (rc.road) {
@@ -87,13 +88,10 @@ TEST_P(TextRefusal, TheLayerKeepsWhatItHadAndTheUserIsTold) {
         EXPECT_TRUE(text->isVisible());
         break;
     }
-    case Road::sizeField: typeInto(subBar()->fontSizeInput(), rc.typed); break;
     case Road::spacingField: typeInto(subBar()->wordSpaceInput(), rc.typed); break;
     }
 
     EXPECT_EQ(text->text, QStringLiteral("A"));
-    EXPECT_EQ(text->fontSize, 64);
-    EXPECT_EQ(text->showFontSize, 64);
     EXPECT_EQ(text->wordSpace, 0);
     EXPECT_EQ(text->matrix, matrix);
     EXPECT_EQ(text->path, outline);
@@ -101,13 +99,12 @@ TEST_P(TextRefusal, TheLayerKeepsWhatItHadAndTheUserIsTold) {
     EXPECT_EQ(EasyLoading::currentText(), StringExt::localString(QStringLiteral("THE_TEXT_WOULD_BECOME_TOO_LARGE")));
     // The inputs show what the layer kept.
     ASSERT_TRUE(testutil::waitUntil([&] { return subBar() != nullptr; }));
-    EXPECT_EQ(subBar()->controller()->fontSizeController.text(), QStringLiteral("64.0"));
+    EXPECT_EQ(subBar()->controller()->fontSizeController.text(), sizeShown);
     EXPECT_EQ(subBar()->controller()->wordSpaceController.text(), QStringLiteral("0.0"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, TextRefusal,
                          ::testing::Values(RefusalCase{"TypedInTheBox", Road::typedInTheBox, "Wide text"},
-                                           RefusalCase{"SizeField", Road::sizeField, "200"},
                                            RefusalCase{"SpacingField", Road::spacingField, "40"}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -59,7 +59,6 @@ private:
 
 inline std::shared_ptr<TextLayer> textLayer(double x, double y) {
     TextLayer::Options o;
-    o.showFontSize = 64;
     Path outline = fx::rectPath(x, y, 80, 40);
     return std::make_shared<TextLayer>(outline, fx::fillStyle(0xFF000000), QByteArray(), QStringLiteral("Aclonica"), 64,
                                        QStringLiteral("Hi"), o);

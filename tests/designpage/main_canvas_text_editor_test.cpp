@@ -44,7 +44,7 @@ protected:
         ASSERT_TRUE(editor()->isBoxShown());
         const QRectF b = *text->boundingBox(false);
         EXPECT_EQ(editor()->box()->pos(), QPoint(int(std::floor(b.left())), int(std::floor(b.top()))));
-        EXPECT_DOUBLE_EQ(editor()->textPixelSize(), *text->fontSize * board->getScale());
+        EXPECT_DOUBLE_EQ(editor()->textPixelSize(), text->fontSize(board->getScale()) * board->getScale());
     }
 };
 

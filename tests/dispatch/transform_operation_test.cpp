@@ -5,11 +5,14 @@
 #include "core/event/hardware_event.h"
 #include "core/event/layer_tool_event.h"
 #include "core/graphic/operation/layer_transform_operation.h"
+#include "core/utils/user_notice.h"
+#include "localization/string_ext.h"
 #include "dispatch_fixture.h"
 #include "graphic_plugin_ffi/graphic.h"
 #include "graphic_plugin_ffi/graphic_bindings.h"
 #include "platform/pointer_event.h"
 #include "support/build_paths.h"
+#include "support/outline_compare.h"
 
 using dfx::DispatchTest;
 using fx::square;
@@ -212,12 +215,74 @@ TEST_F(TransformOperationTest, TextInputsResizeFontsAndSpaceTexts) {
     EXPECT_EQ(t1->wordSpace, 5);
     EXPECT_EQ(t2->wordSpace, 5);
     const double height = t1->boundingBox()->height();
+    const double zoom = Application::currentBoard()->getScale();
     dispatch(PropertyEvent(NVLayerProperty::fontSize, 128));
-    EXPECT_EQ(t1->currentFontSize, 128);
+    EXPECT_DOUBLE_EQ(t1->fontSize(zoom), 128);
     EXPECT_NEAR(t1->boundingBox()->height(), 2 * height, 0.5);
     EXPECT_EQ(provider().undoStack.size(), 3u);
     dispatch(UndoEvent());
-    EXPECT_EQ(t1->currentFontSize, 64) << "undo of the size input restores the font size";
+    EXPECT_NEAR(t1->fontSize(zoom), 64, 1e-9) << "undo of the size input restores the font size";
+}
+
+// The line-spacing input changes the last selected text only: its undo and redo leave the others
+// as they are, whatever was done to them before.
+TEST_F(TransformOperationTest, LineSpacingUndoLeavesTheTextsItDidNotChange) {
+    auto t1 = laidOutText(0, 0);
+    auto t2 = laidOutText(0, 200);
+    put({t1, t2});
+    t1->transform(LayerMixin::effectiveTransform(Matrix4::scaling(2, 2), t1->boundingBox()->topLeft()));
+    select({t1, t2});
+    const Path path = t1->path;
+    const Matrix4 matrix = t1->matrix;
+    dispatch(PropertyEvent(NVLayerProperty::fontLineSpace, 2));
+    ASSERT_EQ(t2->lineSpace, 2);
+    const std::optional<double> lineSpace = t1->lineSpace;
+    for (bool undoing : {true, false, true}) {
+        undoing ? dispatch(UndoEvent()) : dispatch(RedoEvent());
+        EXPECT_EQ(t1->path, path);
+        EXPECT_EQ(t1->matrix, matrix);
+        EXPECT_EQ(t1->lineSpace, lineSpace);
+    }
+    EXPECT_EQ(t2->lineSpace.value_or(1), 1);
+}
+
+// An undo whose layout a text refuses changes no text, stays on the undo stack, and says why.
+TEST_F(TransformOperationTest, AnUndoATextRefusesChangesNothingAndStays) {
+    QStringList told;
+    UserNotice::setPresenter([&](UserNotice::Kind, const QString& text) { told << text; });
+    auto t1 = laidOutText(0, 0);
+    auto t2 = laidOutText(0, 200);
+    put({t1, t2});
+    select({t1, t2});
+    dispatch(PropertyEvent(NVLayerProperty::fontSize, 100));
+    ASSERT_EQ(provider().undoStack.size(), 1u);
+    // The same change, recorded with a size before it for the second text that no layout can take.
+    select({t1, t2});
+    LayerProvider::TransformMaps maps;
+    for (const auto& t : {t1, t2}) {
+        TextSizeSpacing was = t->sizeAndSpacing();
+        was.viewFontSize = t == t2 ? 1e40 : 64;
+        maps.originTextMap.insert(t->id, was);
+        maps.newTextMap.insert(t->id, t->sizeAndSpacing());
+    }
+    IdValueMap<QRectF> bounds;
+    for (const auto& t : {t1, t2}) bounds.insert(t->id, *t->boundingBox());
+    provider().addLayerTransformToHistory(bounds, bounds, maps);
+    ASSERT_EQ(provider().undoStack.size(), 2u);
+    const Path p1 = t1->path, p2 = t2->path;
+    const Matrix4 m2 = t2->matrix;
+
+    dispatch(UndoEvent());
+    // The first text, laid out before the second refused, is put back: within float rounding, far
+    // below a pixel.
+    EXPECT_LE(testutil::maxPointDistance(t1->path, p1), 1e-3);
+    EXPECT_NEAR(t1->fontSize(Application::currentBoard()->getScale()), 100, 1e-9);
+    EXPECT_EQ(t2->path, p2);
+    EXPECT_EQ(t2->matrix, m2);
+    EXPECT_EQ(provider().undoStack.size(), 2u) << "the record stays where it is";
+    EXPECT_TRUE(provider().redoStack.empty());
+    EXPECT_EQ(told, QStringList{StringExt::localString(QStringLiteral("THE_TEXT_WOULD_BECOME_TOO_LARGE"))});
+    UserNotice::setPresenter({});
 }
 
 TEST_F(TransformOperationTest, MirrorStaysInPlace) {

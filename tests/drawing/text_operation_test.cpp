@@ -42,7 +42,7 @@ TEST_F(TextOperationTest, NewTextIsTheDefaultWordMovedToThePositionAndOneUndoRem
     ASSERT_TRUE(here && there);
 
     EXPECT_EQ(there->text, "Text");
-    EXPECT_EQ(there->fontSize, 64);
+    EXPECT_DOUBLE_EQ(there->viewFontSize(), 64);
     EXPECT_EQ(there->fontName, "Aclonica");
     EXPECT_EQ(there->fontStyle, "");
     EXPECT_EQ(there->wordSpace, 0);
@@ -99,21 +99,20 @@ TEST_F(TextOperationTest, WithoutFontBytesAShortToastAndNoLayer) {
     EasyLoading::dismiss(false);
 }
 
-TEST_F(TextOperationTest, SizeOnAnUnsetSizeScalesTheMatrixAndSetsTheThreeSizes) {
+TEST_F(TextOperationTest, SizeScalesTheMatrixFromTheSizeTheTextIsDrawnAt) {
     const auto text = draw(QPointF(10, 10));
     ASSERT_TRUE(text);
-    ASSERT_FALSE(text->currentFontSize);
+    const double zoom = Application::currentBoard()->getScale();
+    const double k = 32 * zoom / text->viewFontSize();
     Matrix4 expected = text->matrix;
-    expected.scale(0.5, 0.5, 1);
+    expected.scale(k, k, 1);
     const double width = text->boundingBox()->width();
 
     LayerTextOperation().updateFontSize(32, {text});
 
     EXPECT_EQ(text->matrix, expected);
-    EXPECT_EQ(text->currentFontSize, 32);
-    EXPECT_EQ(text->fontSize, 32);
-    EXPECT_EQ(text->showFontSize, 32);
-    EXPECT_NEAR(text->boundingBox()->width(), width / 2, width * 0.02);
+    EXPECT_DOUBLE_EQ(text->fontSize(zoom), 32);
+    EXPECT_NEAR(text->boundingBox()->width(), width * k, width * 0.02);
 }
 
 TEST_F(TextOperationTest, SizeAndSpacingSkipLabelsAndAFontChangeReachesBoth) {

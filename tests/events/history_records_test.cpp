@@ -78,8 +78,7 @@ void rows(const LayerPtr& l, int depth, std::vector<std::string>& out) {
                       (l->isDeleted() ? " deleted" : "") + " angle=" + num(l->angle) +
                       " bounds=" + rect(l->boundingBox(false));
     if (auto text = std::dynamic_pointer_cast<TextLayer>(l)) {
-        row += " font=" + num(text->currentFontSize.value_or(-1)) + "/" + num(text->fontSize.value_or(-1)) + "/" +
-               num(text->showFontSize.value_or(-1)) + " word=" + num(text->wordSpace.value_or(-1)) +
+ row += " font=" + num(text->viewFontSize()) + " word=" + num(text->wordSpace.value_or(-1)) +
                " line=" + num(text->lineSpace.value_or(-1));
     }
     if (auto shape = std::dynamic_pointer_cast<ShapeLayer>(l)) row += " path=" + points(shape->path) + style(shape->pathStyle);
@@ -128,11 +127,8 @@ std::shared_ptr<TextLayer> text(double x, double y) {
     TextLayer::Options o;
     o.wordSpace = 3;
     o.lineSpace = 1.5;
-    o.showFontSize = 64;
-    auto t = std::make_shared<TextLayer>(polygon({{x, y}, {x + 80, y}, {x + 80, y + 40}, {x, y + 40}}), red(),
-                                         QByteArray(), "Aclonica", 64, "Hi", o);
-    t->currentFontSize = 64;
-    return t;
+    return std::make_shared<TextLayer>(polygon({{x, y}, {x + 80, y}, {x + 80, y + 40}, {x, y + 40}}), red(),
+                                       QByteArray(), "Aclonica", 64, "Hi", o);
 }
 
 // A board's layer store with its board layer, a selection and a tree of every design kind:
@@ -480,33 +476,30 @@ TEST(TransformHistory, RotationUndoTurnsAboutTheRecordedFrameAndSetsTheAngle) {
             l.angle = 30;
         },
         {.newRotateMap = {{b.s1->id, 30}}, .originRotateMap = {{b.s1->id, 0}}});
-    // The layer is moved meanwhile: the turn back is still about the recorded frame's centre.
+    // The layer is moved meanwhile, as a scroll moves it: the turn back is about the recorded
+    // frame's centre moved with it, and the layer comes back upright where it now is.
     b.s1->transform(Matrix4::translation(100, 0));
     b.provider.undo();
     EXPECT_EQ(b.s1->angle, 0);
     Board ref;
-    ref.s1->transform(turn(30, c));
     ref.s1->transform(Matrix4::translation(100, 0));
-    ref.s1->transform(turn(-30, c));
     EXPECT_EQ(points(b.s1->path), points(ref.s1->path));
 }
 
-TEST(TransformHistory, TextScaleUndoRestoresTheFontSizeAndRecordedSpacingOnly) {
+TEST(TransformHistory, TextScaleUndoAndRedoTakeTheSizeBackWithTheScaleAndRecordedSpacingOnly) {
     Board b;
     b.transformSelection({b.x}, [](LayerData& l) {
         l.transform(LayerMixin::effectiveTransform(Matrix4::scaling(2, 2), l.boundingBox()->topLeft()));
     });
-    b.x->currentFontSize = 128;
+    EXPECT_DOUBLE_EQ(b.x->viewFontSize(), 128);
     b.x->wordSpace = 9;
     b.provider.undo();
-    EXPECT_EQ(b.x->currentFontSize, 64);
-    EXPECT_EQ(b.x->fontSize, 64);
-    EXPECT_EQ(b.x->showFontSize, 64);
+    EXPECT_DOUBLE_EQ(b.x->viewFontSize(), 64);
     EXPECT_EQ(b.x->wordSpace, 9);  // no spacing map: left as it is
     EXPECT_EQ(rect(b.x->boundingBox()), rect(QRectF(600, 300, 80, 40)));
     b.provider.redo();
     EXPECT_EQ(rect(b.x->boundingBox()), rect(QRectF(600, 300, 160, 80)));
-    EXPECT_EQ(b.x->currentFontSize, 64);
+    EXPECT_DOUBLE_EQ(b.x->viewFontSize(), 128);
 
     // A word-spacing change restores the recorded word spacing, not the line spacing.
     Board w;

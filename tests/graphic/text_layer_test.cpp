@@ -83,10 +83,8 @@ protected:
             TextLayer::Options o;
             if (p.wordSpace != 0) o.blankSpace = p.wordSpace * TextLayer::kLayoutFontSize / p.fontSize;
             o.lineSpace = p.lineSpace;
-            o.showFontSize = p.fontSize;
             layer = std::make_shared<TextLayer>(outline, PathStyle::fromGraphic(p.pathStyle), font, p.fontName, p.fontSize,
                                                 p.text, o);
-            layer->currentFontSize = p.fontSize;
             layer->transform(Matrix4::translation(p.x, p.y) * p.matrix);
         }
         graphictest::releaseFlatNodes(nodes);
@@ -186,11 +184,8 @@ TEST_F(TextLayers, ImportedTextKeepsItsSizeOnTheFirstEdit) {
         t->setText(QStringLiteral("Hello"));
         EXPECT_LT(maxPointDistance(t->path, before), 0.02);
 
-        // A font-size change scales from the size it shows (matrix scaled by new / current, rebuilt).
-        const double newSize = 2 * *t->currentFontSize;
-        t->matrix.scale(newSize / *t->currentFontSize, newSize / *t->currentFontSize);
-        t->currentFontSize = newSize;
-        t->updateUiPath();
+        // A font-size change scales from the size it is drawn at.
+        ASSERT_TRUE(t->changeFontSize(2 * t->fontSize(1), 1));
         EXPECT_NEAR(t->path.tightBounds().width(), 2 * before.tightBounds().width(), 0.05);
         EXPECT_NEAR(t->path.tightBounds().height(), 2 * before.tightBounds().height(), 0.05);
     }
@@ -320,8 +315,7 @@ TEST_F(TextLayers, CopyIsIndependentAndRebuildsTheSame) {
     auto t = newText(QStringLiteral("Text"));
     t->transform(aboutCenter(rotationDeg(30), *t));
     t->changeTextAlign(LayerTextAlign::Center);
-    t->currentFontSize = 32;
-    t->showFontSize = 32;
+    ASSERT_TRUE(t->changeFontSize(32, 1));
     t->layerName = QStringLiteral("title");
     t->fillColor = QColor(Qt::black);
 
@@ -336,10 +330,8 @@ TEST_F(TextLayers, CopyIsIndependentAndRebuildsTheSame) {
         EXPECT_EQ(c->fontBytes, t->fontBytes);
         EXPECT_EQ(c->text, t->text);
         EXPECT_EQ(c->fontName, t->fontName);
-        EXPECT_EQ(c->fontSize, t->fontSize);
+        EXPECT_DOUBLE_EQ(c->fontSize(1), 32);
         EXPECT_EQ(c->lineSpace, t->lineSpace);
-        EXPECT_EQ(c->currentFontSize, 32);
-        EXPECT_EQ(c->showFontSize, 32);
         EXPECT_EQ(c->layerName, t->layerName);
         EXPECT_EQ(c->toString(), StringExt::localString(QStringLiteral("TEXT_LAYER")));
 
@@ -466,7 +458,7 @@ TEST_F(TextLayers, LabelBuildsOneSmallTextChild) {
     ASSERT_TRUE(child);
     EXPECT_TRUE(label.isTextLayer());
     EXPECT_EQ(child->pathStyle, label.pathStyle);
-    EXPECT_EQ(child->fontSize, 10);
+    EXPECT_DOUBLE_EQ(child->fontSize(1), 10);
     EXPECT_EQ(child->text, QStringLiteral("10"));
     EXPECT_EQ(child->ancestorId, label.id);
     EXPECT_EQ(label.ancestorId, label.id);

@@ -37,9 +37,7 @@ TEST(TextImportTest, TextIsOutlinedInTheCurrentFontWhateverTheFamily) {
     EXPECT_EQ(text->text, "Hello");
     EXPECT_EQ(text->fontName, "Some Serif");  // the family is kept as the name
     EXPECT_EQ(text->fontBytes, aclonica);
-    EXPECT_EQ(text->fontSize, 40);
-    EXPECT_EQ(text->showFontSize, 40);
-    EXPECT_EQ(text->currentFontSize, 40);
+    EXPECT_DOUBLE_EQ(text->fontSize(1), 40);
     // Imported text is filled black (even-odd), whatever the document's fill.
     ASSERT_TRUE(text->pathStyle.fill);
     EXPECT_EQ(text->pathStyle.fill->toUiColor(), QColor(Qt::black));
@@ -58,13 +56,12 @@ TEST(TextImportTest, TextIsOutlinedInTheCurrentFontWhateverTheFamily) {
     EXPECT_EQ(other->fontName, "Some Serif");
 }
 
-TEST(TextImportTest, FlatImportLeavesTheCurrentSizeUnset) {
+TEST(TextImportTest, FlatImportKeepsTheSize) {
     const SvgParseResponse r = flat(kText, false, fontAsset(":/assets/fonts/Aclonica.ttf"));
     ASSERT_TRUE(r.root);
     ASSERT_EQ(kinds(*r.root), "TextLayer");
     auto* text = static_cast<TextLayer*>(r.root->children[0].get());
-    EXPECT_FALSE(text->currentFontSize);
-    EXPECT_EQ(text->fontSize, 40);
+    EXPECT_DOUBLE_EQ(text->fontSize(1), 40);
     EXPECT_NEAR(text->boundingBox()->left(), 50, 6);
 }
 

@@ -91,7 +91,6 @@ TEST_F(TextEditorTest, TypedTextIsWrittenBackByAPressOutsideWithoutAnUndoRecord)
     pressOutside();
     EXPECT_EQ(text->text, QStringLiteral("Hello"));
     EXPECT_TRUE(text->isVisible());
-    EXPECT_EQ(text->showFontSize, text->fontSize);
     EXPECT_EQ(editor->editingLayer(), nullptr);
     EXPECT_FALSE(editor->isBoxShown());
     EXPECT_EQ(notices.count(LayerTreeOperation::clearSingleCache), 1);
@@ -165,7 +164,7 @@ TEST_F(TextEditorTest, APanAfterTheLayerLeftTheBoardClosesTheBoxAndWritesNothing
 
 TEST_F(TextEditorTest, Size128AtZoomHalfDrawsAt64AndTheMinimumWidthIsTheLayerPlus20) {
     auto text = newText(QPointF(120, 90));
-    text->fontSize = 128;
+    ASSERT_TRUE(text->changeFontSize(128, board->getScale()));
     bfx::applyView(*board, Matrix4::scaling(0.5, 0.5));
     eventBus().fireNew<CanvasPanZoomDirtyEvent>();
     testutil::drainEvents();

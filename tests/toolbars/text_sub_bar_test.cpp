@@ -23,7 +23,6 @@ namespace {
 
 std::shared_ptr<TextLayer> subBarText(double w = 100, double h = 50, const QByteArray& fontBytes = {}) {
     TextLayer::Options o;
-    o.showFontSize = 64;
     Path outline;
     outline.addRect(QRectF(0, 0, w, h));
     auto t = std::make_shared<TextLayer>(outline, PathStyle{FillStyle::fromColor(Qt::black), {}}, fontBytes,
@@ -190,7 +189,7 @@ TEST_F(TextSubBarTest, ACommittedSizeIsUndoneInOneStep) {
     sc().fontSizeController.setText(QStringLiteral("32"));
     sc().changeFontSizeAttributes();
     testutil::drainEvents();
-    EXPECT_DOUBLE_EQ(text->fontSize.value_or(0), 32);
+    EXPECT_NEAR(text->fontSize(board->getScale()), 32, 1e-9);
     EXPECT_NE(text->boundingBox(), before);
     provider().undo();
     testutil::drainEvents();

@@ -229,7 +229,9 @@ TEST_F(SelectToolTest, ScaleHandleTable) {
     }
 }
 
-TEST_F(SelectToolTest, ScalingTextFollowsTheFontSizeRule) {
+// A text's size is the height its letters are drawn at: a handle that stretches it sets the size
+// by its vertical scale, whatever the lock.
+TEST_F(SelectToolTest, ScalingTextSetsItsSizeByItsVerticalScale) {
     struct Case {
         const char* name;
         bool locked;
@@ -238,10 +240,11 @@ TEST_F(SelectToolTest, ScalingTextFollowsTheFontSizeRule) {
         double expected;
     };
     const Case cases[] = {
-        {"locked: the smaller factor", true, 64, {400, 400}, 128},
+        {"locked: larger", true, 64, {400, 400}, 128},
         {"locked: shrinking too", true, 64, {250, 250}, 32},
-        {"free, taller: the smaller factor", false, 64, {250, 400}, 32},
-        {"free, shorter: unchanged", false, 64, {400, 250}, 64},
+        {"free, taller", false, 64, {250, 400}, 128},
+        {"free, shorter", false, 64, {400, 250}, 32},
+        {"free, wider only: unchanged", false, 64, {400, 300}, 64},
         {"unset counts as 64", true, std::nullopt, {400, 400}, 128},
     };
     for (const Case& c : cases) {
@@ -256,15 +259,14 @@ TEST_F(SelectToolTest, ScalingTextFollowsTheFontSizeRule) {
         press({301, 301});
         moveTo(c.to, 1);
         release();
-        ASSERT_TRUE(t->fontSize.has_value()) << c.name;
-        EXPECT_NEAR(*t->fontSize, c.expected, 1e-6) << c.name;
+        EXPECT_NEAR(t->viewFontSize(), c.expected, 1e-6) << c.name;
     }
 }
 
 // ---- undo records ----
 
-// A frame scale leaves the text's size fields as its own rule has them; the size input's record,
-// undone after the scale's, still returns the text to the size and outline it had.
+// The size input's record, undone after a frame scale's, returns the text to the size and outline
+// it had.
 TEST_F(SelectToolTest, ASizeInputUndoneAfterAFrameScaleReturnsTheTextToItsFormerSize) {
     board->ratioLocked = true;
     LayerTextOperation op;
@@ -285,7 +287,7 @@ TEST_F(SelectToolTest, ASizeInputUndoneAfterAFrameScaleReturnsTheTextToItsFormer
 
     provider().undo();
     provider().undo();
-    EXPECT_EQ(t->fontSize, 64);
+    EXPECT_NEAR(t->fontSize(board->getScale()), 64, 1e-9);
     const QRawFont font(t->fontBytes, 64);
     ASSERT_TRUE(font.isValid());
     // Within a unit of the font's design grid.

@@ -194,30 +194,30 @@ void LayerProvider::pushHistory(std::shared_ptr<LayerHistory> record) {
     undoStack.push_back(std::move(record));
 }
 
-void LayerProvider::undo() {
-    clearOverLayer();
-    if (undoStack.empty()) return;
-    std::shared_ptr<LayerHistory> record = undoStack.back();
-    undoStack.pop_back();
-    if (!record->canUndo(*this)) {
-        Log::d(QStringLiteral("Instance of 'LayerProvider'"), QStringLiteral("history record cannot undo, dropped"));
-        return;
-    }
-    record->undo(*this);
-    redoStack.push_back(std::move(record));
-}
+void LayerProvider::undo() { step(undoStack, redoStack, true); }
 
-void LayerProvider::redo() {
+void LayerProvider::redo() { step(redoStack, undoStack, false); }
+
+void LayerProvider::step(std::vector<std::shared_ptr<LayerHistory>>& from,
+                         std::vector<std::shared_ptr<LayerHistory>>& to, bool undoing) {
     clearOverLayer();
-    if (redoStack.empty()) return;
-    std::shared_ptr<LayerHistory> record = redoStack.back();
-    redoStack.pop_back();
-    if (!record->canRedo(*this)) {
-        Log::d(QStringLiteral("Instance of 'LayerProvider'"), QStringLiteral("history record cannot redo, dropped"));
+    if (from.empty()) return;
+    std::shared_ptr<LayerHistory> record = from.back();
+    from.pop_back();
+    if (undoing ? !record->canUndo(*this) : !record->canRedo(*this)) {
+        Log::d(QStringLiteral("Instance of 'LayerProvider'"),
+               undoing ? QStringLiteral("history record cannot undo, dropped")
+                       : QStringLiteral("history record cannot redo, dropped"));
         return;
     }
-    record->redo(*this);
-    undoStack.push_back(std::move(record));
+    try {
+        undoing ? record->undo(*this) : record->redo(*this);
+    } catch (const HistoryRefused& refused) {
+        from.push_back(std::move(record));
+        UserNotice::showError(StringExt::localString(refused.messageKey));
+        return;
+    }
+    to.push_back(std::move(record));
 }
 
 void LayerProvider::addLayerTransformToHistory(const IdValueMap<QRectF>& originBounds,

@@ -111,7 +111,8 @@ public:
     // ---- history ----
     void pushHistory(std::shared_ptr<LayerHistory> record);
     // A record that cannot make its whole change on the current tree is dropped (with a log
-    // line), never half applied nor moved to the other stack.
+    // line), never half applied nor moved to the other stack. One whose change the layers refuse
+    // stays where it is, and the user is told.
     void undo();
     void redo();
     // The optional maps of a transform record, by layer id.
@@ -120,7 +121,7 @@ public:
         IdValueMap<double> fontSpace;
         IdValueMap<double> newRotateMap;
         IdValueMap<double> originRotateMap;
-        // Size fields and spacings of the texts a size or spacing input changed, before and after.
+        // Sizes and spacings of the texts a size or spacing input changed, before and after.
         IdValueMap<TextSizeSpacing> originTextMap;
         IdValueMap<TextSizeSpacing> newTextMap;
     };
@@ -156,6 +157,8 @@ public:
     QFuture<LayerPtr> parseSinglePathSvg(const std::optional<QString>& svg);
 
 protected:
+    void step(std::vector<std::shared_ptr<LayerHistory>>& from, std::vector<std::shared_ptr<LayerHistory>>& to,
+              bool undoing);
     void _handleAddLayer(const LayerPtr& layer, bool history, std::optional<int> index);
     double zoom() const;
 

@@ -258,11 +258,7 @@ Matrix4 LayerHandler::computeMatrixByAction(const PointerEvent& event) {
         gesture.scaleBounds = bounds;
         const double u = unitsPerDisplayUnit(*board);
         const MouseHoverMode mode = app->hoverMode;
-        for (const auto& text : selector.selectedLayers<TextLayer>()) {
-            const auto [sx, sy] = calculateScale(bounds, event.localPosition, board->ratioLocked, mode, gesture, u);
-            const double f = std::min(sx, sy);
-            if (board->ratioLocked || sy > 1) text->fontSize = text->fontSize.value_or(64) * f;
-        }
+        // A text's size is the scale its matrix holds: the move's matrix sets it.
         return calculateScaleMatrix(bounds, event.localPosition, board->ratioLocked, mode, gesture, u);
     }
     return Matrix4::translation(event.delta.x(), event.delta.y());
@@ -363,15 +359,22 @@ void LayerHandler::_rememberLayerBounds(SelectProvider& selector, GestureProvide
         bounds.insert(l->id, l->boundingBox().value_or(QRectF(0, 0, 0, 0)));
         rotations.insert(l->id, l->angle);
     }
-    if (isPress || !_checkNeedRecord(false, gesture)) return;
-    // A node edit records itself; a pan with the hand tool is no edit.
-    if (std::dynamic_pointer_cast<NVAnchorPointOverlayer>(selector.overlay)) return;
-    Application* app = Application::instance();
-    if (app && dynamic_cast<const CanvasDragSession*>(&app->sessionCategory())) return;
-    LayerProvider::TransformMaps maps;
-    maps.originRotateMap = gesture.originRotateMap;
-    maps.newRotateMap = gesture.newRotateMap;
-    provider.addLayerTransformToHistory(gesture.originBoundsMap, gesture.newBoundsMap, maps);
+    if (isPress) return;
+    const bool record = _checkNeedRecord(false, gesture) &&
+                        // A node edit records itself; a pan with the hand tool is no edit.
+                        !std::dynamic_pointer_cast<NVAnchorPointOverlayer>(selector.overlay) &&
+                        !(Application::instance() &&
+                          dynamic_cast<const CanvasDragSession*>(&Application::instance()->sessionCategory()));
+    if (record) {
+        LayerProvider::TransformMaps maps;
+        maps.originRotateMap = gesture.originRotateMap;
+        maps.newRotateMap = gesture.newRotateMap;
+        provider.addLayerTransformToHistory(gesture.originBoundsMap, gesture.newBoundsMap, maps);
+    }
+    // A release pairs with the press it followed only: one that a tool took without noting the
+    // bounds (a press on a text being edited) must not meet bounds noted before the text changed.
+    gesture.originBoundsMap.clear();
+    gesture.originRotateMap.clear();
 }
 
 bool LayerHandler::_checkNeedRecord(bool isPress, const GestureProvider& gesture) const {

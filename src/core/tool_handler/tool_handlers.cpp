@@ -17,7 +17,11 @@ void DragToolHandler::onPointerUp(const PointerEvent& event) {
 void TextToolHandler::onPointerDown(const PointerEvent& event) {
     PaintingBoard* board = Application::currentBoard();
     if (!board) return;
-    if (!hitTestLayer(event.localPosition).empty()) return;
+    if (!hitTestLayer(event.localPosition).empty()) {
+        // The release compares with the bounds of this press, not of one before the text changed.
+        _rememberLayerBounds(*board->selectProvider, *board->gestureProvider, *board->layerProvider, true);
+        return;
+    }
     // The hit test emptied the selection; its frame goes too, and editing ends.
     board->redrawOverLayer({});
     EventDispatcher::dispatch(UserSessionEvent(std::make_shared<SelectToolSession>(SelectorTarget::folder)));

@@ -2,14 +2,26 @@
 // The undo record: puts a board's layer tree back as it was before one change (`undo`) and makes
 // the change again (`redo`). Records live on the stacks of the board's LayerProvider and never
 // touch the stacks themselves.
+#include <QString>
 #include <memory>
+#include <stdexcept>
 
 class LayerData;
 class LayerProvider;
 
+// Thrown by an undo or redo that the layers refused (an outline that would leave float) after it
+// put back what it had changed: the record stays on its stack and the user is told why.
+class HistoryRefused : public std::runtime_error {
+public:
+    // `messageKey`: the translation key of what the user is told.
+    explicit HistoryRefused(QString messageKey) : std::runtime_error("history refused"), messageKey(std::move(messageKey)) {}
+    QString messageKey;
+};
+
 class LayerHistory {
 public:
     virtual ~LayerHistory() = default;
+    // Both may throw HistoryRefused, having changed nothing.
     virtual void undo(LayerProvider& provider) = 0;
     virtual void redo(LayerProvider& provider) = 0;
     // Whether undo (redo) can make its whole change on the provider's current tree. A record that

@@ -87,7 +87,10 @@ bool TransformHistory::canRedo(const LayerProvider& provider) const { return all
 void TransformHistory::undo(LayerProvider& provider) {
     const LayerList layers = resolve(provider, originBounds, "LayerData is null, cant undo");
     if (layers.size() != originBounds.size()) return;
+    const double f = zoomFactor(provider);
+    const std::vector<LayerData*> relaid = relayTexts(layers, true, f);
     for (const LayerPtr& layer : layers) {
+        if (std::find(relaid.begin(), relaid.end(), layer.get()) != relaid.end()) continue;
         if (isFolderKind(*layer)) undoFolder(*layer, provider);
         else if (isTextKind(*layer)) undoFontFolder(*layer, provider);
     }
@@ -97,15 +100,28 @@ void TransformHistory::undo(LayerProvider& provider) {
 void TransformHistory::redo(LayerProvider& provider) {
     const LayerList layers = resolve(provider, newBounds, "LayerData is null, cant redo");
     if (layers.size() != newBounds.size()) return;
+    const double f = zoomFactor(provider);
+    const std::vector<LayerData*> relaid = relayTexts(layers, false, f);
     for (const LayerPtr& layer : layers) {
+        if (std::find(relaid.begin(), relaid.end(), layer.get()) != relaid.end()) continue;
         if (isFolderKind(*layer) || isTextKind(*layer)) redoFolder(*layer, provider);
     }
     eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeOperation::refresh);
 }
 
-bool TransformHistory::rotate(LayerData& layer, const QString& id, bool undoing, double factor) {
-    const double* ra = originRotate.find(id);
-    const double* rb = newRotate.find(id);
+TransformHistory::Placement TransformHistory::placement(const LayerData& layer, bool undoing, double f) const {
+    const auto [origin, now] = recordedBounds(layer.id, f);
+    Placement p{undoing ? now : origin, undoing ? origin : now, {}};
+    // The layer stands where the state it leaves put it, moved since by every scroll and zoom:
+    // recorded places are taken relative to where it is now.
+    const std::optional<QRectF> current = layer.boundingBox();
+    p.shift = current ? current->center() - p.from.center() : QPointF();
+    return p;
+}
+
+bool TransformHistory::rotate(LayerData& layer, bool undoing, double factor) {
+    const double* ra = originRotate.find(layer.id);
+    const double* rb = newRotate.find(layer.id);
     const double a = ra ? *ra : 0;
     const double b = rb ? *rb : 0;
     // A comparison with a value that is no number counts as a difference.
@@ -114,68 +130,80 @@ bool TransformHistory::rotate(LayerData& layer, const QString& id, bool undoing,
     const double to = undoing ? a : b;
     const Matrix4 r = computeRotation((to - from) * std::numbers::pi / 180);
     const QPointF c = rotateBounds.center();
-    layer.transform(effectiveTransform(r, QPointF(c.x() * factor, c.y() * factor)));
+    const QPointF pivot = QPointF(c.x() * factor, c.y() * factor) + placement(layer, undoing, factor).shift;
+    layer.transform(effectiveTransform(r, pivot));
     layer.angle = to;
     return true;
 }
 
-void TransformHistory::moveAndScale(LayerData& layer, const QRectF& to, const QRectF& from) {
-    const std::map<NVMatrixType, Matrix4> m = computeTransformMatrix(to, from);
+void TransformHistory::moveAndScale(LayerData& layer, const Placement& p) {
+    const std::map<NVMatrixType, Matrix4> m = computeTransformMatrix(p.to, p.from);
     layer.transform(m.at(NVMatrixType::translate));
     if (m.count(NVMatrixType::scale)) {
-        const double sx = finiteRatio(to.width() / from.width());
-        const double sy = finiteRatio(to.height() / from.height());
-        layer.transform(effectiveTransform(Matrix4::scaling(sx, sy), to.center()));
+        const double sx = finiteRatio(p.to.width() / p.from.width());
+        const double sy = finiteRatio(p.to.height() / p.from.height());
+        layer.transform(effectiveTransform(Matrix4::scaling(sx, sy), p.to.center() + p.shift));
     }
 }
 
-bool TransformHistory::relayText(LayerData& layer, const TextMap& to, const TextMap& from, const QRectF& at) {
-    const TextSizeSpacing* target = to.find(layer.id);
-    const TextSizeSpacing* source = from.find(layer.id);
-    if (!target || !source || typeid(layer) != typeid(TextLayer)) return false;
-    // The size input scaled the text by the ratio of the two sizes: the ratio, not the text's
-    // present size field, which a frame scale leaves behind.
-    const double k = target->currentFontSize / source->currentFontSize;
-    static_cast<TextLayer&>(layer).setSizeAndSpacing(*target, std::isfinite(k) && k > 0 ? k : 1);
-    const QRectF b = layer.boundingBox(false).value_or(at);
-    layer.transform(Matrix4::translation(at.left() - b.left(), at.top() - b.top()));
-    return true;
+std::vector<LayerData*> TransformHistory::relayTexts(const LayerList& layers, bool undoing, double f) const {
+    const TextMap& target = undoing ? originText : newText;
+    const TextMap& source = undoing ? newText : originText;
+    struct Relaid {
+        TextLayer* text;
+        TextSizeSpacing was;
+        QPointF topLeft;
+    };
+    std::vector<Relaid> done;
+    const auto topLeft = [](const TextLayer& t) { return t.boundingBox(false).value_or(QRectF()).topLeft(); };
+    const auto place = [](TextLayer& t, const QPointF& at, const QPointF& now) {
+        t.transform(Matrix4::translation(at.x() - now.x(), at.y() - now.y()));
+    };
+    for (const LayerPtr& layer : layers) {
+        const TextSizeSpacing* to = target.find(layer->id);
+        if (!to || !source.find(layer->id) || typeid(*layer) != typeid(TextLayer)) continue;
+        auto& text = static_cast<TextLayer&>(*layer);
+        const Relaid before{&text, text.sizeAndSpacing(), topLeft(text)};
+        if (!text.setSizeAndSpacing(*to, to->viewFontSize * f)) {
+            // Put back the texts already laid out: this state held before, so it lays out again.
+            for (const Relaid& r : done) {
+                r.text->setSizeAndSpacing(r.was, r.was.viewFontSize);
+                place(*r.text, r.topLeft, topLeft(*r.text));
+            }
+            throw HistoryRefused(QStringLiteral("THE_TEXT_WOULD_BECOME_TOO_LARGE"));
+        }
+        // The size and spacing inputs keep the top-left corner; what else the record moved, it
+        // moves relative to where the text is now.
+        const auto [origin, now] = recordedBounds(layer->id, f);
+        const QPointF moved = undoing ? origin.topLeft() - now.topLeft() : now.topLeft() - origin.topLeft();
+        place(text, before.topLeft + moved, topLeft(text));
+        done.push_back(before);
+    }
+    std::vector<LayerData*> out;
+    for (const Relaid& r : done) out.push_back(r.text);
+    return out;
 }
 
 void TransformHistory::undoFolder(LayerData& layer, LayerProvider& provider) {
     const double f = zoomFactor(provider);
-    if (rotate(layer, layer.id, true, f)) return;
-    const auto [origin, now] = recordedBounds(layer.id, f);
-    moveAndScale(layer, origin, now);
+    if (rotate(layer, true, f)) return;
+    moveAndScale(layer, placement(layer, true, f));
 }
 
 void TransformHistory::undoFontFolder(LayerData& layer, LayerProvider& provider) {
     const double f = zoomFactor(provider);
-    if (rotate(layer, layer.id, true, f)) return;
-    const auto [origin, now] = recordedBounds(layer.id, f);
-    if (relayText(layer, originText, newText, origin)) return;
+    if (rotate(layer, true, f)) return;
+    // A text's size lives in its matrix: the scale below sets it. Spacings are taken back as they
+    // were recorded; the outline is not rebuilt for them.
     if (auto* text = dynamic_cast<TextLayer*>(&layer); text && typeid(layer) == typeid(TextLayer)) {
-        const double rw = now.width() / origin.width();
-        const double rh = now.height() / origin.height();
-        const double r = std::isnan(rw) || std::isnan(rh) ? std::nan("") : std::min(rw, rh);
-        // A ratio that is no positive finite number (a side of zero length) would store a font
-        // size that is no number; the size is left as it is.
-        if (std::isfinite(r) && r > 0) {
-            const double size = text->currentFontSize.value_or(TextLayer::kLayoutFontSize) / r;
-            text->currentFontSize = size;
-            text->fontSize = size;
-            text->showFontSize = size;
-        }
         if (const double* space = fontSpace.find(layer.id)) text->wordSpace = *space;
         if (const double* space = fontLineSpace.find(layer.id)) text->lineSpace = *space;
     }
-    moveAndScale(layer, origin, now);
+    moveAndScale(layer, placement(layer, true, f));
 }
 
 void TransformHistory::redoFolder(LayerData& layer, LayerProvider& provider) {
     const double f = zoomFactor(provider);
-    if (rotate(layer, layer.id, false, f)) return;
-    const auto [origin, now] = recordedBounds(layer.id, f);
-    if (relayText(layer, newText, originText, now)) return;
-    moveAndScale(layer, now, origin);
+    if (rotate(layer, false, f)) return;
+    moveAndScale(layer, placement(layer, false, f));
 }

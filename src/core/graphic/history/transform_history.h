@@ -2,12 +2,14 @@
 // Record of a geometric change of the selected layers (move, scale, rotate, the size, position and
 // angle inputs, and the font size and spacing inputs of text). It keeps no matrices: per layer id,
 // the bounds and angle before and after. Undo and redo compute the move, scale or rotation that
-// takes each layer from one state to the other, with every recorded coordinate converted from
-// the zoom at recording time to the current zoom. A text whose size or spacing input changed is
-// instead laid out again from its recorded values.
+// takes each layer from one state to the other, with every recorded length converted from the zoom
+// at recording time to the current zoom, and every recorded place taken relative to where the
+// layer is now (a scroll or zoom since has moved it with the rest of the design). A text whose size
+// or spacing input changed is instead laid out again from its recorded values.
 //
-// The change is applied wholly or not at all: when a recorded id names no layer any more,
-// nothing is changed (and the provider drops the record instead of moving it to the other stack).
+// The change is applied wholly or not at all: when a recorded id names no layer any more, nothing
+// is changed (and the provider drops the record instead of moving it to the other stack); when a
+// text refuses its layout, the texts laid out before it are put back and HistoryRefused is thrown.
 #include <QRectF>
 #include <memory>
 #include <optional>
@@ -62,25 +64,34 @@ public:
     // Word and line spacing of texts before a spacing change (empty otherwise).
     const ValueMap fontSpace;
     const ValueMap fontLineSpace;
-    // Size fields and spacings of the texts that a size or spacing input changed, before and after.
+    // Sizes and spacings of the texts that a size or spacing input changed, before and after.
     // Such a text is laid out again from these values rather than moved and scaled by its bounds:
     // its outline and fields then match whatever was done to its text in between.
     const TextMap originText;
     const TextMap newText;
 
 private:
+    // The recorded bounds of the state a layer leaves and of the one it goes to, at the current
+    // zoom, and how far the layer now stands from the first.
+    struct Placement {
+        QRectF from;
+        QRectF to;
+        QPointF shift;
+    };
+    Placement placement(const LayerData& layer, bool undoing, double factor) const;
     // Recorded lengths times this factor are lengths at the provider's current zoom.
     double zoomFactor(const LayerProvider& provider) const;
     // The id's recorded bounds before and after, at the current zoom (empty where none is recorded).
     std::pair<QRectF, QRectF> recordedBounds(const QString& id, double factor) const;
     // Rotates about the recorded frame's centre by (to - from) degrees and sets the angle to `to`.
     // False when the two angles are equal (then the bounds are used).
-    bool rotate(LayerData& layer, const QString& id, bool undoing, double factor);
-    // Moves the layer by centre(to) - centre(from), then scales it by to / from about centre(to).
-    static void moveAndScale(LayerData& layer, const QRectF& to, const QRectF& from);
-    // Lays the text out again with its values in `to`, scaled from its size in `from`, its top-left
-    // corner on that of `at`. False, changing nothing, when the record holds no values for it.
-    static bool relayText(LayerData& layer, const TextMap& to, const TextMap& from, const QRectF& at);
+    bool rotate(LayerData& layer, bool undoing, double factor);
+    // Moves the layer by centre(to) - centre(from), then scales it by to / from about its new centre.
+    static void moveAndScale(LayerData& layer, const Placement& placement);
+    // Lays out again, at their recorded size and spacings, the texts the record holds values for;
+    // the texts it did. Throws HistoryRefused, having put them all back, when one refuses.
+    std::vector<LayerData*> relayTexts(const std::vector<std::shared_ptr<LayerData>>& layers, bool undoing,
+                                       double factor) const;
     // The ids' layers in order; empty (with the log line) when any id names none.
     std::vector<std::shared_ptr<LayerData>> resolve(const LayerProvider& provider, const BoundsMap& ids,
                                                     const char* failure) const;

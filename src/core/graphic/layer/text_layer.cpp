@@ -26,20 +26,18 @@ std::tuple<T...> valuesOf(const std::tuple<T&...>& references) {
 }  // namespace
 
 TextLayer::TextLayer(Path outline, PathStyle style, QByteArray bytes, const QString& name,
-                     std::optional<double> size, QString txt, const Options& options)
+                     std::optional<double> layoutSize, QString txt, const Options& options)
     : ShapeLayer(std::move(outline), std::move(style)),
       fontBytes(std::move(bytes)),
       text(std::move(txt)),
-      fontSize(size),
       wordSpace(options.wordSpace),
       blankSpace(options.blankSpace),
       fontName(name),
       fontStyle(options.fontStyle),
-      lineSpace(options.lineSpace),
-      showFontSize(options.showFontSize) {
+      lineSpace(options.lineSpace) {
     // An outline made at another size than 64 (an imported text, a mat label) would otherwise
     // jump to size 64 on its first rebuild.
-    matrix = layoutScale(fontSize);
+    matrix = layoutScale(layoutSize);
 }
 
 QString TextLayer::styleOfFamily(const std::optional<QString>& family) {
@@ -50,8 +48,7 @@ QString TextLayer::styleOfFamily(const std::optional<QString>& family) {
 template <class Change>
 bool TextLayer::edit(Change&& change) {
     auto fields = [this] {
-        return std::tie(fontBytes, text, fontSize, wordSpace, fontName, fontStyle, lineSpace, showFontSize, align,
-                        currentFontSize, anchorBounds, matrix);
+        return std::tie(fontBytes, text, wordSpace, fontName, fontStyle, lineSpace, align, anchorBounds, matrix);
     };
     const auto before = valuesOf(fields());
     change();
@@ -81,13 +78,17 @@ bool TextLayer::changeTextAlign(LayerTextAlign newAlign) {
     return edit([&] { align = newAlign; });
 }
 
-bool TextLayer::changeFontSize(double size) {
+double TextLayer::viewFontSize() const {
+    // The length of the matrix's y column: what splitMatrix4 takes as the vertical scale.
+    return kLayoutFontSize * std::hypot(matrix[4], matrix[5], matrix[6]);
+}
+
+double TextLayer::fontSize(double zoom) const { return viewFontSize() / zoom; }
+
+bool TextLayer::changeFontSize(double size, double zoom) {
     return edit([&] {
-        const double s = currentFontSize.value_or(kLayoutFontSize);
-        matrix.scale(size / s, size / s, 1);
-        currentFontSize = size;
-        fontSize = size;
-        showFontSize = size;
+        const double k = size * zoom / viewFontSize();
+        matrix.scale(k, k, 1);
     });
 }
 
@@ -95,16 +96,12 @@ bool TextLayer::changeWordSpace(double spacing) {
     return edit([&] { wordSpace = spacing; });
 }
 
-TextSizeSpacing TextLayer::sizeAndSpacing() const {
-    return {fontSize, currentFontSize.value_or(kLayoutFontSize), showFontSize, wordSpace, lineSpace};
-}
+TextSizeSpacing TextLayer::sizeAndSpacing() const { return {viewFontSize(), wordSpace, lineSpace}; }
 
-bool TextLayer::setSizeAndSpacing(const TextSizeSpacing& values, double scale) {
+bool TextLayer::setSizeAndSpacing(const TextSizeSpacing& values, double viewSize) {
     return edit([&] {
-        matrix.scale(scale, scale, 1);
-        fontSize = values.fontSize;
-        currentFontSize = values.currentFontSize;
-        showFontSize = values.showFontSize;
+        const double k = viewSize / viewFontSize();
+        matrix.scale(k, k, 1);
         wordSpace = values.wordSpace;
         lineSpace = values.lineSpace;
     });
@@ -174,12 +171,10 @@ LayerPtr TextLayer::copyWith(bool reserveId) const {
     options.wordSpace = wordSpace;
     options.blankSpace = blankSpace;
     options.lineSpace = lineSpace;
-    options.showFontSize = showFontSize;
     auto copy = std::make_shared<TextLayer>(Paths::from(path), pathStyle.copyWith(), fontBytes,
-                                            fontName.value_or(QString()), fontSize, text, options);
+                                            fontName.value_or(QString()), std::nullopt, text, options);
     copy->fontName = fontName;
     copy->path.setFillType(path.fillType());
-    copy->currentFontSize = currentFontSize;
     // The copy rebuilds like its source: same alignment and anchor.
     copy->align = align;
     copy->anchorBounds = anchorBounds;

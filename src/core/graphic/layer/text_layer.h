@@ -1,7 +1,8 @@
 #pragma once
 // Editable text: a shape whose path is the outline of its text, rebuilt from the font bytes
 // whenever the text, font, spacing or alignment change. Outlines are laid out at size 64; the size
-// the user sees comes from the scale held in `matrix`, which accumulates every transform.
+// the text has comes from the scale held in `matrix`, which accumulates every transform: a handle,
+// a typed width or size, an undo, a zoom of the view. That scale is the one truth of its size.
 #include <QByteArray>
 
 #include "core/graphic/layer/layer_text_align.h"
@@ -17,19 +18,17 @@ public:
     struct Options {
         std::optional<QString> fontStyle;
         std::optional<double> lineSpace;
-        std::optional<double> showFontSize;
         std::optional<double> wordSpace;
         std::optional<double> blankSpace;
     };
 
-    // `outline` must be laid out at `fontSize`: the matrix starts with the scale fontSize / 64 so
-    // that a rebuild at 64 keeps the size the outline has (no layout happens here).
+    // `outline` must be laid out at `layoutSize`: the matrix starts with the scale layoutSize / 64
+    // so that a rebuild at 64 keeps the size the outline has (no layout happens here).
     TextLayer(Path outline, PathStyle pathStyle, QByteArray fontBytes, const QString& fontName,
-              std::optional<double> fontSize, QString text, const Options& options = {});
+              std::optional<double> layoutSize, QString text, const Options& options = {});
 
     QByteArray fontBytes;
     QString text;
-    std::optional<double> fontSize;
     // The letter-spacing field's value: the space between every two letters (absent: 0).
     std::optional<double> wordSpace;
     // The space after every blank, an imported file's word-spacing (absent: 0); no field sets it.
@@ -37,9 +36,7 @@ public:
     std::optional<QString> fontName;
     std::optional<QString> fontStyle;
     std::optional<double> lineSpace;
-    std::optional<double> showFontSize;
     std::optional<LayerTextAlign> align;
-    std::optional<double> currentFontSize;
     // Whose top-left corner a rebuilt outline keeps.
     std::optional<QRectF> anchorBounds;
     // Letters of the text that no font on the machine has, as of the last rebuild: they draw nothing.
@@ -54,13 +51,17 @@ public:
     bool setText(const QString& newText);
     bool changeFontWordsLineSpace(double space);
     bool changeTextAlign(LayerTextAlign newAlign);
-    // The size the user sees: the matrix scales from the current size to this one.
-    bool changeFontSize(double size);
+    // The size the text is drawn at in view units: the layout size times the vertical scale of the
+    // matrix, the scale a rebuild lays the letters out with.
+    double viewFontSize() const;
+    // Its size on a board at `zoom`: what the size fields show, and what a typed size sets.
+    double fontSize(double zoom) const;
+    // Scales the text about its top-left corner so that it is drawn at `size` on a board at `zoom`.
+    bool changeFontSize(double size, double zoom);
     bool changeWordSpace(double spacing);
     TextSizeSpacing sizeAndSpacing() const;
-    // Takes these size fields and spacings and lays the outline out again, the matrix first scaled
-    // by `scale` (the undo record knows by how much the size it takes back scaled the text).
-    bool setSizeAndSpacing(const TextSizeSpacing& values, double scale);
+    // Takes these spacings and lays the outline out again, drawn at `viewSize`.
+    bool setSizeAndSpacing(const TextSizeSpacing& values, double viewSize);
     // Lays the outline out again, keeping the top-left corner, scale and rotation. An outline that
     // would leave float is not taken: the old one stays and the answer is false.
     bool updateUiPath();

@@ -117,7 +117,8 @@ void LayerTextOperation::updateSystemFontManager(const SystemFontMap& map) {
 bool LayerTextOperation::updateFontSize(double size, const LayerList& layers) {
     PaintingBoard* board = Application::currentBoard();
     if (!board) return false;
-    const bool taken = editTexts(layers, [size](TextLayer& text) { return text.changeFontSize(size); });
+    const double zoom = board->getScale();
+    const bool taken = editTexts(layers, [size, zoom](TextLayer& text) { return text.changeFontSize(size, zoom); });
     board->redrawOverLayer(board->selectProvider->selected);
     return taken;
 }

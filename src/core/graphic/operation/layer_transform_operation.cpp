@@ -255,11 +255,6 @@ void LayerTransformOperation::_transformWidthHeightToHistory(PaintingBoard& boar
     } else {
         ratio = 1;
     }
-    for (const LayerPtr& l : selectedTexts(*board.selectProvider)) {
-        if (!board.ratioLocked && width) continue;
-        auto& text = static_cast<TextLayer&>(*l);
-        text.currentFontSize = text.currentFontSize.value_or(TextLayer::kLayoutFontSize) * ratio;
-    }
     const BoundsMap before = _getSelectedLayersBoundsMap(board);
     applySelectorTransform(effectiveTransform(Matrix4::scaling(sx, sy), frame->topLeft()));
     const BoundsMap after = _getSelectedLayersBoundsMap(board);
@@ -310,9 +305,9 @@ void LayerTransformOperation::_transformInputFontSpaceToHistory(PaintingBoard& b
 void LayerTransformOperation::_transformInputFontLineSpaceToHistory(PaintingBoard& board, double value) {
     const LayerPtr last = board.selectProvider->lastLayer();
     if (!isExactly<TextLayer>(last)) return;
+    // Only the last text changes: the others keep their line spacing, and their undo too.
     ValueMap lineSpaces;
-    for (const LayerPtr& l : selectedTexts(*board.selectProvider))
-        lineSpaces.insert(l->id, static_cast<TextLayer&>(*l).lineSpace.value_or(1));
+    lineSpaces.insert(last->id, static_cast<TextLayer&>(*last).lineSpace.value_or(1));
     const auto change = [&] {
         return LayerTextOperation::editTexts({last}, [value](TextLayer& text) { return text.changeFontWordsLineSpace(value); });
     };

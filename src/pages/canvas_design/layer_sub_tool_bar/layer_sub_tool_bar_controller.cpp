@@ -76,7 +76,8 @@ void LayerSubToolBarController::redrawFrame(const std::shared_ptr<TextLayer>& la
 void LayerSubToolBarController::getCurrentFontAttributes() {
     const std::shared_ptr<TextLayer> text = selectedText();
     if (!text) return;
-    _property.fontSize = oneDecimal(text->fontSize.value_or(64));
+    PaintingBoard* board = Application::currentBoard();
+    _property.fontSize = oneDecimal(text->fontSize(board ? board->getScale() : 1));
     _property.wordSpace = oneDecimal(text->wordSpace.value_or(0));
     _property.lineSpace = oneDecimal(text->lineSpace.value_or(1));
     fontSizeController.setText(_property.fontSize);

@@ -76,8 +76,8 @@ QFont CustomTextFieldWidget::boxFont() const {
 }
 
 double CustomTextFieldWidget::textPixelSize() const {
-    const double size = _editingLayer && _editingLayer->fontSize ? *_editingLayer->fontSize : kDefaultFontSize;
-    return size * _zoomRatio;
+    // The letters as large as the layer draws them on the board it is on, at its zoom now.
+    return _editingLayer ? _editingLayer->viewFontSize() : kDefaultFontSize * _zoomRatio;
 }
 
 double CustomTextFieldWidget::getTextSizeW(const QString& text) const {
@@ -151,7 +151,7 @@ void CustomTextFieldWidget::open(const RefreshCanvasTextEvent& event) {
     QTimer::singleShot(kFocusDelayMs, _field, [field = _field] { field->setFocus(Qt::OtherFocusReason); });
     setBoxText(_editingLayer->text);
     _editorRect = _editingLayer->boundingBox(false).value_or(QRectF());
-    _marginScale = (_editingLayer->fontSize ? *_editingLayer->fontSize : kDefaultFontSize) / kDefaultFontSize;
+    _marginScale = _editingLayer->fontSize(board ? board->getScale() : 1) / kDefaultFontSize;
     rebuild();
     // The hidden layer leaves the canvas while the box stands in its place.
     eventBus().fireNew<CanvasDirtyEvent>();
@@ -170,8 +170,7 @@ void CustomTextFieldWidget::commit() {
     const std::shared_ptr<TextLayer> layer = _editingLayer;
     const QString text = _field->toPlainText();
     if (!text.trimmed().isEmpty()) {
-        if (LayerTextOperation::editTexts({layer}, [&text](TextLayer& t) { return t.setText(text); }))
-            layer->showFontSize = layer->fontSize;
+        LayerTextOperation::editTexts({layer}, [&text](TextLayer& t) { return t.setText(text); });
         layer->setVisible(true);
         eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeDirtyEvent::LayerList{layer},
                                                 LayerTreeOperation::clearSingleCache);

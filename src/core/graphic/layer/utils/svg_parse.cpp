@@ -28,11 +28,20 @@ struct Release {
 template <class F>
 Release(F) -> Release<F>;
 
-QByteArray currentFontBytes(const std::optional<QByteArray>& given) {
-    if (given && !given->isEmpty()) return *given;
+// The font an imported text is drawn with, and the name its font field shows: the given bytes
+// keep the file's own name, the application's current font its name.
+struct DrawingFont {
+    QByteArray bytes;
+    QString name;
+};
+
+DrawingFont currentFont(const std::optional<QByteArray>& given, const QString& named) {
+    if (given && !given->isEmpty()) return {*given, named};
     if (Application* app = Application::instance()) {
-        if (FontProvider* fonts = app->fontProvider(); fonts && !fonts->currentFontBytes.isEmpty())
-            return fonts->currentFontBytes;
+        if (FontProvider* fonts = app->fontProvider(); fonts && !fonts->currentFontBytes.isEmpty()) {
+            const std::optional<QString> name = fonts->currentFont ? fonts->currentFont->data.fontName : std::nullopt;
+            return {fonts->currentFontBytes, name.value_or(fonts->defaultFontName)};
+        }
     }
     throw SvgTextFontError();
 }
@@ -85,30 +94,29 @@ void addImage(ResvgRenderImage* handle, FolderLayer& parent, Unreadable& unreada
 }
 
 void addText(ResvgRenderText* handle, FolderLayer& parent, const std::optional<QByteArray>& fonts,
-             bool setCurrentSize, Unreadable& unreadable) {
+             Unreadable& unreadable) {
     const TextProperties t = Graphic::getTextProperties(handle);
-    const QByteArray fontBytes = currentFontBytes(fonts);
+    const DrawingFont font = currentFont(fonts, t.fontName);
     // The file's word-spacing goes after each blank; the letter-spacing field starts at none.
     TextLayoutReport report;
-    Path outline = Graphic::parseFontPath(fontBytes, t.text, t.fontSize, t.wordSpace, 0, t.lineSpace,
+    Path outline = Graphic::parseFontPath(font.bytes, t.text, t.fontSize, t.wordSpace, 0, t.lineSpace,
                                           TextLayoutAlign::Left, &report);
-    // A layout the library refuses (sizes or spacings beyond float), and a text of blanks or
-    // zero-width characters only, would be an invisible layer. A text whose letters are in no font
-    // comes in all the same: it is told, and a later font may draw it.
-    if (report.refused || (outline.isEmpty() && report.lettersWithoutFont == 0)) {
+    // A layout the library refuses (sizes or spacings beyond float), and a text that draws nothing
+    // (blanks, zero-width characters, letters in no font), would be an invisible layer that only the
+    // layer list reaches. Letters in no font are told too: another font may have them.
+    unreadable.lettersWithoutFont += report.lettersWithoutFont;
+    if (report.refused || outline.isEmpty()) {
         ++unreadable.count;
         return;
     }
-    unreadable.lettersWithoutFont += report.lettersWithoutFont;
     TextLayer::Options options;
     // Rebuilds lay out at size 64 and scale by the matrix: the spacing is kept at that size.
     if (t.wordSpace != 0) options.blankSpace = t.wordSpace * TextLayer::kLayoutFontSize / t.fontSize;
-    options.lineSpace = t.lineSpace;
-    options.showFontSize = t.fontSize;
-    auto text = std::make_shared<TextLayer>(std::move(outline), PathStyle::fromGraphic(t.pathStyle), fontBytes, t.fontName, t.fontSize,
-                                            t.text, options);
+    // The layout draws a line spacing of none as single: the field shows what is drawn.
+    options.lineSpace = t.lineSpace > 0 ? t.lineSpace : 1;
+    auto text = std::make_shared<TextLayer>(std::move(outline), PathStyle::fromGraphic(t.pathStyle), font.bytes,
+                                            font.name, t.fontSize, t.text, options);
     text->lettersWithoutFont = report.lettersWithoutFont;
-    if (setCurrentSize) text->currentFontSize = t.fontSize;
     // The size's own scale counts too: every later rebuild applies it.
     const Matrix4 m = Matrix4::translation(t.x, t.y) * t.matrix;
     if (!unreadable.admit(*text, m)) return;
@@ -174,7 +182,7 @@ void walk(ResvgRenderNode* node, FolderLayer& parent, WalkState& state, Unreadab
         case 3: {
             ResvgRenderText* text = Graphic::getTextByNodeKind(kind);
             Release releaseText_{[&] { releaseText(text); }};
-            addText(text, parent, state.fonts, true, unreadable);
+            addText(text, parent, state.fonts, unreadable);
             break;
         }
         default: break;  // other kinds are skipped; their handles are still released
@@ -271,7 +279,7 @@ QFuture<SvgParseResponse> SvgParse::parseToFlatTree(const QString& svg, bool nee
                 addImage(im->handle, *root, unreadable);
             } else if (auto* t = dynamic_cast<TextNode*>(n)) {
                 Release release{[&] { releaseText(t->handle); }};
-                addText(t->handle, *root, _fontBytes, false, unreadable);
+                addText(t->handle, *root, _fontBytes, unreadable);
             }
         }
         // The marker of the SVG's root group.
