@@ -553,3 +553,19 @@ TEST(GraphicTextLayout, LetterSpacingSkipsInvisibleCharactersAndJoinedLetters) {
                                        kSamePlace));
   }
 }
+
+// The layout keeps which machine font draws each letter it has looked up, and keeps no more than a
+// bounded number: a text of ever new letters no font has does not grow it without end.
+TEST(GraphicTextLayout, FontChoicesKeptStayBoundedHoweverManyLettersAreLaidOut) {
+  const QByteArray font = defaultFont();
+  constexpr int kLetters = 100000;  // unassigned code points from U+40000 on, each a letter of its own
+  QByteArray text;
+  for (char32_t cp = 0x40000; cp < 0x40000 + kLetters; ++cp) text += QString::fromUcs4(&cp, 1).toUtf8();
+  const Layout l = layout(font, text.constData(), 8);
+  EXPECT_EQ(l.result, kLetters);
+  const long long kept = NativeGraphic::get().fontChoicesKept();
+  EXPECT_GT(kept, 0);
+  EXPECT_LE(kept, 16384);
+  // The machine's fonts still serve the letters they have.
+  EXPECT_EQ(layout(font, "Hi 你好", 64).result, 0);
+}

@@ -185,6 +185,10 @@ GRAPHIC_API int text_layout(const unsigned char* font, int font_len, const char*
                             graphic_xy_cb line, graphic_quad_cb quad, graphic_cubic_cb cubic,
                             graphic_close_cb close);
 
+/* How many letters text_layout keeps its choice of a machine font for, so that it looks each up
+ * once: at most 16384, however many distinct letters it has laid out. -1 on failure. */
+GRAPHIC_API long long graphic_text_font_choices_kept(void);
+
 GRAPHIC_API void resvg_path_destroy(ResvgRenderPath* path);
 GRAPHIC_API void resvg_group_destroy(ResvgRenderGroup* group);
 GRAPHIC_API void resvg_image_destroy(ResvgRenderImage* image);

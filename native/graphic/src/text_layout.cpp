@@ -165,13 +165,26 @@ class MachineFonts {
 
   std::mutex mutex;
 
+  // How many clusters' choices are kept at most: texts have few distinct letters, a hostile or
+  // merely huge one has any number, and each kept choice costs about 70 bytes.
+  static constexpr size_t kKeptChoices = 16384;
+
   // The first installed font that has the whole cluster (a letter and its marks); null when none has.
   const LayoutFace* faceFor(const std::u32string& cluster) {
-    if (const auto it = chosen_.find(cluster); it != chosen_.end()) return it->second;
-    const LayoutFace* found = search(cluster);
-    chosen_.emplace(cluster, found);
+    if (const auto it = recent_.find(cluster); it != recent_.end()) return it->second;
+    const auto old = older_.find(cluster);
+    const LayoutFace* found = old != older_.end() ? old->second : search(cluster);
+    // Two generations: when the recent one is full it becomes the older one and the choices
+    // not asked for since are dropped, so that the letters in use stay.
+    if (recent_.size() >= kKeptChoices / 2) {
+      older_ = std::move(recent_);
+      recent_.clear();
+    }
+    recent_.emplace(cluster, found);
     return found;
   }
+
+  size_t keptChoices() const { return recent_.size() + older_.size(); }
 
   MachineFonts(const MachineFonts&) = delete;
   MachineFonts& operator=(const MachineFonts&) = delete;
@@ -247,7 +260,7 @@ class MachineFonts {
 
   FtLibrary ft_;
   std::vector<Candidate> candidates_;
-  std::unordered_map<std::u32string, const LayoutFace*> chosen_;
+  std::unordered_map<std::u32string, const LayoutFace*> recent_, older_;
 };
 
 // The machine's fonts for one layout: looked up, and locked, only when a letter needs them, and
@@ -640,6 +653,12 @@ int layoutText(const unsigned char* font, size_t fontLen, std::string_view text,
   for (size_t l = 0; l < lines.size(); ++l)
     for (const PlacedGlyph& g : lines[l]) g.outline->draw(g.scale, shiftOf(l) + g.x, l * lineHeight + g.y, out);
   return missing;
+}
+
+long long keptFontChoices() {
+  MachineFonts& fonts = MachineFonts::instance();
+  const std::lock_guard<std::mutex> lock(fonts.mutex);
+  return static_cast<long long>(fonts.keptChoices());
 }
 
 }  // namespace graphic
