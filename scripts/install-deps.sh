@@ -9,6 +9,7 @@ PACKAGES=(
   qt6-translations-l10n  # Qt's own texts (file and print dialogs, context menus) in the twelve languages
   nlohmann-json3-dev libsqlite3-dev libmpv-dev libssl-dev libsecret-1-dev
   libharfbuzz-dev libfreetype-dev libfontconfig-dev libfribidi-dev libpugixml-dev
+  libicu-dev  # the text layout's grapheme clusters and default ignorables
   lib2geom-dev libboost-dev libpolyclipping-dev libzip-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libpotrace-dev  # test-only: the tracer tests and benchmark compare with it; penwick never links it

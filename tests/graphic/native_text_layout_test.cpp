@@ -426,3 +426,146 @@ TEST(GraphicTextLayout, CallbacksRunWithoutTheMachineFontsLocked) {
   ASSERT_TRUE(other.valid());
   EXPECT_EQ(other.get(), 0);
 }
+
+namespace {
+
+// The width that letter spacing `space` adds to a text: the spacing times the gaps it goes into.
+double spacingAdded(const QByteArray& font, const char* text, double space) {
+  return layout(font, text, 64, space).bounds.width() - layout(font, text, 64).bounds.width();
+}
+
+}  // namespace
+
+// A letter is an extended grapheme cluster, whichever fonts the machine has: it is drawn whole from
+// one font or counted once, and letter spacing goes around it, never inside.
+TEST(GraphicTextLayout, ALetterIsAWholeGraphemeCluster) {
+  const QByteArray font = defaultFont();
+  struct Case {
+    const char* name;
+    const char* text;
+    int letters;
+    const char* drawnAs = nullptr;  // the same letters written otherwise, drawn the same
+  };
+  const Case cases[] = {
+      {"Hangul syllable of conjoining jamo", "\u1100\u1161\u11A8", 1, "\uAC01"},
+      {"Hangul syllable of two jamo", "\u1100\u1161", 1, "\uAC00"},
+      {"two Hangul syllables of jamo", "\u1100\u1161\u11A8\u1102\u1165", 2, "\uAC01\uB108"},
+      {"family joined by zero width joiners", "\U0001F468\u200D\U0001F469\u200D\U0001F467", 1},
+      {"thumb with a skin tone", "\U0001F44D\U0001F3FD", 1},
+      {"flag of two regional indicators", "\U0001F1EB\U0001F1F7", 1},
+      {"two flags", "\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA", 2},
+      {"Devanagari conjunct", "\u0915\u094D\u0937", 1},
+      {"Devanagari conjunct with a vowel sign", "\u0915\u094D\u0937\u093F", 1},
+      {"Devanagari conjunct and a letter", "\u0915\u094D\u0937\u0915", 2},
+      {"letter with a combining accent", "q\u0301", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Layout alone = layout(font, c.text, 64);
+    EXPECT_GE(alone.result, 0);
+    EXPECT_LE(alone.result, c.letters) << "a letter no font has is counted once";
+    if (alone.result == 0) {
+      EXPECT_FALSE(alone.empty()) << "drawn, or counted";
+    }
+    if (c.drawnAs) {
+      const Layout as = layout(font, c.drawnAs, 64);
+      EXPECT_EQ(alone.result, as.result);
+      EXPECT_TRUE(sameOutline(alone, as)) << "drawn as the syllable, or not at all";
+    }
+    // Between two Latin letters: one gap before each letter and one after the last.
+    const QByteArray between = QByteArray("a") + c.text + "b";
+    EXPECT_NEAR(spacingAdded(font, between.constData(), 10), 10 * (c.letters + 1), 1e-6);
+  }
+}
+
+// Number signs that stand before digits are format characters that show: drawn from a font that
+// has them (here the tests' own, among the machine's fonts), counted where none has them.
+TEST(GraphicTextLayout, NumberSignsAreDrawnWhereAFontHasThemAndCountedWhereNoneHas) {
+  const QByteArray font = defaultFont();
+  struct Case {
+    const char* name;
+    const char* text;
+    bool inTestFont;
+  };
+  const Case cases[] = {
+      {"U+0600 number sign", "\u0600", true},
+      {"U+0601 sign sanah", "\u0601", true},
+      {"U+0602 footnote marker", "\u0602", true},
+      {"U+0603 sign safha", "\u0603", true},
+      {"U+0604 sign samvat", "\u0604", false},
+      {"U+0605 number mark above", "\u0605", false},
+      {"U+06DD end of ayah", "\u06DD", true},
+      {"U+070F Syriac abbreviation mark", "\u070F", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Layout l = layout(font, c.text, 64);
+    if (c.inTestFont) {
+      EXPECT_EQ(l.result, 0);
+      EXPECT_FALSE(l.empty());
+    } else {
+      // No font the project installs has it; one that the machine has besides may.
+      EXPECT_EQ(l.result, l.empty() ? 1 : 0);
+    }
+  }
+}
+
+// Letter spacing goes between letters that show: not after a joiner or a direction mark, and not
+// between two letters of a cursive script that join, which would part a word into loose pieces
+// that cut apart. It still goes between words and between letters that do not join.
+TEST(GraphicTextLayout, LetterSpacingSkipsInvisibleCharactersAndJoinedLetters) {
+  struct Case {
+    const char* name;
+    const char* text;
+    int gaps;
+  };
+  const Case cases[] = {
+      {"Latin letters", "abc", 2},
+      {"non-joiner between Latin letters", "a\u200Cb", 1},
+      {"right-to-left mark between Latin letters", "a\u200Fb", 1},
+      {"left-to-right mark between Latin letters", "a\u200Eb", 1},
+      {"zero width space between Latin letters", "a\u200Bb", 1},
+      {"right-to-left mark before the first letter", "\u200Fab", 1},
+      {"Hebrew letters, which do not join", "שלום", 3},
+      {"Arabic word whose letters all join", "بكم", 0},
+      {"Arabic word with a mark", "بَكم", 0},
+      {"Arabic letters joined through a tatweel", "بـب", 0},
+      {"Arabic word with lam-alef and an alef that joins no further", "سلام", 1},
+      {"Arabic words", "مرحبا بكم", 3},
+      {"Persian word with a non-joiner", "می\u200Cخواهم", 3},
+      {"Arabic letters kept apart by non-joiners", "س\u200Cل\u200Cا\u200Cم", 3},
+      {"right-to-left mark inside an Arabic word", "ب\u200Fكم", 0},
+  };
+  for (const FontCase& f : kScriptFonts) {
+    SCOPED_TRACE(f.name);
+    const QByteArray font = f.load();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      ASSERT_EQ(layout(font, c.text, 64).result, 0);
+      EXPECT_NEAR(spacingAdded(font, c.text, 30), 30 * c.gaps, 1e-6);
+      // Joined letters keep their joins: the word is drawn as without spacing.
+      if (c.gaps == 0) {
+        EXPECT_TRUE(sameOutline(layout(font, c.text, 64, 30), layout(font, c.text, 64)));
+      }
+    }
+    // A joined word stands whole in a spaced line.
+    EXPECT_TRUE(testutil::offsetWithin(layout(font, "مرحبا بكم", 64, 30).path, layout(font, "بكم", 64).path,
+                                       kSamePlace));
+  }
+}
+
+// The layout keeps which machine font draws each letter it has looked up, and keeps no more than a
+// bounded number: a text of ever new letters no font has does not grow it without end.
+TEST(GraphicTextLayout, FontChoicesKeptStayBoundedHoweverManyLettersAreLaidOut) {
+  const QByteArray font = defaultFont();
+  constexpr int kLetters = 100000;  // unassigned code points from U+40000 on, each a letter of its own
+  QByteArray text;
+  for (char32_t cp = 0x40000; cp < 0x40000 + kLetters; ++cp) text += QString::fromUcs4(&cp, 1).toUtf8();
+  const Layout l = layout(font, text.constData(), 8);
+  EXPECT_EQ(l.result, kLetters);
+  const long long kept = NativeGraphic::get().fontChoicesKept();
+  EXPECT_GT(kept, 0);
+  EXPECT_LE(kept, 16384);
+  // The machine's fonts still serve the letters they have.
+  EXPECT_EQ(layout(font, "Hi 你好", 64).result, 0);
+}

@@ -165,10 +165,14 @@ GRAPHIC_API void text_property(ResvgRenderText* text, graphic_transform_cb on_tr
 /* Lays text out into outlines, y down, the first baseline's left end at (0, 0).
  * Each line reads as a text field shows it: in the order of the Unicode bidirectional algorithm,
  * the line a paragraph in the direction of its first strong letter (left to right without one).
- * Two spacings, in output units: letter_space goes between every two letters of a line (the glyphs
- * of one cluster stay together; nothing after the last), word_space after every blank, as SVG
- * word-spacing does. line_space multiplies the line height (<= 0 counts as 1); align 0 left,
- * 1 centre, 2 right of the widest line; always_zero is ignored. A letter with its marks that the
+ * A letter is an extended grapheme cluster: a letter with its marks, a Hangul syllable of
+ * conjoining jamo, an emoji sequence, an Indic conjunct. Default ignorable code points (joiners,
+ * direction marks, variation selectors) and controls show nothing; every other one needs a glyph.
+ * Two spacings, in output units: letter_space goes between every two letters of a line that show
+ * (nothing after the last), except between two letters of a cursive script that join, such as
+ * those inside an Arabic word; word_space after every blank, as SVG word-spacing does.
+ * line_space multiplies the line height (<= 0 counts as 1); align 0 left,
+ * 1 centre, 2 right of the widest line; always_zero is ignored. A letter that the
  * font has no glyphs for is laid out from the first font installed on the machine that has them all
  * (its preference order for sans-serif text), at the same size. Returns the number of letters that
  * no font has whole (drawn as nothing, in any font; 0 when every letter is drawn), or -1 (with no
@@ -180,6 +184,10 @@ GRAPHIC_API int text_layout(const unsigned char* font, int font_len, const char*
                             double line_space, int align, int always_zero, graphic_xy_cb move,
                             graphic_xy_cb line, graphic_quad_cb quad, graphic_cubic_cb cubic,
                             graphic_close_cb close);
+
+/* How many letters text_layout keeps its choice of a machine font for, so that it looks each up
+ * once: at most 16384, however many distinct letters it has laid out. -1 on failure. */
+GRAPHIC_API long long graphic_text_font_choices_kept(void);
 
 GRAPHIC_API void resvg_path_destroy(ResvgRenderPath* path);
 GRAPHIC_API void resvg_group_destroy(ResvgRenderGroup* group);

@@ -274,6 +274,14 @@ int text_layout(const unsigned char* font, int font_len, const char* text, doubl
   }
 }
 
+long long graphic_text_font_choices_kept(void) {
+  try {
+    return graphic::keptFontChoices();
+  } catch (...) {
+    return -1;
+  }
+}
+
 void resvg_path_destroy(ResvgRenderPath* path) { delete path; }
 void resvg_group_destroy(ResvgRenderGroup* group) { delete group; }
 void resvg_image_destroy(ResvgRenderImage* image) { delete image; }

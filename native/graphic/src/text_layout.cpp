@@ -1,12 +1,16 @@
 // Text to outlines: each line is put in reading order by the Unicode bidirectional algorithm
 // (FriBidi), HarfBuzz shapes each run of one font, direction and script, FreeType gives the glyph
-// outlines. Letters the given font lacks are drawn from a font on the machine that has them.
+// outlines. A letter is an extended grapheme cluster as ICU finds them; letters the given font
+// lacks are drawn from a font on the machine that has them.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 #include <fontconfig/fontconfig.h>
 #include <fribidi.h>
 #include <hb.h>
+#include <unicode/ubrk.h>
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
 
 #include <algorithm>
 #include <climits>
@@ -126,18 +130,27 @@ struct LayoutFace {
     return hb_font_get_nominal_glyph(hb, cp, &glyph) && glyph != 0;
   }
 
-  // Whether the font draws a letter with its marks whole. As the shaper does, the letter takes in
-  // each mark that it composes with into a letter the font has (e and a combining acute as é).
-  bool covers(const std::u32string& cluster) const {
-    hb_codepoint_t starter = cluster[0];
-    for (size_t k = 1; k < cluster.size(); ++k) {
-      hb_codepoint_t composed = 0;
-      if (hb_unicode_compose(unicode(), starter, cluster[k], &composed) && has(composed)) starter = composed;
-      else if (!has(cluster[k])) return false;
-    }
-    return has(starter);
-  }
+  // Whether the font draws a letter with its marks whole.
+  bool covers(const std::u32string& cluster) const;
 };
+
+// Whether what `has` finds draws a cluster's visible code points whole. As the shaper does, the
+// first takes in each next one that it composes with into a letter that is there (e and a
+// combining acute as é, the conjoining jamo of a Hangul syllable as the syllable).
+template <typename Has>
+bool coversCluster(const std::u32string& cluster, const Has& has) {
+  hb_codepoint_t starter = cluster[0];
+  for (size_t k = 1; k < cluster.size(); ++k) {
+    hb_codepoint_t composed = 0;
+    if (hb_unicode_compose(unicode(), starter, cluster[k], &composed) && has(composed)) starter = composed;
+    else if (!has(cluster[k])) return false;
+  }
+  return has(starter);
+}
+
+bool LayoutFace::covers(const std::u32string& cluster) const {
+  return coversCluster(cluster, [this](hb_codepoint_t cp) { return has(cp); });
+}
 
 // The fonts installed on the machine, in its order of preference for sans-serif text, for the
 // letters a text's own font lacks: what a text editor shows for them too. A font is opened the
@@ -152,21 +165,26 @@ class MachineFonts {
 
   std::mutex mutex;
 
+  // How many clusters' choices are kept at most: texts have few distinct letters, a hostile or
+  // merely huge one has any number, and each kept choice costs about 70 bytes.
+  static constexpr size_t kKeptChoices = 16384;
+
   // The first installed font that has the whole cluster (a letter and its marks); null when none has.
   const LayoutFace* faceFor(const std::u32string& cluster) {
-    if (const auto it = chosen_.find(cluster); it != chosen_.end()) return it->second;
-    const LayoutFace* found = nullptr;
-    for (Candidate& c : candidates_) {
-      if (!std::all_of(cluster.begin(), cluster.end(), [&](char32_t cp) { return FcCharSetHasChar(c.charset, cp); }))
-        continue;
-      if (const LayoutFace* face = open(c); face && face->covers(cluster)) {
-        found = face;
-        break;
-      }
+    if (const auto it = recent_.find(cluster); it != recent_.end()) return it->second;
+    const auto old = older_.find(cluster);
+    const LayoutFace* found = old != older_.end() ? old->second : search(cluster);
+    // Two generations: when the recent one is full it becomes the older one and the choices
+    // not asked for since are dropped, so that the letters in use stay.
+    if (recent_.size() >= kKeptChoices / 2) {
+      older_ = std::move(recent_);
+      recent_.clear();
     }
-    chosen_.emplace(cluster, found);
+    recent_.emplace(cluster, found);
     return found;
   }
+
+  size_t keptChoices() const { return recent_.size() + older_.size(); }
 
   MachineFonts(const MachineFonts&) = delete;
   MachineFonts& operator=(const MachineFonts&) = delete;
@@ -215,6 +233,15 @@ class MachineFonts {
     for (Candidate& c : candidates_) FcCharSetDestroy(c.charset);
   }
 
+  const LayoutFace* search(const std::u32string& cluster) {
+    for (Candidate& c : candidates_) {
+      if (!coversCluster(cluster, [&](hb_codepoint_t cp) { return FcCharSetHasChar(c.charset, cp) != FcFalse; }))
+        continue;
+      if (const LayoutFace* face = open(c); face && face->covers(cluster)) return face;
+    }
+    return nullptr;
+  }
+
   const LayoutFace* open(Candidate& c) {
     if (c.face || c.failed) return c.face.get();
     c.failed = true;
@@ -233,7 +260,7 @@ class MachineFonts {
 
   FtLibrary ft_;
   std::vector<Candidate> candidates_;
-  std::unordered_map<std::u32string, const LayoutFace*> chosen_;
+  std::unordered_map<std::u32string, const LayoutFace*> recent_, older_;
 };
 
 // The machine's fonts for one layout: looked up, and locked, only when a letter needs them, and
@@ -253,36 +280,37 @@ class Fallback {
   std::unique_lock<std::mutex> lock_;
 };
 
-hb_unicode_general_category_t category(hb_codepoint_t cp) { return hb_unicode_general_category(unicode(), cp); }
-
-// Marks, joiners, selectors and controls go with the letter before them, whichever font has it.
-bool followsPrevious(hb_codepoint_t cp) {
-  switch (category(cp)) {
-    case HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK:
-    case HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK:
-    case HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK:
-    case HB_UNICODE_GENERAL_CATEGORY_FORMAT:
-    case HB_UNICODE_GENERAL_CATEGORY_CONTROL:
-      return true;
-    default:
-      return false;
-  }
+// Whether a code point shows nothing of its own, whatever the font: the default ignorables (joiners,
+// direction marks, variation selectors, the soft hyphen) and controls. The format characters
+// that do show, such as the number signs U+0600-U+0605, need a glyph as letters do.
+bool invisible(hb_codepoint_t cp) {
+  const auto c = static_cast<UChar32>(cp);
+  return u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) || u_charType(c) == U_CONTROL_CHAR;
 }
 
-// Whether a font needs a glyph of its own for `cp`: the shaper hides joiners, controls, variation
-// selectors and the grapheme joiner whatever the font.
-bool needsGlyph(hb_codepoint_t cp) {
-  switch (category(cp)) {
-    case HB_UNICODE_GENERAL_CATEGORY_FORMAT:
-    case HB_UNICODE_GENERAL_CATEGORY_CONTROL:
-      return false;
-    default:
-      return !(cp == 0x034F || (cp >= 0x180B && cp <= 0x180F) || (cp >= 0xFE00 && cp <= 0xFE0F) ||
-               (cp >= 0xE0100 && cp <= 0xE01EF));
+// ICU's extended grapheme cluster breaks, for one layout: an iterator is not shared between threads.
+class GraphemeBreaks {
+ public:
+  GraphemeBreaks() {
+    UErrorCode status = U_ZERO_ERROR;
+    it_ = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
+    if (U_FAILURE(status) && it_) ubrk_close(it_), it_ = nullptr;
   }
-}
+  ~GraphemeBreaks() {
+    if (it_) ubrk_close(it_);
+  }
+  GraphemeBreaks(const GraphemeBreaks&) = delete;
+  GraphemeBreaks& operator=(const GraphemeBreaks&) = delete;
 
-bool isBlank(hb_codepoint_t cp) { return category(cp) == HB_UNICODE_GENERAL_CATEGORY_SPACE_SEPARATOR; }
+  UBreakIterator* get() const { return it_; }
+
+ private:
+  UBreakIterator* it_ = nullptr;
+};
+
+bool isBlank(hb_codepoint_t cp) {
+  return hb_unicode_general_category(unicode(), cp) == HB_UNICODE_GENERAL_CATEGORY_SPACE_SEPARATOR;
+}
 
 // A stretch of a line drawn from one font, in one direction and one script.
 struct Run {
@@ -296,6 +324,12 @@ struct Run {
 struct LineLetters {
   std::vector<FriBidiChar> cps;
   std::vector<unsigned> offsets;  // of each code point in the line's bytes
+  std::vector<unsigned> atByte;   // the code point that starts at each byte of the line
+  std::vector<char> hidden;       // whether each code point shows nothing of its own
+  std::vector<UChar> utf16;
+  std::vector<unsigned> clusterOf;     // each code point's cluster
+  std::vector<unsigned> clusterStart;  // each cluster's first code point, then the number of them
+  std::vector<char> clusterShows;      // whether a cluster has a code point that shows
   std::vector<const LayoutFace*> faces;
   std::vector<hb_script_t> scripts;
   std::vector<FriBidiCharType> types;
@@ -314,26 +348,73 @@ struct LineLetters {
     const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
     cps.resize(count);
     offsets.resize(count);
+    atByte.resize(line.size());
     for (unsigned i = 0; i < count; ++i) {
       cps[i] = info[i].codepoint;
       offsets[i] = info[i].cluster;
+      atByte[info[i].cluster] = i;
     }
+  }
+
+  // The line's letters: its extended grapheme clusters (a letter with its marks, a Hangul syllable
+  // of conjoining jamo, an emoji sequence, an Indic conjunct). Without an iterator, each code point.
+  void findClusters(UBreakIterator* breaks) {
+    const size_t n = cps.size();
+    hidden.resize(n);
+    for (size_t k = 0; k < n; ++k) hidden[k] = invisible(cps[k]);
+    clusterOf.resize(n);
+    clusterStart.clear();
+    UErrorCode status = U_ZERO_ERROR;
+    if (breaks && n > 0) {
+      utf16.clear();
+      for (const FriBidiChar cp : cps) {
+        if (cp <= 0xFFFF) {
+          utf16.push_back(static_cast<UChar>(cp));
+        } else {
+          utf16.push_back(U16_LEAD(cp));
+          utf16.push_back(U16_TRAIL(cp));
+        }
+      }
+      ubrk_setText(breaks, utf16.data(), static_cast<int32_t>(utf16.size()), &status);
+    }
+    if (breaks && n > 0 && U_SUCCESS(status)) {
+      size_t k = 0;
+      int32_t unit = 0;
+      ubrk_first(breaks);
+      for (int32_t b = ubrk_next(breaks); b != UBRK_DONE && k < n; b = ubrk_next(breaks)) {
+        clusterStart.push_back(static_cast<unsigned>(k));
+        for (; k < n && unit < b; ++k) {
+          clusterOf[k] = static_cast<unsigned>(clusterStart.size() - 1);
+          unit += cps[k] > 0xFFFF ? 2 : 1;
+        }
+      }
+    } else {
+      for (size_t k = 0; k < n; ++k) {
+        clusterOf[k] = static_cast<unsigned>(k);
+        clusterStart.push_back(static_cast<unsigned>(k));
+      }
+    }
+    clusterStart.push_back(static_cast<unsigned>(n));
+    clusterShows.assign(clusterStart.size() - 1, false);
+    for (size_t k = 0; k < n; ++k)
+      if (!hidden[k]) clusterShows[clusterOf[k]] = true;
   }
 
   // Which font draws each letter with its marks: the text's own font when it has all of them,
   // else the first font on the machine that has all of them. A cluster that no font has whole is
   // counted in `missing` and drawn as far as the font of its letter goes: its other glyphs are
-  // the fonts' sign for a missing letter, which is not drawn.
+  // the fonts' sign for a missing letter, which is not drawn. What shows nothing (a direction mark,
+  // a control) goes with the letter before it, so that it does not part a word's run.
   void chooseFaces(const LayoutFace& own, Fallback& fallback, int& missing) {
     faces.resize(cps.size());
     std::u32string cluster;
-    for (size_t i = 0; i < cps.size();) {
-      size_t end = i + 1;
-      while (end < cps.size() && followsPrevious(cps[end])) ++end;
+    const LayoutFace* before = &own;
+    for (size_t c = 0; c + 1 < clusterStart.size(); ++c) {
+      const size_t i = clusterStart[c], end = clusterStart[c + 1];
       cluster.clear();
       for (size_t k = i; k < end; ++k)
-        if (needsGlyph(cps[k])) cluster.push_back(static_cast<char32_t>(cps[k]));
-      const LayoutFace* face = &own;
+        if (!hidden[k]) cluster.push_back(static_cast<char32_t>(cps[k]));
+      const LayoutFace* face = cluster.empty() ? before : &own;
       if (!cluster.empty() && !own.covers(cluster)) {
         if (const LayoutFace* other = fallback.faceFor(cluster)) {
           face = other;
@@ -344,7 +425,7 @@ struct LineLetters {
         }
       }
       std::fill(faces.begin() + static_cast<std::ptrdiff_t>(i), faces.begin() + static_cast<std::ptrdiff_t>(end), face);
-      i = end;
+      before = face;
     }
   }
 
@@ -476,7 +557,10 @@ int layoutText(const unsigned char* font, size_t fontLen, std::string_view text,
   if (!FT_IS_SCALABLE(own.ft)) return -1;
 
   Fallback fallback;  // for the letters the font lacks
+  const GraphemeBreaks breaks;
   std::unique_ptr<hb_buffer_t, decltype(&hb_buffer_destroy)> buf(hb_buffer_create(), hb_buffer_destroy);
+  // The shaper then marks each letter of a cursive script that joins the one before it.
+  hb_buffer_set_flags(buf.get(), HB_BUFFER_FLAG_PRODUCE_SAFE_TO_INSERT_TATWEEL);
   const double lineHeight = (own.ft->height > 0 ? own.ft->height : own.upem * 1.2) * (fontSize / own.upem) *
                             (lineSpace > 0 ? lineSpace : 1);
 
@@ -494,6 +578,7 @@ int layoutText(const unsigned char* font, size_t fontLen, std::string_view text,
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     start = end + 1;
     letters.decode(line, buf.get());
+    letters.findClusters(breaks.get());
     letters.chooseFaces(own, fallback, missing);
     letters.resolveScripts();
     letters.orderForReading();
@@ -502,14 +587,19 @@ int layoutText(const unsigned char* font, size_t fontLen, std::string_view text,
     std::vector<PlacedGlyph> glyphs;
     glyphs.reserve(letters.cps.size());
     double pen = 0;
-    bool first = true;
-    unsigned lastCluster = 0;
+    // The last glyph of a letter that shows, to the left of the one at hand.
+    struct Previous {
+      const Run* run = nullptr;
+      unsigned letter = 0, cluster = 0;
+      bool joinsBefore = false;
+    } previous;
     for (const Run& run : runs) {
       hb_buffer_clear_contents(buf.get());
       // The whole line is the context, so that a run's letters join as they do in the line.
       hb_buffer_add_utf8(buf.get(), line.data(), static_cast<int>(line.size()), run.start,
                          static_cast<int>(run.end - run.start));
-      hb_buffer_set_direction(buf.get(), FRIBIDI_LEVEL_IS_RTL(run.level) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+      const bool rtl = FRIBIDI_LEVEL_IS_RTL(run.level);
+      hb_buffer_set_direction(buf.get(), rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
       if (run.script != HB_SCRIPT_INVALID) hb_buffer_set_script(buf.get(), run.script);
       hb_buffer_guess_segment_properties(buf.get());
       hb_shape(run.face->hb, buf.get(), nullptr, 0);
@@ -519,11 +609,21 @@ int layoutText(const unsigned char* font, size_t fontLen, std::string_view text,
       const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf.get(), &count);
       // The shaper gives a run's glyphs left to right, whichever its direction.
       for (unsigned i = 0; i < count; ++i) {
-        // Letter spacing goes between letters, blanks included; the glyphs of one cluster (a base
-        // with its marks, a ligature) stay together, and nothing trails the last letter.
-        if (!first && info[i].cluster != lastCluster) pen += letterSpace;
-        first = false;
-        lastCluster = info[i].cluster;
+        // Letter spacing goes between letters that show, blanks included: not beside a joiner or a
+        // direction mark, not between the glyphs of one letter or one ligature, not between two
+        // letters of a cursive script that join (the word would fall apart into pieces), and
+        // nothing trails the last letter.
+        const unsigned letter = letters.clusterOf[letters.atByte[info[i].cluster]];
+        if (letters.clusterShows[letter]) {
+          const bool joinsBefore =
+              (hb_glyph_info_get_glyph_flags(&info[i]) & HB_GLYPH_FLAG_SAFE_TO_INSERT_TATWEEL) != 0;
+          if (previous.run && letter != previous.letter && info[i].cluster != previous.cluster) {
+            // Of two joined letters, the later in reading order is marked.
+            const bool joined = previous.run == &run && (rtl ? previous.joinsBefore : joinsBefore);
+            if (!joined) pen += letterSpace;
+          }
+          previous = {&run, letter, info[i].cluster, joinsBefore};
+        }
         // Glyph 0 is a font's sign for a letter it lacks (often a box): a letter no font has draws
         // nothing, in any font.
         if (info[i].codepoint != 0)
@@ -553,6 +653,12 @@ int layoutText(const unsigned char* font, size_t fontLen, std::string_view text,
   for (size_t l = 0; l < lines.size(); ++l)
     for (const PlacedGlyph& g : lines[l]) g.outline->draw(g.scale, shiftOf(l) + g.x, l * lineHeight + g.y, out);
   return missing;
+}
+
+long long keptFontChoices() {
+  MachineFonts& fonts = MachineFonts::instance();
+  const std::lock_guard<std::mutex> lock(fonts.mutex);
+  return static_cast<long long>(fonts.keptChoices());
 }
 
 }  // namespace graphic

@@ -131,5 +131,7 @@ struct TextLayoutSink {
 // be finite, also in single precision.
 int layoutText(const unsigned char* font, size_t fontLen, std::string_view text, double fontSize,
                double letterSpace, double wordSpace, double lineSpace, int align, TextLayoutSink& sink);
+// How many letters' choices of a machine font the layout keeps (bounded).
+long long keptFontChoices();
 
 }  // namespace graphic
