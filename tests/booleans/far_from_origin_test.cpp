@@ -17,7 +17,6 @@
 #include "core/graphic/operation/layer_boolean_operation.h"
 #include "graphic_plugin_ffi/graphic.h"
 #include "localization/string_ext.h"
-#include "platform/path/path_measure.h"
 #include "platform/path/path_ops.h"
 #include "support/boolean_checks.h"
 #include "support/layer_board_fixture.h"
@@ -427,11 +426,16 @@ INSTANTIATE_TEST_SUITE_P(
                               QRectF(3000, 0, 20, 20)}),
     [](const ::testing::TestParamInfo<ThinRow>& info) { return std::string(info.param.name); });
 
-// A line of text as outlines beside a 20 x 20 square `distance` away: `letters` letters of `text`,
-// `size` units high. The grid the two share has the float step of that distance. Where rounding to
-// it visibly changes the letters' contours (a step of a sixteenth and more beside 4-unit Hangul),
-// the weld and the difference refuse, however long the line; elsewhere (a thirty-second beside
-// 12-unit letters, a hundred-and-twenty-eighth beside 4-unit ones) they answer.
+// An operand beside a 20 x 20 square `distance` away: a line of text as outlines, `letters` letters
+// of `text` in `font`, `size` units high, or where no font is given, the outline of path data
+// `text`. The grid the two share has the float step of that distance. Where rounding to it visibly
+// changes a contour of the operand that can be seen beside the rest of it, the weld and the
+// difference refuse, however long the line: a step of a sixteenth and more beside 4-unit Hangul,
+// beside a unit square it makes a sixteenth narrower and taller, or beside a plus sign one bar of
+// which it makes a tenth thinner and the other a tenth thicker, though neither's area changes.
+// Elsewhere they answer: a thirty-second beside 12-unit letters, a hundred-and-twenty-eighth
+// beside 4-unit ones, a two-hundred-and-fifty-sixth beside a 500-unit square, with or without a
+// speck a hundredth of a unit across that it loses.
 struct TextRow {
     const char* name;
     const char* font;
@@ -443,44 +447,80 @@ struct TextRow {
 
 void PrintTo(const TextRow& row, std::ostream* os) { *os << row.name; }
 
-class TextBesideAFarSquare : public ::testing::TestWithParam<TextRow> {};
+class TextBesideAFarSquare : public ::testing::TestWithParam<TextRow> {
+protected:
+    static void operand(const TextRow& row, Path* out) {
+        if (!row.font) {
+            bool ok = false;
+            *out = PathSvg::fromPathData(QString::fromLatin1(row.text), &ok);
+            ASSERT_TRUE(ok);
+            return;
+        }
+        QFile f(QString::fromLatin1(row.font));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "scripts/install-deps.sh installs the fonts";
+        const QString phrase = QString::fromUtf8(row.text);
+        QString line;
+        for (int i = 0; i < row.letters; ++i) line += phrase[i % phrase.size()];
+        *out = Graphic::parseFontPath(f.readAll(), line, row.size, 0, 0, 0, TextLayoutAlign::Left);
+        ASSERT_GT(out->contourCount(), row.letters);
+    }
+
+    // What of `p` no view shows: each contour's outline moved by a pixel of the contour drawn 400
+    // pixels across, and for a contour smaller than a pixel of `p` so drawn, that pixel.
+    static double unseen(const Path& p) {
+        const QRectF box = p.controlBounds();
+        const double pixel = std::max(box.width(), box.height()) / 400;
+        double out = 0;
+        for (const auto& c : boolean_checks::polylines(p)) {
+            double length = 0, x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+            for (size_t i = 0; i < c.size(); ++i) {
+                const auto& q = c[(i + 1) % c.size()];
+                length += std::hypot(q.x - c[i].x, q.y - c[i].y);
+                x0 = std::min(x0, q.x), x1 = std::max(x1, q.x), y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+            }
+            const double extent = std::max(x1 - x0, y1 - y0);
+            out += extent < pixel ? pixel * pixel : length * extent / 400;
+        }
+        return out;
+    }
+};
 
 TEST_P(TextBesideAFarSquare, WeldsUnlessTheGridWouldMoveItVisibly) {
     const TextRow& row = GetParam();
-    QFile f(QString::fromLatin1(row.font));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "scripts/install-deps.sh installs the fonts";
-    const QString phrase = QString::fromUtf8(row.text);
-    QString line;
-    for (int i = 0; i < row.letters; ++i) line += phrase[i % phrase.size()];
-    const Path text = Graphic::parseFontPath(f.readAll(), line, row.size, 0, 0, 0, TextLayoutAlign::Left);
-    ASSERT_GT(text.contourCount(), row.letters);
+    Path text;
+    ASSERT_NO_FATAL_FAILURE(operand(row, &text));
     const Path square = Path().addRect(QRectF(row.distance, 0, 20, 20));
-    auto answer = [&](const auto& combine) -> std::optional<double> {
+    auto answer = [&](const auto& combine) -> std::optional<Path> {
         try {
-            return PathOps::area(combine());
+            return combine();
         } catch (const PathOpsError&) {
             return std::nullopt;
         }
     };
-    const std::optional<double> weld = answer([&] { return PathOps::unite({text, square}); });
-    const std::optional<double> cut = answer([&] { return PathOps::combine(text, square, PathOp::Difference); });
+    const std::optional<Path> weld = answer([&] { return PathOps::unite({text, square}); });
+    const std::optional<Path> cut = answer([&] { return PathOps::combine(text, square, PathOp::Difference); });
     EXPECT_EQ(!weld, row.refused) << "the weld";
     EXPECT_EQ(!cut, row.refused) << "the difference";
-    if (row.refused) return;
-    // Rounding to the grid moves a point by at most half a step each way, which moves the outline
-    // by at most that diagonal: the answer differs from the text by no more along its outline.
-    const double step = std::ldexp(1.0, std::ilogb(row.distance + 20) - 23);
-    double outline = 0;
-    const PathMeasure measure(text, true);
-    for (const ContourMeasure& c : measure.contours()) outline += c.length();
-    const double area = PathOps::area(text), moved = outline * step / std::numbers::sqrt2;
-    EXPECT_NEAR(*weld, area + 400, moved);
-    EXPECT_NEAR(*cut, area, moved);
+    if (row.refused || !weld || !cut) return;
+    // Each answer differs from what it answers, scanline by scanline, by less than no view of the
+    // operands shows, wherever their contours grow or shrink.
+    Path both = text;
+    both.addPath(square);
+    EXPECT_LT(scanArea(*weld, both, PathOp::Xor), unseen(text) + unseen(square)) << "the weld";
+    EXPECT_LT(scanArea(*cut, text, PathOp::Xor), unseen(text)) << "the difference";
 }
 
 constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 // The machine's fallback font for Hangul, read from its file so that no font lookup is involved.
 constexpr const char* kMicroHei = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+// A unit square whose sides fall between grid lines of a sixteenth so that it rounds to 0.9375 x
+// 1.0625, nearly its area; a plus sign whose bars, each 0.56 wide, round to 0.5 and 0.625 wide.
+constexpr const char* kUnitSquare = "M0.033125 0.029375H1.029375V1.033125H0.033125Z";
+constexpr const char* kPlus =
+    "M0.03325 -1.5H0.59175V0.02925H2.125V0.59575H0.59175V2.125H0.03325V0.59575H-1.5V0.02925H0.03325Z";
+// A 500-unit square, alone and with a speck a hundredth of a unit across beside it.
+constexpr const char* kLargeSquare = "M0.1 0.1H500.1V500.1H0.1Z";
+constexpr const char* kLargeSquareAndSpeck = "M0.1 0.1H500.1V500.1H0.1Z M600.1 0.1L600.11 0.1L600.1 0.11Z";
 
 INSTANTIATE_TEST_SUITE_P(
     Booleans, TextBesideAFarSquare,
@@ -492,7 +532,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TextRow{"small_korean_at_1000000", kMicroHei, "안녕하세요 세계", 8, 4, 1e6, true},
                       TextRow{"long_small_korean_at_1000000", kMicroHei, "안녕하세요 세계", 32, 4, 1e6, true},
                       TextRow{"small_korean_at_4000000", kMicroHei, "안녕하세요 세계", 8, 4, 4e6, true},
-                      TextRow{"long_small_korean_at_4000000", kMicroHei, "안녕하세요 세계", 32, 4, 4e6, true}),
+                      TextRow{"long_small_korean_at_4000000", kMicroHei, "안녕하세요 세계", 32, 4, 4e6, true},
+                      TextRow{"unit_square_at_1000000", nullptr, kUnitSquare, 0, 0, 1e6, true},
+                      TextRow{"plus_sign_at_1000000", nullptr, kPlus, 0, 0, 1e6, true},
+                      TextRow{"large_square_at_40000", nullptr, kLargeSquare, 0, 0, 4e4, false},
+                      TextRow{"large_square_and_a_speck_at_40000", nullptr, kLargeSquareAndSpeck, 0, 0, 4e4, false}),
     [](const ::testing::TestParamInfo<TextRow>& info) { return std::string(info.param.name); });
 
 // An open pen line of three to six points along one slanted direction, beside a 20 x 20 square

@@ -21,18 +21,16 @@ constexpr double kFloatGridSteps = kToleranceSteps / kRelativeTolerance;
 constexpr double kToleranceCap = 1e-2;
 // Nor does the straightness tolerance exceed this part.
 constexpr double kStraightnessCap = 1e-3;
-// Rounding to the grid moves a point by up to half a step each way. Where that reaches this part
-// of a contour's own size (a pixel of it drawn 400 pixels across), and the grid changes the
-// contour's area by more than kVisibleAreaChange of it and more than its own float coordinates
-// could, the answer shows the contour changed: its strokes thinner or thicker, its small parts
-// moved or gone. A sliver or a pen line drawn nearly straight may lose all of its area to a step
-// that its size does not show.
+// A pixel of a contour drawn 400 pixels across: rounding that moves no edge of it further shows
+// nothing of it, however much of its area that is (a sliver, a pen line drawn nearly straight).
+// Likewise a contour smaller than that part of its operand shows nothing beside it (a speck).
 constexpr double kVisibleShift = 1.0 / 400;
-// Part of its area a contour's rounding may change unseen: its strokes a twentieth thinner or
-// thicker. Text 12 units high beside a shape 300,000 units away (a grid step of a thirty-second)
-// changes its small contours by up to 3 % in regular weights; 4 units high beside one 1,000,000
-// away (a sixteenth), by 6 % to 20 %.
-constexpr double kVisibleAreaChange = 1.0 / 20;
+// Part of a contour's width as a stroke that rounding may add or take unseen, counting how far it
+// moves each edge across itself, so that a stroke made thinner does not make up for another made
+// thicker as it does in the area. Text 12 units high beside a shape 300,000 units away (a grid step
+// of a thirty-second) changes by at most half of that; a unit square beside one 1,000,000 away (a
+// sixteenth) made a sixteenth narrower and taller shows it.
+constexpr double kVisibleThinning = 1.0 / 20;
 
 // Moves each vertex to the float point nearest it. That point lies on the grid too: a float is a
 // multiple of its own float step, and where that step is finer than the grid's the grid point was
@@ -140,29 +138,53 @@ Grid gridFor(const Path& a, const Path& b) {
 
 namespace {
 
-// Whether the grid visibly changes the closed polyline `pts`, which `poly` holds on the grid and
-// whose twice signed area is `twice`: rounding reaches past kVisibleShift of the contour's own size
-// and changes its area by more than kVisibleAreaChange of it and more than its float coordinates
-// could. Contours are judged one by one: a long line of small letters is no larger for them.
-bool visiblyChanged(const std::vector<Vec2>& pts, const ClipperLib::Path& poly, double twice, const Grid& g) {
+// A contour's width as a stroke: the short side of the rectangle with its area and outline length
+// (a bar's width, a square's side), or for shapes rounder than a square, its area over a quarter of
+// its length (a circle's diameter).
+double strokeWidth(double area, double length) {
+    const double half = 0.5 * length;
+    return 2.0 * area / (half + std::sqrt(std::max(0.0, half * half - 4.0 * area)));
+}
+
+// The extent of the closed polyline `pts` (of width `width` as a stroke and outline length
+// `length`) where rounding to the grid visibly moves its edges, else 0: somewhere by more than
+// kVisibleShift of that extent, and on the whole by more than kVisibleThinning of its width and
+// more than its own float coordinates could.
+double visibleChange(const std::vector<Vec2>& pts, double width, double length, const Grid& g) {
+    const double inv = 1.0 / g.scale;
+    // How far rounding moves a point, in path units.
+    auto moved = [&](Vec2 p) {
+        const Vec2 q = g.to(p);
+        return Vec2{(double(roundToGrid(q.x)) - q.x) * inv, (double(roundToGrid(q.y)) - q.y) * inv};
+    };
     Vec2 lo = pts[0], hi = pts[0];
-    double slack = 0;
+    // Area between each edge and its rounding, counted unsigned; the farthest an edge's end moves
+    // across it; what moving points by their own float steps could change.
+    double swept = 0, farthest = 0, slack = 0;
     const size_t n = pts.size();
+    Vec2 dp = moved(pts[0]);
+    const Vec2 d0 = dp;
     for (size_t i = 0; i < n; ++i) {
-        const Vec2 p = pts[i], next = pts[i + 1 == n ? 0 : i + 1];
+        const bool last = i + 1 == n;
+        const Vec2 p = pts[i], next = pts[last ? 0 : i + 1];
+        const Vec2 dn = last ? d0 : moved(next);
         lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
         hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
-        slack += pathgeom::length(next - p) * std::min(floatStep(p), floatStep(next));
+        const Vec2 e = next - p;
+        const double len = pathgeom::length(e);
+        if (len > 0) {
+            // The ends' moves across the edge, times its length.
+            const double a = dp.x * e.y - dp.y * e.x, b = dn.x * e.y - dn.y * e.x;
+            // Where they move to opposite sides the rounded edge crosses the edge: two triangles.
+            swept += a * b >= 0 ? 0.5 * std::fabs(a + b) : 0.5 * (a * a + b * b) / (std::fabs(a) + std::fabs(b));
+            farthest = std::max(farthest, std::max(std::fabs(a), std::fabs(b)) / len);
+            slack += len * std::min(floatStep(p), floatStep(next));
+        }
+        dp = dn;
     }
-    const double reach = std::numbers::sqrt2 / 2 / g.scale;
-    if (reach <= kVisibleShift * std::max(hi.x - lo.x, hi.y - lo.y)) return false;
-    // Twice the area on the grid, about its first point so that far from the origin no digits go.
-    double gridTwice = 0;
-    const ClipperLib::IntPoint o = poly[0];
-    for (size_t i = 1; i + 1 < poly.size(); ++i)
-        gridTwice += double(poly[i].X - o.X) * double(poly[i + 1].Y - o.Y) - double(poly[i].Y - o.Y) * double(poly[i + 1].X - o.X);
-    const double loss = 0.5 * std::fabs(gridTwice / (g.scale * g.scale) - twice);
-    return loss > std::max(kVisibleAreaChange * 0.5 * std::fabs(twice), 2.0 * slack);
+    const double extent = std::max(hi.x - lo.x, hi.y - lo.y);
+    const bool visible = farthest > kVisibleShift * extent && swept > 0.5 * kVisibleThinning * width * length && swept > 2.0 * slack;
+    return visible ? extent : 0.0;
 }
 
 }  // namespace
@@ -183,15 +205,12 @@ void addContour(Flat& out, const std::vector<Vec2>& pts, const Grid& g, int cont
         const Vec2 a = pts[i] - pts[0], b = next - pts[0];
         twice += a.x * b.y - a.y * b.x;
     }
-    // Rounding moves a point by at most half a step each way, step / sqrt(2) in all, which changes
-    // the area by at most that distance along the outline and a quarter of a step's square a point.
-    // Only where twice that (against rounding in the sums) exceeds the part of the area that may
-    // change unseen, as for small contours far from the grid's origin or for slivers, is the change
-    // measured.
-    const double step = 1.0 / g.scale;
-    const double bound = step * std::numbers::sqrt2 / 2 * length + 0.25 * step * step * double(n);
-    if (!out.changed && 2.0 * bound > kVisibleAreaChange * 0.5 * std::fabs(twice))
-        out.changed = visiblyChanged(pts, poly, twice, g);
+    // Rounding moves a point by at most half a step each way, step / sqrt(2) in all. Only where that
+    // exceeds the part of the contour's width it may move its edges by unseen, as for small contours
+    // far from the grid's origin, is what it does measured.
+    const double width = strokeWidth(0.5 * std::fabs(twice), length);
+    if (std::numbers::sqrt2 / 2 / g.scale > 0.5 * kVisibleThinning * width)
+        out.changedSize = std::max(out.changedSize, visibleChange(pts, width, length, g));
     // A contour that ends where it started does not repeat its first point.
     while (poly.size() > 1 && poly.back() == poly.front()) poly.pop_back();
     if (poly.size() >= 3) {
@@ -202,9 +221,13 @@ void addContour(Flat& out, const std::vector<Vec2>& pts, const Grid& g, int cont
 
 // A grid fine enough for the largest coordinate of all operands is too coarse for a small shape
 // far from it. What it does to a shape large beside its step (a sliver, a pen line drawn nearly
-// straight, a line of text) shows nothing at the shape's size, however much of its area that is.
-void requireKeptByGrid(const Flat& f) {
-    if (f.changed) throw PathOpsError("an operand is too small for the grid its distance from the others needs");
+// straight, a line of text) shows nothing at the shape's size, however much of its area that is;
+// what it does to a speck beside a large contour of the same operand shows nothing beside that.
+void requireKeptByGrid(const Flat& f, const Path& operand) {
+    if (f.changedSize == 0) return;
+    const QRectF box = operand.controlBounds();
+    if (f.changedSize >= kVisibleShift * std::max(box.width(), box.height()))
+        throw PathOpsError("an operand is too small for the grid its distance from the others needs");
 }
 
 Path fromClipper(const ClipperLib::Paths& polys, const Grid& g) {

@@ -95,16 +95,16 @@ inline bool finerThanFloat(const Grid& g) { return g.scale * g.floatStep > 1.0; 
 struct Flat {
     ClipperLib::Paths paths;
     std::vector<int> contours;  // for each polygon, the index of the contour it came from
-    // Whether the grid visibly changes some contour (see addContour).
-    bool changed = false;
+    // The extent of the largest contour the grid visibly changes (see addContour); 0 for none.
+    double changedSize = 0;
 };
 
 // Adds the closed polyline `pts` (contour number `contour`) to `out` on the grid, and notes whether
 // the grid visibly changes it.
 void addContour(Flat& out, const std::vector<Vec2>& pts, const Grid& g, int contour);
-// Refuses an operand some contour of which the shared grid would visibly change (throws
-// PathOpsError).
-void requireKeptByGrid(const Flat& f);
+// Refuses `operand`, flattened as `f`, where the shared grid visibly changes a contour that can be
+// seen beside the operand (throws PathOpsError).
+void requireKeptByGrid(const Flat& f, const Path& operand);
 
 // The polygons as a path of float points, even-odd, with no edges crossing (see floatExact).
 Path fromClipper(const ClipperLib::Paths& polys, const Grid& g);

@@ -1394,8 +1394,8 @@ Path combineChecked(const Path& a, const Path& b0, PathOp op, PathOps::Engine en
 
     CurveSources sources;
     const Flat fa = flatten(a, g, &sources), fb = flatten(b, g, &sources);
-    requireKeptByGrid(fa);
-    requireKeptByGrid(fb);
+    requireKeptByGrid(fa, a);
+    requireKeptByGrid(fb, b);
     ClipperLib::Paths polygons = clip(fa.paths, fillOf(a), fb.paths, fillOf(b), op);
     if (engine == Engine::Polygons) {
         g_lastOutcome = Outcome::Polygons;
@@ -1483,7 +1483,7 @@ Path PathOps::unite(const std::vector<Path>& given) {
         ClipperLib::Clipper c;
         for (const Path& p : paths) {
             const Flat f = flatten(p, g, &sources);
-            requireKeptByGrid(f);
+            requireKeptByGrid(f, p);
             if (f.paths.empty()) continue;
             // Each operand's own region first, as outlines with holes running the other way, so
             // that one non-zero union over all of them gives the union of the regions.
