@@ -1,14 +1,19 @@
 #include "pages/canvas_design/text_field/custom_text_field_widget.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <cmath>
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 #include "core/application/application.h"
 #include "core/event/dirty_event.h"
@@ -22,11 +27,57 @@
 
 namespace {
 
-// The field with its inner spacing above and below the text.
+// The field with its inner spacing above and below the text. Its document keeps no undo history
+// (the box keeps its own), so the undo and redo of its context menu are the box's.
 class PaddedTextEdit : public QTextEdit {
 public:
-    PaddedTextEdit(int top, int bottom, QWidget* parent) : QTextEdit(parent) { setViewportMargins(0, top, 0, bottom); }
+    PaddedTextEdit(int top, int bottom, CustomTextFieldWidget* owner, QWidget* parent)
+        : QTextEdit(parent), _owner(owner) {
+        setViewportMargins(0, top, 0, bottom);
+    }
+    // A paste or a drop is under way: a step of its own.
+    bool inserting() const { return _inserting; }
+
+protected:
+    void insertFromMimeData(const QMimeData* source) override {
+        _inserting = true;
+        QTextEdit::insertFromMimeData(source);
+        _inserting = false;
+    }
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        QMenu* menu = createStandardContextMenu(event->pos());
+        if (!menu) return;
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        const TypingHistory& history = _owner->typingHistory();
+        rewire(menu, "edit-undo", history.canUndo(), [owner = _owner] { owner->undoTyping(); });
+        rewire(menu, "edit-redo", history.canRedo(), [owner = _owner] { owner->redoTyping(); });
+        menu->popup(event->globalPos());
+    }
+
+private:
+    template <class F>
+    void rewire(QMenu* menu, const char* name, bool enabled, F act) {
+        QAction* action = menu->findChild<QAction*>(QLatin1String(name));
+        if (!action) return;
+        QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+        connect(action, &QAction::triggered, _owner, act);
+        action->setEnabled(enabled);
+    }
+
+    CustomTextFieldWidget* _owner;
+    bool _inserting = false;
 };
+
+bool isUndoKey(const QKeyEvent* e) {
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    return (e->key() == Qt::Key_Z && mods == Qt::ControlModifier) || e->matches(QKeySequence::Undo);
+}
+
+bool isRedoKey(const QKeyEvent* e) {
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    return (e->key() == Qt::Key_Z && mods == (Qt::ControlModifier | Qt::ShiftModifier)) ||
+           e->matches(QKeySequence::Redo);
+}
 
 double currentZoom() {
     PaintingBoard* board = Application::currentBoard();
@@ -45,7 +96,7 @@ CustomTextFieldWidget::CustomTextFieldWidget(QWidget* parent) : QWidget(parent) 
     _box->setObjectName(QStringLiteral("customTextFieldBox"));
     _box->setStyleSheet(QStringLiteral("#customTextFieldBox{background:transparent;border:1px solid %1;border-radius:4px;}")
                             .arg(kLightThemeData().primaryColor.name()));
-    _field = new PaddedTextEdit(int(kPaddingTop), int(kPaddingBottom), _box);
+    _field = new PaddedTextEdit(int(kPaddingTop), int(kPaddingBottom), this, _box);
     _field->setObjectName(QStringLiteral("customTextFieldEdit"));
     _field->setAcceptRichText(false);
     _field->setFrameShape(QFrame::NoFrame);
@@ -56,8 +107,13 @@ CustomTextFieldWidget::CustomTextFieldWidget(QWidget* parent) : QWidget(parent) 
     _field->setCursorWidth(2);
     _field->setStyleSheet(QStringLiteral("QTextEdit{background:transparent;color:black;border:none;}"));
     _field->document()->setDocumentMargin(0);
+    _field->document()->setUndoRedoEnabled(false);
     _field->installEventFilter(this);
-    connect(_field, &QTextEdit::textChanged, this, [this] { onTextChanged(); });
+    connect(_field, &QTextEdit::textChanged, this, [this] {
+        if (_formatting) return;
+        recordTyping();
+        onTextChanged();
+    });
 
     _subscription = eventBus().on<DirtyEvent>([this](const std::shared_ptr<const DirtyEvent>& e) { onDirty(*e); });
     connect(&PointerRoute::instance(), &PointerRoute::pressed, this, [this](const PointerPress& p) { onPress(p); });
@@ -147,6 +203,8 @@ void CustomTextFieldWidget::open(const RefreshCanvasTextEvent& event) {
         return;
     }
     _isEditing = true;
+    // The board it opens on may not be the one of the last pan or zoom: its letters take this one's.
+    _zoomRatio = currentZoom();
     _editingLayer->setVisible(false);
     QTimer::singleShot(kFocusDelayMs, _field, [field = _field] { field->setFocus(Qt::OtherFocusReason); });
     setBoxText(_editingLayer->text);
@@ -190,7 +248,35 @@ void CustomTextFieldWidget::setBoxText(const QString& text) {
     const QSignalBlocker quiet(_field);
     _field->setPlainText(text);
     _field->moveCursor(QTextCursor::End);
+    _history.reset(_field->document()->toRawText());
     onTextChanged();
+}
+
+void CustomTextFieldWidget::recordTyping() {
+    if (_replaying) return;
+    _history.record(_field->document()->toRawText(), _field->textCursor().position(),
+                    static_cast<PaddedTextEdit*>(_field)->inserting());
+}
+
+void CustomTextFieldWidget::undoTyping() {
+    if (const std::optional<TypingHistory::Edit> edit = _history.undo()) replay(*edit);
+}
+
+void CustomTextFieldWidget::redoTyping() {
+    if (const std::optional<TypingHistory::Edit> edit = _history.redo()) replay(*edit);
+}
+
+void CustomTextFieldWidget::replay(const TypingHistory::Edit& edit) {
+    QTextDocument* document = _field->document();
+    _replaying = true;
+    QTextCursor change(document);
+    change.setPosition(edit.position);
+    change.setPosition(edit.position + int(edit.removed.size()), QTextCursor::KeepAnchor);
+    change.insertText(edit.inserted);
+    _replaying = false;
+    QTextCursor caret(document);
+    caret.setPosition(edit.position + int(edit.inserted.size()));
+    _field->setTextCursor(caret);
 }
 
 void CustomTextFieldWidget::onTextChanged() {
@@ -230,10 +316,21 @@ void CustomTextFieldWidget::rebuild() {
 }
 
 bool CustomTextFieldWidget::eventFilter(QObject* watched, QEvent* event) {
-    // Tab neither inserts a character nor moves the focus.
     if (watched == _field && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
+        const auto* keyEvent = static_cast<QKeyEvent*>(event);
+        const int key = keyEvent->key();
+        // Tab neither inserts a character nor moves the focus.
         if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+            event->accept();
+            return true;
+        }
+        // Undo and redo are the box's, never a shortcut of the design.
+        const bool undo = isUndoKey(keyEvent), redo = !undo && isRedoKey(keyEvent);
+        if (undo || redo) {
+            if (event->type() == QEvent::KeyPress) {
+                if (undo) undoTyping();
+                else redoTyping();
+            }
             event->accept();
             return true;
         }

@@ -2,8 +2,8 @@
 // The on-canvas text editor: while the user retypes a text layer, a bordered multi-line field
 // stands at the layer's top-left corner in the canvas stack and the layer is hidden. A press
 // anywhere outside the field writes the text back (an empty text deletes the layer); a pan, zoom
-// or wheel turn moves the box with the layer and keeps what was typed. Driven only by
-// notifications on the bus.
+// or wheel turn moves the box with the layer and keeps what was typed. Ctrl+Z and Ctrl+Shift+Z
+// take back and give again what was typed, step by step. Driven only by notifications on the bus.
 //
 // The widget covers the whole canvas stack but takes pointer input only inside the box (its mask),
 // and is hidden while no box is shown.
@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "pages/canvas_design/text_field/typing_history.h"
 #include "platform/event_bus.h"
 
 class QFrame;
@@ -48,6 +49,10 @@ public:
     bool isBoxShown() const;
     // The pixel size of the box's text: the layer's font size x the zoom ratio.
     double textPixelSize() const;
+    // Takes back the last step of typing, or gives the next one again (Ctrl+Z, Ctrl+Shift+Z).
+    void undoTyping();
+    void redoTyping();
+    const TypingHistory& typingHistory() const { return _history; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -57,6 +62,9 @@ private:
     void open(const RefreshCanvasTextEvent& event);
     void onPress(const PointerPress& press);
     void onTextChanged();
+    // The user changed the text: a step of typing to undo.
+    void recordTyping();
+    void replay(const TypingHistory::Edit& edit);
     void rebuild();
     QFont boxFont() const;
     void setBoxText(const QString& text);
@@ -76,4 +84,8 @@ private:
     QFrame* _box = nullptr;
     QTextEdit* _field = nullptr;
     bool _formatting = false;
+    // The box keeps its own typing history: its document's would also hold the reformatting that
+    // follows every change, which undo would take back and the next change would redo.
+    TypingHistory _history;
+    bool _replaying = false;
 };

@@ -1,0 +1,360 @@
+// The on-canvas text editor in the main window, driven by keys and clicks as a user gives them:
+// Ctrl+Z and Ctrl+Shift+Z take back and give again what was typed, word by word, in any script and
+// font, without touching the design, whose own undo is back once the box closes; and the box's
+// letters are as large as the text drawn on the board it opens on, whichever board was zoomed last.
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QFile>
+#include <QInputMethodEvent>
+#include <QTest>
+#include <QTextEdit>
+#include <QWheelEvent>
+#include <QWindow>
+#include <ostream>
+#include <string>
+
+#include "core/event/canvas_event.h"
+#include "core/event/event_dispatcher.h"
+#include "core/graphic/layer/text_layer.h"
+#include "core/painting_board/painting_board.h"
+#include "core/provider/layer_provider.h"
+#include "core/provider/select_provider.h"
+#include "foundation/manager/font_family_registry.h"
+#include "main_window_fixture.h"
+#include "pages/canvas_design/design_shell/design_board_widget.h"
+#include "pages/canvas_design/design_shell/design_shell_widget.h"
+#include "pages/canvas_design/main_canvas/canvas_navigation_bar_widget.h"
+#include "pages/canvas_design/main_canvas/main_canvas_widget.h"
+#include "pages/canvas_design/text_field/custom_text_field_widget.h"
+#include "pages/main_window/main_window_widget.h"
+#include "support/test_util.h"
+#include "widgets/zoom_action_button.h"
+
+namespace {
+
+// One word as the user enters it: Latin letters with their keys, other scripts as an input
+// method gives them (shown while composed, then committed), or as a keyboard of that script types.
+struct EditorWord {
+    QString text;
+    QStringList composed;  // what an input method shows before it commits `text`; none: typed
+};
+
+struct EditorUndoCase {
+    const char* name;
+    const char* font;  // the text's font; the default one when none
+    std::vector<EditorWord> words;
+};
+void PrintTo(const EditorUndoCase& c, std::ostream* os) { *os << c.name; }
+
+// Rows of dark, mostly opaque pixels: letters. The caret and the selection frame are in the
+// theme's cyan, the grid and the mat light: none of them counts.
+std::pair<int, int> letterRows(const QImage& picture) {
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    int first = -1, last = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = row[x];
+            if (qAlpha(p) > 160 && std::max({qRed(p), qGreen(p), qBlue(p)}) < 100) {
+                if (first < 0) first = y;
+                last = y;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+int letterHeight(const QImage& picture) {
+    const auto [first, last] = letterRows(picture);
+    return first < 0 ? 0 : last - first + 1;
+}
+
+class CanvasTextEditorKeysTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(buildView());
+        paintCanvas();
+    }
+    // The canvas as the user has it in front of him: painted (its first paint lays the grid under
+    // the design and asks for the board's zoom).
+    void paintCanvas() {
+        for (int i = 0; i < 2; ++i) {
+            canvas()->repaint();
+            testutil::drainEvents();
+        }
+    }
+
+    DesignShellWidget* shell() const { return view->designPage()->findChild<DesignShellWidget*>(); }
+    CustomTextFieldWidget* editor() const { return shell()->board()->canvas()->textField(); }
+    QTextEdit* field() const { return editor()->field(); }
+    CanvasNavigationBarWidget* tabs() const { return shell()->board()->canvas()->navigationBar(); }
+    static LayerProvider& layers() { return *Application::currentBoard()->layerProvider; }
+
+    // A key as the keyboard sends it: to the focused widget of the window.
+    void press(Qt::Key key, Qt::KeyboardModifiers mods = {}) {
+        QTest::keyClick(keyTarget(window.get()), key, mods);
+        testutil::drainEvents();
+    }
+    void click(QWidget* w, QPoint at) {
+        QTest::mouseClick(w, Qt::LeftButton, {}, at);
+        testutil::drainEvents();
+    }
+    void click(QWidget* w) { click(w, w->rect().center()); }
+
+    // T puts a text on the board, selected.
+    std::shared_ptr<TextLayer> addText() {
+        const std::size_t before = designLayerCount();
+        QTest::keyClick(controller->focusNode, Qt::Key_T);
+        std::shared_ptr<TextLayer> text;
+        testutil::waitUntil([&] {
+            text = Application::currentBoard()->selectProvider->selectedTextLayer();
+            return designLayerCount() == before + 1 && text;
+        });
+        testutil::drainEvents();
+        return text;
+    }
+    // A double click on the text; answers once the caret is in the box.
+    bool openEditor(const std::shared_ptr<TextLayer>& text) {
+        QTest::mouseDClick(canvas(), Qt::LeftButton, {}, text->boundingBox()->center().toPoint());
+        return testutil::waitUntil(
+            [&] { return editor()->isBoxShown() && QApplication::focusWidget() == field(); });
+    }
+    // A click on the canvas away from every text: the box closes and writes its text back.
+    void clickAway() {
+        click(canvas(), QPoint(canvas()->width() - 60, canvas()->height() - 60));
+        EXPECT_FALSE(editor()->isEditing());
+    }
+    void enter(const EditorWord& word) {
+        if (word.composed.isEmpty()) {
+            for (char32_t cp : word.text.toUcs4()) {
+                if (cp < 0x80) QTest::keyClick(keyTarget(window.get()), char(cp));
+                else testutil::typeText(field(), QString::fromUcs4(&cp, 1));
+            }
+        } else {
+            for (const QString& shown : word.composed) {
+                QInputMethodEvent composing(shown, {});
+                QApplication::sendEvent(field(), &composing);
+            }
+            QInputMethodEvent commit;
+            commit.setCommitString(word.text);
+            QApplication::sendEvent(field(), &commit);
+        }
+        testutil::drainEvents();
+    }
+    // A notch of the wheel over the canvas with Ctrl held: a zoom. Ctrl goes down through the
+    // window system, which then tells the keyboard's state as it does for a user.
+    void wheelZoom() {
+        QWindow* handle = window->windowHandle();
+        QTest::keyPress(handle, Qt::Key_Control, Qt::ControlModifier);
+        const QPointF at(300, 300);
+        QWheelEvent e(at, canvas()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(canvas(), &e);
+        QTest::keyRelease(handle, Qt::Key_Control);
+        testutil::drainEvents();
+    }
+};
+
+class EditorUndoTest : public CanvasTextEditorKeysTest, public ::testing::WithParamInterface<EditorUndoCase> {};
+
+TEST_P(EditorUndoTest, CtrlZAndCtrlShiftZStepThroughTheTypingAndLeaveTheDesignAlone) {
+    const EditorUndoCase& c = GetParam();
+    const std::shared_ptr<TextLayer> text = addText();
+    ASSERT_TRUE(text);
+    if (c.font) {
+        // As the font panel applies a font to the selected text: registered, then chosen.
+        QFile file(QStringLiteral(":/assets/fonts/%1-Regular.ttf").arg(QLatin1String(c.font)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        ASSERT_FALSE(FontFamilyRegistry::registerFamily(QLatin1String(c.font), bytes).isEmpty());
+        EventDispatcher::dispatch(SystemFontRefreshCanvasTextEvent(SystemFontMap{bytes, QLatin1String(c.font), QLatin1String(c.font)}));
+        ASSERT_TRUE(testutil::waitUntil([&] { return text->fontName == QLatin1String(c.font); }));
+    }
+    const QString original = text->text;
+    const std::size_t drawn = designLayerCount();
+    const std::size_t records = layers().undoStack.size();
+    ASSERT_GT(records, 0u);
+    ASSERT_TRUE(openEditor(text));
+    EXPECT_EQ(field()->font().family(), text->fontName.value_or(QString()));
+
+    // The states the typing passes through: emptied, then each word with the blank after it.
+    press(Qt::Key_A, Qt::ControlModifier);
+    press(Qt::Key_Delete);
+    QStringList states{original, QString()};
+    QString typed;
+    for (std::size_t i = 0; i < c.words.size(); ++i) {
+        enter(c.words[i]);
+        typed += c.words[i].text;
+        if (i + 1 < c.words.size()) {
+            press(Qt::Key_Space);
+            typed += QLatin1Char(' ');
+        }
+        ASSERT_EQ(field()->toPlainText(), typed);
+        states << typed;
+    }
+    // A zoom reformats the box at the new size: no step of its own.
+    const double zoom = Application::currentBoard()->getScale();
+    wheelZoom();
+    ASSERT_NE(Application::currentBoard()->getScale(), zoom);
+    ASSERT_TRUE(editor()->isBoxShown());
+
+    const auto expectTheDesignUntouched = [&] {
+        EXPECT_EQ(QApplication::focusWidget(), field());
+        EXPECT_EQ(designLayerCount(), drawn);
+        EXPECT_EQ(layers().undoStack.size(), records) << "the design's undo did not run";
+        EXPECT_TRUE(layers().redoStack.empty());
+        EXPECT_EQ(text->text, original) << "nothing is written while the box is open";
+    };
+    for (int i = int(states.size()) - 2; i >= -1; --i) {
+        SCOPED_TRACE("undo to state " + std::to_string(std::max(i, 0)));
+        press(Qt::Key_Z, Qt::ControlModifier);
+        // Once more at the start: no change.
+        EXPECT_EQ(field()->toPlainText().toStdString(), states.at(std::max(i, 0)).toStdString());
+        expectTheDesignUntouched();
+    }
+    for (qsizetype i = 1; i <= states.size(); ++i) {
+        SCOPED_TRACE("redo to state " + std::to_string(std::min(i, states.size() - 1)));
+        press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(field()->toPlainText().toStdString(), states.at(std::min(i, states.size() - 1)).toStdString());
+        expectTheDesignUntouched();
+    }
+
+    // Closed, the box writes the text back without a record; Ctrl+Z is the design's again.
+    clickAway();
+    EXPECT_EQ(text->text, typed);
+    ASSERT_EQ(layers().undoStack.size(), records);
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(testutil::waitUntil([&] { return layers().undoStack.size() == records - 1; }));
+    EXPECT_EQ(layers().redoStack.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, EditorUndoTest,
+    ::testing::Values(
+        EditorUndoCase{"LatinWithToolLetters", nullptr, {{QStringLiteral("Cut"), {}}, {QStringLiteral("vinyl"), {}}}},
+        EditorUndoCase{"Russian", nullptr, {{QStringLiteral("Привет"), {}}, {QStringLiteral("мир"), {}}}},
+        EditorUndoCase{"ChineseInAnotherFont",
+                       "Abel",
+                       {{QStringLiteral("你好"), {QStringLiteral("n"), QStringLiteral("ni"), QStringLiteral("nihao")}},
+                        {QStringLiteral("世界"), {QStringLiteral("shi"), QStringLiteral("shijie")}}}},
+        EditorUndoCase{"Korean",
+                       nullptr,
+                       {{QStringLiteral("안녕"), {QStringLiteral("ㅇ"), QStringLiteral("아"), QStringLiteral("안"),
+                                                 QStringLiteral("안ㄴ"), QStringLiteral("안녀"), QStringLiteral("안녕")}},
+                        {QStringLiteral("하세요"), {}}}},
+        EditorUndoCase{"ArabicInAnotherFont", "Abel", {{QStringLiteral("مرحبا"), {}}, {QStringLiteral("بالعالم"), {}}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A new line with its word, a run of deletions, a paste and the typing after it: each its own
+// step. Undo puts the caret where the step began, typing after an undo leaves nothing to redo, and
+// the field's context menu undoes as Ctrl+Z does.
+TEST_F(CanvasTextEditorKeysTest, NewLinesDeletionsAndPastesAreStepsOfTheirOwn) {
+    const std::shared_ptr<TextLayer> text = addText();
+    ASSERT_TRUE(text);
+    ASSERT_TRUE(openEditor(text));
+    const QString start = field()->toPlainText();
+    press(Qt::Key_Return);
+    for (char c : std::string("two")) QTest::keyClick(keyTarget(window.get()), c);
+    press(Qt::Key_Backspace);
+    press(Qt::Key_Backspace);
+    QGuiApplication::clipboard()->setText(QStringLiteral("PASTE"));
+    press(Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(keyTarget(window.get()), 'x');
+    testutil::drainEvents();
+    const QString typed = start + QStringLiteral("\ntPASTEx");
+    ASSERT_EQ(field()->toPlainText(), typed);
+
+    for (const QString& state : {start + QStringLiteral("\ntPASTE"), start + QStringLiteral("\nt"),
+                                 start + QStringLiteral("\ntwo"), start}) {
+        press(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(field()->toPlainText().toStdString(), state.toStdString());
+    }
+    press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(field()->toPlainText(), start + QStringLiteral("\ntwo"));
+    QTest::keyClick(keyTarget(window.get()), '!');
+    testutil::drainEvents();
+    EXPECT_EQ(field()->toPlainText(), start + QStringLiteral("\ntwo!")) << "typed where the redone step ended";
+    press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(field()->toPlainText(), start + QStringLiteral("\ntwo!")) << "nothing left to redo";
+
+    // The context menu, as the menu key asks for it.
+    QContextMenuEvent ask(QContextMenuEvent::Keyboard, QPoint(5, 5), field()->viewport()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(field()->viewport(), &ask);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(testutil::waitUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }));
+    QAction* undo = menu->findChild<QAction*>(QStringLiteral("edit-undo"));
+    QAction* redo = menu->findChild<QAction*>(QStringLiteral("edit-redo"));
+    ASSERT_TRUE(undo && redo);
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+    undo->trigger();
+    menu->close();
+    testutil::drainEvents();
+    EXPECT_EQ(field()->toPlainText(), start + QStringLiteral("\ntwo"));
+    EXPECT_TRUE(editor()->isEditing());
+
+    clickAway();
+    EXPECT_EQ(text->text, start + QStringLiteral("\ntwo")) << "both lines are written back";
+}
+
+// The letters of the box, and of the text drawn on the canvas before it opened: as large as each
+// other, within what the eye tells apart (a pixel or two of antialiasing, a few % of the size).
+void expectLettersAsDrawn(int drawn, int shown, double pixelSize) {
+    ASSERT_GT(drawn, 0) << "the text is drawn";
+    EXPECT_NEAR(shown, drawn, std::max(2.0, 0.04 * pixelSize)) << "letters drawn " << drawn << " px high, shown "
+                                                                << shown << " px high in the box";
+}
+
+TEST_F(CanvasTextEditorKeysTest, TheBoxTakesTheZoomOfTheBoardItOpensOn) {
+    // Board 1 at the zoom it opens with, a text on it; board 2 with a text, zoomed in far.
+    ZoomActionButton* zoom = shell()->zoomButton();
+    const auto zoomBy = [&](QRect (ZoomActionButton::*button)() const, int clicks) {
+        for (int i = 0; i < clicks; ++i) click(zoom, (zoom->*button)().center());
+    };
+    const std::shared_ptr<TextLayer> first = addText();
+    ASSERT_TRUE(first);
+    clickAway();
+    const double firstZoom = Application::currentBoard()->getScale();
+    click(tabs()->addButton());
+    ASSERT_EQ(tabs()->tabs().size(), 2);
+    paintCanvas();
+    const std::shared_ptr<TextLayer> second = addText();
+    ASSERT_TRUE(second);
+    clickAway();
+    zoomBy(&ZoomActionButton::plusRect, 4);
+    const double secondZoom = Application::currentBoard()->getScale();
+    ASSERT_GE(secondZoom, 2 * firstZoom);
+
+    struct Visit {
+        const char* name;
+        int tab;
+        std::shared_ptr<TextLayer> text;
+        double zoom;
+    };
+    for (const Visit& v : {Visit{"board 1 after a zoom on board 2", 0, first, firstZoom},
+                           Visit{"board 2 after a zoom on board 1", 1, second, secondZoom}}) {
+        SCOPED_TRACE(v.name);
+        click(tabs()->tabs().at(v.tab).labelButton);
+        ASSERT_NEAR(Application::currentBoard()->getScale(), v.zoom, 1e-9);
+        ASSERT_TRUE(v.text->boundingBox());
+        const QRect bounds = v.text->boundingBox()->toAlignedRect();
+        ASSERT_TRUE(canvas()->rect().contains(bounds)) << "the text is in sight";
+        const int drawn = letterHeight(canvas()->grab(bounds.adjusted(-4, -4, 4, 4) & canvas()->rect()).toImage());
+
+        ASSERT_TRUE(openEditor(v.text));
+        const double pixelSize = *v.text->fontSize * v.zoom;
+        EXPECT_NEAR(editor()->textPixelSize(), pixelSize, 1e-9);
+        const int shown = letterHeight(field()->grab().toImage());
+        expectLettersAsDrawn(drawn, shown, pixelSize);
+        clickAway();
+        // The user zooms here too before going to the other board.
+        zoomBy(&ZoomActionButton::minusRect, 1);
+    }
+}
+
+}  // namespace
