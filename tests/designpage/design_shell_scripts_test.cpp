@@ -239,6 +239,23 @@ TEST_F(DesignShellScriptsTest, RightToLeftTextReadsAsTheEditorShowedItTypedOrImp
     }
 }
 
+// A text typed of letters no font has would draw nothing, a layer of no size that only the layer
+// list reaches: it keeps the text it had, and the user is told why.
+TEST_F(DesignShellScriptsTest, ATextTypedOfLettersNoFontHasKeepsWhatItHad) {
+    for (const QString& typed : {kNoFontLetter, kNoFontLetter + kNoFontLetter + QStringLiteral(" ") + kNoFontLetter}) {
+        notices.clear();
+        const std::shared_ptr<TextLayer> text = typeNewText(typed);
+        EXPECT_EQ(text->text, QStringLiteral("Text"));
+        EXPECT_FALSE(text->path.isEmpty());
+        EXPECT_TRUE(text->isVisible());
+        ASSERT_FALSE(notices.isEmpty());
+        EXPECT_EQ(notices.back(), StringExt::localString(QStringLiteral("NO_LETTER_OF_THE_TEXT_IS_IN_A_FONT")));
+        // Still a text the user reaches on the canvas and edits.
+        retype(text, QStringLiteral("Hi"));
+        EXPECT_EQ(text->text, QStringLiteral("Hi"));
+    }
+}
+
 TEST_F(DesignShellScriptsTest, LettersNoFontHasAreToldOnceOnEachRoad) {
     const QString key = StringExt::localString(QStringLiteral("SOME_LETTERS_ARE_IN_NO_FONT"));
     const QString typed = QStringLiteral("Hi ") + kNoFontLetter;

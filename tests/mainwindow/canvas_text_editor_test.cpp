@@ -347,7 +347,7 @@ TEST_F(CanvasTextEditorKeysTest, TheBoxTakesTheZoomOfTheBoardItOpensOn) {
         const int drawn = letterHeight(canvas()->grab(bounds.adjusted(-4, -4, 4, 4) & canvas()->rect()).toImage());
 
         ASSERT_TRUE(openEditor(v.text));
-        const double pixelSize = *v.text->fontSize * v.zoom;
+        const double pixelSize = v.text->fontSize(v.zoom) * v.zoom;
         EXPECT_NEAR(editor()->textPixelSize(), pixelSize, 1e-9);
         const int shown = letterHeight(field()->grab().toImage());
         expectLettersAsDrawn(drawn, shown, pixelSize);

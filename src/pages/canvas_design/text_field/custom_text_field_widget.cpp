@@ -22,6 +22,8 @@
 #include "core/graphic/layer/text_layer.h"
 #include "core/graphic/operation/layer_text_operation.h"
 #include "core/painting_board/painting_board.h"
+#include "core/utils/user_notice.h"
+#include "localization/string_ext.h"
 #include "platform/pointer_route.h"
 #include "theme/theme_data.h"
 
@@ -156,7 +158,7 @@ void CustomTextFieldWidget::onDirty(const DirtyEvent& event) {
             const QString text = _field->toPlainText();
             if (!text.isEmpty()) {
                 _editingLayer->setVisible(true);
-                LayerTextOperation::editTexts({_editingLayer}, [&text](TextLayer& t) { return t.setText(text); });
+                writeBack(_editingLayer, text);
                 _editingLayer.reset();
                 _isEditing = false;
             }
@@ -228,7 +230,7 @@ void CustomTextFieldWidget::commit() {
     const std::shared_ptr<TextLayer> layer = _editingLayer;
     const QString text = _field->toPlainText();
     if (!text.trimmed().isEmpty()) {
-        LayerTextOperation::editTexts({layer}, [&text](TextLayer& t) { return t.setText(text); });
+        writeBack(layer, text);
         layer->setVisible(true);
         eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeDirtyEvent::LayerList{layer},
                                                 LayerTreeOperation::clearSingleCache);
@@ -242,6 +244,17 @@ void CustomTextFieldWidget::commit() {
     }
     _editingLayer.reset();
     rebuild();
+}
+
+void CustomTextFieldWidget::writeBack(const std::shared_ptr<TextLayer>& layer, const QString& text) {
+    const QString before = layer->text;
+    if (!LayerTextOperation::editTexts({layer}, [&text](TextLayer& t) { return t.setText(text); })) return;
+    // Letters that no font has draw nothing: a text of only those would be a layer of no size,
+    // which only the layer list reaches and nothing can edit. It keeps what it had.
+    if (layer->path.isEmpty() && layer->lettersWithoutFont > 0) {
+        layer->setText(before);
+        UserNotice::showError(StringExt::localString(QStringLiteral("NO_LETTER_OF_THE_TEXT_IS_IN_A_FONT")));
+    }
 }
 
 void CustomTextFieldWidget::setBoxText(const QString& text) {

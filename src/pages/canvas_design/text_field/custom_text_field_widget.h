@@ -37,6 +37,8 @@ public:
     double getTextSizeW(const QString& text) const;
     // The press outside the field: writes the box's text back, or deletes the layer when blank.
     void commit();
+    // Writes the box's text into the layer; one whose letters are all in no font is not taken.
+    void writeBack(const std::shared_ptr<TextLayer>& layer, const QString& text);
 
     std::shared_ptr<TextLayer> editingLayer() const { return _editingLayer; }
     bool isEditing() const { return _isEditing; }
