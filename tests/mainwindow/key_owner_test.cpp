@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QKeySequence>
 #include <QPromise>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -260,6 +261,16 @@ INSTANTIATE_TEST_SUITE_P(
         ControlRow{"LibrarySlider", true, [](KeyOwnerTest& t) { return slider(t, true); }, true},
         ControlRow{"LibraryList", true, [](KeyOwnerTest& t) { return list(t, true); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KeyOwnerTest, SpaceOnAFocusedButtonClicksItAsItComesUp) {
+    auto* button = place(view->designPage(), new QPushButton(QStringLiteral("OK")));
+    QSignalSpy clicks(button, &QPushButton::clicked);
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    ASSERT_EQ(QApplication::focusWidget(), button);
+    ASSERT_EQ(clicks.count(), 1);
+    press(Qt::Key_Space);
+    EXPECT_EQ(clicks.count(), 2);
+}
 
 // ---- the library and the cloud space: the design's shortcuts do nothing, quitting still works ----
 

@@ -381,9 +381,11 @@ bool MainWindowController::routeKey(QObject* watched, QKeyEvent* event) {
     // shortcuts.
     if (focus && focus != focusNode && (takesTyping(focus) || usesKey(focus, event->key()))) return false;
     if (keysBlockedBySession()) return false;
-    // A command that ran is the key's one action: the control does not act on it as well (a list's
-    // search by letter, a button's focus move with the arrows).
-    return keyTranslator(event, designInView() ? ShortcutReach::all : ShortcutReach::window);
+    const bool ran = keyTranslator(event, designInView() ? ShortcutReach::all : ShortcutReach::window);
+    // A command that ran on a press is the key's one action: the control does not act on it as
+    // well (a list's search by letter, a button's focus move with the arrows). A release still
+    // reaches the control, which may have taken the press (a button clicks when Space comes up).
+    return ran && event->type() == QEvent::KeyPress;
 }
 
 void MainWindowController::routePress(QObject* watched) {

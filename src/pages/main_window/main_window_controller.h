@@ -98,7 +98,7 @@ public:
     // Runs a menu command (default: the dispatcher).
     std::function<void(const UserInterfaceEvent& event)> commandPoster;
     // The shortcut table's key entry (default: EventTranslate::translateKey); true when it ran a
-    // command, and the key then goes no further.
+    // command, and a key press then goes no further.
     std::function<bool(const QKeyEvent* event, ShortcutReach reach)> keyTranslator;
     // Opens an address in the browser (default: PublicUtil::launchURL).
     std::function<bool(const QString& url)> urlLauncher;
@@ -110,7 +110,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // True when the key went to the shortcuts and ran a command there.
+    // True when a key press went to the shortcuts and ran a command there: it goes no further.
     bool routeKey(QObject* watched, QKeyEvent* event);
     void routePress(QObject* watched);
     void openDialog(QWidget* body, QWidget* context);
