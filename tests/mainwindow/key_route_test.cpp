@@ -3,9 +3,12 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QKeySequence>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSlider>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
@@ -37,12 +40,40 @@
 
 namespace {
 
-// Counts what reaches the shortcut table.
+// Counts what reaches the shortcut table, which answers that a command ran.
 struct Translations {
     QList<QPair<QEvent::Type, int>> seen;
+    QList<ShortcutReach> reaches;
     void install(MainWindowController* c) {
-        c->keyTranslator = [this](const QKeyEvent* e) { seen.append({e->type(), e->key()}); };
+        c->keyTranslator = [this](const QKeyEvent* e, ShortcutReach reach) {
+            seen.append({e->type(), e->key()});
+            reaches.append(reach);
+            return true;
+        };
     }
+    void clear() {
+        seen.clear();
+        reaches.clear();
+    }
+};
+
+// Counts the key presses a widget itself receives.
+class Receipts : public QObject {
+public:
+    explicit Receipts(QWidget* w) : _w(w) { w->installEventFilter(this); }
+    ~Receipts() override {
+        if (_w) _w->removeEventFilter(this);
+    }
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress) ++presses;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> _w;
 };
 
 template <class W>
@@ -62,14 +93,20 @@ QWidget* focused(QWidget* w) {
 
 }  // namespace
 
-TEST_F(MainWindowTest, KeysReachTheShortcutTableUnlessAFieldHasTheFocus) {
+TEST_F(MainWindowTest, AKeyGoesEitherToTheFocusedControlOrToTheShortcutTableNeverToBoth) {
     buildView();
     Translations t;
     t.install(controller);
+    // Per key: whether it reaches the table (its press and its release) or stays with the control.
+    struct Goes {
+        bool v, down, del;
+    };
+    constexpr Goes kTable{true, true, true}, kControl{false, false, false}, kAllButMoves{true, false, true};
     struct Row {
         const char* name;
         std::function<QWidget*()> arrange;  // answers the widget the key is sent to
-        int translated;                     // per press and release
+        Goes goes;
+        ShortcutReach reach = ShortcutReach::all;
     };
     QLineEdit* input = addPageInput(view);
     auto* readOnly = addToPage(view, new QLineEdit(QStringLiteral("12.5")));
@@ -83,63 +120,86 @@ TEST_F(MainWindowTest, KeysReachTheShortcutTableUnlessAFieldHasTheFocus) {
     pickedChoice->addItems({QStringLiteral("A4"), QStringLiteral("Letter")});
     auto* list = addToPage(view, new QListWidget());
     list->addItems({QStringLiteral("Vinyl"), QStringLiteral("Paper")});
+    auto* slider = addToPage(view, new QSlider(Qt::Horizontal));
+    slider->setFocusPolicy(Qt::StrongFocus);
+    auto* libraryList = new QListWidget(view->materialPage());
+    libraryList->addItems({QStringLiteral("Vinyl"), QStringLiteral("Paper")});
+    libraryList->show();
     auto* table = addToPage(view, new QTableWidget(1, 1));
     auto* cell = new QTableWidgetItem();
     cell->setData(Qt::EditRole, true);  // its editor is a combo box to pick from, not a field
     table->setItem(0, 0, cell);
     const Row rows[] = {
-        {"focus target, select session", [&] { return controller->focusNode.data(); }, 2},
-        {"text input of the page", [&] { return focused(input); }, 0},
-        {"read-only text input", [&] { return focused(readOnly); }, 2},
-        {"button", [&] { return focused(button); }, 2},
-        {"spin box", [&] { return focused(spin); }, 0},
-        {"editable combo box", [&] { return focused(typedChoice); }, 0},
-        {"combo box to pick from", [&] { return focused(pickedChoice); }, 2},
-        {"list", [&] { return focused(list); }, 2},
-        {"table that edits a cell at any key", [&] { return focused(table); }, 0},
+        {"focus target, select session", [&] { return controller->focusNode.data(); }, kTable},
+        {"text input of the page", [&] { return focused(input); }, kControl},
+        {"read-only text input", [&] { return focused(readOnly); }, kTable},
+        {"button", [&] { return focused(button); }, kTable},
+        {"spin box", [&] { return focused(spin); }, kControl},
+        {"editable combo box", [&] { return focused(typedChoice); }, kControl},
+        {"combo box to pick from", [&] { return focused(pickedChoice); }, kAllButMoves},
+        {"list", [&] { return focused(list); }, kAllButMoves},
+        {"slider", [&] { return focused(slider); }, kAllButMoves},
+        {"table that edits a cell at any key", [&] { return focused(table); }, kControl},
         {"editor open in a table",
          [&] {
              table->editItem(cell);
              return QApplication::focusWidget();
          },
-         0},
+         kControl},
         {"output page",
          [&] {
              setSession(std::make_shared<CanvasOutputSession>());
              return controller->focusNode.data();
          },
-         0},
+         kControl},
         {"library tab",
          [&] {
              controller->selectTab(1);
              return controller->focusNode.data();
          },
-         2},
+         kTable, ShortcutReach::window},
+        {"list on the library tab",
+         [&] {
+             controller->selectTab(1);
+             return focused(libraryList);
+         },
+         kAllButMoves, ShortcutReach::window},
         {"space tab",
          [&] {
              controller->selectTab(2);
              return controller->focusNode.data();
          },
-         2},
+         kTable, ShortcutReach::window},
         {"a session that owns the keyboard",
          [&] {
              setSession(std::make_shared<TextFontSelectSession>());
              return controller->focusNode.data();
          },
-         0},
+         kControl},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        controller->selectTab(0);
         controller->focusNode->setFocus();
         setSession(std::make_shared<SelectToolSession>());
         QWidget* target = row.arrange();
         ASSERT_EQ(QApplication::focusWidget(), target);
-        t.seen.clear();
-        QTest::keyClick(target, Qt::Key_V);
-        EXPECT_EQ(t.seen.size(), row.translated);
-        if (row.translated == 2) {
-            EXPECT_EQ(t.seen[0], qMakePair(QEvent::KeyPress, int(Qt::Key_V)));
-            EXPECT_EQ(t.seen[1], qMakePair(QEvent::KeyRelease, int(Qt::Key_V)));
+        for (auto [key, toTable] : {std::pair{Qt::Key_V, row.goes.v}, std::pair{Qt::Key_Down, row.goes.down},
+                                    std::pair{Qt::Key_Delete, row.goes.del}}) {
+            SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+            t.clear();
+            Receipts control(target);
+            QTest::keyClick(target, key);
+            if (toTable) {
+                ASSERT_EQ(t.seen.size(), 2);
+                EXPECT_EQ(t.seen[0], qMakePair(QEvent::KeyPress, int(key)));
+                EXPECT_EQ(t.seen[1], qMakePair(QEvent::KeyRelease, int(key)));
+                EXPECT_EQ(t.reaches, QList<ShortcutReach>(2, row.reach));
+                EXPECT_EQ(control.presses, 0) << "the control took the key as well";
+            } else {
+                EXPECT_TRUE(t.seen.isEmpty());
+                EXPECT_EQ(control.presses, 1) << "the control did not get its key";
+            }
         }
     }
 }

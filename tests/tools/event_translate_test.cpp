@@ -281,6 +281,26 @@ INSTANTIATE_TEST_SUITE_P(
         Sequence{"ReleasingShiftFromShiftRPostsRAgain",
                  {{S::keyDown, kShift}, {S::keyDown, Qt::Key_R}, {S::keyUp, kShift}, {S::keyUp, Qt::Key_R}},
                  {"nothing", "Session shape NVShape.rectangle", "Session shape NVShape.rectangle", "KeyboardReset"}},
+        // A chord with Ctrl fired: what is left of it while its keys come up is no shortcut (Ctrl+Z
+        // would undo what was just redone, C would arm the ellipse, A the point editing).
+        Sequence{"CtrlShiftZLetGoShiftFirstRedoesOnly",
+                 {{S::keyDown, kCtrl}, {S::keyDown, kShift}, {S::keyDown, Qt::Key_Z}, {S::keyUp, kShift},
+                  {S::keyUp, Qt::Key_Z}, {S::keyUp, kCtrl}},
+                 {"nothing", "nothing", "Redo", "nothing", "nothing", "KeyboardReset"}},
+        Sequence{"CtrlCLetGoCtrlFirstCopiesOnly",
+                 {{S::keyDown, kCtrl}, {S::keyDown, Qt::Key_C}, {S::keyUp, kCtrl}, {S::keyUp, Qt::Key_C}},
+                 {"nothing", "CopyLayer", "nothing", "KeyboardReset"}},
+        Sequence{"CtrlALetGoCtrlFirstSelectsAllOnly",
+                 {{S::keyDown, kCtrl}, {S::keyDown, Qt::Key_A}, {S::keyUp, kCtrl}, {S::keyUp, Qt::Key_A}},
+                 {"nothing", "ToolBar selectAll", "nothing", "KeyboardReset"}},
+        // A key going down ends the chord: Z again undoes again, and a chord without Ctrl made
+        // of what is held keeps the second lookup.
+        Sequence{"AKeyDownAfterACtrlChordIsLookedUpAgain",
+                 {{S::keyDown, kCtrl}, {S::keyDown, Qt::Key_Z}, {S::keyUp, Qt::Key_Z}, {S::keyDown, Qt::Key_Z},
+                  {S::keyUp, kCtrl}, {S::keyDown, kShift}, {S::keyUp, Qt::Key_Z}, {S::keyDown, Qt::Key_R},
+                  {S::keyUp, kShift}},
+                 {"nothing", "Undo", "nothing", "Undo", "nothing", "nothing", "nothing",
+                  "Session shape NVShape.rectangle", "Session shape NVShape.rectangle"}},
         Sequence{"SpaceThenPrimaryEntersTheHandTool",
                  {{S::keyDown, Qt::Key_Space}, {S::press}, {S::release}, {S::keyUp, Qt::Key_Space}},
                  {"nothing", "Session drag", "nothing", "KeyboardReset"}},

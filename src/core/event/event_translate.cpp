@@ -155,15 +155,23 @@ EventPtr ModifiersDispatcher::lookup(const UserActionModifiers& key) const {
     return it == _modifiers.end() ? nullptr : it->second;
 }
 
-EventPtr ModifiersDispatcher::keyDown(const HardwareKeyboard& keyboard) const {
+EventPtr ModifiersDispatcher::keyDown(const HardwareKeyboard& keyboard) {
+    QSet<int> keys = normalize(keyboard.logicalKeysPressed());
+    const bool ctrl = keys.contains(kCtrl);
+    EventPtr event = keys.isEmpty() ? nullptr : lookup({std::move(keys), heldButton});
+    _ctrlChordFired = event && ctrl;
+    return event;
+}
+
+EventPtr ModifiersDispatcher::keyUp(const HardwareKeyboard& keyboard) {
+    if (keyboard.logicalKeysPressed().isEmpty()) {
+        _ctrlChordFired = false;
+        return std::make_shared<const KeyboardResetEvent>();
+    }
+    if (_ctrlChordFired) return nullptr;
     QSet<int> keys = normalize(keyboard.logicalKeysPressed());
     if (keys.isEmpty()) return nullptr;
     return lookup({std::move(keys), heldButton});
-}
-
-EventPtr ModifiersDispatcher::keyUp(const HardwareKeyboard& keyboard) const {
-    if (keyboard.logicalKeysPressed().isEmpty()) return std::make_shared<const KeyboardResetEvent>();
-    return keyDown(keyboard);
 }
 
 EventPtr ModifiersDispatcher::pointerDown(const PointerEvent& event, const HardwareKeyboard& keyboard) {
@@ -219,6 +227,17 @@ EventPtr EventTranslate::_onPointerEvent(const PointerEvent* pointerEvent) {
     if (pointerEvent->isScroll()) return dispatcher.pointerSignal(*pointerEvent, keys);
     if (pointerEvent->phase == PointerPhase::down) return dispatcher.pointerDown(*pointerEvent, keys);
     return dispatcher.pointerUp(keys);
+}
+
+bool EventTranslate::isWindowCommand(const UserInterfaceEvent& event) {
+    return dynamic_cast<const CommonToolBarEvent*>(&event) != nullptr;
+}
+
+bool EventTranslate::translateKey(const QKeyEvent* keyEvent, ShortcutReach reach) {
+    const EventPtr event = _onKeyIntercept(keyEvent);
+    if (!event || (reach == ShortcutReach::window && !isWindowCommand(*event))) return false;
+    EventDispatcher::dispatch(*event);
+    return true;
 }
 
 void EventTranslate::translate(const QKeyEvent* keyEvent, const PointerEvent* pointerEvent) {

@@ -45,9 +45,11 @@ public:
     // Left and right modifiers are one key each already; Caps Lock is no part of a shortcut.
     static QSet<int> normalize(const QSet<int>& keys);
 
-    EventPtr keyDown(const HardwareKeyboard& keyboard) const;
-    // With no key held at all, a new KeyboardResetEvent; else as keyDown with the keys still held.
-    EventPtr keyUp(const HardwareKeyboard& keyboard) const;
+    EventPtr keyDown(const HardwareKeyboard& keyboard);
+    // With no key held at all, a new KeyboardResetEvent. Else the keys still held are looked up
+    // again (Shift let go from Shift+R gives R), except after a chord with Ctrl fired: letting go
+    // of its keys, in whatever order, gives nothing until a key goes down again.
+    EventPtr keyUp(const HardwareKeyboard& keyboard);
     // Mouse presses only; the held button follows the event's buttons (several buttons leave it).
     EventPtr pointerDown(const PointerEvent& event, const HardwareKeyboard& keyboard);
     EventPtr pointerUp(const HardwareKeyboard& keyboard);
@@ -68,13 +70,25 @@ private:
     void add(QSet<int> keys, MouseButton button, EventPtr event);
 
     std::unordered_map<UserActionModifiers, EventPtr, HashFunction> _modifiers;
+    // A chord with Ctrl fired at the last key that went down: what is left of it while its keys
+    // come up (Ctrl+Shift+Z without Shift is Ctrl+Z, Ctrl+C without Ctrl is C) is no shortcut.
+    bool _ctrlChordFired = false;
 };
+
+// Which shortcuts a key may fire: every one, or only those of the whole window (quit) while the
+// design is out of view.
+enum class ShortcutReach { all, window };
 
 class EventTranslate {
 public:
     // Looks the key event, or else the pointer event, up in the table and dispatches a match.
     static void translate(const QKeyEvent* keyEvent, const PointerEvent* pointerEvent = nullptr);
     static void translate(const PointerEvent& pointerEvent) { translate(nullptr, &pointerEvent); }
+    // A key event from the main window: its command is dispatched when `reach` allows it. True
+    // when a command was dispatched, so that the key goes no further.
+    static bool translateKey(const QKeyEvent* keyEvent, ShortcutReach reach = ShortcutReach::all);
+    // A command of the window as a whole rather than of the design.
+    static bool isWindowCommand(const UserInterfaceEvent& event);
 
     // The keyboard takes in the event's own key first; repeats and keys the session refuses give
     // nothing.

@@ -1,6 +1,7 @@
 #include "pages/main_window/main_window_controller.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -55,7 +56,7 @@ MainWindowController::MainWindowController(QObject* parent)
         showKitDialog(context, body, o);
     };
     commandPoster = [](const UserInterfaceEvent& e) { EventDispatcher::dispatch(e); };
-    keyTranslator = [](const QKeyEvent* e) { EventTranslate::translate(e); };
+    keyTranslator = [](const QKeyEvent* e, ShortcutReach reach) { return EventTranslate::translateKey(e, reach); };
     urlLauncher = [](const QString& url) { return PublicUtil::launchURL(url); };
     videoPlayers = MpvVideoPlayer::factory();
 }
@@ -298,7 +299,7 @@ bool MainWindowController::keysBlockedBySession() const {
 bool MainWindowController::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress:
-    case QEvent::KeyRelease: routeKey(watched, static_cast<QKeyEvent*>(event)); break;
+    case QEvent::KeyRelease: return routeKey(watched, static_cast<QKeyEvent*>(event));
     case QEvent::MouseButtonPress: routePress(watched); break;
     default: break;
     }
@@ -338,22 +339,53 @@ bool takesTyping(const QWidget* w) {
     return false;
 }
 
+// Whether a focused control that takes no typing uses `key` itself: a drop-down, a slider, a list
+// or a spin box moves through its values with the arrows, the Page keys, Home and End, and opens
+// or picks with Space and Return. Any other key (Delete, a tool letter, Ctrl+Z) it leaves to the
+// shortcuts; a button or a scroll area uses none of them.
+bool usesKey(const QWidget* w, int key) {
+    const bool picksValues = qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSlider*>(w) ||
+                             qobject_cast<const QAbstractItemView*>(w) || qobject_cast<const QAbstractSpinBox*>(w);
+    if (!picksValues) return false;
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return true;
+    default: return false;
+    }
+}
+
 }  // namespace
 
-void MainWindowController::routeKey(QObject* watched, QKeyEvent* event) {
-    if (!focusNode || !watched->isWidgetType()) return;
+// The one place that decides where a key of the main window goes: to the focused control, or to
+// the shortcuts, never to both.
+bool MainWindowController::routeKey(QObject* watched, QKeyEvent* event) {
+    if (!focusNode || !watched->isWidgetType()) return false;
     auto* w = static_cast<QWidget*>(watched);
     QWidget* focus = QApplication::focusWidget();
     // An application filter sees a key event again for every parent it propagates to: only its
     // first receiver counts, the focused widget (the window when nothing has the focus).
-    if (focus ? w != focus : !w->isWindow()) return;
+    if (focus ? w != focus : !w->isWindow()) return false;
     // A dialog is a window of its own: its keys are its own, even with nothing focused in it.
-    if (w->window() != focusNode->window()) return;
-    // A field keeps its keys; any other control that took the focus with a click or Tab (a button,
-    // a list, a scroll area) leaves them to the shortcuts.
-    if (focus && focus != focusNode && takesTyping(focus)) return;
-    if (keysBlockedBySession()) return;
-    keyTranslator(event);
+    if (w->window() != focusNode->window()) return false;
+    // A field keeps its keys; a control that picks among values keeps those it moves and picks
+    // with. Any other key of a control that took the focus with a click or Tab goes to the
+    // shortcuts.
+    if (focus && focus != focusNode && (takesTyping(focus) || usesKey(focus, event->key()))) return false;
+    if (keysBlockedBySession()) return false;
+    const bool ran = keyTranslator(event, designInView() ? ShortcutReach::all : ShortcutReach::window);
+    // A command that ran on a press is the key's one action: the control does not act on it as
+    // well (a list's search by letter, a button's focus move with the arrows). A release still
+    // reaches the control, which may have taken the press (a button clicks when Space comes up).
+    return ran && event->type() == QEvent::KeyPress;
 }
 
 void MainWindowController::routePress(QObject* watched) {

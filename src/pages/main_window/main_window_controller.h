@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "core/event/common_tool_action.h"
+#include "core/event/event_translate.h"
 #include "pages/main_window/item_model.h"
 #include "platform/event_bus.h"
 #include "platform/rx.h"
@@ -77,6 +78,8 @@ public:
 
     // True when the current session keeps every key from the shortcut table.
     bool keysBlockedBySession() const;
+    // The design page is the tab in view: elsewhere only the window's own shortcuts (quit) act.
+    bool designInView() const { return tabIndex.value() == 0; }
 
     // State read by the view.
     Rx<QList<QColor>> tabHoverColors;
@@ -94,8 +97,9 @@ public:
     std::function<void(QWidget* context, QWidget* body)> dialogOpener;
     // Runs a menu command (default: the dispatcher).
     std::function<void(const UserInterfaceEvent& event)> commandPoster;
-    // The shortcut table's key entry (default: EventTranslate::translate).
-    std::function<void(const QKeyEvent* event)> keyTranslator;
+    // The shortcut table's key entry (default: EventTranslate::translateKey); true when it ran a
+    // command, and a key press then goes no further.
+    std::function<bool(const QKeyEvent* event, ShortcutReach reach)> keyTranslator;
     // Opens an address in the browser (default: PublicUtil::launchURL).
     std::function<bool(const QString& url)> urlLauncher;
     // Makes the intro video's players.
@@ -106,7 +110,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void routeKey(QObject* watched, QKeyEvent* event);
+    // True when a key press went to the shortcuts and ran a command there: it goes no further.
+    bool routeKey(QObject* watched, QKeyEvent* event);
     void routePress(QObject* watched);
     void openDialog(QWidget* body, QWidget* context);
     void _onChangeTabViewListener();
