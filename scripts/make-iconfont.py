@@ -11,11 +11,12 @@ import pathlib
 import re
 import sys
 
-from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.cu2quPen import Cu2QuPen
 from fontTools.pens.transformPen import TransformPen
 from fontTools.pens.ttGlyphPen import TTGlyphPen
 from fontTools.svgLib.path import parse_path
+
+from font_file import save_font
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 SOURCES = ROOT / "scripts" / "iconfont"
@@ -24,8 +25,6 @@ OUTPUT = ROOT / "assets" / "fonts" / "iconfont.ttf"
 EM = 1024
 ASCENT = 896
 DESCENT = 128
-# A fixed date (2026-01-01) keeps the file the same from one run to the next.
-TIMESTAMP = 3850329600
 
 
 def glyph_from_svg(path):
@@ -55,26 +54,8 @@ def main():
         glyphs[glyph_name] = glyph_from_svg(src)
         cmap[code] = glyph_name
 
-    fb = FontBuilder(EM, isTTF=True)
-    fb.setupGlyphOrder(list(glyphs))
-    fb.setupCharacterMap(cmap)
-    fb.setupGlyf(glyphs)
-    metrics = {}
-    for name, g in glyphs.items():
-        g.recalcBounds(fb.font["glyf"])
-        metrics[name] = (EM, getattr(g, "xMin", 0))
-    fb.setupHorizontalMetrics(metrics)
-    fb.setupHorizontalHeader(ascent=ASCENT, descent=-DESCENT)
-    fb.setupNameTable({"familyName": "iconfont", "styleName": "Regular",
-                       "uniqueFontIdentifier": "penwick:iconfont", "fullName": "iconfont",
-                       "psName": "iconfont", "version": "Version 1.0"})
-    fb.setupOS2(sTypoAscender=ASCENT, sTypoDescender=-DESCENT, sTypoLineGap=0,
-                usWinAscent=ASCENT, usWinDescent=DESCENT, achVendID="PNWK")
-    fb.setupPost()
-    fb.updateHead(created=TIMESTAMP, modified=TIMESTAMP)
-    OUTPUT.parent.mkdir(parents=True, exist_ok=True)
-    fb.save(str(OUTPUT))
-    print(f"{OUTPUT.relative_to(ROOT)}: {len(cmap)} glyphs")
+    save_font(OUTPUT, ROOT, glyphs, cmap, em=EM, ascent=ASCENT, descent=DESCENT, advance=EM,
+              family="iconfont", unique_id="penwick:iconfont", ps_name="iconfont")
     return 0
 
 

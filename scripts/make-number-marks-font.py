@@ -11,8 +11,9 @@ output is byte-for-byte reproducible.
 import pathlib
 import sys
 
-from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.ttGlyphPen import TTGlyphPen
+
+from font_file import save_font
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 OUTPUT = ROOT / "tests" / "fixtures" / "graphic" / "fonts" / "number_marks.ttf"
@@ -21,8 +22,6 @@ EM = 1000
 ASCENT = 800
 DESCENT = 200
 ADVANCE = 600
-# A fixed date (2026-01-01) keeps the file the same from one run to the next.
-TIMESTAMP = 3850329600
 MARKS = [0x0600, 0x0601, 0x0602, 0x0603, 0x06DD]
 
 
@@ -45,26 +44,8 @@ def main():
         glyphs[name] = bar(60 + 40 * i)
         cmap[code] = name
 
-    fb = FontBuilder(EM, isTTF=True)
-    fb.setupGlyphOrder(list(glyphs))
-    fb.setupCharacterMap(cmap)
-    fb.setupGlyf(glyphs)
-    metrics = {}
-    for name, g in glyphs.items():
-        g.recalcBounds(fb.font["glyf"])
-        metrics[name] = (ADVANCE, getattr(g, "xMin", 0))
-    fb.setupHorizontalMetrics(metrics)
-    fb.setupHorizontalHeader(ascent=ASCENT, descent=-DESCENT)
-    fb.setupNameTable({"familyName": "Penwick Number Marks", "styleName": "Regular",
-                       "uniqueFontIdentifier": "penwick:number-marks", "fullName": "Penwick Number Marks",
-                       "psName": "PenwickNumberMarks", "version": "Version 1.0"})
-    fb.setupOS2(sTypoAscender=ASCENT, sTypoDescender=-DESCENT, sTypoLineGap=0,
-                usWinAscent=ASCENT, usWinDescent=DESCENT, achVendID="PNWK")
-    fb.setupPost()
-    fb.updateHead(created=TIMESTAMP, modified=TIMESTAMP)
-    OUTPUT.parent.mkdir(parents=True, exist_ok=True)
-    fb.save(str(OUTPUT))
-    print(f"{OUTPUT.relative_to(ROOT)}: {len(cmap)} glyphs")
+    save_font(OUTPUT, ROOT, glyphs, cmap, em=EM, ascent=ASCENT, descent=DESCENT, advance=ADVANCE,
+              family="Penwick Number Marks", unique_id="penwick:number-marks", ps_name="PenwickNumberMarks")
     return 0
 
 

@@ -16,7 +16,7 @@
 #include "pages/canvas_design/layer_tool_bar/layer_tool_bar_widget.h"
 #include "pages/canvas_design/main_canvas/main_canvas_widget.h"
 #include "pages/canvas_design/text_field/custom_text_field_widget.h"
-#include "support/design_shell_fixture.h"
+#include "design_shell_text_fixture.h"
 #include "support/layer_fixtures.h"
 #include "widgets/easy_loading/easy_loading.h"
 #include "widgets/tool_input_button/tool_input_button.h"
@@ -32,29 +32,10 @@ struct RefusalCase {
 };
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
-class TextRefusal : public DesignShellTest, public ::testing::WithParamInterface<RefusalCase> {
-protected:
-    QWidget* surface() const { return page->board()->canvas()->canvas(); }
-    LayerSubToolBarWidget* subBar() const { return page->board()->subToolBar(); }
-    void settle() {
-        testutil::drainEvents();
-        surface()->repaint();
-        testutil::drainEvents();
-    }
-    // Types into a sub bar field and presses Enter, as the user commits it.
-    void typeInto(ToolInputButton* input, const QString& typed) {
-        QLineEdit* field = input->fields().at(0);
-        field->setFocus();
-        field->selectAll();
-        QTest::keyClicks(field, typed);
-        QTest::keyClick(field, Qt::Key_Return);
-        settle();
-    }
-};
+class TextRefusal : public DesignShellTextTest, public ::testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(TextRefusal, TheLayerKeepsWhatItHadAndTheUserIsTold) {
     const RefusalCase& rc = GetParam();
-    build();
     TextLayer::Options options;
     options.wordSpace = 0;
     auto text = std::make_shared<TextLayer>(fx::rectPath(300, 300, 80, 40), fx::fillStyle(0xFF000000),
@@ -70,7 +51,7 @@ TEST_P(TextRefusal, TheLayerKeepsWhatItHadAndTheUserIsTold) {
     ASSERT_TRUE(testutil::waitUntil([&] { return subBar() != nullptr; }));
     const std::size_t records = provider().undoStack.size();
     const QString sizeShown = subBar()->controller()->fontSizeController.text();
-    EasyLoading::dismiss(false);
+    notices.clear();
 
     switch (rc.road) {
     case Road::typedInTheBox: {
@@ -88,7 +69,7 @@ TEST_P(TextRefusal, TheLayerKeepsWhatItHadAndTheUserIsTold) {
         EXPECT_TRUE(text->isVisible());
         break;
     }
-    case Road::spacingField: typeInto(subBar()->wordSpaceInput(), rc.typed); break;
+    case Road::spacingField: typeIntoField(subBar()->wordSpaceInput(), rc.typed); break;
     }
 
     EXPECT_EQ(text->text, QStringLiteral("A"));
@@ -96,7 +77,8 @@ TEST_P(TextRefusal, TheLayerKeepsWhatItHadAndTheUserIsTold) {
     EXPECT_EQ(text->matrix, matrix);
     EXPECT_EQ(text->path, outline);
     EXPECT_EQ(provider().undoStack.size(), records);
-    EXPECT_EQ(EasyLoading::currentText(), StringExt::localString(QStringLiteral("THE_TEXT_WOULD_BECOME_TOO_LARGE")));
+    ASSERT_FALSE(notices.isEmpty());
+    EXPECT_EQ(notices.back(), StringExt::localString(QStringLiteral("THE_TEXT_WOULD_BECOME_TOO_LARGE")));
     // The inputs show what the layer kept.
     ASSERT_TRUE(testutil::waitUntil([&] { return subBar() != nullptr; }));
     EXPECT_EQ(subBar()->controller()->fontSizeController.text(), sizeShown);

@@ -95,11 +95,6 @@ protected:
     CanvasNavigationBarWidget* tabs() const { return shell()->board()->canvas()->navigationBar(); }
     static LayerProvider& layers() { return *Application::currentBoard()->layerProvider; }
 
-    // A key as the keyboard sends it: to the focused widget of the window.
-    void press(Qt::Key key, Qt::KeyboardModifiers mods = {}) {
-        QTest::keyClick(keyTarget(window.get()), key, mods);
-        testutil::drainEvents();
-    }
     void click(QWidget* w, QPoint at) {
         QTest::mouseClick(w, Qt::LeftButton, {}, at);
         testutil::drainEvents();

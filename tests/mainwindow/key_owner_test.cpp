@@ -89,11 +89,7 @@ struct CountingPicker {
 class KeyOwnerTest : public MainWindowTest {
 public:
     using MainWindowTest::keyTarget;
-    // A key as the keyboard sends it: to the focused widget of the main window.
-    void press(Qt::Key key, Qt::KeyboardModifiers mods = {}) {
-        QTest::keyClick(keyTarget(window.get()), key, mods);
-        testutil::drainEvents();
-    }
+    using MainWindowTest::press;
     DesignState design() const { return DesignState::now(app); }
     MainWindowWidget* shownView() const { return view; }
     MaterialNewWidget* library() const { return static_cast<MaterialNewWidget*>(view->materialPage()); }

@@ -295,11 +295,7 @@ LayerTile* layerRow(MainWindowWidget* view, const std::function<bool(LayerTile*)
 class DesignKeysTest : public MainWindowTest {
 public:
     using MainWindowTest::canvas;
-    // A key as the keyboard sends it: to the focused widget of the main window.
-    void press(Qt::Key key, Qt::KeyboardModifiers mods = {}) {
-        QTest::keyClick(keyTarget(window.get()), key, mods);
-        testutil::drainEvents();
-    }
+    using MainWindowTest::press;
     LayerToolBarWidget* topRow() const { return shellOf(view)->topToolBar(); }
     LayerSubToolBarWidget* textRow() const { return shellOf(view)->board()->subToolBar(); }
     MainWindowWidget* shown() const { return view; }

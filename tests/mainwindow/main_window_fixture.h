@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <cstddef>
 #include <memory>
 
@@ -14,6 +15,7 @@
 #include "pages/main_window/main_window_controller.h"
 #include "platform/hardware_keyboard.h"
 #include "platform/window_manager.h"
+#include "support/test_util.h"
 
 class MainWindowWidget;
 
@@ -30,6 +32,11 @@ protected:
     // Where a key event goes while `w` shows, as from the keyboard: the focused widget of its
     // window, or the window itself.
     static QWidget* keyTarget(QWidget* w);
+    // A key as the keyboard sends it: to the focused widget of the main window.
+    void press(Qt::Key key, Qt::KeyboardModifiers mods = {}) {
+        QTest::keyClick(keyTarget(window.get()), key, mods);
+        testutil::drainEvents();
+    }
     // The design page's painted canvas.
     QWidget* canvas() const;
     // The design's own layers at the top of the current board (no grid, no selection frame).
