@@ -1,8 +1,8 @@
 // A text's size on the design page, through every road that scales it: a corner handle, W typed
 // with the lock off and on, the size field, and the undo and redo of each. Whatever the road, the
 // size field shows the size the letters are drawn at, and a size typed afterwards draws at that
-// size. Undo and redo after a scroll or a zoom about a point put the text back in its place in the
-// design, beside the rest of it.
+// size. Undo and redo of those and of the letter spacing, after a scroll or a zoom about a point,
+// put the text back in its place in the design, beside the rest of it.
 #include <QFile>
 #include <QRawFont>
 
@@ -18,7 +18,7 @@
 
 namespace textsize {
 
-enum class Road { handle, width, widthLocked, sizeField };
+enum class Road { handle, width, widthLocked, sizeField, letterSpacing };
 enum class Then { typeSize, undo, undoRedo, undoRedoUndo };
 
 // A script in a bundled font; the letters that font lacks come from one on the machine.
@@ -41,6 +41,7 @@ const char* roadName(Road r) {
     case Road::width: return "W";
     case Road::widthLocked: return "W_locked";
     case Road::sizeField: return "size_field";
+    case Road::letterSpacing: return "letter_spacing";
     }
     return "";
 }
@@ -129,6 +130,10 @@ protected:
         case Road::sizeField:
             pick(text);
             typeIntoField(sizeInput(), QStringLiteral("129.2"));
+            break;
+        case Road::letterSpacing:
+            pick(text);
+            typeIntoField(subBar()->wordSpaceInput(), QStringLiteral("30"));
             break;
         }
         ASSERT_EQ(provider().undoStack.size(), records + 1) << "one record for the change";
@@ -294,7 +299,7 @@ TEST_P(TextPlace, UndoAndRedoPutTheTextBackBesideTheRestOfTheDesign) {
 std::vector<PlaceRow> placeRows() {
     std::vector<PlaceRow> rows;
     int i = 0;
-    for (Road road : {Road::sizeField, Road::handle, Road::widthLocked})
+    for (Road road : {Road::sizeField, Road::letterSpacing, Road::handle, Road::widthLocked})
         for (View view : {View::scroll, View::zoomAboutAPoint})
             for (bool redoToo : {false, true}) rows.push_back({road, view, redoToo, kScripts[i++ % std::size(kScripts)]});
     return rows;
