@@ -359,22 +359,15 @@ void LayerHandler::_rememberLayerBounds(SelectProvider& selector, GestureProvide
         bounds.insert(l->id, l->boundingBox().value_or(QRectF(0, 0, 0, 0)));
         rotations.insert(l->id, l->angle);
     }
-    if (isPress) return;
-    const bool record = _checkNeedRecord(false, gesture) &&
-                        // A node edit records itself; a pan with the hand tool is no edit.
-                        !std::dynamic_pointer_cast<NVAnchorPointOverlayer>(selector.overlay) &&
-                        !(Application::instance() &&
-                          dynamic_cast<const CanvasDragSession*>(&Application::instance()->sessionCategory()));
-    if (record) {
-        LayerProvider::TransformMaps maps;
-        maps.originRotateMap = gesture.originRotateMap;
-        maps.newRotateMap = gesture.newRotateMap;
-        provider.addLayerTransformToHistory(gesture.originBoundsMap, gesture.newBoundsMap, maps);
-    }
-    // A release pairs with the press it followed only: one that a tool took without noting the
-    // bounds (a press on a text being edited) must not meet bounds noted before the text changed.
-    gesture.originBoundsMap.clear();
-    gesture.originRotateMap.clear();
+    if (isPress || !_checkNeedRecord(false, gesture)) return;
+    // A node edit records itself; a pan with the hand tool is no edit.
+    if (std::dynamic_pointer_cast<NVAnchorPointOverlayer>(selector.overlay)) return;
+    Application* app = Application::instance();
+    if (app && dynamic_cast<const CanvasDragSession*>(&app->sessionCategory())) return;
+    LayerProvider::TransformMaps maps;
+    maps.originRotateMap = gesture.originRotateMap;
+    maps.newRotateMap = gesture.newRotateMap;
+    provider.addLayerTransformToHistory(gesture.originBoundsMap, gesture.newBoundsMap, maps);
 }
 
 bool LayerHandler::_checkNeedRecord(bool isPress, const GestureProvider& gesture) const {

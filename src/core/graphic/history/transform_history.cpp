@@ -174,9 +174,8 @@ std::vector<LayerData*> TransformHistory::relayTexts(const LayerList& layers, bo
         }
         // The size and spacing inputs keep the top-left corner; what else the record moved, it
         // moves relative to where the text is now.
-        const auto [origin, now] = recordedBounds(layer->id, f);
-        const QPointF moved = undoing ? origin.topLeft() - now.topLeft() : now.topLeft() - origin.topLeft();
-        place(text, before.topLeft + moved, topLeft(text));
+        const Placement p = placement(text, undoing, f);
+        place(text, before.topLeft + p.to.topLeft() - p.from.topLeft(), topLeft(text));
         done.push_back(before);
     }
     std::vector<LayerData*> out;

@@ -40,7 +40,8 @@ public:
     // Every TextLayer and NVTextLayer of the list takes the font; the selection frame is redrawn.
     void updateFontLayer(const QByteArray& bytes, const LayerList& layers, const QString& family, const QString& name);
     // Every layer that is exactly a TextLayer takes the size at the board's zoom (its matrix scaled
-    // by size / the size it is drawn at) and is laid out again; the board redraws the selection frame. True when any took it.
+    // by size / the size it is drawn at) and is laid out again; the board redraws the selection
+    // frame. True when any took it.
     bool updateFontSize(double size, const LayerList& layers);
     // Every layer that is exactly a TextLayer takes the word spacing and is laid out again. True
     // when any took it.

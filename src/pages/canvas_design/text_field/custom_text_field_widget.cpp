@@ -211,7 +211,7 @@ void CustomTextFieldWidget::open(const RefreshCanvasTextEvent& event) {
     QTimer::singleShot(kFocusDelayMs, _field, [field = _field] { field->setFocus(Qt::OtherFocusReason); });
     setBoxText(_editingLayer->text);
     _editorRect = _editingLayer->boundingBox(false).value_or(QRectF());
-    _marginScale = _editingLayer->fontSize(board ? board->getScale() : 1) / kDefaultFontSize;
+    _marginScale = _editingLayer->fontSize(_zoomRatio) / kDefaultFontSize;
     rebuild();
     // The hidden layer leaves the canvas while the box stands in its place.
     eventBus().fireNew<CanvasDirtyEvent>();
