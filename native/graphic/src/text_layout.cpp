@@ -364,7 +364,7 @@ struct LineLetters {
     for (size_t k = 0; k < n; ++k) hidden[k] = invisible(cps[k]);
     clusterOf.resize(n);
     clusterStart.clear();
-    UErrorCode status = U_ZERO_ERROR;
+    bool broken = false;
     if (breaks && n > 0) {
       utf16.clear();
       for (const FriBidiChar cp : cps) {
@@ -375,9 +375,11 @@ struct LineLetters {
           utf16.push_back(U16_TRAIL(cp));
         }
       }
+      UErrorCode status = U_ZERO_ERROR;
       ubrk_setText(breaks, utf16.data(), static_cast<int32_t>(utf16.size()), &status);
+      broken = U_SUCCESS(status);
     }
-    if (breaks && n > 0 && U_SUCCESS(status)) {
+    if (broken) {
       size_t k = 0;
       int32_t unit = 0;
       ubrk_first(breaks);

@@ -155,11 +155,14 @@ EventPtr ModifiersDispatcher::lookup(const UserActionModifiers& key) const {
     return it == _modifiers.end() ? nullptr : it->second;
 }
 
-EventPtr ModifiersDispatcher::keyDown(const HardwareKeyboard& keyboard) {
+EventPtr ModifiersDispatcher::lookupHeld(const HardwareKeyboard& keyboard) const {
     QSet<int> keys = normalize(keyboard.logicalKeysPressed());
-    const bool ctrl = keys.contains(kCtrl);
-    EventPtr event = keys.isEmpty() ? nullptr : lookup({std::move(keys), heldButton});
-    _ctrlChordFired = event && ctrl;
+    return keys.isEmpty() ? nullptr : lookup({std::move(keys), heldButton});
+}
+
+EventPtr ModifiersDispatcher::keyDown(const HardwareKeyboard& keyboard) {
+    EventPtr event = lookupHeld(keyboard);
+    _ctrlChordFired = event && keyboard.logicalKeysPressed().contains(kCtrl);
     return event;
 }
 
@@ -168,10 +171,7 @@ EventPtr ModifiersDispatcher::keyUp(const HardwareKeyboard& keyboard) {
         _ctrlChordFired = false;
         return std::make_shared<const KeyboardResetEvent>();
     }
-    if (_ctrlChordFired) return nullptr;
-    QSet<int> keys = normalize(keyboard.logicalKeysPressed());
-    if (keys.isEmpty()) return nullptr;
-    return lookup({std::move(keys), heldButton});
+    return _ctrlChordFired ? nullptr : lookupHeld(keyboard);
 }
 
 EventPtr ModifiersDispatcher::pointerDown(const PointerEvent& event, const HardwareKeyboard& keyboard) {

@@ -58,6 +58,8 @@ public:
 
     // The table entry, or nothing.
     EventPtr lookup(const UserActionModifiers& key) const;
+    // The entry of the keys held now, with the held button; none while no key is held.
+    EventPtr lookupHeld(const HardwareKeyboard& keyboard) const;
     std::size_t size() const { return _modifiers.size(); }
 
     // The mouse button held now.

@@ -70,15 +70,10 @@ private:
     bool _inserting = false;
 };
 
-bool isUndoKey(const QKeyEvent* e) {
-    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
-    return (e->key() == Qt::Key_Z && mods == Qt::ControlModifier) || e->matches(QKeySequence::Undo);
-}
-
-bool isRedoKey(const QKeyEvent* e) {
-    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
-    return (e->key() == Qt::Key_Z && mods == (Qt::ControlModifier | Qt::ShiftModifier)) ||
-           e->matches(QKeySequence::Redo);
+// Ctrl+Z with `mods` besides Ctrl, or the platform's own key for `standard`.
+bool isHistoryKey(const QKeyEvent* e, Qt::KeyboardModifiers mods, QKeySequence::StandardKey standard) {
+    return (e->key() == Qt::Key_Z && (e->modifiers() & ~Qt::KeypadModifier) == (Qt::ControlModifier | mods)) ||
+           e->matches(standard);
 }
 
 double currentZoom() {
@@ -338,7 +333,8 @@ bool CustomTextFieldWidget::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         // Undo and redo are the box's, never a shortcut of the design.
-        const bool undo = isUndoKey(keyEvent), redo = !undo && isRedoKey(keyEvent);
+        const bool undo = isHistoryKey(keyEvent, {}, QKeySequence::Undo);
+        const bool redo = !undo && isHistoryKey(keyEvent, Qt::ShiftModifier, QKeySequence::Redo);
         if (undo || redo) {
             if (event->type() == QEvent::KeyPress) {
                 if (undo) undoTyping();
