@@ -372,6 +372,12 @@ public:
     explicit Keyboard(QWidget* window) : _window(window) {}
     void down(Qt::Key key) { send(true, key); }
     void up(Qt::Key key) { send(false, key); }
+    // One auto-repeat of a held key as X11 sends it: a release and a press, both marked as
+    // repeats (other platforms send the press alone).
+    void repeat(Qt::Key key) {
+        send(false, key, true);
+        send(true, key, true);
+    }
 
 private:
     static Qt::KeyboardModifiers flagOf(Qt::Key key) {
@@ -382,10 +388,13 @@ private:
         default: return {};
         }
     }
-    void send(bool press, Qt::Key key) {
+    void send(bool press, Qt::Key key, bool repeat = false) {
         if (press) _held |= flagOf(key);
-        else _held &= ~flagOf(key);
-        QTest::simulateEvent(KeyOwnerTest::keyTarget(_window), press, key, _held, QString(), false);
+        else if (!repeat) _held &= ~flagOf(key);
+        // Without Ctrl a letter types itself: a list looks its items up by it.
+        const char ascii = _held & Qt::ControlModifier ? 0 : QTest::keyToAscii(key);
+        const QString text = ascii ? QString(QChar::fromLatin1(ascii)) : QString();
+        QTest::simulateEvent(KeyOwnerTest::keyTarget(_window), press, key, _held, text, repeat);
         testutil::drainEvents();
     }
     QWidget* _window;
@@ -462,6 +471,259 @@ TEST_F(KeyOwnerTest, KeysWithoutCtrlAreLookedUpAgainWhenOneComesUp) {
     EXPECT_TRUE(app->isSelectSession()) << "the hand tool lasts one drag";
     keyboard.up(Qt::Key_Space);
     EXPECT_TRUE(app->isSelectSession());
+}
+
+// ---- a held key acts once: its repeats go where its press went ----------------------------------
+
+// Counts the presses of one key, repeats included, that reach a widget itself.
+class KeyPresses : public QObject {
+public:
+    KeyPresses(QWidget* w, Qt::Key key) : _w(w), _key(key) { w->installEventFilter(this); }
+    ~KeyPresses() override {
+        if (_w) _w->removeEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == _key) ++count;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> _w;
+    Qt::Key _key;
+};
+
+constexpr int kRepeats = 3;
+const QStringList kMaterials = {QStringLiteral("Vinyl"), QStringLiteral("Paper"), QStringLiteral("Rubber"),
+                                QStringLiteral("Felt"),  QStringLiteral("Eva foam"), QStringLiteral("Card"),
+                                QStringLiteral("Cork")};
+
+// Counts the session switches: a tool armed once is one switch.
+class HeldKeyTest : public KeyOwnerTest {
+public:
+    QWidget* windowFocus() const { return controller->focusNode; }
+    void selectTab(int tab) {
+        controller->selectTab(tab);
+        testutil::drainEvents();
+    }
+    int quits() const { return quitRequests; }
+    // A list of materials on `page`, focused with a click on its first row.
+    static QListWidget* materials(QWidget* page) {
+        auto* l = place(page, new QListWidget());
+        l->addItems(kMaterials);
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(0)).center());
+        return l;
+    }
+    // The selected layers moved by `by`, and only them; no undo record.
+    void nudgedBy(QPointF by) const {
+        const DesignState now = design();
+        EXPECT_EQ(now.layers, before.layers);
+        EXPECT_EQ(now.undo, before.undo) << "a nudge makes no undo record";
+        EXPECT_EQ(now.session, before.session);
+        ASSERT_EQ(now.bounds.size(), before.bounds.size());
+        for (std::size_t i = 0; i < now.bounds.size(); ++i) {
+            // A nudge is a whole step; half of one is far above the float error of the bounds.
+            const QPointF moved = now.bounds[i].topLeft() - before.bounds[i].topLeft();
+            EXPECT_NEAR(moved.x(), by.x(), 0.5);
+            EXPECT_NEAR(moved.y(), by.y(), 0.5);
+            EXPECT_EQ(now.bounds[i].size(), before.bounds[i].size());
+        }
+    }
+
+    DesignState before;
+    int quitsBefore = 0;
+    int sessionSwitches = 0;
+
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(KeyOwnerTest::SetUp());
+        _listener = app->addSessionListener([this] { ++sessionSwitches; });
+    }
+    void TearDown() override {
+        if (_listener) app->removeSessionListener(_listener);
+        KeyOwnerTest::TearDown();
+    }
+
+private:
+    Application::SessionListenerId _listener = 0;
+};
+
+struct HeldKeyRow {
+    const char* name;
+    std::function<Control(HeldKeyTest&)> focus;
+    std::vector<Qt::Key> keys;  // in the order they go down; the last one is held and repeats
+    std::function<void(HeldKeyTest&)> acted;  // checks the design did what one press does
+    bool controlKeeps;  // the control takes the press and every repeat, else none of them
+    int controlMoves;   // how far the control's value went
+};
+void PrintTo(const HeldKeyRow& row, std::ostream* os) { *os << row.name; }
+
+class HeldKeyRowTest : public HeldKeyTest, public ::testing::WithParamInterface<HeldKeyRow> {};
+
+TEST_P(HeldKeyRowTest, ActsOnceAndItsRepeatsGoWhereItsPressWent) {
+    const HeldKeyRow& row = GetParam();
+    Control control;
+    ASSERT_NO_FATAL_FAILURE(control = row.focus(*this));
+    ASSERT_NE(control.widget, nullptr);
+    ASSERT_TRUE(testutil::waitUntil([&] { return QApplication::focusWidget() == control.widget; }));
+    testutil::drainEvents();
+    KeyPresses presses(control.widget, row.keys.back());
+    const int value = control.value();
+    before = design();
+    quitsBefore = quitRequests;
+    sessionSwitches = 0;
+
+    Keyboard keyboard(window.get());
+    for (Qt::Key k : row.keys) keyboard.down(k);
+    for (int i = 0; i < kRepeats; ++i) keyboard.repeat(row.keys.back());
+    for (auto k = row.keys.rbegin(); k != row.keys.rend(); ++k) keyboard.up(*k);
+
+    row.acted(*this);
+    EXPECT_EQ(presses.count, row.controlKeeps ? 1 + kRepeats : 0) << "presses of the held key the control got";
+    EXPECT_EQ(control.value() - value, row.controlMoves);
+    EXPECT_EQ(QApplication::focusWidget(), control.widget);
+}
+
+Control windowFocus(HeldKeyTest& t, int tab) {
+    t.selectTab(tab);
+    t.windowFocus()->setFocus();
+    return {t.windowFocus(), [] { return 0; }};
+}
+
+Control listOf(QListWidget* l) { return {l, [l] { return l->currentRow(); }}; }
+
+void unchanged(HeldKeyTest& t) {
+    EXPECT_EQ(t.design(), t.before);
+    EXPECT_EQ(t.sessionSwitches, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, HeldKeyRowTest,
+    ::testing::Values(
+        HeldKeyRow{"RArmsTheRectangleToolOverAList",
+                   [](HeldKeyTest& t) { return listOf(HeldKeyTest::materials(t.shownView()->designPage())); },
+                   {Qt::Key_R},
+                   [](HeldKeyTest& t) {
+                       EXPECT_EQ(t.sessionSwitches, 1);
+                       EXPECT_TRUE(Application::instance()->currentSessionType<DrawShapeSession>());
+                   },
+                   false, 0},
+        HeldKeyRow{"DownNudgesOnceOverAButton",
+                   [](HeldKeyTest& t) {
+                       // Two buttons, so that an arrow reaching one has somewhere to take the focus.
+                       QWidget* page = t.shownView()->designPage();
+                       auto* ok = place(page, new QPushButton(QStringLiteral("OK")));
+                       place(page, new QPushButton(QStringLiteral("Cancel")))->move(ok->geometry().topRight() + QPoint(10, 0));
+                       QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+                       return Control{ok, [] { return 0; }};
+                   },
+                   {Qt::Key_Down},
+                   [](HeldKeyTest& t) { t.nudgedBy({0, 1}); },
+                   false, 0},
+        HeldKeyRow{"DownNudgesOnceOnTheCanvas",
+                   [](HeldKeyTest& t) { return windowFocus(t, 0); },
+                   {Qt::Key_Down},
+                   [](HeldKeyTest& t) { t.nudgedBy({0, 1}); },
+                   false, 0},
+        HeldKeyRow{"ShiftLeftNudgesOnceOnTheCanvas",
+                   [](HeldKeyTest& t) { return windowFocus(t, 0); },
+                   {Qt::Key_Shift, Qt::Key_Left},
+                   [](HeldKeyTest& t) { t.nudgedBy({-10, 0}); },
+                   false, 0},
+        HeldKeyRow{"CtrlZUndoesOnce",
+                   [](HeldKeyTest& t) { return windowFocus(t, 0); },
+                   {Qt::Key_Control, Qt::Key_Z},
+                   [](HeldKeyTest& t) {
+                       const DesignState now = t.design();
+                       EXPECT_EQ(now.undo + 1, t.before.undo);
+                       EXPECT_EQ(now.redo, t.before.redo + 1);
+                   },
+                   false, 0},
+        HeldKeyRow{"DownScrollsAList",
+                   [](HeldKeyTest& t) { return listOf(HeldKeyTest::materials(t.shownView()->designPage())); },
+                   {Qt::Key_Down},
+                   unchanged,
+                   true, 1 + kRepeats},
+        // On the library the design's shortcuts run nothing: the list keeps R and finds Rubber.
+        HeldKeyRow{"RLooksUpAListOnTheLibrary",
+                   [](HeldKeyTest& t) { return listOf(HeldKeyTest::materials(t.allMaterials())); },
+                   {Qt::Key_R},
+                   unchanged,
+                   true, int(kMaterials.indexOf(QStringLiteral("Rubber")))},
+        HeldKeyRow{"RDoesNothingOnTheLibrary",
+                   [](HeldKeyTest& t) { return windowFocus(t, 1); },
+                   {Qt::Key_R},
+                   unchanged,
+                   true, 0},
+        HeldKeyRow{"CtrlQQuitsOnceOnTheLibrary",
+                   [](HeldKeyTest& t) { return windowFocus(t, 1); },
+                   {Qt::Key_Control, Qt::Key_Q},
+                   [](HeldKeyTest& t) {
+                       EXPECT_TRUE(testutil::waitUntil([&] { return t.quits() == t.quitsBefore + 1; }));
+                       testutil::drainEvents();
+                       EXPECT_EQ(t.quits(), t.quitsBefore + 1);
+                       EXPECT_EQ(t.design(), t.before);
+                   },
+                   false, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HeldKeyTest, TheRepeatsOfAKeyThatRanACommandReachNoControlTheFocusMovesTo) {
+    QListWidget* list = materials(shownView()->designPage());
+    windowFocus()->setFocus();
+    ASSERT_TRUE(testutil::waitUntil([&] { return QApplication::focusWidget() == windowFocus(); }));
+    KeyPresses rs(list, Qt::Key_R);
+    Keyboard keyboard(window.get());
+    keyboard.down(Qt::Key_R);
+    ASSERT_EQ(sessionSwitches, 1);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    ASSERT_EQ(QApplication::focusWidget(), list) << "the click moved the focus mid-hold";
+    for (int i = 0; i < kRepeats; ++i) keyboard.repeat(Qt::Key_R);
+    EXPECT_EQ(list->currentRow(), 0) << "the list stayed on Vinyl";
+    EXPECT_EQ(rs.count, 0);
+    keyboard.up(Qt::Key_R);
+    EXPECT_EQ(sessionSwitches, 1);
+
+    // Pressed again, R is a new key: it arms the tool again, once.
+    keyboard.down(Qt::Key_R);
+    for (int i = 0; i < kRepeats; ++i) keyboard.repeat(Qt::Key_R);
+    keyboard.up(Qt::Key_R);
+    EXPECT_EQ(sessionSwitches, 2);
+    EXPECT_EQ(list->currentRow(), 0);
+
+    // A key the list kept runs no shortcut with its repeats when the focus goes to the window.
+    setSession(std::make_shared<SelectToolSession>());
+    before = design();
+    keyboard.down(Qt::Key_Down);
+    EXPECT_EQ(list->currentRow(), 1);
+    windowFocus()->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), windowFocus());
+    for (int i = 0; i < kRepeats; ++i) keyboard.repeat(Qt::Key_Down);
+    keyboard.up(Qt::Key_Down);
+    EXPECT_EQ(design(), before) << "no nudge";
+    EXPECT_EQ(list->currentRow(), 1);
+}
+
+TEST_F(HeldKeyTest, TwoKeysHeldOverlappingActOnceEach) {
+    QListWidget* list = materials(shownView()->designPage());
+    ASSERT_TRUE(testutil::waitUntil([&] { return QApplication::focusWidget() == list; }));
+    KeyPresses rs(list, Qt::Key_R), es(list, Qt::Key_E);
+    Keyboard keyboard(window.get());
+    // R arms the rectangle tool; E, held over it, matches no shortcut and the list finds Eva foam;
+    // R let go leaves E alone held, which matches none either.
+    keyboard.down(Qt::Key_R);
+    keyboard.repeat(Qt::Key_R);
+    keyboard.down(Qt::Key_E);
+    keyboard.repeat(Qt::Key_E);
+    keyboard.up(Qt::Key_R);
+    keyboard.repeat(Qt::Key_E);
+    keyboard.up(Qt::Key_E);
+    EXPECT_EQ(sessionSwitches, 1);
+    EXPECT_TRUE(app->currentSessionType<DrawShapeSession>());
+    EXPECT_EQ(list->currentRow(), kMaterials.indexOf(QStringLiteral("Eva foam")));
+    EXPECT_EQ(rs.count, 0);
+    EXPECT_EQ(es.count, 3);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "core/application/application.h"
@@ -374,6 +375,11 @@ bool MainWindowController::routeKey(QObject* watched, QKeyEvent* event) {
     // An application filter sees a key event again for every parent it propagates to: only its
     // first receiver counts, the focused widget (the window when nothing has the focus).
     if (focus ? w != focus : !w->isWindow()) return false;
+    // A held key acts once. The repeats of a key whose press ran a command go to nobody until the
+    // key comes up, wherever the focus went meanwhile; those of any other key go where the keyboard
+    // sends them (a held Down goes on scrolling a list), never to the shortcuts.
+    if (event->isAutoRepeat()) return isSpent(*event);
+    forgetSpent(*event);
     // A dialog is a window of its own: its keys are its own, even with nothing focused in it.
     if (w->window() != focusNode->window()) return false;
     // A field keeps its keys; a control that picks among values keeps those it moves and picks
@@ -385,7 +391,23 @@ bool MainWindowController::routeKey(QObject* watched, QKeyEvent* event) {
     // A command that ran on a press is the key's one action: the control does not act on it as
     // well (a list's search by letter, a button's focus move with the arrows). A release still
     // reaches the control, which may have taken the press (a button clicks when Space comes up).
-    return ran && event->type() == QEvent::KeyPress;
+    if (!ran || event->type() != QEvent::KeyPress) return false;
+    _spentKeys.append({event->key(), event->nativeScanCode()});
+    return true;
+}
+
+bool MainWindowController::SpentKey::is(const QKeyEvent& event) const {
+    // The physical key when both know it: Shift let go mid-hold turns a held } into ].
+    if (scanCode != 0 && event.nativeScanCode() != 0) return scanCode == event.nativeScanCode();
+    return key == event.key();
+}
+
+bool MainWindowController::isSpent(const QKeyEvent& event) const {
+    return std::any_of(_spentKeys.begin(), _spentKeys.end(), [&](const SpentKey& k) { return k.is(event); });
+}
+
+void MainWindowController::forgetSpent(const QKeyEvent& event) {
+    _spentKeys.removeIf([&](const SpentKey& k) { return k.is(event); });
 }
 
 void MainWindowController::routePress(QObject* watched) {

@@ -106,12 +106,17 @@ public:
     VideoPlayerFactory videoPlayers;
 
 protected:
-    // The keyboard route and the click that gives the keys back; never consumes an event.
+    // The keyboard route and the click that gives the keys back; consumes only the keys that
+    // routeKey keeps from the focused control.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // True when a key press went to the shortcuts and ran a command there: it goes no further.
+    // True when the key event goes no further: a press that ran a command at the shortcuts, and
+    // the repeats of that key while it is held.
     bool routeKey(QObject* watched, QKeyEvent* event);
+    // Whether `event` is of a key whose press ran a command and that has not come up since.
+    bool isSpent(const QKeyEvent& event) const;
+    void forgetSpent(const QKeyEvent& event);
     void routePress(QObject* watched);
     void openDialog(QWidget* body, QWidget* context);
     void _onChangeTabViewListener();
@@ -123,6 +128,13 @@ private:
     EventSubscription _deviceSubscription;
     // A language switch translates the window again.
     EventSubscription _localeSubscription;
+    // The keys held down whose press ran a command: their repeats reach nobody.
+    struct SpentKey {
+        int key;
+        quint32 scanCode;  // 0 when the platform gave none
+        bool is(const QKeyEvent& event) const;
+    };
+    QList<SpentKey> _spentKeys;
     bool _filterInstalled = false;
     int _sessionListenerId = 0;
     QMetaObject::Connection _tabConnection;
