@@ -512,7 +512,9 @@ TEST(GraphicTextLayout, NumberSignsAreDrawnWhereAFontHasThemAndCountedWhereNoneH
 
 // Letter spacing goes between letters that show: not after a joiner or a direction mark, and not
 // between two letters of a cursive script that join, which would part a word into loose pieces
-// that cut apart. It still goes between words and between letters that do not join.
+// that cut apart. Which letters join is Unicode's to say (their joining types), not the font's: a
+// word is spaced alike in a font with joining forms and in one without. Spacing still goes between
+// words and between letters that do not join.
 TEST(GraphicTextLayout, LetterSpacingSkipsInvisibleCharactersAndJoinedLetters) {
   struct Case {
     const char* name;
@@ -535,6 +537,20 @@ TEST(GraphicTextLayout, LetterSpacingSkipsInvisibleCharactersAndJoinedLetters) {
       {"Persian word with a non-joiner", "می\u200Cخواهم", 3},
       {"Arabic letters kept apart by non-joiners", "س\u200Cل\u200Cا\u200Cم", 3},
       {"right-to-left mark inside an Arabic word", "ب\u200Fكم", 0},
+      {"Arabic letters joined through a zero width joiner", "ب\u200Dب", 0},
+      {"zero width joiner after an alef, which joins no further", "ا\u200Dب", 1},
+      {"Latin letters then an Arabic word", "abcبكم", 3},
+      {"Arabic word then Latin letters", "بكمabc", 3},
+      {"Arabic word with a letter from another font", "ب\u08A0ب", 0},
+      // The tests' font has these letters and no joining forms: which join comes from Unicode.
+      {"Syriac word whose letters all join", "ܫܠܡܐ", 0},
+      {"Syriac beth joined to an alaph", "ܒܐ", 0},
+      {"Syriac alaph, which joins no further, before a beth", "ܒܐܒ", 1},
+      {"Syriac word with a vowel mark", "ܒܰܐ", 0},
+      {"Syriac dalath, which joins no further, and a beth", "ܕܒ", 1},
+      {"N'Ko word", "ߒߞߏ", 0},
+      {"Mongolian word, left to right", "ᠮᠣᠩᠭᠣᠯ", 0},
+      {"Mongolian word and a Latin one", "ᠮᠣᠩᠭᠣᠯ ab", 3},
   };
   for (const FontCase& f : kScriptFonts) {
     SCOPED_TRACE(f.name);
