@@ -17,3 +17,18 @@ file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/graphic-fonts.conf "<?xml version=\"1.0\"
 </fontconfig>
 ")
 set(test_properties ENVIRONMENT_MODIFICATION "PENWICK_TEST_FONTCONFIG_FILE=set:${CMAKE_CURRENT_BINARY_DIR}/graphic-fonts.conf")
+
+# A letter that no font has is seen only where no font on the machine may have it: its suite runs
+# with the tests' own fonts alone.
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/graphic-own-fonts.conf "<?xml version=\"1.0\"?>
+<fontconfig>
+  <dir>${CMAKE_SOURCE_DIR}/tests/fixtures/graphic/fonts</dir>
+</fontconfig>
+")
+set(graphic_own_fonts_suite "*GraphicTextLetterNoFontHas.*")
+set(test_filter TEST_FILTER "-${graphic_own_fonts_suite}")
+gtest_discover_tests(test_graphic
+  DISCOVERY_MODE PRE_TEST TEST_FILTER "${graphic_own_fonts_suite}"
+  PROPERTIES LABELS graphic ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    ENVIRONMENT_MODIFICATION "PENWICK_TEST_FONTCONFIG_FILE=set:${CMAKE_CURRENT_BINARY_DIR}/graphic-own-fonts.conf"
+  DISCOVERY_TIMEOUT 60)

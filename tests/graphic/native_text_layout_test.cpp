@@ -380,6 +380,61 @@ TEST_P(GraphicTextNoFontLetter, DrawsNothingAndIsCounted) {
 INSTANTIATE_TEST_SUITE_P(Fonts, GraphicTextNoFontLetter, ::testing::ValuesIn(kNoFontCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+namespace {
+
+struct NoFontCase {
+  const char* name;
+  const char* text;
+};
+void PrintTo(const NoFontCase& c, std::ostream* os) { *os << c.name; }
+
+const NoFontCase kLettersNoFontHas[] = {
+    {"SingleEmoji", "\U0001F44D"},
+    {"ThumbWithASkinTone", "\U0001F44D\U0001F3FD"},
+    {"FamilyJoinedByZeroWidthJoiners", "\U0001F468\u200D\U0001F469\u200D\U0001F467"},
+    {"FlagOfTwoRegionalIndicators", "\U0001F1EB\U0001F1F7"},
+};
+
+// ctest runs this suite with the tests' own fonts alone (extra.cmake), none of which has these
+// letters: no font the machine has besides may draw them.
+class GraphicTextLetterNoFontHas : public ::testing::TestWithParam<NoFontCase> {};
+
+}  // namespace
+
+// A letter that no font has takes the room of one missing letter (an unassigned code point),
+// however many code points make it, in a left-to-right or a right-to-left line, spaced or not.
+TEST_P(GraphicTextLetterNoFontHas, TakesTheRoomOfOneMissingLetter) {
+  const QByteArray font = defaultFont();
+  const std::string letter = GetParam().text, unassigned = "\u0378";
+  const Layout alone = layout(font, letter.c_str(), 64);
+  ASSERT_EQ(alone.result, 1) << "a font in reach has it: ctest gives this suite the tests' own fonts alone";
+  EXPECT_TRUE(alone.empty());
+  struct Around {
+    const char* name;
+    std::string before, after;
+    int times;
+  };
+  const Around arounds[] = {
+      {"between Latin letters", "a", "b", 1},
+      {"between Syriac letters, right to left", "ܐ", "ܐ", 1},
+      {"three in a row", "a", "b", 3},
+  };
+  for (const Around& a : arounds) {
+    for (double spacing : {0.0, 10.0}) {
+      SCOPED_TRACE(std::string(a.name) + ", letter spacing " + std::to_string(spacing));
+      std::string text = a.before, missing = a.before;
+      for (int i = 0; i < a.times; ++i) text += letter, missing += unassigned;
+      text += a.after, missing += a.after;
+      const Layout l = layout(font, text.c_str(), 64, spacing);
+      EXPECT_EQ(l.result, a.times);
+      EXPECT_TRUE(sameOutline(l, layout(font, missing.c_str(), 64, spacing)));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Letters, GraphicTextLetterNoFontHas, ::testing::ValuesIn(kLettersNoFontHas),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A letter and its marks come whole from one font that has them all, or are counted.
 TEST(GraphicTextLayout, ALetterWithAMarkIsDrawnWholeOrCounted) {
   for (const FontCase& f : {kDefaultFont, FontCase{"OpenSans", &openSans}}) {

@@ -629,6 +629,7 @@ int layoutText(const unsigned char* font, size_t fontLen, std::string_view text,
       const Run* run = nullptr;
       unsigned letter = 0, cluster = 0;
     } previous;
+    unsigned roomTaken = UINT_MAX;  // the letter no font has whose room is given
     for (const Run& run : runs) {
       hb_buffer_clear_contents(buf.get());
       // The whole line is the context, so that a run's letters join as they do in the line.
@@ -661,7 +662,10 @@ int layoutText(const unsigned char* font, size_t fontLen, std::string_view text,
         if (info[i].codepoint != 0)
           glyphs.push_back({&outlines.of(*run.face, info[i].codepoint), scale, pen + pos[i].x_offset * scale,
                             -pos[i].y_offset * scale});
-        pen += pos[i].x_advance * scale;
+        // A letter no font has takes the room of one missing letter, however many code points
+        // make it (an emoji sequence, a flag): its font's sign for a missing letter, once.
+        if (info[i].codepoint != 0) pen += pos[i].x_advance * scale;
+        else if (roomTaken != letter) pen += pos[i].x_advance * scale, roomTaken = letter;
         if (info[i].cluster < line.size() && line[info[i].cluster] == ' ') pen += wordSpace;
       }
     }
