@@ -380,6 +380,61 @@ TEST_P(GraphicTextNoFontLetter, DrawsNothingAndIsCounted) {
 INSTANTIATE_TEST_SUITE_P(Fonts, GraphicTextNoFontLetter, ::testing::ValuesIn(kNoFontCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+namespace {
+
+struct NoFontCase {
+  const char* name;
+  const char* text;
+};
+void PrintTo(const NoFontCase& c, std::ostream* os) { *os << c.name; }
+
+const NoFontCase kLettersNoFontHas[] = {
+    {"SingleEmoji", "\U0001F44D"},
+    {"ThumbWithASkinTone", "\U0001F44D\U0001F3FD"},
+    {"FamilyJoinedByZeroWidthJoiners", "\U0001F468\u200D\U0001F469\u200D\U0001F467"},
+    {"FlagOfTwoRegionalIndicators", "\U0001F1EB\U0001F1F7"},
+};
+
+// ctest runs this suite with the tests' own fonts alone (extra.cmake), none of which has these
+// letters: no font the machine has besides may draw them.
+class GraphicTextLetterNoFontHas : public ::testing::TestWithParam<NoFontCase> {};
+
+}  // namespace
+
+// A letter that no font has takes the room of one missing letter (an unassigned code point),
+// however many code points make it, in a left-to-right or a right-to-left line, spaced or not.
+TEST_P(GraphicTextLetterNoFontHas, TakesTheRoomOfOneMissingLetter) {
+  const QByteArray font = defaultFont();
+  const std::string letter = GetParam().text, unassigned = "\u0378";
+  const Layout alone = layout(font, letter.c_str(), 64);
+  ASSERT_EQ(alone.result, 1) << "a font in reach has it: ctest gives this suite the tests' own fonts alone";
+  EXPECT_TRUE(alone.empty());
+  struct Around {
+    const char* name;
+    std::string before, after;
+    int times;
+  };
+  const Around arounds[] = {
+      {"between Latin letters", "a", "b", 1},
+      {"between Syriac letters, right to left", "ܐ", "ܐ", 1},
+      {"three in a row", "a", "b", 3},
+  };
+  for (const Around& a : arounds) {
+    for (double spacing : {0.0, 10.0}) {
+      SCOPED_TRACE(std::string(a.name) + ", letter spacing " + std::to_string(spacing));
+      std::string text = a.before, missing = a.before;
+      for (int i = 0; i < a.times; ++i) text += letter, missing += unassigned;
+      text += a.after, missing += a.after;
+      const Layout l = layout(font, text.c_str(), 64, spacing);
+      EXPECT_EQ(l.result, a.times);
+      EXPECT_TRUE(sameOutline(l, layout(font, missing.c_str(), 64, spacing)));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Letters, GraphicTextLetterNoFontHas, ::testing::ValuesIn(kLettersNoFontHas),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A letter and its marks come whole from one font that has them all, or are counted.
 TEST(GraphicTextLayout, ALetterWithAMarkIsDrawnWholeOrCounted) {
   for (const FontCase& f : {kDefaultFont, FontCase{"OpenSans", &openSans}}) {
@@ -512,7 +567,9 @@ TEST(GraphicTextLayout, NumberSignsAreDrawnWhereAFontHasThemAndCountedWhereNoneH
 
 // Letter spacing goes between letters that show: not after a joiner or a direction mark, and not
 // between two letters of a cursive script that join, which would part a word into loose pieces
-// that cut apart. It still goes between words and between letters that do not join.
+// that cut apart. Which letters join is Unicode's to say (their joining types), not the font's: a
+// word is spaced alike in a font with joining forms and in one without. Spacing still goes between
+// words and between letters that do not join.
 TEST(GraphicTextLayout, LetterSpacingSkipsInvisibleCharactersAndJoinedLetters) {
   struct Case {
     const char* name;
@@ -535,6 +592,20 @@ TEST(GraphicTextLayout, LetterSpacingSkipsInvisibleCharactersAndJoinedLetters) {
       {"Persian word with a non-joiner", "می\u200Cخواهم", 3},
       {"Arabic letters kept apart by non-joiners", "س\u200Cل\u200Cا\u200Cم", 3},
       {"right-to-left mark inside an Arabic word", "ب\u200Fكم", 0},
+      {"Arabic letters joined through a zero width joiner", "ب\u200Dب", 0},
+      {"zero width joiner after an alef, which joins no further", "ا\u200Dب", 1},
+      {"Latin letters then an Arabic word", "abcبكم", 3},
+      {"Arabic word then Latin letters", "بكمabc", 3},
+      {"Arabic word with a letter from another font", "ب\u08A0ب", 0},
+      // The tests' font has these letters and no joining forms: which join comes from Unicode.
+      {"Syriac word whose letters all join", "ܫܠܡܐ", 0},
+      {"Syriac beth joined to an alaph", "ܒܐ", 0},
+      {"Syriac alaph, which joins no further, before a beth", "ܒܐܒ", 1},
+      {"Syriac word with a vowel mark", "ܒܰܐ", 0},
+      {"Syriac dalath, which joins no further, and a beth", "ܕܒ", 1},
+      {"N'Ko word", "ߒߞߏ", 0},
+      {"Mongolian word, left to right", "ᠮᠣᠩᠭᠣᠯ", 0},
+      {"Mongolian word and a Latin one", "ᠮᠣᠩᠭᠣᠯ ab", 3},
   };
   for (const FontCase& f : kScriptFonts) {
     SCOPED_TRACE(f.name);

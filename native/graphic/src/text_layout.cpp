@@ -330,6 +330,7 @@ struct LineLetters {
   std::vector<unsigned> clusterOf;     // each code point's cluster
   std::vector<unsigned> clusterStart;  // each cluster's first code point, then the number of them
   std::vector<char> clusterShows;      // whether a cluster has a code point that shows
+  std::vector<unsigned> piece;         // each cluster's run of joined letters
   std::vector<const LayoutFace*> faces;
   std::vector<hb_script_t> scripts;
   std::vector<FriBidiCharType> types;
@@ -400,6 +401,41 @@ struct LineLetters {
     clusterShows.assign(clusterStart.size() - 1, false);
     for (size_t k = 0; k < n; ++k)
       if (!hidden[k]) clusterShows[clusterOf[k]] = true;
+  }
+
+  // Which letters join, from Unicode's joining types in reading order, whatever the fonts make of
+  // them: one that joins towards the next (dual or left joining, or a join causer such as the
+  // tatweel or a zero width joiner) and the next that joins towards it (dual or right joining, or a
+  // join causer), with transparent characters (marks, direction marks) between them skipped.
+  // Letters joined in a row share a piece number.
+  void findJoins() {
+    piece.assign(clusterStart.size() - 1, 0);
+    unsigned current = 0, last = UINT_MAX;  // the last letter that shows
+    bool joinsOn = false;                   // what came last joins towards the next
+    bool holds = false;                     // nothing since the last letter parted it from the next
+    for (size_t k = 0; k < cps.size(); ++k) {
+      const int32_t type = u_getIntPropertyValue(static_cast<UChar32>(cps[k]), UCHAR_JOINING_TYPE);
+      const unsigned c = clusterOf[k];
+      if (type == U_JT_TRANSPARENT) {
+        // A mark on no letter of its own stays in the piece it stands in.
+        if (!hidden[k] && c != last) {
+          piece[c] = holds ? current : ++current;
+          last = c;
+          holds = true;
+        }
+        continue;
+      }
+      const bool linked = joinsOn && (type == U_JT_DUAL_JOINING || type == U_JT_RIGHT_JOINING ||
+                                      type == U_JT_JOIN_CAUSING);
+      if (!hidden[k]) {
+        if (c != last) piece[c] = linked && holds ? current : ++current;
+        last = c;
+        holds = true;
+      } else if (!linked) {
+        holds = false;
+      }
+      joinsOn = type == U_JT_DUAL_JOINING || type == U_JT_LEFT_JOINING || type == U_JT_JOIN_CAUSING;
+    }
   }
 
   // Which font draws each letter with its marks: the text's own font when it has all of them,
@@ -561,8 +597,6 @@ int layoutText(const unsigned char* font, size_t fontLen, std::string_view text,
   Fallback fallback;  // for the letters the font lacks
   const GraphemeBreaks breaks;
   std::unique_ptr<hb_buffer_t, decltype(&hb_buffer_destroy)> buf(hb_buffer_create(), hb_buffer_destroy);
-  // The shaper then marks each letter of a cursive script that joins the one before it.
-  hb_buffer_set_flags(buf.get(), HB_BUFFER_FLAG_PRODUCE_SAFE_TO_INSERT_TATWEEL);
   const double lineHeight = (own.ft->height > 0 ? own.ft->height : own.upem * 1.2) * (fontSize / own.upem) *
                             (lineSpace > 0 ? lineSpace : 1);
 
@@ -581,6 +615,7 @@ int layoutText(const unsigned char* font, size_t fontLen, std::string_view text,
     start = end + 1;
     letters.decode(line, buf.get());
     letters.findClusters(breaks.get());
+    letters.findJoins();
     letters.chooseFaces(own, fallback, missing);
     letters.resolveScripts();
     letters.orderForReading();
@@ -593,8 +628,8 @@ int layoutText(const unsigned char* font, size_t fontLen, std::string_view text,
     struct Previous {
       const Run* run = nullptr;
       unsigned letter = 0, cluster = 0;
-      bool joinsBefore = false;
     } previous;
+    unsigned roomTaken = UINT_MAX;  // the letter no font has whose room is given
     for (const Run& run : runs) {
       hb_buffer_clear_contents(buf.get());
       // The whole line is the context, so that a run's letters join as they do in the line.
@@ -617,21 +652,20 @@ int layoutText(const unsigned char* font, size_t fontLen, std::string_view text,
         // nothing trails the last letter.
         const unsigned letter = letters.clusterOf[letters.atByte[info[i].cluster]];
         if (letters.clusterShows[letter]) {
-          const bool joinsBefore =
-              (hb_glyph_info_get_glyph_flags(&info[i]) & HB_GLYPH_FLAG_SAFE_TO_INSERT_TATWEEL) != 0;
-          if (previous.run && letter != previous.letter && info[i].cluster != previous.cluster) {
-            // Of two joined letters, the later in reading order is marked.
-            const bool joined = previous.run == &run && (rtl ? previous.joinsBefore : joinsBefore);
-            if (!joined) pen += letterSpace;
-          }
-          previous = {&run, letter, info[i].cluster, joinsBefore};
+          if (previous.run && letter != previous.letter && info[i].cluster != previous.cluster &&
+              letters.piece[letter] != letters.piece[previous.letter])
+            pen += letterSpace;
+          previous = {&run, letter, info[i].cluster};
         }
         // Glyph 0 is a font's sign for a letter it lacks (often a box): a letter no font has draws
         // nothing, in any font.
         if (info[i].codepoint != 0)
           glyphs.push_back({&outlines.of(*run.face, info[i].codepoint), scale, pen + pos[i].x_offset * scale,
                             -pos[i].y_offset * scale});
-        pen += pos[i].x_advance * scale;
+        // A letter no font has takes the room of one missing letter, however many code points
+        // make it (an emoji sequence, a flag): its font's sign for a missing letter, once.
+        if (info[i].codepoint != 0) pen += pos[i].x_advance * scale;
+        else if (roomTaken != letter) pen += pos[i].x_advance * scale, roomTaken = letter;
         if (info[i].cluster < line.size() && line[info[i].cluster] == ' ') pen += wordSpace;
       }
     }
