@@ -165,9 +165,11 @@ class MachineFonts {
 
   std::mutex mutex;
 
-  // How many clusters' choices are kept at most: texts have few distinct letters, a hostile or
-  // merely huge one has any number, and each kept choice costs about 70 bytes.
+  // How many clusters' choices are kept at most, and the memory they may take: texts have few
+  // distinct letters, a hostile or merely huge one has any number, and a letter's marks make its
+  // key longer.
   static constexpr size_t kKeptChoices = 16384;
+  static constexpr size_t kKeptBytes = size_t{2} << 20;
 
   // The first installed font that has the whole cluster (a letter and its marks); null when none has.
   const LayoutFace* faceFor(const std::u32string& cluster) {
@@ -176,15 +178,20 @@ class MachineFonts {
     const LayoutFace* found = old != older_.end() ? old->second : search(cluster);
     // Two generations: when the recent one is full it becomes the older one and the choices
     // not asked for since are dropped, so that the letters in use stay.
-    if (recent_.size() >= kKeptChoices / 2) {
+    const size_t cost = costOf(cluster);
+    if (recent_.size() >= kKeptChoices / 2 || recentBytes_ + cost > kKeptBytes / 2) {
       older_ = std::move(recent_);
       recent_.clear();
+      olderBytes_ = recentBytes_;
+      recentBytes_ = 0;
     }
     recent_.emplace(cluster, found);
+    recentBytes_ += cost;
     return found;
   }
 
   size_t keptChoices() const { return recent_.size() + older_.size(); }
+  size_t keptBytes() const { return recentBytes_ + olderBytes_; }
 
   MachineFonts(const MachineFonts&) = delete;
   MachineFonts& operator=(const MachineFonts&) = delete;
@@ -258,9 +265,14 @@ class MachineFonts {
     return c.face.get();
   }
 
+  // What a kept choice takes at most: its node and bucket in the table with the allocator's
+  // overhead, and its key where the string does not hold it in place.
+  static size_t costOf(const std::u32string& key) { return 128 + key.size() * sizeof(char32_t); }
+
   FtLibrary ft_;
   std::vector<Candidate> candidates_;
   std::unordered_map<std::u32string, const LayoutFace*> recent_, older_;
+  size_t recentBytes_ = 0, olderBytes_ = 0;
 };
 
 // The machine's fonts for one layout: looked up, and locked, only when a letter needs them, and
@@ -288,7 +300,8 @@ bool invisible(hb_codepoint_t cp) {
   return u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) || u_charType(c) == U_CONTROL_CHAR;
 }
 
-// ICU's extended grapheme cluster breaks, for one layout: an iterator is not shared between threads.
+// ICU's extended grapheme cluster breaks. An iterator is not shared between threads, and opening
+// one costs more than laying out a short text: each thread keeps the one it opens.
 class GraphemeBreaks {
  public:
   GraphemeBreaks() {
@@ -307,6 +320,29 @@ class GraphemeBreaks {
  private:
   UBreakIterator* it_ = nullptr;
 };
+
+// A letter keeps this many code points after its first, as many marks as Unicode's stream-safe
+// text keeps in a row: more than any script puts on a letter. Shaping a letter costs the square
+// of its marks, so a longer run of them would freeze the layout; the rest is not drawn.
+constexpr size_t kMarksKept = 30;
+
+void appendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
 
 bool isBlank(hb_codepoint_t cp) {
   return hb_unicode_general_category(unicode(), cp) == HB_UNICODE_GENERAL_CATEGORY_SPACE_SEPARATOR;
@@ -397,9 +433,43 @@ struct LineLetters {
       }
     }
     clusterStart.push_back(static_cast<unsigned>(n));
+    findShowingClusters();
+  }
+
+  void findShowingClusters() {
     clusterShows.assign(clusterStart.size() - 1, false);
-    for (size_t k = 0; k < n; ++k)
+    for (size_t k = 0; k < cps.size(); ++k)
       if (!hidden[k]) clusterShows[clusterOf[k]] = true;
+  }
+
+  // Takes out of the line the code points of each letter beyond the first kMarksKept after its
+  // first, and counts in `missing` those that would show. The letters stay as they were found.
+  // Returns false, changing nothing, when no letter is that long; else `kept` holds the line
+  // without them, decoded through `buf`.
+  bool dropMarksBeyondTheBound(std::string& kept, hb_buffer_t* buf, int& missing) {
+    const size_t clusters = clusterStart.size() - 1;
+    bool any = false;
+    for (size_t c = 0; c < clusters && !any; ++c) any = clusterStart[c + 1] - clusterStart[c] > kMarksKept + 1;
+    if (!any) return false;
+    kept.clear();
+    size_t w = 0;
+    for (size_t c = 0; c < clusters; ++c) {
+      const size_t from = clusterStart[c], to = clusterStart[c + 1], keep = std::min<size_t>(to, from + 1 + kMarksKept);
+      for (size_t k = keep; k < to; ++k)
+        if (!hidden[k]) ++missing;
+      clusterStart[c] = static_cast<unsigned>(w);
+      for (size_t k = from; k < keep; ++k, ++w) {
+        hidden[w] = hidden[k];
+        clusterOf[w] = static_cast<unsigned>(c);
+        appendUtf8(kept, static_cast<char32_t>(cps[k]));
+      }
+    }
+    clusterStart[clusters] = static_cast<unsigned>(w);
+    hidden.resize(w);
+    clusterOf.resize(w);
+    decode(kept, buf);
+    findShowingClusters();
+    return true;
   }
 
   // Which font draws each letter with its marks: the text's own font when it has all of them,
@@ -559,7 +629,7 @@ int layoutText(const unsigned char* font, size_t fontLen, std::string_view text,
   if (!FT_IS_SCALABLE(own.ft)) return -1;
 
   Fallback fallback;  // for the letters the font lacks
-  const GraphemeBreaks breaks;
+  thread_local const GraphemeBreaks breaks;
   std::unique_ptr<hb_buffer_t, decltype(&hb_buffer_destroy)> buf(hb_buffer_create(), hb_buffer_destroy);
   // The shaper then marks each letter of a cursive script that joins the one before it.
   hb_buffer_set_flags(buf.get(), HB_BUFFER_FLAG_PRODUCE_SAFE_TO_INSERT_TATWEEL);
@@ -572,6 +642,7 @@ int layoutText(const unsigned char* font, size_t fontLen, std::string_view text,
   std::vector<double> widths;
   LineLetters letters;
   std::vector<Run> runs;
+  std::string shortened;  // a line whose letters had more marks than are kept
   size_t start = 0;
   while (start <= text.size()) {
     size_t end = text.find('\n', start);
@@ -581,6 +652,7 @@ int layoutText(const unsigned char* font, size_t fontLen, std::string_view text,
     start = end + 1;
     letters.decode(line, buf.get());
     letters.findClusters(breaks.get());
+    if (letters.dropMarksBeyondTheBound(shortened, buf.get(), missing)) line = shortened;
     letters.chooseFaces(own, fallback, missing);
     letters.resolveScripts();
     letters.orderForReading();
@@ -661,6 +733,12 @@ long long keptFontChoices() {
   MachineFonts& fonts = MachineFonts::instance();
   const std::lock_guard<std::mutex> lock(fonts.mutex);
   return static_cast<long long>(fonts.keptChoices());
+}
+
+long long keptFontChoiceBytes() {
+  MachineFonts& fonts = MachineFonts::instance();
+  const std::lock_guard<std::mutex> lock(fonts.mutex);
+  return static_cast<long long>(fonts.keptBytes());
 }
 
 }  // namespace graphic
