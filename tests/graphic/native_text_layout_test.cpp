@@ -572,30 +572,34 @@ TEST(GraphicTextLayout, FontChoicesKeptStayBoundedHoweverManyLettersAreLaidOut) 
 
 namespace {
 
-// A run of one mark (or joiner) written many times after a letter, and a letter after the run.
+// A run of marks (or joiners) written many times after a letter, and a letter after the run.
 struct MarkRunCase {
   const char* name;
   std::u32string letter;  // empty: the run starts the line, its first mark stands as the letter
-  char32_t mark;
+  std::u32string unit;    // repeated
+  int unitShows;          // how many code points of the unit show: those beyond the bound are counted
   std::u32string after;
-  bool shows;  // whether the mark shows: those beyond a letter's bound are counted then
 };
 void PrintTo(const MarkRunCase& c, std::ostream* os) { *os << c.name; }
 
 const MarkRunCase kMarkRuns[] = {
-    {"LatinAcutes", U"a", U'\u0301', U"b", true},
-    {"ArabicFathas", U"\u0628", U'\u064E', U"\u0643\u0645", true},
-    {"ArabicShaddas", U"\u0633", U'\u0651', U"\u0644", true},
-    {"RussianBreves", U"\u0438", U'\u0306', U"\u043A", true},
-    {"ChineseWithAcutes", U"\u4F60", U'\u0301', U"\u597D", true},
-    {"KoreanVowelJamo", U"\u1100", U'\u1161', U"\uAC00", true},
-    {"MarksWithoutALetter", U"", U'\u0301', U"b", true},
-    {"ZeroWidthJoiners", U"a", U'\u200D', U"b", false},
-    {"VariationSelectors", U"a", U'\uFE0F', U"b", false},
-    {"GraphemeJoiners", U"a", U'\u034F', U"b", false},
+    {"LatinAcutes", U"a", U"\u0301", 1, U"b"},
+    {"ArabicFathas", U"\u0628", U"\u064E", 1, U"\u0643\u0645"},
+    {"ArabicShaddaAndKasra", U"\u0633", U"\u0651\u0650", 2, U"\u0644"},
+    {"RussianBreves", U"\u0438", U"\u0306", 1, U"\u043A"},
+    {"ChineseWithAcutes", U"\u4F60", U"\u0301", 1, U"\u597D"},
+    {"KoreanVowelJamo", U"\u1100", U"\u1161", 1, U"\uAC00"},
+    {"MarksWithoutALetter", U"", U"\u0301", 1, U"b"},
+    // Marks that each stand in a cluster of their own still go on the letter before them.
+    {"AcutesBetweenZeroWidthSpaces", U"a", U"\u0301\u200B", 1, U"b"},
+    {"ArabicFathasBetweenNonJoiners", U"\u0628", U"\u200C\u064E", 1, U"\u0643\u0645"},
+    {"ZeroWidthJoiners", U"a", U"\u200D", 0, U"b"},
+    {"ZeroWidthSpaces", U"a", U"\u200B", 0, U"b"},
+    {"VariationSelectors", U"a", U"\uFE0F", 0, U"b"},
+    {"GraphemeJoiners", U"a", U"\u034F", 0, U"b"},
 };
 
-constexpr int kMarksKept = 30;  // after a letter's first code point
+constexpr int kMarksKept = 30;  // code points after a letter
 
 QByteArray utf8(const std::u32string& s) { return QString::fromUcs4(s.data(), qsizetype(s.size())).toUtf8(); }
 
@@ -609,15 +613,20 @@ class GraphicTextMarkRun : public ::testing::TestWithParam<std::tuple<MarkRunCas
 TEST_P(GraphicTextMarkRun, MarksBeyondTheBoundAreNotDrawnAndCounted) {
   const auto& [c, f] = GetParam();
   const QByteArray font = f.load();
-  const auto text = [&](int marks) { return utf8(c.letter + std::u32string(size_t(marks), c.mark) + c.after); };
-  const int kept = c.letter.empty() ? kMarksKept + 1 : kMarksKept;
-  constexpr int kMarks = 20000;
-  const Layout bound = layout(font, text(kept).constData(), 64), many = layout(font, text(kMarks).constData(), 64);
+  const auto text = [&](int units) {
+    std::u32string s = c.letter;
+    for (int i = 0; i < units; ++i) s += c.unit;
+    return utf8(s + c.after);
+  };
+  const int keptUnits = (c.letter.empty() ? kMarksKept + 1 : kMarksKept) / int(c.unit.size());
+  constexpr int kUnits = 20000;
+  const Layout bound = layout(font, text(keptUnits).constData(), 64), many = layout(font, text(kUnits).constData(), 64);
   ASSERT_GE(bound.result, 0);
   ASSERT_FALSE(bound.empty());
-  EXPECT_EQ(many.result, bound.result + (c.shows ? kMarks - kept : 0));
+  EXPECT_EQ(many.result, bound.result + (kUnits - keptUnits) * c.unitShows);
   EXPECT_TRUE(sameOutline(many, bound)) << "the letter with the marks it keeps, and the next letter in its place";
-  EXPECT_NEAR(spacingAdded(font, text(kMarks).constData(), 10), spacingAdded(font, text(kept).constData(), 10), 1e-6);
+  EXPECT_NEAR(spacingAdded(font, text(kUnits).constData(), 10), spacingAdded(font, text(keptUnits).constData(), 10),
+              1e-6);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, GraphicTextMarkRun,

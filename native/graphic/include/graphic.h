@@ -168,9 +168,10 @@ GRAPHIC_API void text_property(ResvgRenderText* text, graphic_transform_cb on_tr
  * A letter is an extended grapheme cluster: a letter with its marks, a Hangul syllable of
  * conjoining jamo, an emoji sequence, an Indic conjunct. Default ignorable code points (joiners,
  * direction marks, variation selectors) and controls show nothing; every other one needs a glyph.
- * A letter keeps at most 30 code points after its first (the marks Unicode's stream-safe text
- * keeps in a row): those beyond are not drawn, and each that would show counts as a letter no
- * font has.
+ * A letter keeps at most 30 code points after it (the marks Unicode's stream-safe text keeps in
+ * a row): those of its cluster, and the marks and default ignorables that follow it, as the
+ * shaper puts a mark on the letter before it through them. Those beyond are not drawn, and each
+ * that would show counts as a letter no font has.
  * Two spacings, in output units: letter_space goes between every two letters of a line that show
  * (nothing after the last), except between two letters of a cursive script that join, such as
  * those inside an Arabic word; word_space after every blank, as SVG word-spacing does.

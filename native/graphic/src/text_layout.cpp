@@ -321,10 +321,25 @@ class GraphemeBreaks {
   UBreakIterator* it_ = nullptr;
 };
 
-// A letter keeps this many code points after its first, as many marks as Unicode's stream-safe
-// text keeps in a row: more than any script puts on a letter. Shaping a letter costs the square
-// of its marks, so a longer run of them would freeze the layout; the rest is not drawn.
+// A letter keeps this many code points after it, as many marks as Unicode's stream-safe text
+// keeps in a row: more than any script puts on a letter. Shaping a letter costs the square of
+// its marks, so a longer run of them would freeze the layout; the rest is not drawn.
 constexpr size_t kMarksKept = 30;
+
+// Whether the shaper puts a mark that follows this code point on the letter before it: a mark
+// does, and so does a default ignorable, which it skips. A control stops it.
+bool passesMarksOn(hb_codepoint_t cp, bool hidden) {
+  if (hidden) return u_charType(static_cast<UChar32>(cp)) != U_CONTROL_CHAR;
+  if (cp < 0x300) return false;  // no mark before the combining diacritics
+  switch (hb_unicode_general_category(unicode(), cp)) {
+    case HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK:
+    case HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK:
+    case HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK:
+      return true;
+    default:
+      return false;
+  }
+}
 
 void appendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
@@ -366,6 +381,7 @@ struct LineLetters {
   std::vector<unsigned> clusterOf;     // each code point's cluster
   std::vector<unsigned> clusterStart;  // each cluster's first code point, then the number of them
   std::vector<char> clusterShows;      // whether a cluster has a code point that shows
+  std::vector<char> dropped;           // whether a code point goes beyond what a letter keeps
   std::vector<const LayoutFace*> faces;
   std::vector<hb_script_t> scripts;
   std::vector<FriBidiCharType> types;
@@ -442,29 +458,47 @@ struct LineLetters {
       if (!hidden[k]) clusterShows[clusterOf[k]] = true;
   }
 
-  // Takes out of the line the code points of each letter beyond the first kMarksKept after its
-  // first, and counts in `missing` those that would show. The letters stay as they were found.
-  // Returns false, changing nothing, when no letter is that long; else `kept` holds the line
-  // without them, decoded through `buf`.
+  // Takes out of the line what goes on a letter beyond the first kMarksKept code points after it:
+  // those of its own cluster, and the marks and ignorables that follow it in clusters of their
+  // own, which the shaper puts on it too. Counts in `missing` those that would show. Returns
+  // false, changing nothing, when no letter has that many; else `kept` holds the line without
+  // them, decoded through `buf`, and the clusters that had nothing else are gone.
   bool dropMarksBeyondTheBound(std::string& kept, hb_buffer_t* buf, int& missing) {
-    const size_t clusters = clusterStart.size() - 1;
-    bool any = false;
-    for (size_t c = 0; c < clusters && !any; ++c) any = clusterStart[c + 1] - clusterStart[c] > kMarksKept + 1;
-    if (!any) return false;
+    const size_t n = cps.size();
+    // How far after its letter the code point at k stands, given how far the one before it does:
+    // 0 for a letter, and for the line's first.
+    const auto onLetter = [&](size_t k, size_t before) -> size_t {
+      const bool letter = k == 0 || (clusterStart[clusterOf[k]] == k && !passesMarksOn(cps[k], hidden[k]));
+      return letter ? 0 : before + 1;
+    };
+    size_t on = 0, k = 0;
+    for (; k < n; ++k)
+      if ((on = onLetter(k, on)) > kMarksKept) break;
+    if (k == n) return false;
+    dropped.assign(n, false);
+    on = 0;
+    for (k = 0; k < n; ++k) dropped[k] = (on = onLetter(k, on)) > kMarksKept;
+
     kept.clear();
-    size_t w = 0;
-    for (size_t c = 0; c < clusters; ++c) {
-      const size_t from = clusterStart[c], to = clusterStart[c + 1], keep = std::min<size_t>(to, from + 1 + kMarksKept);
-      for (size_t k = keep; k < to; ++k)
+    size_t w = 0, clusters = 0;
+    unsigned previous = UINT_MAX;  // the cluster of the code point before
+    for (k = 0; k < n; ++k) {
+      const unsigned cluster = clusterOf[k];
+      const bool starts = cluster != previous;
+      previous = cluster;
+      if (dropped[k]) {
         if (!hidden[k]) ++missing;
-      clusterStart[c] = static_cast<unsigned>(w);
-      for (size_t k = from; k < keep; ++k, ++w) {
-        hidden[w] = hidden[k];
-        clusterOf[w] = static_cast<unsigned>(c);
-        appendUtf8(kept, static_cast<char32_t>(cps[k]));
+        continue;
       }
+      // A cluster keeps its first code point or nothing: what goes on a letter only grows along it.
+      if (starts) clusterStart[clusters++] = static_cast<unsigned>(w);
+      hidden[w] = hidden[k];
+      clusterOf[w] = static_cast<unsigned>(clusters - 1);
+      appendUtf8(kept, static_cast<char32_t>(cps[k]));
+      ++w;
     }
-    clusterStart[clusters] = static_cast<unsigned>(w);
+    clusterStart.resize(clusters);
+    clusterStart.push_back(static_cast<unsigned>(w));
     hidden.resize(w);
     clusterOf.resize(w);
     decode(kept, buf);
