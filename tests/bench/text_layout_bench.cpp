@@ -1,12 +1,15 @@
 // Time the text library takes to lay out one long line in the bundled font: of one font, switching
-// fonts at every letter ("a你": the font's own letter, then one from a font on the machine), and
-// switching direction at every word (Latin and Hebrew). Each at two lengths, so that the cost per
-// letter shows whether it grows with the line. Each line is laid out in a process of its own: the
-// first layout there is what an app that has just started pays (fresh memory, which some virtual
+// fonts at every letter ("a你": the font's own letter, then one from a font on the machine),
+// switching direction at every word (Latin and Hebrew), and one letter followed by a long run of
+// marks (more than a letter keeps). Each at two lengths, so that the cost per letter shows whether
+// it grows with the line; then the import of an SVG file whose text is an Arabic letter with its
+// harakat, through the app's importer. Each line is laid out in a process of its own: the first
+// layout there is what an app that has just started pays (fresh memory, which some virtual
 // machines make slow to touch), the median of the next ones what it pays later.
 #include <QByteArray>
 #include <QFile>
 #include <QLibrary>
+#include <QString>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -15,7 +18,9 @@
 #include <vector>
 
 #include "bench_clock.h"
+#include "core/graphic/layer/utils/svg_parse.h"
 #include "graphic.h"
+#include "graphic_plugin_ffi/graphic_bindings.h"
 
 namespace {
 
@@ -26,10 +31,12 @@ QByteArray repeat(const char* s, int n) {
 }
 
 long g_segments;
+int g_missing;  // letters without a font: marks beyond those a letter keeps
 
 }  // namespace
 
 int main() {
+  GraphicBindings::setLibraryPath(QStringLiteral(GRAPHIC_LIBRARY_PATH));
   QLibrary lib(QStringLiteral(GRAPHIC_LIBRARY_PATH));
   if (!lib.load()) {
     std::fprintf(stderr, "%s\n", qPrintable(lib.errorString()));
@@ -44,17 +51,23 @@ int main() {
     const char* name;
     const char* unit;  // repeated
     int lettersPerUnit;
+    const char* first = "";  // before the repeated units
+    std::vector<int> lengths = {8000, 16000};
+    bool imported = false;  // an SVG file's text, through the app's importer
   };
   const Line lines[] = {
       {"one font", "a", 1},
       {"fonts switching (a你)", "a你", 2},
       {"directions switching", "ab שלום ", 8},
+      {"a and U+0301 marks", "\u0301", 1, "a", {16000, 100000}},
+      {"Arabic letter, harakat", "\u064E", 1, "\u0628", {16000, 100000}},
+      {"import: Arabic, harakat", "\u064E", 1, "\u0628", {16000, 100000}, true},
   };
-  std::printf("%-24s %8s %10s %12s %14s %10s\n", "line", "letters", "first ms", "then ms", "us per letter",
-              "segments");
+  std::printf("%-24s %8s %10s %12s %14s %10s %8s\n", "line", "letters", "first ms", "then ms", "us per letter",
+              "segments", "no font");
   std::fflush(stdout);
   for (const Line& line : lines) {
-    for (int letters : {8000, 16000}) {
+    for (int letters : line.lengths) {
       const pid_t child = fork();
       if (child < 0) return 1;
       if (child > 0) {
@@ -71,24 +84,40 @@ int main() {
             0, 0, [](double, double) { ++g_segments; }, [](double, double) { ++g_segments; },
             [](double, double, double, double) { ++g_segments; },
             [](double, double, double, double, double, double) { ++g_segments; }, [] { ++g_segments; });
-        if (result != 0) {
+        if (result < 0 || (!*line.first && result != 0)) {
           std::fprintf(stderr, "%s: %d letters without a font\n", line.name, result);
           std::_Exit(1);
         }
+        g_missing = result;
         return threadCpuMs() - t0;
       };
-      run(line.unit);  // the machine's fonts are opened
-      const QByteArray text = repeat(line.unit, letters / line.lettersPerUnit);
-      const double first = run(text);
+      const auto import = [&](const QByteArray& text) {
+        const QString svg = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\"><text x=\"10\" y=\"80\">") +
+                            QString::fromUtf8(text) + QStringLiteral("</text></svg>");
+        const double t0 = threadCpuMs();
+        const SvgParseResponse r = SvgParse(font).parseToTree(svg).result();
+        if (!r.root) {
+          std::fprintf(stderr, "%s: not imported\n", line.name);
+          std::_Exit(1);
+        }
+        g_segments = 0;
+        g_missing = r.lettersWithoutFont;
+        return threadCpuMs() - t0;
+      };
+      const QByteArray lead = QByteArray(line.first) + line.unit;
+      line.imported ? import(lead) : run(lead);  // the machine's fonts are opened
+      const QByteArray text = line.first + repeat(line.unit, letters / line.lettersPerUnit);
+      const auto measure = [&] { return line.imported ? import(text) : run(text); };
+      const double first = measure();
       std::vector<double> then;
       double spent = 0;
       while (then.size() < 3 || (spent < 2000 && then.size() < 50)) {
-        then.push_back(run(text));
+        then.push_back(measure());
         spent += then.back();
       }
       const double m = median(then);
-      std::printf("%-24s %8d %10.1f %12.1f %14.2f %10ld\n", line.name, letters, first, m, 1000 * m / letters,
-                  g_segments);
+      std::printf("%-24s %8d %10.1f %12.1f %14.2f %10ld %8d\n", line.name, letters, first, m, 1000 * m / letters,
+                  g_segments, g_missing);
       std::fflush(stdout);
       std::_Exit(0);
     }

@@ -145,6 +145,7 @@ const NativeGraphic& NativeGraphic::get() {
     resolve(lib, g.textProperty, "text_property");
     resolve(lib, g.textLayout, "text_layout");
     resolve(lib, g.fontChoicesKept, "graphic_text_font_choices_kept");
+    resolve(lib, g.fontChoiceBytes, "graphic_text_font_choices_bytes");
     resolve(lib, g.pathDestroy, "resvg_path_destroy");
     resolve(lib, g.groupDestroy, "resvg_group_destroy");
     resolve(lib, g.imageDestroy, "resvg_image_destroy");

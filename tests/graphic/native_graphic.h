@@ -37,6 +37,7 @@ struct NativeGraphic {
   decltype(&text_property) textProperty;
   decltype(&text_layout) textLayout;
   decltype(&graphic_text_font_choices_kept) fontChoicesKept;
+  decltype(&graphic_text_font_choices_bytes) fontChoiceBytes;
   decltype(&resvg_path_destroy) pathDestroy;
   decltype(&resvg_group_destroy) groupDestroy;
   decltype(&resvg_image_destroy) imageDestroy;

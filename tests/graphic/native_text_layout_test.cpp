@@ -640,3 +640,106 @@ TEST(GraphicTextLayout, FontChoicesKeptStayBoundedHoweverManyLettersAreLaidOut) 
   // The machine's fonts still serve the letters they have.
   EXPECT_EQ(layout(font, "Hi 你好", 64).result, 0);
 }
+
+namespace {
+
+// A run of marks (or joiners) written many times after a letter, and a letter after the run.
+struct MarkRunCase {
+  const char* name;
+  std::u32string letter;  // empty: the run starts the line, its first mark stands as the letter
+  std::u32string unit;    // repeated
+  int unitShows;          // how many code points of the unit show: those beyond the bound are counted
+  std::u32string after;
+};
+void PrintTo(const MarkRunCase& c, std::ostream* os) { *os << c.name; }
+
+const MarkRunCase kMarkRuns[] = {
+    {"LatinAcutes", U"a", U"\u0301", 1, U"b"},
+    {"ArabicFathas", U"\u0628", U"\u064E", 1, U"\u0643\u0645"},
+    {"ArabicShaddaAndKasra", U"\u0633", U"\u0651\u0650", 2, U"\u0644"},
+    {"RussianBreves", U"\u0438", U"\u0306", 1, U"\u043A"},
+    {"ChineseWithAcutes", U"\u4F60", U"\u0301", 1, U"\u597D"},
+    {"KoreanVowelJamo", U"\u1100", U"\u1161", 1, U"\uAC00"},
+    {"MarksWithoutALetter", U"", U"\u0301", 1, U"b"},
+    // Marks that each stand in a cluster of their own still go on the letter before them.
+    {"AcutesBetweenZeroWidthSpaces", U"a", U"\u0301\u200B", 1, U"b"},
+    {"ArabicFathasBetweenNonJoiners", U"\u0628", U"\u200C\u064E", 1, U"\u0643\u0645"},
+    {"ZeroWidthJoiners", U"a", U"\u200D", 0, U"b"},
+    {"ZeroWidthSpaces", U"a", U"\u200B", 0, U"b"},
+    {"VariationSelectors", U"a", U"\uFE0F", 0, U"b"},
+    {"GraphemeJoiners", U"a", U"\u034F", 0, U"b"},
+};
+
+constexpr int kMarksKept = 30;  // code points after a letter
+
+QByteArray utf8(const std::u32string& s) { return QString::fromUcs4(s.data(), qsizetype(s.size())).toUtf8(); }
+
+class GraphicTextMarkRun : public ::testing::TestWithParam<std::tuple<MarkRunCase, FontCase>> {};
+
+}  // namespace
+
+// A letter keeps as many marks as any script puts on one: a run of tens of thousands is laid out
+// (in time that grows with the text, as the benchmark shows) as the letter with the first marks,
+// and the marks beyond draw nothing and are counted with the letters no font has.
+TEST_P(GraphicTextMarkRun, MarksBeyondTheBoundAreNotDrawnAndCounted) {
+  const auto& [c, f] = GetParam();
+  const QByteArray font = f.load();
+  const auto text = [&](int units) {
+    std::u32string s = c.letter;
+    for (int i = 0; i < units; ++i) s += c.unit;
+    return utf8(s + c.after);
+  };
+  const int keptUnits = (c.letter.empty() ? kMarksKept + 1 : kMarksKept) / int(c.unit.size());
+  constexpr int kUnits = 20000;
+  const Layout bound = layout(font, text(keptUnits).constData(), 64), many = layout(font, text(kUnits).constData(), 64);
+  ASSERT_GE(bound.result, 0);
+  ASSERT_FALSE(bound.empty());
+  EXPECT_EQ(many.result, bound.result + (kUnits - keptUnits) * c.unitShows);
+  EXPECT_TRUE(sameOutline(many, bound)) << "the letter with the marks it keeps, and the next letter in its place";
+  EXPECT_NEAR(spacingAdded(font, text(kUnits).constData(), 10), spacingAdded(font, text(keptUnits).constData(), 10),
+              1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, GraphicTextMarkRun,
+                         ::testing::Combine(::testing::ValuesIn(kMarkRuns), ::testing::ValuesIn(kScriptFonts)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
+// The bound is thirty marks: each of them is drawn, the thirty-first is not.
+TEST(GraphicTextLayout, ALetterKeepsThirtyMarks) {
+  const QByteArray font = dejaVuSans();
+  const auto marks = [&](int n) {
+    return layout(font, utf8(U"a" + std::u32string(size_t(n), U'\u0301')).constData(), 64);
+  };
+  const Layout under = marks(kMarksKept - 1), at = marks(kMarksKept), over = marks(kMarksKept + 1);
+  EXPECT_EQ(under.result, 0);
+  EXPECT_EQ(at.result, 0);
+  EXPECT_FALSE(sameOutline(at, under));
+  EXPECT_EQ(over.result, 1);
+  EXPECT_TRUE(sameOutline(over, at));
+  // Two letters each keep their own.
+  const std::u32string two = U"a" + std::u32string(kMarksKept + 5, U'\u0301') + U"e" +
+                             std::u32string(kMarksKept + 2, U'\u0300');
+  EXPECT_EQ(layout(font, utf8(two).constData(), 64).result, 5 + 2);
+}
+
+// Whatever letters are laid out, what the layout keeps of its choices of a machine font stays
+// within its memory bound: here ten thousand letters no font has, each with more marks than a
+// letter keeps, whose choices would take more than the bound if they were all kept.
+TEST(GraphicTextLayout, FontChoicesKeptStayWithinTheirMemoryHoweverLongTheLetters) {
+  constexpr long long kBoundBytes = 2 << 20;
+  constexpr int kLetters = 10000, kMarks = 40;
+  std::u32string text;
+  for (char32_t cp = 0x40000; cp < 0x40000 + kLetters; ++cp) {
+    text += cp;
+    text.append(kMarks, U'\u0301');
+  }
+  const Layout l = layout(defaultFont(), utf8(text).constData(), 8);
+  EXPECT_EQ(l.result, kLetters * (1 + kMarks - kMarksKept));
+  const long long bytes = NativeGraphic::get().fontChoiceBytes();
+  EXPECT_GT(bytes, 0);
+  EXPECT_LE(bytes, kBoundBytes);
+  EXPECT_LE(NativeGraphic::get().fontChoicesKept(), 16384);
+  EXPECT_EQ(layout(defaultFont(), "Hi 你好", 64).result, 0);
+}

@@ -132,3 +132,30 @@ TEST(TextImportTest, WordSpacingWidensEachBlankAndARebuildKeepsIt) {
         }
     }
 }
+
+// A letter with tens of thousands of marks imports (in time that grows with the file, as the
+// benchmark shows) as the letter with the marks a letter keeps; those beyond draw nothing and are
+// told as letters no font has. The text keeps them all.
+TEST(TextImportTest, ALetterWithTensOfThousandsOfMarksImportsAndTellsTheMarksBeyondTheBound) {
+    const QByteArray font = fontAsset(":/assets/fonts/Aclonica.ttf");
+    constexpr int kKept = 30, kMarks = 16000;
+    const auto content = [](int marks) {
+        return QStringLiteral("\u0628") + QString(marks, QChar(0x064E)) + QStringLiteral("\u0643\u0645");
+    };
+    const auto imported = [&](int marks) {
+        return tree(QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\"><text x=\"10\" y=\"80\" font-size=\"40\">") +
+                        content(marks) + QStringLiteral("</text></svg>"),
+                    font);
+    };
+    const SvgParseResponse kept = imported(kKept), many = imported(kMarks);
+    ASSERT_TRUE(kept.root);
+    ASSERT_TRUE(many.root);
+    ASSERT_EQ(kinds(*many.root), "TextLayer");
+    ASSERT_EQ(kinds(*kept.root), "TextLayer");
+    EXPECT_EQ(many.lettersWithoutFont, kept.lettersWithoutFont + kMarks - kKept);
+    EXPECT_EQ(many.unreadable, 0);
+    auto* text = static_cast<TextLayer*>(many.root->children[0].get());
+    EXPECT_EQ(text->text, content(kMarks));
+    EXPECT_EQ(text->lettersWithoutFont, many.lettersWithoutFont);
+    EXPECT_EQ(text->path, static_cast<TextLayer*>(kept.root->children[0].get())->path);
+}

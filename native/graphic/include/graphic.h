@@ -168,6 +168,10 @@ GRAPHIC_API void text_property(ResvgRenderText* text, graphic_transform_cb on_tr
  * A letter is an extended grapheme cluster: a letter with its marks, a Hangul syllable of
  * conjoining jamo, an emoji sequence, an Indic conjunct. Default ignorable code points (joiners,
  * direction marks, variation selectors) and controls show nothing; every other one needs a glyph.
+ * A letter keeps at most 30 code points after it (the marks Unicode's stream-safe text keeps in
+ * a row): those of its cluster, and the marks and default ignorables that follow it, as the
+ * shaper puts a mark on the letter before it through them. Those beyond are not drawn, and each
+ * that would show counts as a letter no font has.
  * Two spacings, in output units: letter_space goes between every two letters of a line that show
  * (nothing after the last), except between two letters of a cursive script that join, such as
  * those inside an Arabic word; word_space after every blank, as SVG word-spacing does.
@@ -188,6 +192,9 @@ GRAPHIC_API int text_layout(const unsigned char* font, int font_len, const char*
 /* How many letters text_layout keeps its choice of a machine font for, so that it looks each up
  * once: at most 16384, however many distinct letters it has laid out. -1 on failure. */
 GRAPHIC_API long long graphic_text_font_choices_kept(void);
+/* The memory those kept choices take, counted generously (never less than they hold): at most
+ * 2 MiB (2097152 bytes), however long the letters. -1 on failure. */
+GRAPHIC_API long long graphic_text_font_choices_bytes(void);
 
 GRAPHIC_API void resvg_path_destroy(ResvgRenderPath* path);
 GRAPHIC_API void resvg_group_destroy(ResvgRenderGroup* group);

@@ -282,6 +282,14 @@ long long graphic_text_font_choices_kept(void) {
   }
 }
 
+long long graphic_text_font_choices_bytes(void) {
+  try {
+    return graphic::keptFontChoiceBytes();
+  } catch (...) {
+    return -1;
+  }
+}
+
 void resvg_path_destroy(ResvgRenderPath* path) { delete path; }
 void resvg_group_destroy(ResvgRenderGroup* group) { delete group; }
 void resvg_image_destroy(ResvgRenderImage* image) { delete image; }

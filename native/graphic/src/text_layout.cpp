@@ -165,9 +165,11 @@ class MachineFonts {
 
   std::mutex mutex;
 
-  // How many clusters' choices are kept at most: texts have few distinct letters, a hostile or
-  // merely huge one has any number, and each kept choice costs about 70 bytes.
+  // How many clusters' choices are kept at most, and the memory they may take: texts have few
+  // distinct letters, a hostile or merely huge one has any number, and a letter's marks make its
+  // key longer.
   static constexpr size_t kKeptChoices = 16384;
+  static constexpr size_t kKeptBytes = size_t{2} << 20;
 
   // The first installed font that has the whole cluster (a letter and its marks); null when none has.
   const LayoutFace* faceFor(const std::u32string& cluster) {
@@ -176,15 +178,20 @@ class MachineFonts {
     const LayoutFace* found = old != older_.end() ? old->second : search(cluster);
     // Two generations: when the recent one is full it becomes the older one and the choices
     // not asked for since are dropped, so that the letters in use stay.
-    if (recent_.size() >= kKeptChoices / 2) {
+    const size_t cost = costOf(cluster);
+    if (recent_.size() >= kKeptChoices / 2 || recentBytes_ + cost > kKeptBytes / 2) {
       older_ = std::move(recent_);
       recent_.clear();
+      olderBytes_ = recentBytes_;
+      recentBytes_ = 0;
     }
     recent_.emplace(cluster, found);
+    recentBytes_ += cost;
     return found;
   }
 
   size_t keptChoices() const { return recent_.size() + older_.size(); }
+  size_t keptBytes() const { return recentBytes_ + olderBytes_; }
 
   MachineFonts(const MachineFonts&) = delete;
   MachineFonts& operator=(const MachineFonts&) = delete;
@@ -258,9 +265,14 @@ class MachineFonts {
     return c.face.get();
   }
 
+  // What a kept choice takes at most: its node and bucket in the table with the allocator's
+  // overhead, and its key where the string does not hold it in place.
+  static size_t costOf(const std::u32string& key) { return 128 + key.size() * sizeof(char32_t); }
+
   FtLibrary ft_;
   std::vector<Candidate> candidates_;
   std::unordered_map<std::u32string, const LayoutFace*> recent_, older_;
+  size_t recentBytes_ = 0, olderBytes_ = 0;
 };
 
 // The machine's fonts for one layout: looked up, and locked, only when a letter needs them, and
@@ -288,7 +300,8 @@ bool invisible(hb_codepoint_t cp) {
   return u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) || u_charType(c) == U_CONTROL_CHAR;
 }
 
-// ICU's extended grapheme cluster breaks, for one layout: an iterator is not shared between threads.
+// ICU's extended grapheme cluster breaks. An iterator is not shared between threads, and opening
+// one costs more than laying out a short text: each thread keeps the one it opens.
 class GraphemeBreaks {
  public:
   GraphemeBreaks() {
@@ -307,6 +320,44 @@ class GraphemeBreaks {
  private:
   UBreakIterator* it_ = nullptr;
 };
+
+// A letter keeps this many code points after it, as many marks as Unicode's stream-safe text
+// keeps in a row: more than any script puts on a letter. Shaping a letter costs the square of
+// its marks, so a longer run of them would freeze the layout; the rest is not drawn.
+constexpr size_t kMarksKept = 30;
+
+// Whether the shaper puts a mark that follows this code point on the letter before it: a mark
+// does, and so does a default ignorable, which it skips. A control stops it.
+bool passesMarksOn(hb_codepoint_t cp, bool hidden) {
+  if (hidden) return u_charType(static_cast<UChar32>(cp)) != U_CONTROL_CHAR;
+  if (cp < 0x300) return false;  // no mark before the combining diacritics
+  switch (hb_unicode_general_category(unicode(), cp)) {
+    case HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK:
+    case HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK:
+    case HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
 
 bool isBlank(hb_codepoint_t cp) {
   return hb_unicode_general_category(unicode(), cp) == HB_UNICODE_GENERAL_CATEGORY_SPACE_SEPARATOR;
@@ -331,6 +382,7 @@ struct LineLetters {
   std::vector<unsigned> clusterStart;  // each cluster's first code point, then the number of them
   std::vector<char> clusterShows;      // whether a cluster has a code point that shows
   std::vector<unsigned> piece;         // each cluster's run of joined letters
+  std::vector<char> dropped;           // whether a code point goes beyond what a letter keeps
   std::vector<const LayoutFace*> faces;
   std::vector<hb_script_t> scripts;
   std::vector<FriBidiCharType> types;
@@ -398,8 +450,12 @@ struct LineLetters {
       }
     }
     clusterStart.push_back(static_cast<unsigned>(n));
+    findShowingClusters();
+  }
+
+  void findShowingClusters() {
     clusterShows.assign(clusterStart.size() - 1, false);
-    for (size_t k = 0; k < n; ++k)
+    for (size_t k = 0; k < cps.size(); ++k)
       if (!hidden[k]) clusterShows[clusterOf[k]] = true;
   }
 
@@ -436,6 +492,54 @@ struct LineLetters {
       }
       joinsOn = type == U_JT_DUAL_JOINING || type == U_JT_LEFT_JOINING || type == U_JT_JOIN_CAUSING;
     }
+  }
+
+  // Takes out of the line what goes on a letter beyond the first kMarksKept code points after it:
+  // those of its own cluster, and the marks and ignorables that follow it in clusters of their
+  // own, which the shaper puts on it too. Counts in `missing` those that would show. Returns
+  // false, changing nothing, when no letter has that many; else `kept` holds the line without
+  // them, decoded through `buf`, and the clusters that had nothing else are gone.
+  bool dropMarksBeyondTheBound(std::string& kept, hb_buffer_t* buf, int& missing) {
+    const size_t n = cps.size();
+    // How far after its letter the code point at k stands, given how far the one before it does:
+    // 0 for a letter, and for the line's first.
+    const auto onLetter = [&](size_t k, size_t before) -> size_t {
+      const bool letter = k == 0 || (clusterStart[clusterOf[k]] == k && !passesMarksOn(cps[k], hidden[k]));
+      return letter ? 0 : before + 1;
+    };
+    size_t on = 0, k = 0;
+    for (; k < n; ++k)
+      if ((on = onLetter(k, on)) > kMarksKept) break;
+    if (k == n) return false;
+    dropped.assign(n, false);
+    on = 0;
+    for (k = 0; k < n; ++k) dropped[k] = (on = onLetter(k, on)) > kMarksKept;
+
+    kept.clear();
+    size_t w = 0, clusters = 0;
+    unsigned previous = UINT_MAX;  // the cluster of the code point before
+    for (k = 0; k < n; ++k) {
+      const unsigned cluster = clusterOf[k];
+      const bool starts = cluster != previous;
+      previous = cluster;
+      if (dropped[k]) {
+        if (!hidden[k]) ++missing;
+        continue;
+      }
+      // A cluster keeps its first code point or nothing: what goes on a letter only grows along it.
+      if (starts) clusterStart[clusters++] = static_cast<unsigned>(w);
+      hidden[w] = hidden[k];
+      clusterOf[w] = static_cast<unsigned>(clusters - 1);
+      appendUtf8(kept, static_cast<char32_t>(cps[k]));
+      ++w;
+    }
+    clusterStart.resize(clusters);
+    clusterStart.push_back(static_cast<unsigned>(w));
+    hidden.resize(w);
+    clusterOf.resize(w);
+    decode(kept, buf);
+    findShowingClusters();
+    return true;
   }
 
   // Which font draws each letter with its marks: the text's own font when it has all of them,
@@ -595,7 +699,7 @@ int layoutText(const unsigned char* font, size_t fontLen, std::string_view text,
   if (!FT_IS_SCALABLE(own.ft)) return -1;
 
   Fallback fallback;  // for the letters the font lacks
-  const GraphemeBreaks breaks;
+  thread_local const GraphemeBreaks breaks;
   std::unique_ptr<hb_buffer_t, decltype(&hb_buffer_destroy)> buf(hb_buffer_create(), hb_buffer_destroy);
   const double lineHeight = (own.ft->height > 0 ? own.ft->height : own.upem * 1.2) * (fontSize / own.upem) *
                             (lineSpace > 0 ? lineSpace : 1);
@@ -606,6 +710,7 @@ int layoutText(const unsigned char* font, size_t fontLen, std::string_view text,
   std::vector<double> widths;
   LineLetters letters;
   std::vector<Run> runs;
+  std::string shortened;  // a line whose letters had more marks than are kept
   size_t start = 0;
   while (start <= text.size()) {
     size_t end = text.find('\n', start);
@@ -615,6 +720,7 @@ int layoutText(const unsigned char* font, size_t fontLen, std::string_view text,
     start = end + 1;
     letters.decode(line, buf.get());
     letters.findClusters(breaks.get());
+    if (letters.dropMarksBeyondTheBound(shortened, buf.get(), missing)) line = shortened;
     letters.findJoins();
     letters.chooseFaces(own, fallback, missing);
     letters.resolveScripts();
@@ -695,6 +801,12 @@ long long keptFontChoices() {
   MachineFonts& fonts = MachineFonts::instance();
   const std::lock_guard<std::mutex> lock(fonts.mutex);
   return static_cast<long long>(fonts.keptChoices());
+}
+
+long long keptFontChoiceBytes() {
+  MachineFonts& fonts = MachineFonts::instance();
+  const std::lock_guard<std::mutex> lock(fonts.mutex);
+  return static_cast<long long>(fonts.keptBytes());
 }
 
 }  // namespace graphic

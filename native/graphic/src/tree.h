@@ -126,12 +126,15 @@ struct TextLayoutSink {
 
 // Each line in reading order (Unicode bidirectional algorithm). `letterSpace` goes between every two
 // letters, `wordSpace` after every blank. A letter with marks the font lacks comes from the first
-// font on the machine that has them all. Returns the number of letters that no font has whole
-// (drawn as nothing), or -1 when the font bytes cannot be read or a point of the outline would not
+// font on the machine that has them all. A letter keeps at most 30 marks and code points after it.
+// Returns the number of letters that no font has whole (drawn as nothing), the marks beyond that
+// bound included, or -1 when the font bytes cannot be read or a point of the outline would not
 // be finite, also in single precision.
 int layoutText(const unsigned char* font, size_t fontLen, std::string_view text, double fontSize,
                double letterSpace, double wordSpace, double lineSpace, int align, TextLayoutSink& sink);
 // How many letters' choices of a machine font the layout keeps (bounded).
 long long keptFontChoices();
+// The memory those choices take, counted generously (bounded).
+long long keptFontChoiceBytes();
 
 }  // namespace graphic
