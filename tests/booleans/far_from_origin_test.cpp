@@ -426,12 +426,12 @@ INSTANTIATE_TEST_SUITE_P(
                               QRectF(3000, 0, 20, 20)}),
     [](const ::testing::TestParamInfo<ThinRow>& info) { return std::string(info.param.name); });
 
-// An operand beside a square `distance` away (20 x 20 unless a row says): a line of text as outlines, `letters` letters
-// of `text` in `font`, `size` units high, or where no font is given, the outline of path data
-// `text`, of size `size` (a square's side, a ring's diameter). The grid the two share has the
-// float step of that distance. Where rounding to it visibly changes a contour of the operand, or
-// an outer contour with its holes, that can be seen beside the rest of it, the weld and the
-// difference refuse, however long the line: a step of a sixteenth and more beside 4-unit Hangul,
+// An operand beside a square `distance` away (20 x 20 unless a row says): a line of text as
+// outlines, `letters` letters of `text` in `font`, `size` units high, or where no font is given,
+// the outline of path data `text`, of size `size` (a square's side, a ring's diameter). The grid
+// the two share has the float step of that distance. Where rounding to it visibly changes a
+// contour of the operand, or an outer contour with its holes, that can be seen beside the rest of
+// it, the weld and the difference refuse, however long the line: a step of a sixteenth and more beside 4-unit Hangul,
 // beside a unit square it makes a sixteenth narrower and taller, beside a plus sign one bar of
 // which it makes a tenth thinner and the other a tenth thicker, though neither's area changes, or
 // beside a ring 4 across whose wall, a sixteenth to a sixth, it thins and thickens though neither
@@ -520,17 +520,21 @@ constexpr const char* kPlus =
 // A 500-unit square, alone and with a speck a hundredth of a unit across beside it.
 constexpr const char* kLargeSquare = "M0.1 0.1H500.1V500.1H0.1Z";
 constexpr const char* kLargeSquareAndSpeck = "M0.1 0.1H500.1V500.1H0.1Z M600.1 0.1L600.11 0.1L600.1 0.11Z";
-// Rings 4 across in quarter arcs, their holes running the other way: with a wall of 0.125 its corners as flattened
-// there lie on the grid, which changes nothing; 0.095 becomes 0.125 there, 0.169 becomes 0.1875,
-// and 0.065 moved by 0.03 becomes 0.125.
+// Rings 4 across in quarter arcs, their holes running the other way. Flattened 1,000,000 out, a
+// wall of 0.125 has its corners on the grid, which changes nothing; 0.095 becomes 0.125 there,
+// 0.169 becomes 0.1875, and 0.065 moved by 0.03 becomes 0.125.
 constexpr const char* kRing =
-    "M0 2A2 2 0 0 1 2 0A2 2 0 0 1 4 2A2 2 0 0 1 2 4A2 2 0 0 1 0 2Z M0.125 2A1.875 1.875 0 0 0 2 3.875A1.875 1.875 0 0 0 3.875 2A1.875 1.875 0 0 0 2 0.125A1.875 1.875 0 0 0 0.125 2Z";
+    "M0 2A2 2 0 0 1 2 0A2 2 0 0 1 4 2A2 2 0 0 1 2 4A2 2 0 0 1 0 2Z "
+    "M0.125 2A1.875 1.875 0 0 0 2 3.875A1.875 1.875 0 0 0 3.875 2A1.875 1.875 0 0 0 2 0.125A1.875 1.875 0 0 0 0.125 2Z";
 constexpr const char* kRing095 =
-    "M0 2A2 2 0 0 1 2 0A2 2 0 0 1 4 2A2 2 0 0 1 2 4A2 2 0 0 1 0 2Z M0.095 2A1.905 1.905 0 0 0 2 3.905A1.905 1.905 0 0 0 3.905 2A1.905 1.905 0 0 0 2 0.095A1.905 1.905 0 0 0 0.095 2Z";
+    "M0 2A2 2 0 0 1 2 0A2 2 0 0 1 4 2A2 2 0 0 1 2 4A2 2 0 0 1 0 2Z "
+    "M0.095 2A1.905 1.905 0 0 0 2 3.905A1.905 1.905 0 0 0 3.905 2A1.905 1.905 0 0 0 2 0.095A1.905 1.905 0 0 0 0.095 2Z";
 constexpr const char* kRing169 =
-    "M0 2A2 2 0 0 1 2 0A2 2 0 0 1 4 2A2 2 0 0 1 2 4A2 2 0 0 1 0 2Z M0.169 2A1.831 1.831 0 0 0 2 3.831A1.831 1.831 0 0 0 3.831 2A1.831 1.831 0 0 0 2 0.169A1.831 1.831 0 0 0 0.169 2Z";
+    "M0 2A2 2 0 0 1 2 0A2 2 0 0 1 4 2A2 2 0 0 1 2 4A2 2 0 0 1 0 2Z "
+    "M0.169 2A1.831 1.831 0 0 0 2 3.831A1.831 1.831 0 0 0 3.831 2A1.831 1.831 0 0 0 2 0.169A1.831 1.831 0 0 0 0.169 2Z";
 constexpr const char* kMovedRing065 =
-    "M0.03 2.03A2 2 0 0 1 2.03 0.03A2 2 0 0 1 4.03 2.03A2 2 0 0 1 2.03 4.03A2 2 0 0 1 0.03 2.03Z M0.095 2.03A1.935 1.935 0 0 0 2.03 3.965A1.935 1.935 0 0 0 3.965 2.03A1.935 1.935 0 0 0 2.03 0.095A1.935 1.935 0 0 0 0.095 2.03Z";
+    "M0.03 2.03A2 2 0 0 1 2.03 0.03A2 2 0 0 1 4.03 2.03A2 2 0 0 1 2.03 4.03A2 2 0 0 1 0.03 2.03Z "
+    "M0.095 2.03A1.935 1.935 0 0 0 2.03 3.965A1.935 1.935 0 0 0 3.965 2.03A1.935 1.935 0 0 0 2.03 0.095A1.935 1.935 0 0 0 0.095 2.03Z";
 // A unit square that a grid of a sixteenth leaves 1 x 1, moved 0.03 down and left.
 constexpr const char* kMovedUnitSquare = "M0.03 0.03H1.03V1.03H0.03Z";
 // An 8 x 8 square 100,000,000 units out on both axes, on the grid of its float step, 8.
@@ -540,6 +544,7 @@ INSTANTIATE_TEST_SUITE_P(
     Booleans, TextBesideAFarSquare,
     ::testing::Values(TextRow{"russian_at_300000", kDejaVu, "Привет, мир", 11, 12, 3e5, false},
                       TextRow{"chinese_at_300000", kMicroHei, "你好世界，谢谢", 7, 12, 3e5, false},
+                      TextRow{"arabic_at_300000", kDejaVu, "مرحبا بالعالم", 13, 12, 3e5, false},
                       TextRow{"korean_at_300000", kMicroHei, "안녕하세요 세계", 8, 12, 3e5, false},
                       TextRow{"long_korean_at_300000", kMicroHei, "안녕하세요 세계", 32, 12, 3e5, false},
                       TextRow{"small_korean_at_100000", kMicroHei, "안녕하세요 세계", 8, 4, 1e5, false},

@@ -157,8 +157,8 @@ Vec2 gridMove(Vec2 p, const Grid& g) {
     return {(double(roundToGrid(q.x)) - q.x) * inv, (double(roundToGrid(q.y)) - q.y) * inv};
 }
 
-// The move of the contours `ids` that their outlines share: their points' moves along them,
-// weighted by the length beside each point.
+// The move of the contours `ids` that their outlines share: the mean of their edges' moves (that of
+// their ends), weighted by the edges' lengths.
 Vec2 sharedMove(const Flat& f, const std::vector<size_t>& ids, const Grid& g) {
     Vec2 sum{0, 0};
     double length = 0;
@@ -166,10 +166,13 @@ Vec2 sharedMove(const Flat& f, const std::vector<size_t>& ids, const Grid& g) {
         const ContourShape& s = f.shapes[id];
         const Vec2* pts = f.points.data() + s.begin;
         const size_t n = s.end - s.begin;
+        Vec2 dp = gridMove(pts[n - 1], g);
         for (size_t i = 0; i < n; ++i) {
-            const double len = pathgeom::length(pts[i + 1 == n ? 0 : i + 1] - pts[i]) + pathgeom::length(pts[i] - pts[i == 0 ? n - 1 : i - 1]);
-            sum = sum + gridMove(pts[i], g) * (0.5 * len);
-            length += len * 0.5;
+            const Vec2 dn = gridMove(pts[i], g);
+            const double len = pathgeom::length(pts[i] - pts[i == 0 ? n - 1 : i - 1]);
+            sum = sum + (dp + dn) * (0.5 * len);
+            length += len;
+            dp = dn;
         }
     }
     return length > 0 ? sum * (1.0 / length) : Vec2{0, 0};
