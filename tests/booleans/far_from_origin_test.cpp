@@ -429,17 +429,18 @@ INSTANTIATE_TEST_SUITE_P(
 // An operand beside a square `distance` away (20 x 20 unless a row says): a line of text as
 // outlines, `letters` letters of `text` in `font`, `size` units high, or where no font is given,
 // the outline of path data `text`, of size `size` (a square's side, a ring's diameter). The grid
-// the two share has the float step of that distance. Where rounding to it visibly changes a
-// contour of the operand, or an outer contour with its holes, that can be seen beside the rest of
-// it, the weld and the difference refuse, however long the line: a step of a sixteenth and more beside 4-unit Hangul,
-// beside a unit square it makes a sixteenth narrower and taller, beside a plus sign one bar of
-// which it makes a tenth thinner and the other a tenth thicker, though neither's area changes, or
-// beside a ring 4 across whose wall, a sixteenth to a sixth, it thins and thickens though neither
-// circle alone shows it. Elsewhere they answer: a thirty-second beside 12-unit letters, a
-// hundred-and-twenty-eighth beside 4-unit ones or beside that ring, a two-hundred-and-fifty-sixth
-// beside a 500-unit square, with or without a speck a hundredth of a unit across that it loses; a
-// sixteenth beside a unit square it moves whole by `move` or beside a ring whose corners lie on
-// it, and a step of 8 beside an 8 x 8 square on it, 100,000,000 out beside a 200-unit square.
+// the two share has the float step of that distance. Where rounding to it visibly changes a contour
+// of the operand, or an outer contour with its holes, that can be seen beside the rest of it, the
+// weld and the difference refuse, however long the line: a step of a sixteenth and more beside
+// 4-unit Hangul, beside a unit square it makes a sixteenth narrower and taller, beside a plus sign
+// one bar of which it makes a tenth thinner and the other a tenth thicker, though neither's area
+// changes, or beside a ring 4 across whose wall, a sixteenth to a sixth, it thins and thickens
+// though neither circle alone shows it. Elsewhere they answer: a thirty-second beside 12-unit
+// letters, a hundred-and-twenty-eighth beside 4-unit ones or beside that ring, a
+// two-hundred-and-fifty-sixth beside a 500-unit square, with or without a speck a hundredth of a
+// unit across that it loses; a sixteenth beside a unit square it moves whole by `move` or beside a
+// ring whose corners lie on it, and a step of 8 beside an 8 x 8 square on it, 100,000,000 out
+// beside a 200-unit square.
 struct TextRow {
     const char* name;
     const char* font;
