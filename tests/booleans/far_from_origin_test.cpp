@@ -426,16 +426,21 @@ INSTANTIATE_TEST_SUITE_P(
                               QRectF(3000, 0, 20, 20)}),
     [](const ::testing::TestParamInfo<ThinRow>& info) { return std::string(info.param.name); });
 
-// An operand beside a 20 x 20 square `distance` away: a line of text as outlines, `letters` letters
-// of `text` in `font`, `size` units high, or where no font is given, the outline of path data
-// `text`. The grid the two share has the float step of that distance. Where rounding to it visibly
-// changes a contour of the operand that can be seen beside the rest of it, the weld and the
-// difference refuse, however long the line: a step of a sixteenth and more beside 4-unit Hangul,
-// beside a unit square it makes a sixteenth narrower and taller, or beside a plus sign one bar of
-// which it makes a tenth thinner and the other a tenth thicker, though neither's area changes.
-// Elsewhere they answer: a thirty-second beside 12-unit letters, a hundred-and-twenty-eighth
-// beside 4-unit ones, a two-hundred-and-fifty-sixth beside a 500-unit square, with or without a
-// speck a hundredth of a unit across that it loses.
+// An operand beside a square `distance` away (20 x 20 unless a row says): a line of text as
+// outlines, `letters` letters of `text` in `font`, `size` units high, or where no font is given,
+// the outline of path data `text`, of size `size` (a square's side, a ring's diameter). The grid
+// the two share has the float step of that distance. Where rounding to it visibly changes a contour
+// of the operand, or an outer contour with its holes, that can be seen beside the rest of it, the
+// weld and the difference refuse, however long the line: a step of a sixteenth and more beside
+// 4-unit Hangul, beside a unit square it makes a sixteenth narrower and taller, beside a plus sign
+// one bar of which it makes a tenth thinner and the other a tenth thicker, though neither's area
+// changes, or beside a ring 4 across whose wall, a sixteenth to a sixth, it thins and thickens
+// though neither circle alone shows it. Elsewhere they answer: a thirty-second beside 12-unit
+// letters, a hundred-and-twenty-eighth beside 4-unit ones or beside that ring, a
+// two-hundred-and-fifty-sixth beside a 500-unit square, with or without a speck a hundredth of a
+// unit across that it loses; a sixteenth beside a unit square it moves whole by `move` or beside a
+// ring whose corners lie on it, and a step of 8 beside an 8 x 8 square on it, 100,000,000 out
+// beside a 200-unit square.
 struct TextRow {
     const char* name;
     const char* font;
@@ -443,6 +448,8 @@ struct TextRow {
     int letters;
     double size, distance;
     bool refused;
+    double move = 0;
+    double side = 20;  // the far square's
 };
 
 void PrintTo(const TextRow& row, std::ostream* os) { *os << row.name; }
@@ -465,23 +472,16 @@ protected:
         ASSERT_GT(out->contourCount(), row.letters);
     }
 
-    // What of `p` no view shows: each contour's outline moved by a pixel of the contour drawn 400
-    // pixels across, and for a contour smaller than a pixel of `p` so drawn, that pixel.
-    static double unseen(const Path& p) {
-        const QRectF box = p.controlBounds();
-        const double pixel = std::max(box.width(), box.height()) / 400;
-        double out = 0;
-        for (const auto& c : boolean_checks::polylines(p)) {
-            double length = 0, x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+    // What of `p`, of size `size`, no view shows: its outline moved by a pixel of it drawn 400
+    // pixels across, and by `move` where it moves whole.
+    static double unseen(const Path& p, double size, double move = 0) {
+        double length = 0;
+        for (const auto& c : boolean_checks::polylines(p))
             for (size_t i = 0; i < c.size(); ++i) {
                 const auto& q = c[(i + 1) % c.size()];
                 length += std::hypot(q.x - c[i].x, q.y - c[i].y);
-                x0 = std::min(x0, q.x), x1 = std::max(x1, q.x), y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
             }
-            const double extent = std::max(x1 - x0, y1 - y0);
-            out += extent < pixel ? pixel * pixel : length * extent / 400;
-        }
-        return out;
+        return length * (size / 400 + move);
     }
 };
 
@@ -489,7 +489,7 @@ TEST_P(TextBesideAFarSquare, WeldsUnlessTheGridWouldMoveItVisibly) {
     const TextRow& row = GetParam();
     Path text;
     ASSERT_NO_FATAL_FAILURE(operand(row, &text));
-    const Path square = Path().addRect(QRectF(row.distance, 0, 20, 20));
+    const Path square = Path().addRect(QRectF(row.distance, 0, row.side, row.side));
     auto answer = [&](const auto& combine) -> std::optional<Path> {
         try {
             return combine();
@@ -506,8 +506,8 @@ TEST_P(TextBesideAFarSquare, WeldsUnlessTheGridWouldMoveItVisibly) {
     // operands shows, wherever their contours grow or shrink.
     Path both = text;
     both.addPath(square);
-    EXPECT_LT(scanArea(*weld, both, PathOp::Xor), unseen(text) + unseen(square)) << "the weld";
-    EXPECT_LT(scanArea(*cut, text, PathOp::Xor), unseen(text)) << "the difference";
+    EXPECT_LT(scanArea(*weld, both, PathOp::Xor), unseen(text, row.size, row.move) + unseen(square, row.side)) << "the weld";
+    EXPECT_LT(scanArea(*cut, text, PathOp::Xor), unseen(text, row.size, row.move)) << "the difference";
 }
 
 constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -521,11 +521,31 @@ constexpr const char* kPlus =
 // A 500-unit square, alone and with a speck a hundredth of a unit across beside it.
 constexpr const char* kLargeSquare = "M0.1 0.1H500.1V500.1H0.1Z";
 constexpr const char* kLargeSquareAndSpeck = "M0.1 0.1H500.1V500.1H0.1Z M600.1 0.1L600.11 0.1L600.1 0.11Z";
+// Rings 4 across in quarter arcs, their holes running the other way. Flattened 1,000,000 out, a
+// wall of 0.125 has its corners on the grid, which changes nothing; 0.095 becomes 0.125 there,
+// 0.169 becomes 0.1875, and 0.065 moved by 0.03 becomes 0.125.
+constexpr const char* kRing =
+    "M0 2A2 2 0 0 1 2 0A2 2 0 0 1 4 2A2 2 0 0 1 2 4A2 2 0 0 1 0 2Z "
+    "M0.125 2A1.875 1.875 0 0 0 2 3.875A1.875 1.875 0 0 0 3.875 2A1.875 1.875 0 0 0 2 0.125A1.875 1.875 0 0 0 0.125 2Z";
+constexpr const char* kRing095 =
+    "M0 2A2 2 0 0 1 2 0A2 2 0 0 1 4 2A2 2 0 0 1 2 4A2 2 0 0 1 0 2Z "
+    "M0.095 2A1.905 1.905 0 0 0 2 3.905A1.905 1.905 0 0 0 3.905 2A1.905 1.905 0 0 0 2 0.095A1.905 1.905 0 0 0 0.095 2Z";
+constexpr const char* kRing169 =
+    "M0 2A2 2 0 0 1 2 0A2 2 0 0 1 4 2A2 2 0 0 1 2 4A2 2 0 0 1 0 2Z "
+    "M0.169 2A1.831 1.831 0 0 0 2 3.831A1.831 1.831 0 0 0 3.831 2A1.831 1.831 0 0 0 2 0.169A1.831 1.831 0 0 0 0.169 2Z";
+constexpr const char* kMovedRing065 =
+    "M0.03 2.03A2 2 0 0 1 2.03 0.03A2 2 0 0 1 4.03 2.03A2 2 0 0 1 2.03 4.03A2 2 0 0 1 0.03 2.03Z "
+    "M0.095 2.03A1.935 1.935 0 0 0 2.03 3.965A1.935 1.935 0 0 0 3.965 2.03A1.935 1.935 0 0 0 2.03 0.095A1.935 1.935 0 0 0 0.095 2.03Z";
+// A unit square that a grid of a sixteenth leaves 1 x 1, moved 0.03 down and left.
+constexpr const char* kMovedUnitSquare = "M0.03 0.03H1.03V1.03H0.03Z";
+// An 8 x 8 square 100,000,000 units out on both axes, on the grid of its float step, 8.
+constexpr const char* kFarEightSquare = "M100000000 100000000H100000008V100000008H100000000Z";
 
 INSTANTIATE_TEST_SUITE_P(
     Booleans, TextBesideAFarSquare,
     ::testing::Values(TextRow{"russian_at_300000", kDejaVu, "Привет, мир", 11, 12, 3e5, false},
                       TextRow{"chinese_at_300000", kMicroHei, "你好世界，谢谢", 7, 12, 3e5, false},
+                      TextRow{"arabic_at_300000", kDejaVu, "مرحبا بالعالم", 13, 12, 3e5, false},
                       TextRow{"korean_at_300000", kMicroHei, "안녕하세요 세계", 8, 12, 3e5, false},
                       TextRow{"long_korean_at_300000", kMicroHei, "안녕하세요 세계", 32, 12, 3e5, false},
                       TextRow{"small_korean_at_100000", kMicroHei, "안녕하세요 세계", 8, 4, 1e5, false},
@@ -533,10 +553,17 @@ INSTANTIATE_TEST_SUITE_P(
                       TextRow{"long_small_korean_at_1000000", kMicroHei, "안녕하세요 세계", 32, 4, 1e6, true},
                       TextRow{"small_korean_at_4000000", kMicroHei, "안녕하세요 세계", 8, 4, 4e6, true},
                       TextRow{"long_small_korean_at_4000000", kMicroHei, "안녕하세요 세계", 32, 4, 4e6, true},
-                      TextRow{"unit_square_at_1000000", nullptr, kUnitSquare, 0, 0, 1e6, true},
-                      TextRow{"plus_sign_at_1000000", nullptr, kPlus, 0, 0, 1e6, true},
-                      TextRow{"large_square_at_40000", nullptr, kLargeSquare, 0, 0, 4e4, false},
-                      TextRow{"large_square_and_a_speck_at_40000", nullptr, kLargeSquareAndSpeck, 0, 0, 4e4, false}),
+                      TextRow{"unit_square_at_1000000", nullptr, kUnitSquare, 0, 1, 1e6, true},
+                      TextRow{"plus_sign_at_1000000", nullptr, kPlus, 0, 3.6, 1e6, true},
+                      TextRow{"large_square_at_40000", nullptr, kLargeSquare, 0, 500, 4e4, false},
+                      TextRow{"large_square_and_a_speck_at_40000", nullptr, kLargeSquareAndSpeck, 0, 500, 4e4, false},
+                      TextRow{"ring_with_a_wall_of_0_065_at_1000000", nullptr, kMovedRing065, 0, 4, 1e6, true},
+                      TextRow{"ring_with_a_wall_of_0_095_at_1000000", nullptr, kRing095, 0, 4, 1e6, true},
+                      TextRow{"ring_with_a_wall_of_0_169_at_1000000", nullptr, kRing169, 0, 4, 1e6, true},
+                      TextRow{"ring_with_a_wall_of_0_125_on_the_grid_at_1000000", nullptr, kRing, 0, 4, 1e6, false},
+                      TextRow{"ring_with_a_wall_of_0_125_at_100000", nullptr, kRing, 0, 4, 1e5, false},
+                      TextRow{"moved_unit_square_at_1000000", nullptr, kMovedUnitSquare, 0, 1, 1e6, false, 0.03},
+                      TextRow{"eight_unit_square_far_out_beside_one_at_the_origin", nullptr, kFarEightSquare, 0, 8, 0, false, 0, 200}),
     [](const ::testing::TestParamInfo<TextRow>& info) { return std::string(info.param.name); });
 
 // An open pen line of three to six points along one slanted direction, beside a 20 x 20 square

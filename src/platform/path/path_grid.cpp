@@ -3,6 +3,7 @@
 #include "platform/path/path_ops.h"
 #include "platform/path/path_polygons.h"
 
+#include <limits>
 #include <numbers>
 
 namespace pathops {
@@ -21,16 +22,19 @@ constexpr double kFloatGridSteps = kToleranceSteps / kRelativeTolerance;
 constexpr double kToleranceCap = 1e-2;
 // Nor does the straightness tolerance exceed this part.
 constexpr double kStraightnessCap = 1e-3;
-// A pixel of a contour drawn 400 pixels across: rounding that moves no edge of it further shows
+// A pixel of a shape drawn 400 pixels across: rounding that moves no edge of it further shows
 // nothing of it, however much of its area that is (a sliver, a pen line drawn nearly straight).
-// Likewise a contour smaller than that part of its operand shows nothing beside it (a speck).
+// Likewise a contour smaller than that part of its operand shows nothing beside it (a speck), nor
+// do its contours moving against each other by less.
 constexpr double kVisibleShift = 1.0 / 400;
-// Part of a contour's width as a stroke that rounding may add or take unseen, counting how far it
+// Part of a shape's width as a stroke that rounding may add or take unseen, counting how far it
 // moves each edge across itself, so that a stroke made thinner does not make up for another made
 // thicker as it does in the area. Text 12 units high beside a shape 300,000 units away (a grid step
 // of a thirty-second) changes by at most half of that; a unit square beside one 1,000,000 away (a
-// sixteenth) made a sixteenth narrower and taller shows it.
+// sixteenth) made a sixteenth narrower and taller shows it, and so does a ring 4 across with a
+// wall of an eighth there.
 constexpr double kVisibleThinning = 1.0 / 20;
+constexpr const char* kTooSmall = "an operand is too small for the grid its distance from the others needs";
 
 // Moves each vertex to the float point nearest it. That point lies on the grid too: a float is a
 // multiple of its own float step, and where that step is finer than the grid's the grid point was
@@ -140,51 +144,185 @@ namespace {
 
 // A contour's width as a stroke: the short side of the rectangle with its area and outline length
 // (a bar's width, a square's side), or for shapes rounder than a square, its area over a quarter of
-// its length (a circle's diameter).
+// its length (a circle's diameter). A ring's is its wall.
 double strokeWidth(double area, double length) {
     const double half = 0.5 * length;
     return 2.0 * area / (half + std::sqrt(std::max(0.0, half * half - 4.0 * area)));
 }
 
-// The extent of the closed polyline `pts` (of width `width` as a stroke and outline length
-// `length`) where rounding to the grid visibly moves its edges, else 0: somewhere by more than
-// kVisibleShift of that extent, and on the whole by more than kVisibleThinning of its width and
-// more than its own float coordinates could.
-double visibleChange(const std::vector<Vec2>& pts, double width, double length, const Grid& g) {
+// How far rounding to the grid moves a point, in path units.
+Vec2 gridMove(Vec2 p, const Grid& g) {
+    const Vec2 q = g.to(p);
     const double inv = 1.0 / g.scale;
-    // How far rounding moves a point, in path units.
-    auto moved = [&](Vec2 p) {
-        const Vec2 q = g.to(p);
-        return Vec2{(double(roundToGrid(q.x)) - q.x) * inv, (double(roundToGrid(q.y)) - q.y) * inv};
-    };
-    Vec2 lo = pts[0], hi = pts[0];
+    return {(double(roundToGrid(q.x)) - q.x) * inv, (double(roundToGrid(q.y)) - q.y) * inv};
+}
+
+// The move of the contours `ids` that their outlines share: the mean of their edges' moves (that of
+// their ends), weighted by the edges' lengths.
+Vec2 sharedMove(const Flat& f, const std::vector<size_t>& ids, const Grid& g) {
+    Vec2 sum{0, 0};
+    double length = 0;
+    for (size_t id : ids) {
+        const ContourShape& s = f.shapes[id];
+        const Vec2* pts = f.points.data() + s.begin;
+        const size_t n = s.end - s.begin;
+        Vec2 dp = gridMove(pts[n - 1], g);
+        for (size_t i = 0; i < n; ++i) {
+            const Vec2 dn = gridMove(pts[i], g);
+            const double len = pathgeom::length(pts[i] - pts[i == 0 ? n - 1 : i - 1]);
+            sum = sum + (dp + dn) * (0.5 * len);
+            length += len;
+            dp = dn;
+        }
+    }
+    return length > 0 ? sum * (1.0 / length) : Vec2{0, 0};
+}
+
+// Whether rounding to the grid visibly changes the shape the contours `ids` make (one contour, or
+// an outer contour with its holes), of area `area` and seen at `extent`: once the move they all
+// share is taken out (a shape moved whole is no other shape), some edge moves across itself by
+// more than kVisibleShift of the extent, and on the whole the edges move by more than
+// kVisibleThinning of the shape's width as a stroke and more than their own float coordinates
+// could.
+bool visiblyChanged(const Flat& f, const std::vector<size_t>& ids, double area, double extent, const Grid& g) {
+    const Vec2 shared = sharedMove(f, ids, g);
     // Area between each edge and its rounding, counted unsigned; the farthest an edge's end moves
     // across it; what moving points by their own float steps could change.
-    double swept = 0, farthest = 0, slack = 0;
-    const size_t n = pts.size();
-    Vec2 dp = moved(pts[0]);
-    const Vec2 d0 = dp;
-    for (size_t i = 0; i < n; ++i) {
-        const bool last = i + 1 == n;
-        const Vec2 p = pts[i], next = pts[last ? 0 : i + 1];
-        const Vec2 dn = last ? d0 : moved(next);
-        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
-        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
-        const Vec2 e = next - p;
-        const double len = pathgeom::length(e);
-        if (len > 0) {
-            // The ends' moves across the edge, times its length.
-            const double a = dp.x * e.y - dp.y * e.x, b = dn.x * e.y - dn.y * e.x;
-            // Where they move to opposite sides the rounded edge crosses the edge: two triangles.
-            swept += a * b >= 0 ? 0.5 * std::fabs(a + b) : 0.5 * (a * a + b * b) / (std::fabs(a) + std::fabs(b));
-            farthest = std::max(farthest, std::max(std::fabs(a), std::fabs(b)) / len);
-            slack += len * std::min(floatStep(p), floatStep(next));
+    double swept = 0, farthest = 0, slack = 0, length = 0;
+    for (size_t id : ids) {
+        const ContourShape& s = f.shapes[id];
+        const Vec2* pts = f.points.data() + s.begin;
+        const size_t n = s.end - s.begin;
+        length += s.length;
+        Vec2 dp = gridMove(pts[0], g) - shared;
+        const Vec2 d0 = dp;
+        for (size_t i = 0; i < n; ++i) {
+            const bool last = i + 1 == n;
+            const Vec2 p = pts[i], next = pts[last ? 0 : i + 1];
+            const Vec2 dn = last ? d0 : gridMove(next, g) - shared;
+            const Vec2 e = next - p;
+            const double len = pathgeom::length(e);
+            if (len > 0) {
+                // The ends' moves across the edge, times its length.
+                const double a = dp.x * e.y - dp.y * e.x, b = dn.x * e.y - dn.y * e.x;
+                // Where they move to opposite sides the rounded edge crosses the edge: two triangles.
+                swept += a * b >= 0 ? 0.5 * std::fabs(a + b) : 0.5 * (a * a + b * b) / (std::fabs(a) + std::fabs(b));
+                farthest = std::max(farthest, std::max(std::fabs(a), std::fabs(b)) / len);
+                slack += len * std::min(floatStep(p), floatStep(next));
+            }
+            dp = dn;
         }
-        dp = dn;
     }
-    const double extent = std::max(hi.x - lo.x, hi.y - lo.y);
-    const bool visible = farthest > kVisibleShift * extent && swept > 0.5 * kVisibleThinning * width * length && swept > 2.0 * slack;
-    return visible ? extent : 0.0;
+    const double width = strokeWidth(area, length);
+    return farthest > kVisibleShift * extent && swept > 0.5 * kVisibleThinning * width * length && swept > 2.0 * slack;
+}
+
+// Whether `q` lies inside the closed polyline `pts` (even-odd).
+bool inside(Vec2 q, const Vec2* pts, size_t n) {
+    bool in = false;
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+        const Vec2 a = pts[i], b = pts[j];
+        if ((a.y > q.y) != (b.y > q.y) && q.x < a.x + (q.y - a.y) * (b.x - a.x) / (b.y - a.y)) in = !in;
+    }
+    return in;
+}
+
+// Beyond this many kept contours an operand's holes are not matched to their outer contours (the
+// search grows with their square where many stand side by side); each contour is still judged.
+constexpr size_t kHoleSearchLimit = 3000;
+
+// Refuses where an outer contour with its holes, judged as one shape (a ring by its wall, which
+// neither of its contours shows alone), is visibly changed. `least` is the extent below which a
+// shape shows nothing beside its operand; `reach` how far rounding moves a point.
+void requireWallsKept(const Flat& f, PathFillType fill, double least, double reach, const Grid& g) {
+    const size_t n = f.shapes.size();
+    if (n < 2 || n > kHoleSearchLimit) return;
+    auto area = [&](size_t k) { return 0.5 * std::fabs(f.shapes[k].twice); };
+    auto thin = [&](double a, double length) { return reach > 0.5 * kVisibleThinning * strokeWidth(std::max(0.0, a), length); };
+    // Each contour's candidates for the one around it: larger, with a box holding its box. Swept
+    // along x, so that only contours whose boxes overlap in x are compared.
+    std::vector<size_t> order(n);
+    for (size_t k = 0; k < n; ++k) order[k] = k;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const double la = f.shapes[a].lo.x, lb = f.shapes[b].lo.x;
+        return la != lb ? la < lb : area(a) > area(b);
+    });
+    std::vector<std::pair<size_t, size_t>> around;  // (contour, candidate)
+    std::vector<size_t> open;
+    for (size_t c : order) {
+        const ContourShape& s = f.shapes[c];
+        std::erase_if(open, [&](size_t o) { return f.shapes[o].hi.x < s.lo.x; });
+        for (size_t o : open) {
+            const ContourShape& t = f.shapes[o];
+            if (t.hi.x >= s.hi.x && t.lo.y <= s.lo.y && t.hi.y >= s.hi.y && area(o) > area(c)) around.emplace_back(c, o);
+        }
+        open.push_back(c);
+    }
+    if (around.empty()) return;
+    // Only an outer contour that all the candidates inside it, taken as holes, would leave thin
+    // enough for rounding to show needs its holes found.
+    std::vector<double> within(n, 0.0), withinLength(n, 0.0);
+    for (const auto& [c, o] : around) {
+        within[o] += area(c);
+        withinLength[o] += f.shapes[c].length;
+    }
+    bool any = false;
+    for (size_t o = 0; o < n && !any; ++o) any = within[o] > 0 && thin(area(o) - within[o], f.shapes[o].length + withinLength[o]);
+    if (!any) return;
+    // The contour directly around each (the smallest candidate holding its first point), and the
+    // winding inside each, found as needed.
+    std::sort(around.begin(), around.end(), [&](const auto& x, const auto& y) {
+        return x.first != y.first ? x.first < y.first : area(x.second) < area(y.second);
+    });
+    std::vector<long> parent(n, -2);
+    std::vector<int> winding(n, 0);
+    std::vector<bool> wound(n, false);
+    auto parentOf = [&](size_t c) -> long {
+        if (parent[c] != -2) return parent[c];
+        parent[c] = -1;
+        const Vec2 q = f.points[f.shapes[c].begin];
+        auto it = std::lower_bound(around.begin(), around.end(), c, [](const auto& x, size_t k) { return x.first < k; });
+        for (; it != around.end() && it->first == c; ++it) {
+            const ContourShape& o = f.shapes[it->second];
+            if (inside(q, f.points.data() + o.begin, o.end - o.begin)) {
+                parent[c] = long(it->second);
+                break;
+            }
+        }
+        return parent[c];
+    };
+    auto windingOf = [&](size_t c) {
+        std::vector<size_t> chain{c};
+        for (long p = parentOf(c); p >= 0 && !wound[size_t(p)]; p = parentOf(size_t(p))) chain.push_back(size_t(p));
+        for (size_t i = chain.size(); i-- > 0;) {
+            const size_t k = chain[i];
+            const long p = parentOf(k);
+            const double t = f.shapes[k].twice;
+            winding[k] = (p >= 0 ? winding[size_t(p)] : 0) + (t > 0 ? 1 : (t < 0 ? -1 : 0));
+            wound[k] = true;
+        }
+        return winding[c];
+    };
+    auto filled = [fill](int w) { return fill == PathFillType::EvenOdd ? (w & 1) != 0 : w != 0; };
+    std::vector<std::vector<size_t>> holes(n);
+    for (const auto& [c, o] : around)
+        if (within[o] > 0 && thin(area(o) - within[o], f.shapes[o].length + withinLength[o]) && parentOf(c) == long(o) &&
+            filled(windingOf(o)) && !filled(windingOf(c)))
+            holes[o].push_back(c);
+    for (size_t o = 0; o < n; ++o) {
+        if (holes[o].empty()) continue;
+        const ContourShape& s = f.shapes[o];
+        const double extent = std::max(s.hi.x - s.lo.x, s.hi.y - s.lo.y);
+        double a = area(o), length = s.length;
+        for (size_t h : holes[o]) {
+            a -= area(h);
+            length += f.shapes[h].length;
+        }
+        if (extent < least || !thin(a, length)) continue;
+        std::vector<size_t> ids{o};
+        ids.insert(ids.end(), holes[o].begin(), holes[o].end());
+        if (visiblyChanged(f, ids, std::max(0.0, a), extent, g)) throw PathOpsError(kTooSmall);
+    }
 }
 
 }  // namespace
@@ -193,8 +331,10 @@ void addContour(Flat& out, const std::vector<Vec2>& pts, const Grid& g, int cont
     if (pts.size() < 2) return;
     ClipperLib::Path poly;
     poly.reserve(pts.size());
-    // Twice the signed area about the first point, and the length.
-    double twice = 0, length = 0;
+    // Twice the signed area about the first point, the length, the box, and the least of the points'
+    // larger coordinates (whose float step is the finest).
+    double twice = 0, length = 0, nearest = std::numeric_limits<double>::infinity();
+    Vec2 lo = pts[0], hi = pts[0];
     const size_t n = pts.size();
     for (size_t i = 0; i < n; ++i) {
         const ClipperLib::IntPoint ip = toGrid(pts[i], g);
@@ -204,13 +344,26 @@ void addContour(Flat& out, const std::vector<Vec2>& pts, const Grid& g, int cont
         length += std::sqrt(d.x * d.x + d.y * d.y);
         const Vec2 a = pts[i] - pts[0], b = next - pts[0];
         twice += a.x * b.y - a.y * b.x;
+        if (out.judged) {
+            lo = {std::min(lo.x, pts[i].x), std::min(lo.y, pts[i].y)};
+            hi = {std::max(hi.x, pts[i].x), std::max(hi.y, pts[i].y)};
+            nearest = std::min(nearest, std::max(std::fabs(pts[i].x), std::fabs(pts[i].y)));
+        }
     }
-    // Rounding moves a point by at most half a step each way, step / sqrt(2) in all. Only where that
-    // exceeds the part of the contour's width it may move its edges by unseen, as for small contours
-    // far from the grid's origin, is what it does measured.
-    const double width = strokeWidth(0.5 * std::fabs(twice), length);
-    if (std::numbers::sqrt2 / 2 / g.scale > 0.5 * kVisibleThinning * width)
-        out.changedSize = std::max(out.changedSize, visibleChange(pts, width, length, g));
+    // Rounding moves a point by at most half a grid step each way, and the judging counts no more
+    // than its own float coordinates could move (see visiblyChanged): where every point's float
+    // step is a grid step or more, nothing of it can count.
+    if (out.judged && floatStep(nearest) < 1.0 / g.scale) {
+        ContourShape s;
+        s.begin = out.points.size();
+        out.points.insert(out.points.end(), pts.begin(), pts.end());
+        s.end = out.points.size();
+        s.twice = twice;
+        s.length = length;
+        s.lo = lo;
+        s.hi = hi;
+        out.shapes.push_back(s);
+    }
     // A contour that ends where it started does not repeat its first point.
     while (poly.size() > 1 && poly.back() == poly.front()) poly.pop_back();
     if (poly.size() >= 3) {
@@ -222,12 +375,46 @@ void addContour(Flat& out, const std::vector<Vec2>& pts, const Grid& g, int cont
 // A grid fine enough for the largest coordinate of all operands is too coarse for a small shape
 // far from it. What it does to a shape large beside its step (a sliver, a pen line drawn nearly
 // straight, a line of text) shows nothing at the shape's size, however much of its area that is;
-// what it does to a speck beside a large contour of the same operand shows nothing beside that.
-void requireKeptByGrid(const Flat& f, const Path& operand) {
-    if (f.changedSize == 0) return;
+// what it does to a speck beside a large contour of the same operand shows nothing beside that,
+// nor does a move that the whole operand shares.
+void requireKeptByGrid(const Flat& f, const Path& operand, const Grid& g) {
+    if (f.shapes.empty()) return;
     const QRectF box = operand.controlBounds();
-    if (f.changedSize >= kVisibleShift * std::max(box.width(), box.height()))
-        throw PathOpsError("an operand is too small for the grid its distance from the others needs");
+    const double least = kVisibleShift * std::max(box.width(), box.height());
+    // Rounding moves a point by at most half a step each way, step / sqrt(2) in all. Only where that
+    // exceeds the part of a shape's width it may move its edges by unseen, as for small shapes far
+    // from the grid's origin, is what it does measured.
+    const double reach = std::numbers::sqrt2 / 2 / g.scale;
+    std::vector<size_t> one(1);
+    for (size_t k = 0; k < f.shapes.size(); ++k) {
+        const ContourShape& s = f.shapes[k];
+        const double extent = std::max(s.hi.x - s.lo.x, s.hi.y - s.lo.y), area = 0.5 * std::fabs(s.twice);
+        if (extent < least || reach <= 0.5 * kVisibleThinning * strokeWidth(area, s.length)) continue;
+        one[0] = k;
+        if (visiblyChanged(f, one, area, extent, g)) throw PathOpsError(kTooSmall);
+    }
+    requireWallsKept(f, operand.fillType(), least, reach, g);
+    // The contours' moves against each other, where two of them can move apart by more than a
+    // pixel of the operand.
+    if (2.0 * reach <= least || f.shapes.size() < 2) return;
+    std::vector<Vec2> moves;
+    Vec2 mean{0, 0};
+    double length = 0;
+    for (size_t k = 0; k < f.shapes.size(); ++k) {
+        one[0] = k;
+        moves.push_back(sharedMove(f, one, g));
+        mean = mean + moves.back() * f.shapes[k].length;
+        length += f.shapes[k].length;
+    }
+    if (length <= 0) return;
+    mean = mean * (1.0 / length);
+    for (size_t k = 0; k < f.shapes.size(); ++k) {
+        const ContourShape& s = f.shapes[k];
+        if (std::max(s.hi.x - s.lo.x, s.hi.y - s.lo.y) < least) continue;
+        // Beyond what the contour's own float coordinates could move it by.
+        const double own = floatStep(std::max({std::fabs(s.lo.x), std::fabs(s.lo.y), std::fabs(s.hi.x), std::fabs(s.hi.y)}));
+        if (pathgeom::length(moves[k] - mean) > std::max(least, 2.0 * own)) throw PathOpsError(kTooSmall);
+    }
 }
 
 Path fromClipper(const ClipperLib::Paths& polys, const Grid& g) {
@@ -243,3 +430,5 @@ Path fromClipper(const ClipperLib::Paths& polys, const Grid& g) {
 }
 
 }  // namespace pathops
+
+

@@ -91,20 +91,31 @@ inline PathPoint floatPoint(const ClipperLib::IntPoint& q, const Grid& g) {
 // Whether the grid holds points more finely than floats do.
 inline bool finerThanFloat(const Grid& g) { return g.scale * g.floatStep > 1.0; }
 
+// A contour that rounding to the grid may visibly change: its points (Flat::points[begin, end)),
+// twice its signed area, its outline length and its box.
+struct ContourShape {
+    size_t begin = 0, end = 0;
+    double twice = 0, length = 0;
+    Vec2 lo, hi;
+};
+
 // The flattened contours of one operand on the grid.
 struct Flat {
     ClipperLib::Paths paths;
     std::vector<int> contours;  // for each polygon, the index of the contour it came from
-    // The extent of the largest contour the grid visibly changes (see addContour); 0 for none.
-    double changedSize = 0;
+    // Whether the contours the grid may visibly change are kept for requireKeptByGrid.
+    bool judged = false;
+    std::vector<ContourShape> shapes;
+    std::vector<Vec2> points;
 };
 
-// Adds the closed polyline `pts` (contour number `contour`) to `out` on the grid, and notes whether
-// the grid visibly changes it.
+// Adds the closed polyline `pts` (contour number `contour`) to `out` on the grid, and where `out`
+// is judged and rounding may visibly change the contour, keeps its shape.
 void addContour(Flat& out, const std::vector<Vec2>& pts, const Grid& g, int contour);
-// Refuses `operand`, flattened as `f`, where the shared grid visibly changes a contour that can be
-// seen beside the operand (throws PathOpsError).
-void requireKeptByGrid(const Flat& f, const Path& operand);
+// Refuses `operand`, flattened as `f` on `g`, where the grid visibly changes the shape of a contour
+// of it, of an outer contour with its holes, or where its contours move against each other, seen
+// beside the operand (throws PathOpsError).
+void requireKeptByGrid(const Flat& f, const Path& operand, const Grid& g);
 
 // The polygons as a path of float points, even-odd, with no edges crossing (see floatExact).
 Path fromClipper(const ClipperLib::Paths& polys, const Grid& g);

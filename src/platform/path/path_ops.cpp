@@ -120,9 +120,10 @@ bool straightCurve(const PathSegment& s, double eps) {
     return len > eps && controlsOnChord(pts, n, eps, len);
 }
 
-// `p` flattened on `g`, noting whether the grid visibly changes a contour of it.
-Flat flatten(const Path& p, const Grid& g, CurveSources* sources = nullptr) {
+// `p` flattened on `g`, keeping what requireKeptByGrid judges where `judged`.
+Flat flatten(const Path& p, const Grid& g, CurveSources* sources = nullptr, bool judged = false) {
     Flat out;
+    out.judged = judged;
     std::vector<Vec2> pts;
     std::vector<double> ts;
     const double eps = g.straight;
@@ -1277,6 +1278,17 @@ bool enclosesNothing(const PathPoint* pts, size_t count) {
     if (squared == 0) return true;
     const Vec2 a = v(pts[far]);
     largest = std::max(largest, std::max(std::fabs(pts[0].x), std::fabs(pts[0].y)));
+    // A few float steps across, floats cannot tell a line from a shape: one that encloses an area
+    // there is kept as the shape it is (an 8 x 8 square 100,000,000 out is one float step across).
+    const double few = 4.0 * floatStep(largest);
+    if (squared <= few * few) {
+        double twice = 0;
+        for (size_t i = 1; i + 1 < count; ++i) {
+            const Vec2 p = v(pts[i]) - o, q = v(pts[i + 1]) - o;
+            twice += p.x * q.y - p.y * q.x;
+        }
+        if (twice != 0) return false;
+    }
     // Most contours leave the line from the first point to that end at once: a point more than
     // five float steps of the largest coordinate off it is off the line the exact test below
     // takes by more than that test allows (a is the farthest point, so the two lines part by at
@@ -1393,9 +1405,9 @@ Path combineChecked(const Path& a, const Path& b0, PathOp op, PathOps::Engine en
     }
 
     CurveSources sources;
-    const Flat fa = flatten(a, g, &sources), fb = flatten(b, g, &sources);
-    requireKeptByGrid(fa, a);
-    requireKeptByGrid(fb, b);
+    const Flat fa = flatten(a, g, &sources, true), fb = flatten(b, g, &sources, true);
+    requireKeptByGrid(fa, a, g);
+    requireKeptByGrid(fb, b, g);
     ClipperLib::Paths polygons = clip(fa.paths, fillOf(a), fb.paths, fillOf(b), op);
     if (engine == Engine::Polygons) {
         g_lastOutcome = Outcome::Polygons;
@@ -1482,8 +1494,8 @@ Path PathOps::unite(const std::vector<Path>& given) {
         CurveSources sources;
         ClipperLib::Clipper c;
         for (const Path& p : paths) {
-            const Flat f = flatten(p, g, &sources);
-            requireKeptByGrid(f, p);
+            const Flat f = flatten(p, g, &sources, true);
+            requireKeptByGrid(f, p, g);
             if (f.paths.empty()) continue;
             // Each operand's own region first, as outlines with holes running the other way, so
             // that one non-zero union over all of them gives the union of the regions.
