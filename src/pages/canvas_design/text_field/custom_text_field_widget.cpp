@@ -215,6 +215,13 @@ void CustomTextFieldWidget::open(const RefreshCanvasTextEvent& event) {
 void CustomTextFieldWidget::onPress(const PointerPress& press) {
     if (!_editingLayer) return;
     if (isBoxShown() && _field->rect().contains(_field->mapFromGlobal(press.globalPosition).toPoint())) return;
+    // The field's own right-click menu, and any submenu of it, may lie over the canvas: a press
+    // there is on the field's behalf, and the item pressed acts on the open box.
+    const QList<QMenu*> menus = _field->findChildren<QMenu*>();
+    if (std::any_of(menus.begin(), menus.end(), [&press](const QMenu* menu) {
+            return menu->isVisible() && QRectF(menu->geometry()).contains(press.globalPosition);
+        }))
+        return;
     commit();
 }
 
