@@ -306,6 +306,9 @@ INSTANTIATE_TEST_SUITE_P(
                       InvisibleCase{"ZeroWidthJoiner", QStringLiteral("\u200D"), false},
                       InvisibleCase{"SoftHyphenAndDirectionMarks", QStringLiteral("\u00AD\u200E\u200F"), false},
                       InvisibleCase{"BlanksAroundAZeroWidthSpace", QStringLiteral("  \u200B  "), false},
+                      InvisibleCase{"HangulFillers", QStringLiteral("\u3164\u115F"), false},
+                      InvisibleCase{"ArabicLetterMark", QStringLiteral("\u061C"), false},
+                      InvisibleCase{"AThousandZeroWidthSpaces", QString(1000, QChar(0x200B)), false},
                       InvisibleCase{"ALoneCombiningAcute", QStringLiteral("\u0301"), true}),
     [](const auto& info) { return std::string(info.param.name); });
 
