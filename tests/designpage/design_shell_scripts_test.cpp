@@ -1,7 +1,8 @@
 // Texts in scripts the default font has no letters for, on the design page: typed into the box on
 // the canvas or imported from a file, they draw the letters the editor showed (from a font on the
 // machine), in the order it showed them, measure in the bar's fields and reach MAKE. Letters that
-// no font has are told once, when a text gains them.
+// no font has are told once, when a text gains them. A text of marks that show nothing goes as a
+// blank one does.
 #include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
@@ -255,6 +256,61 @@ TEST_F(DesignShellScriptsTest, ATextTypedOfLettersNoFontHasKeepsWhatItHad) {
         EXPECT_EQ(text->text, QStringLiteral("Hi"));
     }
 }
+
+// A text typed of marks that show nothing in any font (joiners, zero-width spaces, direction
+// marks) draws nothing, as a blank text does, and goes as a blank text goes: the layer is deleted,
+// and undo brings it back as it was. A mark that does show is drawn and kept.
+struct InvisibleCase {
+    const char* name;
+    QString typed;
+    bool drawn;
+};
+void PrintTo(const InvisibleCase& c, std::ostream* os) { *os << c.name; }
+
+class TypedInvisible : public DesignShellScriptsTest, public ::testing::WithParamInterface<InvisibleCase> {};
+
+TEST_P(TypedInvisible, GoesAsABlankTextGoes) {
+    const InvisibleCase& c = GetParam();
+    const auto onBoard = [&](const LayerPtr& l) {
+        const LayerList& all = provider().getLayers();
+        return std::find(all.begin(), all.end(), l) != all.end() && !l->isDeleted();
+    };
+    const std::shared_ptr<TextLayer> text = typeIntoNewText(QStringLiteral("Word"));
+    pressOutside();
+    const Path outline = text->path;
+    const std::size_t records = provider().undoStack.size();
+    notices.clear();
+    retype(text, c.typed);
+    EXPECT_EQ(notices, QStringList()) << "nothing to tell: the box showed nothing either";
+    if (c.drawn) {
+        EXPECT_EQ(text->text, c.typed);
+        EXPECT_FALSE(text->path.isEmpty());
+        EXPECT_TRUE(onBoard(text));
+        return;
+    }
+    EXPECT_FALSE(onBoard(text)) << "deleted";
+    ASSERT_EQ(provider().undoStack.size(), records + 1);
+    undo();
+    ASSERT_TRUE(onBoard(text));
+    EXPECT_EQ(text->text, QStringLiteral("Word"));
+    EXPECT_EQ(text->path, outline);
+    EXPECT_TRUE(text->isVisible());
+    // Still a text the user reaches on the canvas and edits.
+    retype(text, QStringLiteral("Hi"));
+    EXPECT_EQ(text->text, QStringLiteral("Hi"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Marks, TypedInvisible,
+    ::testing::Values(InvisibleCase{"ZeroWidthSpaceAndWordJoiner", QStringLiteral("\u200B\u2060"), false},
+                      InvisibleCase{"ZeroWidthJoiner", QStringLiteral("\u200D"), false},
+                      InvisibleCase{"SoftHyphenAndDirectionMarks", QStringLiteral("\u00AD\u200E\u200F"), false},
+                      InvisibleCase{"BlanksAroundAZeroWidthSpace", QStringLiteral("  \u200B  "), false},
+                      InvisibleCase{"HangulFillers", QStringLiteral("\u3164\u115F"), false},
+                      InvisibleCase{"ArabicLetterMark", QStringLiteral("\u061C"), false},
+                      InvisibleCase{"AThousandZeroWidthSpaces", QString(1000, QChar(0x200B)), false},
+                      InvisibleCase{"ALoneCombiningAcute", QStringLiteral("\u0301"), true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DesignShellScriptsTest, LettersNoFontHasAreToldOnceOnEachRoad) {
     const QString key = StringExt::localString(QStringLiteral("SOME_LETTERS_ARE_IN_NO_FONT"));

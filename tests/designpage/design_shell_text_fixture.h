@@ -80,6 +80,14 @@ protected:
         EXPECT_FALSE(editor()->isEditing());
     }
 
+    // A click on the canvas away from every layer: the selection and the text session end.
+    void pressOnNothing() {
+        const QPoint nothing(surface()->width() - 20, surface()->height() - 20);
+        QTest::mouseMove(surface(), nothing);
+        QTest::mouseClick(surface(), Qt::LeftButton, {}, nothing);
+        settle();
+    }
+
     // A click on the layer, as the user picks it (the bars then read it).
     void pick(const LayerPtr& layer) {
         const QPoint at = layer->boundingBox()->center().toPoint();

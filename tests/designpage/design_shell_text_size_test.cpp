@@ -81,13 +81,6 @@ protected:
     }
 
     // A press on the canvas where nothing is: the text tool ends, the select tool is back.
-    void pressOnNothing() {
-        const QPoint nothing(surface()->width() - 20, surface()->height() - 20);
-        QTest::mouseMove(surface(), nothing);
-        QTest::mouseClick(surface(), Qt::LeftButton, {}, nothing);
-        settle();
-    }
-
     void setLock(bool on) {
         if (board->ratioLocked == on) return;
         bar().onLayerLock();

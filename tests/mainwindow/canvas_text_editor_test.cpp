@@ -1,12 +1,14 @@
 // The on-canvas text editor in the main window, driven by keys and clicks as a user gives them:
 // Ctrl+Z and Ctrl+Shift+Z take back and give again what was typed, word by word, in any script and
-// font, without touching the design, whose own undo is back once the box closes; and the box's
-// letters are as large as the text drawn on the board it opens on, whichever board was zoomed last.
+// font, without touching the design, whose own undo is back once the box closes; the items of the
+// box's right-click menu act on the box wherever the menu lies; and the box's letters are as large
+// as the text drawn on the board it opens on, whichever board was zoomed last.
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QTest>
@@ -295,6 +297,141 @@ TEST_F(CanvasTextEditorKeysTest, NewLinesDeletionsAndPastesAreStepsOfTheirOwn) {
 
     clickAway();
     EXPECT_EQ(text->text, start + QStringLiteral("\ntwo")) << "both lines are written back";
+}
+
+// The field's own menu, asked for by a right click at the bottom of the box: it opens below the
+// box, its items over the canvas, and an item clicked there acts on the open box.
+struct MenuItemCase {
+    const char* name;
+    const char* action;  // the item's object name
+    bool selectWord;     // the last word selected first
+    bool undoFirst;      // Ctrl+Z first
+    const char* after;   // the box's text once the item has acted
+    const char* clipboard;
+};
+void PrintTo(const MenuItemCase& c, std::ostream* os) { *os << c.name; }
+
+class EditorMenuTest : public CanvasTextEditorKeysTest, public ::testing::WithParamInterface<MenuItemCase> {
+protected:
+    // "Text word" in the open box of a new text.
+    std::shared_ptr<TextLayer> openWithWord() {
+        std::shared_ptr<TextLayer> text = addText();
+        EXPECT_TRUE(text);
+        if (!text) return nullptr;
+        EXPECT_TRUE(openEditor(text));
+        EXPECT_EQ(field()->toPlainText(), QStringLiteral("Text"));
+        press(Qt::Key_End);
+        press(Qt::Key_Space);
+        for (char c : std::string("word")) QTest::keyClick(keyTarget(window.get()), c);
+        testutil::drainEvents();
+        EXPECT_EQ(field()->toPlainText(), QStringLiteral("Text word"));
+        return text;
+    }
+    // A right click near the bottom of the box, as a user gives it.
+    QMenu* rightClickInTheBox() {
+        QWidget* viewport = field()->viewport();
+        const QPoint at(viewport->width() / 2, viewport->height() - 2);
+        QTest::mousePress(viewport, Qt::RightButton, {}, at);
+        QContextMenuEvent ask(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &ask);
+        QTest::mouseRelease(viewport, Qt::RightButton, {}, at);
+        QMenu* menu = nullptr;
+        testutil::waitUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); });
+        return menu;
+    }
+    QRect boxOnScreen() const { return QRect(editor()->box()->mapToGlobal(QPoint(0, 0)), editor()->box()->size()); }
+    QRect canvasOnScreen() const { return QRect(canvas()->mapToGlobal(QPoint(0, 0)), canvas()->size()); }
+    // A click on an item of an open menu through the window system, where the item lies.
+    void clickItem(QMenu* menu, QAction* item) {
+        const QPoint at = menu->actionGeometry(item).center();
+        const QPoint onScreen = menu->mapToGlobal(at);
+        EXPECT_FALSE(boxOnScreen().contains(onScreen)) << "the item lies beside the box";
+        EXPECT_TRUE(canvasOnScreen().contains(onScreen)) << "the item lies over the canvas";
+        QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, at);
+        testutil::drainEvents();
+    }
+};
+
+TEST_P(EditorMenuTest, AnItemClickedOverTheCanvasActsOnTheOpenBox) {
+    const MenuItemCase& c = GetParam();
+    const std::shared_ptr<TextLayer> text = openWithWord();
+    ASSERT_TRUE(text);
+    if (c.selectWord) press(Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+    if (c.undoFirst) press(Qt::Key_Z, Qt::ControlModifier);
+    QGuiApplication::clipboard()->setText(QStringLiteral("PASTE"));
+    QMenu* menu = rightClickInTheBox();
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(editor()->isEditing()) << "the right click was in the box";
+    QAction* item = menu->findChild<QAction*>(QLatin1String(c.action));
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(item->isEnabled());
+    const QPointer<QMenu> open(menu);
+    clickItem(menu, item);
+
+    EXPECT_TRUE(!open || !open->isVisible()) << "the menu closed";
+    ASSERT_TRUE(editor()->isEditing()) << "a press on the box's own menu is no press outside";
+    EXPECT_EQ(field()->toPlainText(), QString::fromUtf8(c.after));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8(c.clipboard));
+    if (QLatin1String(c.action) == QLatin1String("select-all")) {
+        EXPECT_EQ(field()->textCursor().selectedText(), QString::fromUtf8(c.after));
+    }
+    EXPECT_EQ(text->text, QStringLiteral("Text")) << "nothing is written while the box is open";
+    // The box goes on as before: typing, then a click away writes it all back.
+    QTest::keyClick(field(), '!');
+    testutil::drainEvents();
+    const QString typed = field()->toPlainText();
+    EXPECT_TRUE(typed.endsWith(QLatin1Char('!'))) << typed.toStdString();
+    clickAway();
+    EXPECT_EQ(text->text, typed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, EditorMenuTest,
+    ::testing::Values(MenuItemCase{"Undo", "edit-undo", false, false, "Text", "PASTE"},
+                      MenuItemCase{"Redo", "edit-redo", false, true, "Text word", "PASTE"},
+                      MenuItemCase{"Cut", "edit-cut", true, false, "Text ", "word"},
+                      MenuItemCase{"Copy", "edit-copy", true, false, "Text word", "word"},
+                      MenuItemCase{"Paste", "edit-paste", false, false, "Text wordPASTE", "PASTE"},
+                      MenuItemCase{"Delete", "edit-delete", true, false, "Text ", "PASTE"},
+                      MenuItemCase{"SelectAll", "select-all", false, false, "Text word", "PASTE"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// With the menu open, a press beside both the box and the menu is a press outside: the box
+// closes and writes its text back.
+TEST_F(EditorMenuTest, APressBesideTheBoxAndItsMenuClosesTheBox) {
+    const std::shared_ptr<TextLayer> text = openWithWord();
+    ASSERT_TRUE(text);
+    QMenu* menu = rightClickInTheBox();
+    ASSERT_TRUE(menu);
+    const QPoint away(canvas()->width() - 60, canvas()->height() - 60);
+    const QPoint awayOnScreen = canvas()->mapToGlobal(away);
+    ASSERT_FALSE(QRect(menu->mapToGlobal(QPoint(0, 0)), menu->size()).contains(awayOnScreen));
+    ASSERT_FALSE(boxOnScreen().contains(awayOnScreen));
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, window->mapFromGlobal(awayOnScreen));
+    testutil::drainEvents();
+    EXPECT_FALSE(editor()->isEditing());
+    EXPECT_EQ(text->text, QStringLiteral("Text word"));
+}
+
+// A submenu of the field's menu (Qt adds one for control characters where right-to-left input is
+// on) is the field's too.
+TEST_F(EditorMenuTest, AnItemOfASubmenuOverTheCanvasActsOnTheOpenBox) {
+    const std::shared_ptr<TextLayer> text = openWithWord();
+    ASSERT_TRUE(text);
+    QMenu* menu = rightClickInTheBox();
+    ASSERT_TRUE(menu);
+    auto* marks = new QMenu(QStringLiteral("Marks"), menu);
+    QAction* mark = marks->addAction(QStringLiteral("LRM"));
+    QObject::connect(mark, &QAction::triggered, field(), [this] { field()->insertPlainText(QString(QChar(0x200E))); });
+    menu->addMenu(marks);
+    menu->adjustSize();
+    marks->popup(menu->mapToGlobal(menu->rect().bottomLeft()));
+    ASSERT_TRUE(testutil::waitUntil([&] { return marks->isVisible(); }));
+    clickItem(marks, mark);
+    ASSERT_TRUE(editor()->isEditing());
+    EXPECT_EQ(field()->toPlainText(), QStringLiteral("Text word") + QChar(0x200E));
+    clickAway();
+    EXPECT_EQ(text->text, QStringLiteral("Text word") + QChar(0x200E));
 }
 
 // The letters of the box, and of the text drawn on the canvas before it opened: as large as each

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include "core/event/dirty_event.h"
 #include "localization/string_ext.h"
 #include "pages/canvas_design/font_display_widget/font_picker_controller.h"
 
@@ -38,6 +39,15 @@ FontCurrentSelectedNameWidget::FontCurrentSelectedNameWidget(std::function<void(
     _controller = FontPickerController::untagged();
     if (_controller)
         _controller->registerRefresh(QString::fromLatin1(FontPickerController::kNameUpdateId), this, [this] { rebuild(); });
+    // Every change of the selection or of its properties ends in this notification.
+    _selection = eventBus().onAny([this](const EventBus::Event& e) {
+        if (typeid(*e) == typeid(LayerPropertyDirtyEvent)) followSelection();
+    });
+    rebuild();
+}
+
+void FontCurrentSelectedNameWidget::followSelection() {
+    if (!_controller || _controller->getCurrentFontName().value_or(QString()) == shownName()) return;
     rebuild();
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 // The text sub bar's font field: the font of the selected text with an arrow, "FONT" below it;
-// a tap opens the font panel. It follows the name-display controller's name updates.
+// a tap opens the font panel. It follows the name-display controller's name updates, and the
+// selection: another text picked, a text added or pasted, a font applied, another board.
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+
+#include "platform/event_bus.h"
 
 class FontPickerController;
 class QLabel;
@@ -24,6 +27,8 @@ protected:
 
 private:
     void rebuild();
+    // Rebuilds when the selected text's font is not the one shown.
+    void followSelection();
     std::function<void()> _onTap;
     bool _enabled;
     QPointer<FontPickerController> _controller;
@@ -32,4 +37,5 @@ private:
     QLabel* _arrow;
     QLabel* _caption;
     int _rebuilds = 0;
+    EventSubscription _selection;
 };

@@ -215,6 +215,13 @@ void CustomTextFieldWidget::open(const RefreshCanvasTextEvent& event) {
 void CustomTextFieldWidget::onPress(const PointerPress& press) {
     if (!_editingLayer) return;
     if (isBoxShown() && _field->rect().contains(_field->mapFromGlobal(press.globalPosition).toPoint())) return;
+    // The field's own right-click menu, and any submenu of it, may lie over the canvas: a press
+    // there is on the field's behalf, and the item pressed acts on the open box.
+    const QList<QMenu*> menus = _field->findChildren<QMenu*>();
+    if (std::any_of(menus.begin(), menus.end(), [&press](const QMenu* menu) {
+            return menu->isVisible() && QRectF(menu->geometry()).contains(press.globalPosition);
+        }))
+        return;
     commit();
 }
 
@@ -224,14 +231,14 @@ void CustomTextFieldWidget::commit() {
     _isEditing = false;
     const std::shared_ptr<TextLayer> layer = _editingLayer;
     const QString text = _field->toPlainText();
-    if (!text.trimmed().isEmpty()) {
-        writeBack(layer, text);
+    if (!text.trimmed().isEmpty() && writeBack(layer, text)) {
         layer->setVisible(true);
         eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeDirtyEvent::LayerList{layer},
                                                 LayerTreeOperation::clearSingleCache);
         eventBus().fireNew<CanvasDirtyEvent>();
     } else if (PaintingBoard* board = Application::currentBoard()) {
-        // Shown first, so that undoing the deletion brings back a visible text.
+        // Blank, or only marks that show nothing. Shown first, so that undoing the deletion brings
+        // back a visible text.
         layer->setVisible(true);
         layer->setSelected(true);
         board->selectProvider->addLayer(layer);
@@ -241,15 +248,18 @@ void CustomTextFieldWidget::commit() {
     rebuild();
 }
 
-void CustomTextFieldWidget::writeBack(const std::shared_ptr<TextLayer>& layer, const QString& text) {
+bool CustomTextFieldWidget::writeBack(const std::shared_ptr<TextLayer>& layer, const QString& text) {
     const QString before = layer->text;
-    if (!LayerTextOperation::editTexts({layer}, [&text](TextLayer& t) { return t.setText(text); })) return;
-    // Letters that no font has draw nothing: a text of only those would be a layer of no size,
-    // which only the layer list reaches and nothing can edit. It keeps what it had.
-    if (layer->path.isEmpty() && layer->lettersWithoutFont > 0) {
-        layer->setText(before);
-        UserNotice::showError(StringExt::localString(QStringLiteral("NO_LETTER_OF_THE_TEXT_IS_IN_A_FONT")));
-    }
+    if (!LayerTextOperation::editTexts({layer}, [&text](TextLayer& t) { return t.setText(text); })) return true;
+    // A text that draws nothing would be a layer of no size, which only the layer list reaches and
+    // nothing can edit: it keeps what it had. Letters that no font has are told; marks that show
+    // nothing (joiners, zero-width spaces) make a text as blank as spaces do.
+    if (!layer->path.isEmpty()) return true;
+    const bool lacksFonts = layer->lettersWithoutFont > 0;
+    layer->setText(before);
+    if (!lacksFonts) return false;
+    UserNotice::showError(StringExt::localString(QStringLiteral("NO_LETTER_OF_THE_TEXT_IS_IN_A_FONT")));
+    return true;
 }
 
 void CustomTextFieldWidget::setBoxText(const QString& text) {

@@ -1,9 +1,10 @@
 #pragma once
 // The on-canvas text editor: while the user retypes a text layer, a bordered multi-line field
 // stands at the layer's top-left corner in the canvas stack and the layer is hidden. A press
-// anywhere outside the field writes the text back (an empty text deletes the layer); a pan, zoom
-// or wheel turn moves the box with the layer and keeps what was typed. Ctrl+Z and Ctrl+Shift+Z
-// take back and give again what was typed, step by step. Driven only by notifications on the bus.
+// anywhere outside the field and its own menu writes the text back (a text that shows nothing
+// deletes the layer); a pan, zoom or wheel turn moves the box with the layer and keeps what was
+// typed. Ctrl+Z and Ctrl+Shift+Z take back and give again what was typed, step by step. Driven
+// only by notifications on the bus.
 //
 // The widget covers the whole canvas stack but takes pointer input only inside the box (its mask),
 // and is hidden while no box is shown.
@@ -37,8 +38,9 @@ public:
     double getTextSizeW(const QString& text) const;
     // The press outside the field: writes the box's text back, or deletes the layer when blank.
     void commit();
-    // Writes the box's text into the layer; one whose letters are all in no font is not taken.
-    void writeBack(const std::shared_ptr<TextLayer>& layer, const QString& text);
+    // Writes the box's text into the layer. A text that would draw nothing is not taken; false when
+    // it draws nothing for showing nothing (a blank), not for lacking fonts.
+    bool writeBack(const std::shared_ptr<TextLayer>& layer, const QString& text);
 
     std::shared_ptr<TextLayer> editingLayer() const { return _editingLayer; }
     bool isEditing() const { return _isEditing; }
