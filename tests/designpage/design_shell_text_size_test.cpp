@@ -1,13 +1,16 @@
 // A text's size on the design page, through every road that scales it: a corner handle, W typed
 // with the lock off and on, the size field, and the undo and redo of each. Whatever the road, the
 // size field shows the size the letters are drawn at, and a size typed afterwards draws at that
-// size. Undo and redo of those and of the letter spacing, after a scroll or a zoom about a point,
-// put the text back in its place in the design, beside the rest of it.
+// size. Undo and redo of those, of the letter spacing and of a turn, after a scroll or a zoom about a
+// point, put the text back in its place in the design, beside the rest of it; after a retype or a
+// font change, which leave no record, they keep the corner the record kept.
 #include <QFile>
+#include <QKeyEvent>
 #include <QRawFont>
 
 #include "core/event/canvas_event.h"
 #include "core/event/event_dispatcher.h"
+#include "core/event/event_translate.h"
 #include "core/graphic/history/layer_history.h"
 #include "core/graphic/layer/feature/nv_overlayer.h"
 #include "core/graphic/operation/layer_transform_operation.h"
@@ -18,21 +21,24 @@
 
 namespace textsize {
 
-enum class Road { handle, width, widthLocked, sizeField, letterSpacing };
+enum class Road { handle, width, widthLocked, sizeField, letterSpacing, angle };
 enum class Then { typeSize, undo, undoRedo, undoRedoUndo };
 
-// A script in a bundled font; the letters that font lacks come from one on the machine.
+// A script in a bundled font; the letters that font lacks come from one on the machine. The text is
+// retyped into the longer one, and its font changed to the other.
 struct Script {
     const char* name;
     const char* text;
     const char* font;
+    const char* longer;
+    const char* otherFont;
 };
 
 const Script kScripts[] = {
-    {"russian", "Привет", "OpenSans-Regular.ttf"},
-    {"chinese", "你好世界", "Abel-Regular.ttf"},
-    {"korean", "안녕하세요", "Aclonica.ttf"},
-    {"arabic", "مرحبا بكم", "Abel-Regular.ttf"},
+    {"russian", "Привет", "OpenSans-Regular.ttf", "Привет, дорогой мир", "Aclonica.ttf"},
+    {"chinese", "你好世界", "Abel-Regular.ttf", "你好，美丽的新世界", "OpenSans-Regular.ttf"},
+    {"korean", "안녕하세요", "Aclonica.ttf", "안녕하세요, 여러분 모두", "Abel-Regular.ttf"},
+    {"arabic", "مرحبا بكم", "Abel-Regular.ttf", "مرحبا بكم في هذا العالم", "Aclonica.ttf"},
 };
 
 const char* roadName(Road r) {
@@ -42,6 +48,7 @@ const char* roadName(Road r) {
     case Road::widthLocked: return "W_locked";
     case Road::sizeField: return "size_field";
     case Road::letterSpacing: return "letter_spacing";
+    case Road::angle: return "angle";
     }
     return "";
 }
@@ -71,13 +78,30 @@ protected:
         const std::size_t records = provider().undoStack.size();
         pick(text);
         EXPECT_EQ(provider().undoStack.size(), records) << "a click that moves nothing is no edit";
-        QFile f(QStringLiteral(":/assets/fonts/") + QString::fromLatin1(s.font));
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << s.font;
-        EventDispatcher::dispatch(
-            SystemFontRefreshCanvasTextEvent(SystemFontMap{f.readAll(), QString::fromLatin1(s.font), QString()}));
-        settle();
+        setFont(s.font);
         pick(text);
         return text;
+    }
+
+    // The font panel's road: the font applied to the selected texts.
+    void setFont(const char* font) {
+        QFile f(QStringLiteral(":/assets/fonts/") + QString::fromLatin1(font));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << font;
+        EventDispatcher::dispatch(
+            SystemFontRefreshCanvasTextEvent(SystemFontMap{f.readAll(), QString::fromLatin1(font), QString()}));
+        settle();
+    }
+
+    // A click with Ctrl held, which adds the layer to the selection.
+    void pickAlso(const LayerPtr& layer) {
+        const QPoint at = layer->boundingBox()->center().toPoint();
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier);
+        EventTranslate::translate(&down);
+        QTest::mouseMove(surface(), at);
+        QTest::mouseClick(surface(), Qt::LeftButton, Qt::ControlModifier, at);
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+        EventTranslate::translate(&up);
+        settle();
     }
 
     // A press on the canvas where nothing is: the text tool ends, the select tool is back.
@@ -91,6 +115,9 @@ protected:
     // The bottom-right handle of the frame dragged by the frame's own size: twice as large.
     void dragCornerToTwice(const LayerPtr& layer) {
         pick(layer);
+        dragFrameCornerToTwice();
+    }
+    void dragFrameCornerToTwice() {
         auto frame = std::dynamic_pointer_cast<NVOverlayer>(selector().overlay);
         ASSERT_TRUE(frame);
         const QRectF r = frame->targetBounds;
@@ -104,12 +131,18 @@ protected:
         settle();
     }
 
-    void scale(Road road, const std::shared_ptr<TextLayer>& text) {
+    // With `partner`, the text and the partner picked together take the change in one record.
+    void scale(Road road, const std::shared_ptr<TextLayer>& text, const LayerPtr& partner = nullptr) {
         const std::size_t records = provider().undoStack.size();
         switch (road) {
         case Road::handle:
             setLock(true);
-            dragCornerToTwice(text);
+            pick(text);
+            if (partner) {
+                pickAlso(partner);
+                ASSERT_EQ(selector().selected.size(), 2u);
+            }
+            dragFrameCornerToTwice();
             break;
         case Road::width:
         case Road::widthLocked: {
@@ -127,6 +160,10 @@ protected:
         case Road::letterSpacing:
             pick(text);
             typeIntoField(subBar()->wordSpaceInput(), QStringLiteral("30"));
+            break;
+        case Road::angle:
+            pick(text);
+            typeIntoField(page->topToolBar()->input(NVLayerProperty::angle), QStringLiteral("30"));
             break;
         }
         ASSERT_EQ(provider().undoStack.size(), records + 1) << "one record for the change";
@@ -222,15 +259,20 @@ INSTANTIATE_TEST_SUITE_P(Roads, TextSizeRoads, ::testing::ValuesIn(sizeRows()), 
     return std::string(roadName(info.param.road)) + "_" + thenName(info.param.then) + "_" + info.param.script.name;
 });
 
-// ---- the place of a text after a scroll or a zoom ----
+// ---- the place of a text after a scroll, a zoom, a retype or a font change ----
 
-enum class View { scroll, zoomAboutAPoint };
+enum class View { none, scroll, zoomAboutAPoint };
+// A change of the text after the record that leaves no record of its own.
+enum class Edit { none, retype, font };
 
 struct PlaceRow {
     Road road;
     View view;
     bool redoToo;
     Script script;
+    Edit edit = Edit::none;
+    // A shape picked with the text takes the change in the same record.
+    bool withShape = false;
 };
 void PrintTo(const PlaceRow& r, std::ostream* os) { *os << roadName(r.road); }
 
@@ -249,12 +291,25 @@ protected:
             // A scroll, as the wheel or the trackpad moves the design.
             g.transform = Matrix4::translation(-250, -120);
             LayerTransformOperation().applyScaleChange();
-        } else {
+        } else if (view == View::zoomAboutAPoint) {
             // A pinch about a point far from the view's origin.
             g.transform = Matrix4::scaling(1.5, 1.5);
             LayerTransformOperation().applyCanvasScaleChange(QPointF(700, 450));
         }
         settle();
+    }
+    void edit(Edit e, const std::shared_ptr<TextLayer>& text, const Script& s) {
+        const std::size_t records = provider().undoStack.size();
+        const QRectF was = *text->boundingBox();
+        if (e == Edit::retype) retype(text, QString::fromUtf8(s.longer));
+        if (e == Edit::font) {
+            pick(text);
+            setFont(s.otherFont);
+        }
+        if (e == Edit::none) return;
+        EXPECT_EQ(provider().undoStack.size(), records) << "the edit leaves no record";
+        ASSERT_NE(text->boundingBox()->size(), was.size()) << "the edit laid the text out anew";
+        pressOnNothing();
     }
 };
 
@@ -262,45 +317,105 @@ TEST_P(TextPlace, UndoAndRedoPutTheTextBackBesideTheRestOfTheDesign) {
     const PlaceRow& row = GetParam();
     const std::shared_ptr<TextLayer> text = scriptText(row.script);
     const LayerPtr square = fx::square(80, 500, 40);
+    const QRectF t = *text->boundingBox();
+    const LayerPtr partner = row.withShape ? fx::square(t.left(), t.bottom() + 40, 50) : nullptr;
     put({square});
+    if (partner) put({partner});
     settle();
-    const QRectF before = inDesign(text, square);
-    ASSERT_NO_FATAL_FAILURE(scale(row.road, text));
-    const QRectF after = inDesign(text, square);
+    struct State {
+        QRectF text;
+        double size;
+        double angle;
+        QRectF partner;
+    };
+    const auto state = [&] {
+        // The text alone picked, for its size field: another layer picked first.
+        if (selector().selected.size() > 1) pick(square);
+        return State{inDesign(text, square), sizeShown(text), text->angle,
+                     partner ? inDesign(partner, square) : QRectF()};
+    };
+    const State before = state();
+    ASSERT_NO_FATAL_FAILURE(scale(row.road, text, partner));
+    const State after = state();
+    ASSERT_NO_FATAL_FAILURE(edit(row.edit, text, row.script));
     const double zoom = board->getScale();
     move(row.view);
-    ASSERT_NE(board->getScale() == zoom, row.view == View::zoomAboutAPoint) << "the view moved as asked";
+    ASSERT_EQ(board->getScale() != zoom, row.view == View::zoomAboutAPoint) << "the view moved as asked";
 
-    undo();
     // Within a pixel of the screen.
     const double pixel = 1 / board->getScale();
-    const auto expectAt = [&](const QRectF& want, const char* when) {
-        const QRectF got = inDesign(text, square);
-        EXPECT_NEAR(got.left(), want.left(), pixel) << when;
-        EXPECT_NEAR(got.top(), want.top(), pixel) << when;
-        EXPECT_NEAR(got.width(), want.width(), pixel) << when;
-        EXPECT_NEAR(got.height(), want.height(), pixel) << when;
+    const auto expectAt = [&](const State& want, const char* when) {
+        SCOPED_TRACE(when);
+        const State got = state();
+        EXPECT_NEAR(got.text.left(), want.text.left(), pixel);
+        EXPECT_NEAR(got.text.top(), want.text.top(), pixel);
+        if (row.edit == Edit::none) {
+            EXPECT_NEAR(got.text.width(), want.text.width(), pixel);
+            EXPECT_NEAR(got.text.height(), want.text.height(), pixel);
+        }
+        // The size field's last decimal.
+        EXPECT_NEAR(got.size, want.size, 0.01);
+        EXPECT_NEAR(got.angle, want.angle, 1e-9);
+        if (partner) {
+            EXPECT_NEAR(got.partner.left(), want.partner.left(), pixel);
+            EXPECT_NEAR(got.partner.top(), want.partner.top(), pixel);
+            EXPECT_NEAR(got.partner.width(), want.partner.width(), pixel);
+            EXPECT_NEAR(got.partner.height(), want.partner.height(), pixel);
+        }
     };
+    undo();
     expectAt(before, "undone");
     if (row.redoToo) {
         redo();
         expectAt(after, "redone");
     }
-    expectDrawnAtTheSizeShown(text, "at the end");
+    // The letters' height is the bounds' only while the text stands upright.
+    if (text->angle == 0) expectDrawnAtTheSizeShown(text, "at the end");
 }
 
 std::vector<PlaceRow> placeRows() {
     std::vector<PlaceRow> rows;
     int i = 0;
+    const auto script = [&i] { return kScripts[i++ % std::size(kScripts)]; };
     for (Road road : {Road::sizeField, Road::letterSpacing, Road::handle, Road::widthLocked})
         for (View view : {View::scroll, View::zoomAboutAPoint})
-            for (bool redoToo : {false, true}) rows.push_back({road, view, redoToo, kScripts[i++ % std::size(kScripts)]});
+            for (bool redoToo : {false, true}) rows.push_back({road, view, redoToo, script()});
+    // A retype or a font change between the change and its undo; then a scroll or a zoom too.
+    for (Road road : {Road::handle, Road::widthLocked, Road::sizeField}) {
+        for (View view : {View::none, View::scroll, View::zoomAboutAPoint})
+            rows.push_back({road, view, view != View::scroll, script(), Edit::retype});
+        rows.push_back({road, View::none, true, script(), Edit::font});
+    }
+    for (View view : {View::scroll, View::zoomAboutAPoint}) {
+        rows.push_back({Road::handle, view, true, script(), Edit::none, true});
+        rows.push_back({Road::angle, view, true, script()});
+    }
+    rows.push_back({Road::handle, View::scroll, true, script(), Edit::retype, true});
     return rows;
 }
 
+const char* viewName(View v) {
+    switch (v) {
+    case View::none: return "";
+    case View::scroll: return "_scroll";
+    case View::zoomAboutAPoint: return "_zoom";
+    }
+    return "";
+}
+
+const char* editName(Edit e) {
+    switch (e) {
+    case Edit::none: return "";
+    case Edit::retype: return "_retyped";
+    case Edit::font: return "_font_changed";
+    }
+    return "";
+}
+
 INSTANTIATE_TEST_SUITE_P(Views, TextPlace, ::testing::ValuesIn(placeRows()), [](const auto& info) {
-    return std::string(roadName(info.param.road)) + (info.param.view == View::scroll ? "_scroll" : "_zoom") +
-           (info.param.redoToo ? "_undo_redo" : "_undo") + "_" + info.param.script.name;
+    const PlaceRow& r = info.param;
+    return std::string(roadName(r.road)) + (r.withShape ? "_with_a_shape" : "") + editName(r.edit) +
+           viewName(r.view) + (r.redoToo ? "_undo_redo" : "_undo") + "_" + r.script.name;
 });
 
 }  // namespace textsize

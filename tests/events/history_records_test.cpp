@@ -466,6 +466,37 @@ TEST(TransformHistory, RecordedBoundsFollowTheZoom) {
     EXPECT_EQ(rect(b.s1->boundingBox()), rect(QRectF(40, 20, 80, 60)));
 }
 
+TEST(TransformHistory, RecordedPlacesFollowAScrollAndAZoomAboutAPoint) {
+    Board b;
+    b.transformSelection({b.s1}, [](LayerData& l) { l.transform(Matrix4::translation(10, 0)); });
+    // Scrolled by (-70, 40), then zoomed by 1.5 about (300, 200): every layer moves alike.
+    for (const LayerPtr& l : b.provider.layers) {
+        l->transform(Matrix4::translation(-70, 40));
+        l->transform(LayerMixin::effectiveTransform(Matrix4::scaling(1.5, 1.5), QPointF(300, 200)));
+    }
+    b.provider.undo();
+    EXPECT_EQ(rect(b.s1->boundingBox()), rect(QRectF(-240, -25, 60, 45)));
+    b.provider.redo();
+    EXPECT_EQ(rect(b.s1->boundingBox()), rect(QRectF(-225, -25, 60, 45)));
+}
+
+// A retype lays a text out anew about its top-left corner and leaves no record: undo and redo take
+// the layer through the recorded change from where it now is, keeping the corner the change kept.
+TEST(TransformHistory, AChangeThatLeftNoRecordIsNoMove) {
+    Board b;
+    auto r = std::make_shared<ShapeLayer>(polygon({{20, 30}, {120, 30}, {120, 80}, {20, 80}}), red());
+    b.provider.addLayer(r, false);
+    const auto aboutTopLeft = [](LayerData& l, double sx, double sy) {
+        l.transform(LayerMixin::effectiveTransform(Matrix4::scaling(sx, sy), l.boundingBox()->topLeft()));
+    };
+    b.transformSelection({r}, [&](LayerData& l) { aboutTopLeft(l, 2, 2); });
+    aboutTopLeft(*r, 1.5, 1);
+    b.provider.undo();
+    EXPECT_EQ(rect(r->boundingBox()), rect(QRectF(20, 30, 150, 50)));
+    b.provider.redo();
+    EXPECT_EQ(rect(r->boundingBox()), rect(QRectF(20, 30, 300, 100)));
+}
+
 TEST(TransformHistory, RotationUndoTurnsAboutTheRecordedFrameAndSetsTheAngle) {
     Board b;
     const QPointF c = b.s1->boundingBox()->center();
@@ -476,9 +507,10 @@ TEST(TransformHistory, RotationUndoTurnsAboutTheRecordedFrameAndSetsTheAngle) {
             l.angle = 30;
         },
         {.newRotateMap = {{b.s1->id, 30}}, .originRotateMap = {{b.s1->id, 0}}});
-    // The layer is moved meanwhile, as a scroll moves it: the turn back is about the recorded
-    // frame's centre moved with it, and the layer comes back upright where it now is.
-    b.s1->transform(Matrix4::translation(100, 0));
+    // The view is scrolled meanwhile, which moves every layer, the board's too: the turn back is
+    // about the recorded frame's centre moved with it, and the layer comes back upright where it
+    // now is.
+    for (const LayerPtr& l : b.provider.layers) l->transform(Matrix4::translation(100, 0));
     b.provider.undo();
     EXPECT_EQ(b.s1->angle, 0);
     Board ref;

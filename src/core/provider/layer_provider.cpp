@@ -245,7 +245,9 @@ void LayerProvider::addLayerTransformToHistory(const IdValueMap<QRectF>& originB
     fields.fontLineSpace = maps.fontLineSpace;
     fields.originText = maps.originTextMap;
     fields.newText = maps.newTextMap;
-    fields.scale = boardZoom().value_or(1);
+    const BoardView view = boardView().value_or(BoardView{});
+    fields.origin = view.origin;
+    fields.scale = view.zoom;
     pushHistory(std::make_shared<TransformHistory>(std::move(fields)));
 }
 
@@ -253,11 +255,16 @@ int LayerProvider::topIndex() const {
     return !layers.empty() && isOverlayer(layers.back()) ? int(layers.size()) - 1 : int(layers.size());
 }
 
-std::optional<double> LayerProvider::boardZoom() const {
+std::optional<LayerProvider::BoardView> LayerProvider::boardView() const {
     if (!boardLayer || !boardLayer->originBounds || boardLayer->originBounds->width() == 0) return std::nullopt;
     const std::optional<QRectF> current = boardLayer->boundingBox();
     if (!current) return std::nullopt;
-    return current->width() / boardLayer->originBounds->width();
+    return BoardView{current->topLeft(), current->width() / boardLayer->originBounds->width()};
+}
+
+std::optional<double> LayerProvider::boardZoom() const {
+    const std::optional<BoardView> view = boardView();
+    return view ? std::optional<double>(view->zoom) : std::nullopt;
 }
 
 // ---- overlays and clearing ----

@@ -6,6 +6,7 @@
 #include <QFuture>
 #include <QHash>
 #include <QObject>
+#include <QPointF>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -125,11 +126,18 @@ public:
         IdValueMap<TextSizeSpacing> originTextMap;
         IdValueMap<TextSizeSpacing> newTextMap;
     };
-    // Pushes one TransformHistory with the selection frame's bounds and the current zoom; nothing
+    // Pushes one TransformHistory with the selection frame's bounds and the board's view; nothing
     // for an empty selection, empty bounds maps or an empty new rectangle.
     void addLayerTransformToHistory(const IdValueMap<QRectF>& originBounds, const IdValueMap<QRectF>& newBounds,
                                     const TransformMaps& maps = {});
-    // The board's current width over its width when laid out; none without a laid-out board.
+    // The view a board shows: where the board's corner stands on the canvas and its current width
+    // over its width when laid out. A scroll or a zoom changes both; every layer moves with them.
+    struct BoardView {
+        QPointF origin;
+        double zoom = 1;
+    };
+    // None without a laid-out board.
+    std::optional<BoardView> boardView() const;
     std::optional<double> boardZoom() const;
 
     // ---- overlays and clearing ----

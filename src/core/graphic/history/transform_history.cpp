@@ -46,24 +46,25 @@ TransformHistory::TransformHistory(Fields f)
       originRotate(std::move(f.originRotate)),
       newRotate(std::move(f.newRotate)),
       rotateBounds(f.rotateBounds),
+      origin(f.origin),
       scale(f.scale),
       fontSpace(std::move(f.fontSpace)),
       fontLineSpace(std::move(f.fontLineSpace)),
       originText(std::move(f.originText)),
       newText(std::move(f.newText)) {}
 
-double TransformHistory::zoomFactor(const LayerProvider& provider) const {
-    const std::optional<double> k = provider.boardZoom();
-    if (!k) return 1;
-    const double f = *k / scale;
-    return std::isfinite(f) && f > 0 ? f : 1;
+TransformHistory::ViewMap TransformHistory::viewMap(const LayerProvider& provider) const {
+    const std::optional<LayerProvider::BoardView> now = provider.boardView();
+    if (!now) return {origin, origin, 1};
+    const double f = now->zoom / scale;
+    return {origin, now->origin, std::isfinite(f) && f > 0 ? f : 1};
 }
 
-std::pair<QRectF, QRectF> TransformHistory::recordedBounds(const QString& id, double f) const {
-    const auto converted = [f](const QRectF* r) {
-        return r ? QRectF(r->left() * f, r->top() * f, r->width() * f, r->height() * f) : QRectF(0, 0, 0, 0);
-    };
-    return {converted(originBounds.find(id)), converted(newBounds.find(id))};
+TransformHistory::Placement TransformHistory::placement(const QString& id, bool undoing, const ViewMap& view) const {
+    const auto mapped = [&](const QRectF* r) { return r ? view.map(*r) : QRectF(0, 0, 0, 0); };
+    const QRectF before = mapped(originBounds.find(id));
+    const QRectF after = mapped(newBounds.find(id));
+    return undoing ? Placement{after, before} : Placement{before, after};
 }
 
 LayerList TransformHistory::resolve(const LayerProvider& provider, const BoundsMap& ids, const char* failure) const {
@@ -87,8 +88,7 @@ bool TransformHistory::canRedo(const LayerProvider& provider) const { return all
 void TransformHistory::undo(LayerProvider& provider) {
     const LayerList layers = resolve(provider, originBounds, "LayerData is null, cant undo");
     if (layers.size() != originBounds.size()) return;
-    const double f = zoomFactor(provider);
-    const std::vector<LayerData*> relaid = relayTexts(layers, true, f);
+    const std::vector<LayerData*> relaid = relayTexts(layers, true, viewMap(provider));
     for (const LayerPtr& layer : layers) {
         if (std::find(relaid.begin(), relaid.end(), layer.get()) != relaid.end()) continue;
         if (isFolderKind(*layer)) undoFolder(*layer, provider);
@@ -100,8 +100,7 @@ void TransformHistory::undo(LayerProvider& provider) {
 void TransformHistory::redo(LayerProvider& provider) {
     const LayerList layers = resolve(provider, newBounds, "LayerData is null, cant redo");
     if (layers.size() != newBounds.size()) return;
-    const double f = zoomFactor(provider);
-    const std::vector<LayerData*> relaid = relayTexts(layers, false, f);
+    const std::vector<LayerData*> relaid = relayTexts(layers, false, viewMap(provider));
     for (const LayerPtr& layer : layers) {
         if (std::find(relaid.begin(), relaid.end(), layer.get()) != relaid.end()) continue;
         if (isFolderKind(*layer) || isTextKind(*layer)) redoFolder(*layer, provider);
@@ -109,17 +108,7 @@ void TransformHistory::redo(LayerProvider& provider) {
     eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeOperation::refresh);
 }
 
-TransformHistory::Placement TransformHistory::placement(const LayerData& layer, bool undoing, double f) const {
-    const auto [origin, now] = recordedBounds(layer.id, f);
-    Placement p{undoing ? now : origin, undoing ? origin : now, {}};
-    // The layer stands where the state it leaves put it, moved since by every scroll and zoom:
-    // recorded places are taken relative to where it is now.
-    const std::optional<QRectF> current = layer.boundingBox();
-    p.shift = current ? current->center() - p.from.center() : QPointF();
-    return p;
-}
-
-bool TransformHistory::rotate(LayerData& layer, bool undoing, double factor) {
+bool TransformHistory::rotate(LayerData& layer, bool undoing, const ViewMap& view) {
     const double* ra = originRotate.find(layer.id);
     const double* rb = newRotate.find(layer.id);
     const double a = ra ? *ra : 0;
@@ -129,9 +118,7 @@ bool TransformHistory::rotate(LayerData& layer, bool undoing, double factor) {
     const double from = undoing ? b : a;
     const double to = undoing ? a : b;
     const Matrix4 r = computeRotation((to - from) * std::numbers::pi / 180);
-    const QPointF c = rotateBounds.center();
-    const QPointF pivot = QPointF(c.x() * factor, c.y() * factor) + placement(layer, undoing, factor).shift;
-    layer.transform(effectiveTransform(r, pivot));
+    layer.transform(effectiveTransform(r, view.map(rotateBounds.center())));
     layer.angle = to;
     return true;
 }
@@ -142,11 +129,11 @@ void TransformHistory::moveAndScale(LayerData& layer, const Placement& p) {
     if (m.count(NVMatrixType::scale)) {
         const double sx = finiteRatio(p.to.width() / p.from.width());
         const double sy = finiteRatio(p.to.height() / p.from.height());
-        layer.transform(effectiveTransform(Matrix4::scaling(sx, sy), p.to.center() + p.shift));
+        layer.transform(effectiveTransform(Matrix4::scaling(sx, sy), p.to.center()));
     }
 }
 
-std::vector<LayerData*> TransformHistory::relayTexts(const LayerList& layers, bool undoing, double f) const {
+std::vector<LayerData*> TransformHistory::relayTexts(const LayerList& layers, bool undoing, const ViewMap& view) const {
     const TextMap& target = undoing ? originText : newText;
     const TextMap& source = undoing ? newText : originText;
     struct Relaid {
@@ -164,7 +151,7 @@ std::vector<LayerData*> TransformHistory::relayTexts(const LayerList& layers, bo
         if (!to || !source.find(layer->id) || typeid(*layer) != typeid(TextLayer)) continue;
         auto& text = static_cast<TextLayer&>(*layer);
         const Relaid before{&text, text.sizeAndSpacing(), topLeft(text)};
-        if (!text.setSizeAndSpacing(*to, to->viewFontSize * f)) {
+        if (!text.setSizeAndSpacing(*to, to->viewFontSize * view.factor)) {
             // Put back the texts already laid out: this state held before, so it lays out again.
             for (const Relaid& r : done) {
                 r.text->setSizeAndSpacing(r.was, r.was.viewFontSize);
@@ -173,8 +160,8 @@ std::vector<LayerData*> TransformHistory::relayTexts(const LayerList& layers, bo
             throw HistoryRefused(QStringLiteral("THE_TEXT_WOULD_BECOME_TOO_LARGE"));
         }
         // The size and spacing inputs keep the top-left corner; what else the record moved, it
-        // moves relative to where the text is now.
-        const Placement p = placement(text, undoing, f);
+        // moves from where the text is now.
+        const Placement p = placement(text.id, undoing, view);
         place(text, before.topLeft + p.to.topLeft() - p.from.topLeft(), topLeft(text));
         done.push_back(before);
     }
@@ -184,25 +171,25 @@ std::vector<LayerData*> TransformHistory::relayTexts(const LayerList& layers, bo
 }
 
 void TransformHistory::undoFolder(LayerData& layer, LayerProvider& provider) {
-    const double f = zoomFactor(provider);
-    if (rotate(layer, true, f)) return;
-    moveAndScale(layer, placement(layer, true, f));
+    const ViewMap view = viewMap(provider);
+    if (rotate(layer, true, view)) return;
+    moveAndScale(layer, placement(layer.id, true, view));
 }
 
 void TransformHistory::undoFontFolder(LayerData& layer, LayerProvider& provider) {
-    const double f = zoomFactor(provider);
-    if (rotate(layer, true, f)) return;
+    const ViewMap view = viewMap(provider);
+    if (rotate(layer, true, view)) return;
     // A text's size lives in its matrix: the scale below sets it. Spacings are taken back as they
     // were recorded; the outline is not rebuilt for them.
     if (auto* text = dynamic_cast<TextLayer*>(&layer); text && typeid(layer) == typeid(TextLayer)) {
         if (const double* space = fontSpace.find(layer.id)) text->wordSpace = *space;
         if (const double* space = fontLineSpace.find(layer.id)) text->lineSpace = *space;
     }
-    moveAndScale(layer, placement(layer, true, f));
+    moveAndScale(layer, placement(layer.id, true, view));
 }
 
 void TransformHistory::redoFolder(LayerData& layer, LayerProvider& provider) {
-    const double f = zoomFactor(provider);
-    if (rotate(layer, false, f)) return;
-    moveAndScale(layer, placement(layer, false, f));
+    const ViewMap view = viewMap(provider);
+    if (rotate(layer, false, view)) return;
+    moveAndScale(layer, placement(layer.id, false, view));
 }

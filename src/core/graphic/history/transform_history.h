@@ -2,14 +2,16 @@
 // Record of a geometric change of the selected layers (move, scale, rotate, the size, position and
 // angle inputs, and the font size and spacing inputs of text). It keeps no matrices: per layer id,
 // the bounds and angle before and after. Undo and redo compute the move, scale or rotation that
-// takes each layer from one state to the other, with every recorded length converted from the zoom
-// at recording time to the current zoom, and every recorded place taken relative to where the
-// layer is now (a scroll or zoom since has moved it with the rest of the design). A text whose size
-// or spacing input changed is instead laid out again from its recorded values.
+// takes each layer from one state to the other. What has moved since is the view: a scroll or a zoom
+// moves every layer alike, so recorded places are mapped from the board's view when recorded to the
+// view now. A change that left no record (a retype, a font change) is no move: the record applies
+// its own change to the layer as it now is. A text whose size or spacing input changed is instead
+// laid out again from its recorded values.
 //
 // The change is applied wholly or not at all: when a recorded id names no layer any more, nothing
 // is changed (and the provider drops the record instead of moving it to the other stack); when a
 // text refuses its layout, the texts laid out before it are put back and HistoryRefused is thrown.
+#include <QPointF>
 #include <QRectF>
 #include <memory>
 #include <optional>
@@ -34,6 +36,7 @@ public:
         ValueMap originRotate;
         ValueMap newRotate;
         QRectF rotateBounds;
+        QPointF origin;
         double scale = 1;
         ValueMap fontSpace;
         ValueMap fontLineSpace;
@@ -59,7 +62,8 @@ public:
     const ValueMap newRotate;
     // The selection frame when recorded; its centre is the pivot of recorded rotations.
     const QRectF rotateBounds;
-    // The zoom when recorded.
+    // The board's view when recorded: where its corner stood, and the zoom.
+    const QPointF origin;
     const double scale;
     // Word and line spacing of texts before a spacing change (empty otherwise).
     const ValueMap fontSpace;
@@ -71,27 +75,31 @@ public:
     const TextMap newText;
 
 private:
-    // The recorded bounds of the state a layer leaves and of the one it goes to, at the current
-    // zoom, and how far the layer now stands from the first.
+    // Takes a recorded place to the same place in the design in the view as it is now.
+    struct ViewMap {
+        QPointF from;
+        QPointF to;
+        double factor = 1;
+        QPointF map(const QPointF& p) const { return to + (p - from) * factor; }
+        QRectF map(const QRectF& r) const { return {map(r.topLeft()), r.size() * factor}; }
+    };
+    ViewMap viewMap(const LayerProvider& provider) const;
+    // The recorded bounds of the state a layer leaves and of the one it goes to, in the view now.
     struct Placement {
         QRectF from;
         QRectF to;
-        QPointF shift;
     };
-    Placement placement(const LayerData& layer, bool undoing, double factor) const;
-    // Recorded lengths times this factor are lengths at the provider's current zoom.
-    double zoomFactor(const LayerProvider& provider) const;
-    // The id's recorded bounds before and after, at the current zoom (empty where none is recorded).
-    std::pair<QRectF, QRectF> recordedBounds(const QString& id, double factor) const;
+    Placement placement(const QString& id, bool undoing, const ViewMap& view) const;
     // Rotates about the recorded frame's centre by (to - from) degrees and sets the angle to `to`.
     // False when the two angles are equal (then the bounds are used).
-    bool rotate(LayerData& layer, bool undoing, double factor);
-    // Moves the layer by centre(to) - centre(from), then scales it by to / from about its new centre.
+    bool rotate(LayerData& layer, bool undoing, const ViewMap& view);
+    // Moves the layer by centre(to) - centre(from), then scales it by to / from about centre(to):
+    // what takes the recorded `from` onto `to`, applied to the layer wherever it is.
     static void moveAndScale(LayerData& layer, const Placement& placement);
     // Lays out again, at their recorded size and spacings, the texts the record holds values for;
     // the texts it did. Throws HistoryRefused, having put them all back, when one refuses.
     std::vector<LayerData*> relayTexts(const std::vector<std::shared_ptr<LayerData>>& layers, bool undoing,
-                                       double factor) const;
+                                       const ViewMap& view) const;
     // The ids' layers in order; empty (with the log line) when any id names none.
     std::vector<std::shared_ptr<LayerData>> resolve(const LayerProvider& provider, const BoundsMap& ids,
                                                     const char* failure) const;
