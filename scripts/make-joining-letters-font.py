@@ -14,7 +14,7 @@ import sys
 
 from fontTools.pens.ttGlyphPen import TTGlyphPen
 
-from font_file import save_font
+from font_file import bar, save_font
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 OUTPUT = ROOT / "tests" / "fixtures" / "graphic" / "fonts" / "joining_letters.ttf"
@@ -31,25 +31,15 @@ LETTERS = [
 MARKS = [0x0730]  # Syriac pthaha above
 
 
-def bar(bottom, height):
-    pen = TTGlyphPen(None)
-    # Clockwise, as TrueType's outer contours run.
-    pen.moveTo((50, bottom))
-    pen.lineTo((50, bottom + height))
-    pen.lineTo((ADVANCE - 50, bottom + height))
-    pen.lineTo((ADVANCE - 50, bottom))
-    pen.closePath()
-    return pen.glyph()
-
 
 def main():
     glyphs = {".notdef": TTGlyphPen(None).glyph()}
     cmap = {}
     for i, code in enumerate(LETTERS):
-        glyphs[f"uni{code:04X}"] = bar(0, 100 + 40 * i)
+        glyphs[f"uni{code:04X}"] = bar(0, 100 + 40 * i, ADVANCE)
         cmap[code] = f"uni{code:04X}"
     for code in MARKS:
-        glyphs[f"uni{code:04X}"] = bar(700, 60)
+        glyphs[f"uni{code:04X}"] = bar(700, 60, ADVANCE)
         cmap[code] = f"uni{code:04X}"
 
     save_font(OUTPUT, ROOT, glyphs, cmap, em=EM, ascent=ASCENT, descent=DESCENT, advance=ADVANCE,

@@ -13,7 +13,7 @@ import sys
 
 from fontTools.pens.ttGlyphPen import TTGlyphPen
 
-from font_file import save_font
+from font_file import bar, save_font
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 OUTPUT = ROOT / "tests" / "fixtures" / "graphic" / "fonts" / "number_marks.ttf"
@@ -25,23 +25,13 @@ ADVANCE = 600
 MARKS = [0x0600, 0x0601, 0x0602, 0x0603, 0x06DD]
 
 
-def bar(height):
-    pen = TTGlyphPen(None)
-    # Clockwise, as TrueType's outer contours run.
-    pen.moveTo((50, -150))
-    pen.lineTo((50, -150 + height))
-    pen.lineTo((ADVANCE - 50, -150 + height))
-    pen.lineTo((ADVANCE - 50, -150))
-    pen.closePath()
-    return pen.glyph()
-
 
 def main():
     glyphs = {".notdef": TTGlyphPen(None).glyph()}
     cmap = {}
     for i, code in enumerate(MARKS):
         name = f"uni{code:04X}"
-        glyphs[name] = bar(60 + 40 * i)
+        glyphs[name] = bar(-150, 60 + 40 * i, ADVANCE)
         cmap[code] = name
 
     save_font(OUTPUT, ROOT, glyphs, cmap, em=EM, ascent=ASCENT, descent=DESCENT, advance=ADVANCE,
