@@ -29,6 +29,8 @@ void boardsChanged() {
     eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeOperation::refresh);
     eventBus().fireNew<DesignEditDirtyEvent>();
     eventBus().fireNew<LayerPropertyDirtyEvent>();
+    // The text now selected is another board's: the text sub bar reads it as after a new selection.
+    eventBus().fireNew<ChangeTextAttributesEvent>();
 }
 
 void createBoard(const CreateCanvasBoardEvent&, DispatchCall& call) {
