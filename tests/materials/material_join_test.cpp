@@ -102,7 +102,7 @@ TEST_F(JoinRoadTest, SuccessPlacesOneUndoableGroupAndSendsTheRecordInOrder) {
     // A five-pointed star of radius 90 is 90 * (1 + cos 36 deg) high: the group keeps that times the zoom.
     const auto bounds = provider().getLayers().front()->boundingBox(false);
     ASSERT_TRUE(bounds);
-    const double zoom = provider().boardZoom().value_or(1.0);
+    const double zoom = provider().boardView().value_or(LayerProvider::BoardView{}).zoom;
     EXPECT_NEAR(bounds->height(), 90 * (1 + std::cos(M_PI / 5)) * zoom, 1 * zoom);
     EXPECT_EQ(provider().undoStack.size(), 1u);
     LayerCommonOperation().layerUndo();

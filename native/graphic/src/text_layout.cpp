@@ -341,24 +341,6 @@ bool passesMarksOn(hb_codepoint_t cp, bool hidden) {
   }
 }
 
-void appendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 bool isBlank(hb_codepoint_t cp) {
   return hb_unicode_general_category(unicode(), cp) == HB_UNICODE_GENERAL_CATEGORY_SPACE_SEPARATOR;
 }
@@ -497,9 +479,9 @@ struct LineLetters {
   // Takes out of the line what goes on a letter beyond the first kMarksKept code points after it:
   // those of its own cluster, and the marks and ignorables that follow it in clusters of their
   // own, which the shaper puts on it too. Counts in `missing` those that would show. Returns
-  // false, changing nothing, when no letter has that many; else `kept` holds the line without
+  // false, changing nothing, when no letter has that many; else `kept` holds `line` without
   // them, decoded through `buf`, and the clusters that had nothing else are gone.
-  bool dropMarksBeyondTheBound(std::string& kept, hb_buffer_t* buf, int& missing) {
+  bool dropMarksBeyondTheBound(std::string_view line, std::string& kept, hb_buffer_t* buf, int& missing) {
     const size_t n = cps.size();
     // How far after its letter the code point at k stands, given how far the one before it does:
     // 0 for a letter, and for the line's first.
@@ -530,7 +512,7 @@ struct LineLetters {
       if (starts) clusterStart[clusters++] = static_cast<unsigned>(w);
       hidden[w] = hidden[k];
       clusterOf[w] = static_cast<unsigned>(clusters - 1);
-      appendUtf8(kept, static_cast<char32_t>(cps[k]));
+      kept.append(line.substr(offsets[k], (k + 1 < n ? offsets[k + 1] : line.size()) - offsets[k]));
       ++w;
     }
     clusterStart.resize(clusters);
@@ -720,7 +702,7 @@ int layoutText(const unsigned char* font, size_t fontLen, std::string_view text,
     start = end + 1;
     letters.decode(line, buf.get());
     letters.findClusters(breaks.get());
-    if (letters.dropMarksBeyondTheBound(shortened, buf.get(), missing)) line = shortened;
+    if (letters.dropMarksBeyondTheBound(line, shortened, buf.get(), missing)) line = shortened;
     letters.findJoins();
     letters.chooseFaces(own, fallback, missing);
     letters.resolveScripts();
@@ -770,8 +752,8 @@ int layoutText(const unsigned char* font, size_t fontLen, std::string_view text,
                             -pos[i].y_offset * scale});
         // A letter no font has takes the room of one missing letter, however many code points
         // make it (an emoji sequence, a flag): its font's sign for a missing letter, once.
-        if (info[i].codepoint != 0) pen += pos[i].x_advance * scale;
-        else if (roomTaken != letter) pen += pos[i].x_advance * scale, roomTaken = letter;
+        if (info[i].codepoint != 0 || roomTaken != letter) pen += pos[i].x_advance * scale;
+        if (info[i].codepoint == 0) roomTaken = letter;
         if (info[i].cluster < line.size() && line[info[i].cluster] == ' ') pen += wordSpace;
       }
     }

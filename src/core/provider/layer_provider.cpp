@@ -262,11 +262,6 @@ std::optional<LayerProvider::BoardView> LayerProvider::boardView() const {
     return BoardView{current->topLeft(), current->width() / boardLayer->originBounds->width()};
 }
 
-std::optional<double> LayerProvider::boardZoom() const {
-    const std::optional<BoardView> view = boardView();
-    return view ? std::optional<double>(view->zoom) : std::nullopt;
-}
-
 // ---- overlays and clearing ----
 
 void LayerProvider::clearOverLayer() {

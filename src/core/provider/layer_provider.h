@@ -138,7 +138,6 @@ public:
     };
     // None without a laid-out board.
     std::optional<BoardView> boardView() const;
-    std::optional<double> boardZoom() const;
 
     // ---- overlays and clearing ----
     // The top of the paint order: directly below an overlay that closes the list, else the end.

@@ -312,7 +312,7 @@ void requireWallsKept(const Flat& f, PathFillType fill, double least, double rea
     for (size_t o = 0; o < n; ++o) {
         if (holes[o].empty()) continue;
         const ContourShape& s = f.shapes[o];
-        const double extent = std::max(s.hi.x - s.lo.x, s.hi.y - s.lo.y);
+        const double extent = s.extent();
         double a = area(o), length = s.length;
         for (size_t h : holes[o]) {
             a -= area(h);
@@ -388,7 +388,7 @@ void requireKeptByGrid(const Flat& f, const Path& operand, const Grid& g) {
     std::vector<size_t> one(1);
     for (size_t k = 0; k < f.shapes.size(); ++k) {
         const ContourShape& s = f.shapes[k];
-        const double extent = std::max(s.hi.x - s.lo.x, s.hi.y - s.lo.y), area = 0.5 * std::fabs(s.twice);
+        const double extent = s.extent(), area = 0.5 * std::fabs(s.twice);
         if (extent < least || reach <= 0.5 * kVisibleThinning * strokeWidth(area, s.length)) continue;
         one[0] = k;
         if (visiblyChanged(f, one, area, extent, g)) throw PathOpsError(kTooSmall);
@@ -410,7 +410,7 @@ void requireKeptByGrid(const Flat& f, const Path& operand, const Grid& g) {
     mean = mean * (1.0 / length);
     for (size_t k = 0; k < f.shapes.size(); ++k) {
         const ContourShape& s = f.shapes[k];
-        if (std::max(s.hi.x - s.lo.x, s.hi.y - s.lo.y) < least) continue;
+        if (s.extent() < least) continue;
         // Beyond what the contour's own float coordinates could move it by.
         const double own = floatStep(std::max({std::fabs(s.lo.x), std::fabs(s.lo.y), std::fabs(s.hi.x), std::fabs(s.hi.y)}));
         if (pathgeom::length(moves[k] - mean) > std::max(least, 2.0 * own)) throw PathOpsError(kTooSmall);
@@ -430,5 +430,3 @@ Path fromClipper(const ClipperLib::Paths& polys, const Grid& g) {
 }
 
 }  // namespace pathops
-
-

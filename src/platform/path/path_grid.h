@@ -97,6 +97,7 @@ struct ContourShape {
     size_t begin = 0, end = 0;
     double twice = 0, length = 0;
     Vec2 lo, hi;
+    double extent() const { return std::max(hi.x - lo.x, hi.y - lo.y); }
 };
 
 // The flattened contours of one operand on the grid.

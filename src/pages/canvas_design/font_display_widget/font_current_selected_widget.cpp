@@ -40,9 +40,7 @@ FontCurrentSelectedNameWidget::FontCurrentSelectedNameWidget(std::function<void(
     if (_controller)
         _controller->registerRefresh(QString::fromLatin1(FontPickerController::kNameUpdateId), this, [this] { rebuild(); });
     // Every change of the selection or of its properties ends in this notification.
-    _selection = eventBus().onAny([this](const EventBus::Event& e) {
-        if (typeid(*e) == typeid(LayerPropertyDirtyEvent)) followSelection();
-    });
+    _selection = eventBus().on<LayerPropertyDirtyEvent>([this](const auto&) { followSelection(); });
     rebuild();
 }
 
