@@ -9,12 +9,15 @@
 #include "core/event/layer_tool_event.h"
 #include "core/graphic/layer/folder_layer.h"
 #include "foundation/utils/number_text.h"
+#include "core/graphic/common/size_unit.h"
+#include "core/utils/event_utils.h"
 #include "pages/canvas_design/design_shell/design_board_widget.h"
 #include "pages/canvas_design/layer_tool_bar/layer_tool_bar_controller.h"
 #include "pages/canvas_design/layer_tool_bar/layer_tool_bar_widget.h"
 #include "pages/canvas_design/main_canvas/main_canvas_widget.h"
 #include "support/design_shell_fixture.h"
 #include "support/layer_fixtures.h"
+#include "widgets/tool_input_button/tool_input_button.h"
 
 namespace {
 
@@ -149,5 +152,81 @@ TEST_F(DesignShellFieldsTest, AGroupBroughtBackByRedoShowsItsBox) {
     ASSERT_EQ(selector().selected.size(), 1u);
     EXPECT_EQ(fields(), shown(QRectF(200, 200, 140, 260)));
 }
+
+// A nudge leaves no record, and the undo of a change made before it keeps it: the layer comes back
+// as the change found it, where the nudge put it; redo takes it through the change again there.
+struct NudgeRow {
+    const char* name;
+    NVLayerProperty field;
+    // What is typed into the field, from what the field shows.
+    std::function<QString(double shown)> typed;
+};
+
+void PrintTo(const NudgeRow& r, std::ostream* os) { *os << r.name; }
+
+class NudgeKept : public DesignShellFieldsTest, public ::testing::WithParamInterface<NudgeRow> {
+protected:
+    void typeInto(NVLayerProperty property, const QString& text) {
+        QLineEdit* field = page->topToolBar()->input(property)->fields().at(0);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+        settle();
+    }
+};
+
+TEST_P(NudgeKept, UndoAndRedoOfAChangeMadeBeforeANudgeKeepTheNudge) {
+    const NudgeRow& row = GetParam();
+    auto r = std::make_shared<ShapeLayer>(fx::rectPath(300, 250, 200, 120), fx::fillStyle(0xFFFF0000));
+    put({r});
+    settle();
+    pick(r->boundingBox()->center());
+    ASSERT_EQ(selector().selected, LayerList{r});
+    const QRectF before = *r->boundingBox();
+    QLineEdit* field = page->topToolBar()->input(row.field)->fields().at(0);
+    typeInto(row.field, row.typed(field->text().toDouble()));
+    const QRectF changed = *r->boundingBox();
+    const double angle = r->angle;
+    ASSERT_NE(changed, before) << "the field changed the rectangle";
+    const std::size_t records = provider().undoStack.size();
+
+    // Shift+Right three times, on the canvas.
+    surface()->setFocus();
+    for (int i = 0; i < 3; ++i) shortcut({Qt::Key_Shift, Qt::Key_Right});
+    const QPointF nudge = r->boundingBox()->topLeft() - changed.topLeft();
+    ASSERT_GT(nudge.x(), 0);
+    ASSERT_EQ(nudge.y(), 0);
+    ASSERT_EQ(provider().undoStack.size(), records) << "a nudge leaves no record";
+
+    // The last decimal the fields show in millimetres, in board units at zoom 1.
+    const double decimal = 0.01 * EventUtils::kBoardSide / SizeUnitExt::value(SizeUnit::mm);
+    const auto expectAt = [&](const QRectF& want, double wantAngle, const char* when) {
+        SCOPED_TRACE(when);
+        const QRectF got = *r->boundingBox();
+        EXPECT_NEAR(got.left(), want.left(), decimal);
+        EXPECT_NEAR(got.top(), want.top(), decimal);
+        EXPECT_NEAR(got.width(), want.width(), decimal);
+        EXPECT_NEAR(got.height(), want.height(), decimal);
+        EXPECT_NEAR(r->angle, wantAngle, 1e-9);
+    };
+    bar().onToolAction(LayerToolBarAction::undo);
+    settle();
+    expectAt(before.translated(nudge), 0, "undone");
+    bar().onToolAction(LayerToolBarAction::redo);
+    settle();
+    expectAt(changed.translated(nudge), angle, "redone");
+    bar().onToolAction(LayerToolBarAction::undo);
+    settle();
+    expectAt(before.translated(nudge), 0, "undone again");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, NudgeKept,
+    ::testing::Values(NudgeRow{"turn", NVLayerProperty::angle, [](double) { return QStringLiteral("90"); }},
+                      NudgeRow{"resize", NVLayerProperty::width,
+                               [](double w) { return QString::number(w * 2, 'f', 2); }},
+                      NudgeRow{"move", NVLayerProperty::x, [](double x) { return QString::number(x + 1.5, 'f', 2); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

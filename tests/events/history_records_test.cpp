@@ -228,10 +228,9 @@ struct Case {
     int records = 1;
 };
 
-}  // namespace
-
-TEST(HistoryRecords, EveryRecordUndoesAndRedoesToTheExactTree) {
-    const Case cases[] = {
+// A change of every kind of record, each with its record(s).
+std::vector<Case> everyRecord() {
+    return {
         {"create", [](Board& b) { b.provider.addLayer(triangle(700, 700)); }},
         {"create a folder", [](Board& b) { b.provider.addLayer(container<FolderLayer>({triangle(700, 700), triangle(750, 720)})); }},
         {"delete the topmost layer",
@@ -341,10 +340,48 @@ TEST(HistoryRecords, EveryRecordUndoesAndRedoesToTheExactTree) {
          },
          3},
     };
-    for (const Case& c : cases) {
+}
+
+}  // namespace
+
+TEST(HistoryRecords, EveryRecordUndoesAndRedoesToTheExactTree) {
+    for (const Case& c : everyRecord()) {
         SCOPED_TRACE(c.name);
         Board b;
         b.roundTrip([&] { c.change(b); }, c.records);
+    }
+}
+
+// A scroll or a zoom moves every layer in the tree, the board's too, and nothing a record holds:
+// undone or redone in any view, the tree is the one of the view it was recorded in, moved.
+TEST(HistoryRecords, EveryRecordUndoesAndRedoesToTheExactTreeInAnyView) {
+    const Matrix4 views[] = {
+        Matrix4::translation(-70, 40),
+        LayerMixin::effectiveTransform(Matrix4::scaling(1.5, 1.5), QPointF(300, 200)),
+        LayerMixin::effectiveTransform(Matrix4::scaling(0.8, 0.8), QPointF(-50, 420)),
+    };
+    const auto viewMoves = [](Board& b, const Matrix4& m) {
+        for (const LayerPtr& l : b.provider.layers) l->transform(m);
+    };
+    for (const Case& c : everyRecord()) {
+        for (const Matrix4& view : views) {
+            SCOPED_TRACE(c.name);
+            Board b;
+            c.change(b);
+            const std::vector<std::string> after = snapshot(b.provider);
+            const Matrix4 back = *view.inverted();
+            for (int pass = 0; pass < 2; ++pass) {
+                SCOPED_TRACE(pass);
+                viewMoves(b, view);
+                for (int i = 0; i < c.records; ++i) b.provider.undo();
+                viewMoves(b, back);
+                EXPECT_EQ(snapshot(b.provider), b.before) << "undone";
+                viewMoves(b, view);
+                for (int i = 0; i < c.records; ++i) b.provider.redo();
+                viewMoves(b, back);
+                EXPECT_EQ(snapshot(b.provider), after) << "redone";
+            }
+        }
     }
 }
 
@@ -601,7 +638,8 @@ TEST(TransformHistory, NoRecordWithoutSelectionBoundsOrSize) {
     ASSERT_EQ(b.provider.undoStack.size(), 1u);
     auto record = std::dynamic_pointer_cast<TransformHistory>(b.provider.undoStack.back());
     ASSERT_TRUE(record);
-    EXPECT_EQ(record->scale, 1);
-    // The frame's rectangle: the selection's bounds grown to at least 60 on each side.
-    EXPECT_EQ(rect(record->rotateBounds), rect(QRectF(0, -5, 60, 60)));
+    // The turning centre: the centre of the frame, the selection's bounds grown to at least 60 on
+    // each side (0, -5, 60, 60).
+    ASSERT_TRUE(record->pivots.find(b.s1->id));
+    EXPECT_EQ(*record->pivots.find(b.s1->id), QPointF(30, 25));
 }

@@ -191,6 +191,7 @@ bool LayerProvider::isNotEmpty() const {
 void LayerProvider::pushHistory(std::shared_ptr<LayerHistory> record) {
     if (!record) return;
     redoStack.clear();
+    record->view = boardView();
     undoStack.push_back(std::move(record));
 }
 
@@ -210,6 +211,7 @@ void LayerProvider::step(std::vector<std::shared_ptr<LayerHistory>>& from,
                        : QStringLiteral("history record cannot redo, dropped"));
         return;
     }
+    record->followView(*this);
     try {
         undoing ? record->undo(*this) : record->redo(*this);
     } catch (const HistoryRefused& refused) {
@@ -218,6 +220,20 @@ void LayerProvider::step(std::vector<std::shared_ptr<LayerHistory>>& from,
         return;
     }
     to.push_back(std::move(record));
+}
+
+void LayerProvider::followMove(const LayerList& moved, const QPointF& by) {
+    QSet<QString> ids;
+    const std::function<void(const LayerPtr&)> collect = [&](const LayerPtr& l) {
+        if (!l) return;
+        ids.insert(l->id);
+        for (const LayerPtr& c : l->children) collect(c);
+    };
+    for (const LayerPtr& l : moved) collect(l);
+    if (ids.isEmpty() || by.isNull()) return;
+    for (const auto* stack : {&undoStack, &redoStack}) {
+        for (const std::shared_ptr<LayerHistory>& record : *stack) record->followMove(ids, by, *this);
+    }
 }
 
 void LayerProvider::addLayerTransformToHistory(const IdValueMap<QRectF>& originBounds,
@@ -245,9 +261,6 @@ void LayerProvider::addLayerTransformToHistory(const IdValueMap<QRectF>& originB
     fields.fontLineSpace = maps.fontLineSpace;
     fields.originText = maps.originTextMap;
     fields.newText = maps.newTextMap;
-    const BoardView view = boardView().value_or(BoardView{});
-    fields.origin = view.origin;
-    fields.scale = view.zoom;
     pushHistory(std::make_shared<TransformHistory>(std::move(fields)));
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/graphic/common/layer_mixin.h"
+#include "core/graphic/history/board_view.h"
 #include "core/graphic/history/id_value_map.h"
 #include "core/graphic/layer/layer_data.h"
 #include "core/graphic/layer/text_size_spacing.h"
@@ -110,12 +111,16 @@ public:
     bool redoAble() const { return !redoStack.empty(); }
 
     // ---- history ----
+    // The record keeps the board's view of the moment with what it holds.
     void pushHistory(std::shared_ptr<LayerHistory> record);
     // A record that cannot make its whole change on the current tree is dropped (with a log
     // line), never half applied nor moved to the other stack. One whose change the layers refuse
     // stays where it is, and the user is told.
     void undo();
     void redo();
+    // The layers (with all below them) were moved by `by` without a record, as a nudge moves them:
+    // every record's places of them move too, so that an undo keeps the move.
+    void followMove(const LayerList& moved, const QPointF& by);
     // The optional maps of a transform record, by layer id.
     struct TransformMaps {
         IdValueMap<double> fontLineSpace;
@@ -130,12 +135,7 @@ public:
     // for an empty selection, empty bounds maps or an empty new rectangle.
     void addLayerTransformToHistory(const IdValueMap<QRectF>& originBounds, const IdValueMap<QRectF>& newBounds,
                                     const TransformMaps& maps = {});
-    // The view a board shows: where the board's corner stands on the canvas and its current width
-    // over its width when laid out. A scroll or a zoom changes both; every layer moves with them.
-    struct BoardView {
-        QPointF origin;
-        double zoom = 1;
-    };
+    using BoardView = ::BoardView;
     // None without a laid-out board.
     std::optional<BoardView> boardView() const;
 

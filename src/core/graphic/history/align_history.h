@@ -17,8 +17,12 @@ public:
     void undo(LayerProvider& provider) override;
     void redo(LayerProvider& provider) override;
 
-    const BoundsMap originBounds;
-    const BoundsMap newBounds;
+    BoundsMap originBounds;
+    BoundsMap newBounds;
+
+protected:
+    void mapHeld(const ViewChange& change, const LayerProvider& provider) override;
+    void moveHeld(const QSet<QString>& ids, const QPointF& by) override;
 
 private:
     static void moveTo(LayerProvider& provider, const BoundsMap& bounds);

@@ -21,6 +21,10 @@ public:
     PathMap originPaths;
     PathMap newPaths;
 
+protected:
+    void mapHeld(const ViewChange& change, const LayerProvider& provider) override;
+    void moveHeld(const QSet<QString>& ids, const QPointF& by) override;
+
 private:
     static void apply(LayerProvider& provider, const PathMap& paths);
 };

@@ -38,6 +38,12 @@ LayerPtr firstWithId(const LayerList& list, const QString& id) {
 }
 }  // namespace
 
+void BooleanHistory::mapHeld(const ViewChange& change, const LayerProvider& provider) {
+    LayerList held = originLayers;
+    held.insert(held.end(), newLayers.begin(), newLayers.end());
+    mapLayersOutOfTree(held, change, provider);
+}
+
 void BooleanHistory::undo(LayerProvider& provider) {
     const QSet<QString> results = idsOf(newLayers);
     std::erase_if(provider.layers, [&](const LayerPtr& l) { return results.contains(l->id); });

@@ -22,4 +22,7 @@ public:
     const std::vector<std::shared_ptr<LayerData>> originLayers;
     const QStringList originAncestorLayerIds;
     const std::vector<std::shared_ptr<LayerData>> newLayers;
+
+protected:
+    void mapHeld(const ViewChange& change, const LayerProvider& provider) override;
 };

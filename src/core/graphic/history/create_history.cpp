@@ -4,6 +4,10 @@
 #include "core/graphic/layer/layer_data.h"
 #include "core/provider/layer_provider.h"
 
+void CreateHistory::mapHeld(const ViewChange& change, const LayerProvider& provider) {
+    mapLayersOutOfTree({layer}, change, provider);
+}
+
 void CreateHistory::undo(LayerProvider& provider) {
     if (!isDesignKind(layer)) return;
     layer->setVisible(false);

@@ -12,4 +12,7 @@ public:
     void redo(LayerProvider& provider) override;
 
     const std::shared_ptr<LayerData> layer;
+
+protected:
+    void mapHeld(const ViewChange& change, const LayerProvider& provider) override;
 };

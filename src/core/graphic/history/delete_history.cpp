@@ -4,6 +4,10 @@
 #include "core/graphic/layer/layer_data.h"
 #include "core/provider/layer_provider.h"
 
+void DeleteHistory::mapHeld(const ViewChange& change, const LayerProvider& provider) {
+    mapLayersOutOfTree(layers, change, provider);
+}
+
 void DeleteHistory::undo(LayerProvider& provider) {
     for (const LayerPtr& layer : layers) {
         if (!layer || !isDesignKind(layer)) continue;

@@ -13,4 +13,7 @@ public:
     void redo(LayerProvider& provider) override;
 
     const std::vector<std::shared_ptr<LayerData>> layers;
+
+protected:
+    void mapHeld(const ViewChange& change, const LayerProvider& provider) override;
 };

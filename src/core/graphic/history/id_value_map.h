@@ -38,6 +38,11 @@ public:
         if (const V* v = find(id)) return *v;
         throw std::out_of_range("IdValueMap::at");
     }
+    // Calls f(id, value&) for each entry in order; the values may change, the ids not.
+    template <class F>
+    void forEach(F&& f) {
+        for (Entry& e : _entries) f(std::as_const(e.first), e.second);
+    }
     bool contains(const QString& id) const { return find(id) != nullptr; }
     void clear() { _entries.clear(); }
     bool empty() const { return _entries.empty(); }

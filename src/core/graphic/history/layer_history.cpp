@@ -1,12 +1,14 @@
 #include "core/graphic/history/layer_history.h"
 
 #include <typeinfo>
+#include <unordered_set>
 
 #include "core/graphic/layer/folder_layer.h"
 #include "core/graphic/layer/image_layer.h"
 #include "core/graphic/layer/nv_text_layer.h"
 #include "core/graphic/layer/shape_layer.h"
 #include "core/graphic/layer/text_layer.h"
+#include "core/provider/layer_provider.h"
 
 bool LayerHistory::isDesignKind(const LayerData* layer) {
     if (!layer) return false;
@@ -17,3 +19,46 @@ bool LayerHistory::isDesignKind(const LayerData* layer) {
 }
 
 bool LayerHistory::isTopLevel(const LayerData& layer) { return layer.ancestorId == layer.id; }
+
+void LayerHistory::followView(const LayerProvider& provider) {
+    const std::optional<BoardView> now = provider.boardView();
+    if (!now) return;
+    const ViewChange change = ViewChange::between(view, now);
+    if (!change.isNone()) mapHeld(change, provider);
+    view = now;
+}
+
+void LayerHistory::followMove(const QSet<QString>& ids, const QPointF& by, const LayerProvider& provider) {
+    const std::optional<BoardView> now = provider.boardView();
+    moveHeld(ids, by * ViewChange::between(now, view).factor);
+}
+
+namespace {
+void collectTree(const LayerData& layer, std::unordered_set<const LayerData*>& into) {
+    into.insert(&layer);
+    for (const LayerPtr& child : layer.children) {
+        if (child) collectTree(*child, into);
+    }
+}
+}  // namespace
+
+void LayerHistory::mapLayersOutOfTree(const LayerList& held, const ViewChange& change, const LayerProvider& provider) {
+    std::unordered_set<const LayerData*> inTree;
+    for (const LayerPtr& l : provider.layers) {
+        if (l) collectTree(*l, inTree);
+    }
+    // What lies below a held layer out of the tree moves with it.
+    std::unordered_set<const LayerData*> carried;
+    for (const LayerPtr& l : held) {
+        if (!l || inTree.contains(l.get())) continue;
+        for (const LayerPtr& child : l->children) {
+            if (child) collectTree(*child, carried);
+        }
+    }
+    const Matrix4 m = change.matrix();
+    std::unordered_set<const LayerData*> moved;
+    for (const LayerPtr& l : held) {
+        if (!l || inTree.contains(l.get()) || carried.contains(l.get()) || !moved.insert(l.get()).second) continue;
+        l->transform(m);
+    }
+}

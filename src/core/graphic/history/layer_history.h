@@ -2,9 +2,20 @@
 // The undo record: puts a board's layer tree back as it was before one change (`undo`) and makes
 // the change again (`redo`). Records live on the stacks of the board's LayerProvider and never
 // touch the stacks themselves.
+//
+// What a record holds is in the board's view of the moment it was made or last applied. A scroll or
+// a zoom moves every layer in the tree but nothing the record holds, so before a record applies, the
+// provider brings what it holds to the view as it is now (`followView`). A nudge moves layers
+// without a record: the places records hold of those layers move with them (`followMove`).
+#include <QPointF>
+#include <QSet>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <vector>
+
+#include "core/graphic/history/board_view.h"
 
 class LayerData;
 class LayerProvider;
@@ -36,4 +47,22 @@ public:
     static bool isDesignKind(const std::shared_ptr<LayerData>& layer) { return isDesignKind(layer.get()); }
     // Top-level: the ancestor id is the layer's own id.
     static bool isTopLevel(const LayerData& layer);
+
+    // The board's view when what the record holds was last brought to it; none before the board's
+    // first layout (then nothing has moved).
+    std::optional<BoardView> view;
+    // Brings what the record holds from `view` to the provider's view now, and takes that view.
+    void followView(const LayerProvider& provider);
+    // The layers `ids` names were moved by `by` (in the provider's view now) without a record.
+    void followMove(const QSet<QString>& ids, const QPointF& by, const LayerProvider& provider);
+
+protected:
+    // Maps what the record holds through `change` (never none).
+    virtual void mapHeld(const ViewChange& change, const LayerProvider& provider) {}
+    // Moves the places held of the layers `ids` names by `by`, in the record's view.
+    virtual void moveHeld(const QSet<QString>& ids, const QPointF& by) {}
+    // Maps those of `held` that are out of the provider's tree (the tree moved with the view), each
+    // once: a layer held with its container moves with the container.
+    static void mapLayersOutOfTree(const std::vector<std::shared_ptr<LayerData>>& held, const ViewChange& change,
+                                   const LayerProvider& provider);
 };

@@ -24,6 +24,14 @@ LayerList findAll(const LayerProvider& provider, const QStringList& ids) {
 }
 }  // namespace
 
+void LayerSplitHistory::mapHeld(const ViewChange& change, const LayerProvider& provider) {
+    LayerList held;
+    for (const QString& id : splitLayerIds + QStringList{originLayerId}) {
+        if (const LayerPtr l = provider.layerMap.value(id)) held.push_back(l);
+    }
+    mapLayersOutOfTree(held, change, provider);
+}
+
 void LayerSplitHistory::undo(LayerProvider& provider) {
     const LayerList pieces = findAll(provider, splitLayerIds);
     QSet<const LayerData*> gone;

@@ -20,4 +20,7 @@ public:
     const QStringList splitLayerIds;
     const QString originLayerId;
     const QStringList originAncestorLayerIds;
+
+protected:
+    void mapHeld(const ViewChange& change, const LayerProvider& provider) override;
 };

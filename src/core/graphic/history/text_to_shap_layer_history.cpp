@@ -22,6 +22,12 @@ void TextToShapLayerHistory::swapInContainer(const LayerPtr& out, const LayerPtr
     in->updateLayerAncestorId(container->ancestorId);
 }
 
+void TextToShapLayerHistory::mapHeld(const ViewChange& change, const LayerProvider& provider) {
+    LayerVector held;
+    for (const LayerVector& list : layers) held.insert(held.end(), list.begin(), list.end());
+    mapLayersOutOfTree(held, change, provider);
+}
+
 void TextToShapLayerHistory::undo(LayerProvider& provider) {
     if (layers.isEmpty()) return;
     const LayerVector list = layers.value(QStringLiteral("path"));

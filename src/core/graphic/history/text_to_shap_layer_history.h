@@ -26,6 +26,9 @@ public:
     const std::shared_ptr<LayerData> container;
     const int index;
 
+protected:
+    void mapHeld(const ViewChange& change, const LayerProvider& provider) override;
+
 private:
     // Takes `out` out of the container's child list and puts `in` at `at` (clamped to the end).
     void swapInContainer(const std::shared_ptr<LayerData>& out, const std::shared_ptr<LayerData>& in, int at) const;

@@ -45,25 +45,39 @@ TransformHistory::TransformHistory(Fields f)
       newBounds(std::move(f.newBounds)),
       originRotate(std::move(f.originRotate)),
       newRotate(std::move(f.newRotate)),
-      rotateBounds(f.rotateBounds),
-      origin(f.origin),
-      scale(f.scale),
       fontSpace(std::move(f.fontSpace)),
       fontLineSpace(std::move(f.fontLineSpace)),
       originText(std::move(f.originText)),
-      newText(std::move(f.newText)) {}
-
-TransformHistory::ViewMap TransformHistory::viewMap(const LayerProvider& provider) const {
-    const std::optional<LayerProvider::BoardView> now = provider.boardView();
-    if (!now) return {origin, origin, 1};
-    const double f = now->zoom / scale;
-    return {origin, now->origin, std::isfinite(f) && f > 0 ? f : 1};
+      newText(std::move(f.newText)) {
+    for (const auto& entry : originBounds) pivots.insert(entry.first, f.rotateBounds.center());
 }
 
-TransformHistory::Placement TransformHistory::placement(const QString& id, bool undoing, const ViewMap& view) const {
-    const auto mapped = [&](const QRectF* r) { return r ? view.map(*r) : QRectF(0, 0, 0, 0); };
-    const QRectF before = mapped(originBounds.find(id));
-    const QRectF after = mapped(newBounds.find(id));
+void TransformHistory::mapHeld(const ViewChange& change, const LayerProvider&) {
+    const auto mapRect = [&](const QString&, QRectF& r) { r = change.map(r); };
+    originBounds.forEach(mapRect);
+    newBounds.forEach(mapRect);
+    pivots.forEach([&](const QString&, QPointF& p) { p = change.map(p); });
+    // A text's size is in view units.
+    const auto mapSize = [&](const QString&, TextSizeSpacing& t) { t.viewFontSize *= change.factor; };
+    originText.forEach(mapSize);
+    newText.forEach(mapSize);
+}
+
+void TransformHistory::moveHeld(const QSet<QString>& ids, const QPointF& by) {
+    const auto moveRect = [&](const QString& id, QRectF& r) {
+        if (ids.contains(id)) r.translate(by);
+    };
+    originBounds.forEach(moveRect);
+    newBounds.forEach(moveRect);
+    pivots.forEach([&](const QString& id, QPointF& p) {
+        if (ids.contains(id)) p += by;
+    });
+}
+
+TransformHistory::Placement TransformHistory::placement(const QString& id, bool undoing) const {
+    const auto held = [&](const QRectF* r) { return r ? *r : QRectF(0, 0, 0, 0); };
+    const QRectF before = held(originBounds.find(id));
+    const QRectF after = held(newBounds.find(id));
     return undoing ? Placement{after, before} : Placement{before, after};
 }
 
@@ -88,7 +102,7 @@ bool TransformHistory::canRedo(const LayerProvider& provider) const { return all
 void TransformHistory::undo(LayerProvider& provider) {
     const LayerList layers = resolve(provider, originBounds, "LayerData is null, cant undo");
     if (layers.size() != originBounds.size()) return;
-    const std::vector<LayerData*> relaid = relayTexts(layers, true, viewMap(provider));
+    const std::vector<LayerData*> relaid = relayTexts(layers, true);
     for (const LayerPtr& layer : layers) {
         if (std::find(relaid.begin(), relaid.end(), layer.get()) != relaid.end()) continue;
         if (isFolderKind(*layer)) undoFolder(*layer, provider);
@@ -100,7 +114,7 @@ void TransformHistory::undo(LayerProvider& provider) {
 void TransformHistory::redo(LayerProvider& provider) {
     const LayerList layers = resolve(provider, newBounds, "LayerData is null, cant redo");
     if (layers.size() != newBounds.size()) return;
-    const std::vector<LayerData*> relaid = relayTexts(layers, false, viewMap(provider));
+    const std::vector<LayerData*> relaid = relayTexts(layers, false);
     for (const LayerPtr& layer : layers) {
         if (std::find(relaid.begin(), relaid.end(), layer.get()) != relaid.end()) continue;
         if (isFolderKind(*layer) || isTextKind(*layer)) redoFolder(*layer, provider);
@@ -108,7 +122,7 @@ void TransformHistory::redo(LayerProvider& provider) {
     eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeOperation::refresh);
 }
 
-bool TransformHistory::rotate(LayerData& layer, bool undoing, const ViewMap& view) {
+bool TransformHistory::rotate(LayerData& layer, bool undoing) {
     const double* ra = originRotate.find(layer.id);
     const double* rb = newRotate.find(layer.id);
     const double a = ra ? *ra : 0;
@@ -118,7 +132,8 @@ bool TransformHistory::rotate(LayerData& layer, bool undoing, const ViewMap& vie
     const double from = undoing ? b : a;
     const double to = undoing ? a : b;
     const Matrix4 r = computeRotation((to - from) * std::numbers::pi / 180);
-    layer.transform(effectiveTransform(r, view.map(rotateBounds.center())));
+    const QPointF* pivot = pivots.find(layer.id);
+    layer.transform(effectiveTransform(r, pivot ? *pivot : QPointF()));
     layer.angle = to;
     return true;
 }
@@ -133,7 +148,7 @@ void TransformHistory::moveAndScale(LayerData& layer, const Placement& p) {
     }
 }
 
-std::vector<LayerData*> TransformHistory::relayTexts(const LayerList& layers, bool undoing, const ViewMap& view) const {
+std::vector<LayerData*> TransformHistory::relayTexts(const LayerList& layers, bool undoing) const {
     const TextMap& target = undoing ? originText : newText;
     const TextMap& source = undoing ? newText : originText;
     struct Relaid {
@@ -151,7 +166,7 @@ std::vector<LayerData*> TransformHistory::relayTexts(const LayerList& layers, bo
         if (!to || !source.find(layer->id) || typeid(*layer) != typeid(TextLayer)) continue;
         auto& text = static_cast<TextLayer&>(*layer);
         const Relaid before{&text, text.sizeAndSpacing(), topLeft(text)};
-        if (!text.setSizeAndSpacing(*to, to->viewFontSize * view.factor)) {
+        if (!text.setSizeAndSpacing(*to, to->viewFontSize)) {
             // Put back the texts already laid out: this state held before, so it lays out again.
             for (const Relaid& r : done) {
                 r.text->setSizeAndSpacing(r.was, r.was.viewFontSize);
@@ -161,7 +176,7 @@ std::vector<LayerData*> TransformHistory::relayTexts(const LayerList& layers, bo
         }
         // The size and spacing inputs keep the top-left corner; what else the record moved, it
         // moves from where the text is now.
-        const Placement p = placement(text.id, undoing, view);
+        const Placement p = placement(text.id, undoing);
         place(text, before.topLeft + p.to.topLeft() - p.from.topLeft(), topLeft(text));
         done.push_back(before);
     }
@@ -170,26 +185,23 @@ std::vector<LayerData*> TransformHistory::relayTexts(const LayerList& layers, bo
     return out;
 }
 
-void TransformHistory::undoFolder(LayerData& layer, LayerProvider& provider) {
-    const ViewMap view = viewMap(provider);
-    if (rotate(layer, true, view)) return;
-    moveAndScale(layer, placement(layer.id, true, view));
+void TransformHistory::undoFolder(LayerData& layer, LayerProvider&) {
+    if (rotate(layer, true)) return;
+    moveAndScale(layer, placement(layer.id, true));
 }
 
-void TransformHistory::undoFontFolder(LayerData& layer, LayerProvider& provider) {
-    const ViewMap view = viewMap(provider);
-    if (rotate(layer, true, view)) return;
+void TransformHistory::undoFontFolder(LayerData& layer, LayerProvider&) {
+    if (rotate(layer, true)) return;
     // A text's size lives in its matrix: the scale below sets it. Spacings are taken back as they
     // were recorded; the outline is not rebuilt for them.
     if (auto* text = dynamic_cast<TextLayer*>(&layer); text && typeid(layer) == typeid(TextLayer)) {
         if (const double* space = fontSpace.find(layer.id)) text->wordSpace = *space;
         if (const double* space = fontLineSpace.find(layer.id)) text->lineSpace = *space;
     }
-    moveAndScale(layer, placement(layer.id, true, view));
+    moveAndScale(layer, placement(layer.id, true));
 }
 
-void TransformHistory::redoFolder(LayerData& layer, LayerProvider& provider) {
-    const ViewMap view = viewMap(provider);
-    if (rotate(layer, false, view)) return;
-    moveAndScale(layer, placement(layer.id, false, view));
+void TransformHistory::redoFolder(LayerData& layer, LayerProvider&) {
+    if (rotate(layer, false)) return;
+    moveAndScale(layer, placement(layer.id, false));
 }

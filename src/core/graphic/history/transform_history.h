@@ -2,11 +2,10 @@
 // Record of a geometric change of the selected layers (move, scale, rotate, the size, position and
 // angle inputs, and the font size and spacing inputs of text). It keeps no matrices: per layer id,
 // the bounds and angle before and after. Undo and redo compute the move, scale or rotation that
-// takes each layer from one state to the other. What has moved since is the view: a scroll or a zoom
-// moves every layer alike, so recorded places are mapped from the board's view when recorded to the
-// view now. A change that left no record (a retype, a font change) is no move: the record applies
-// its own change to the layer as it now is. A text whose size or spacing input changed is instead
-// laid out again from its recorded values.
+// takes each layer from one state to the other. The places follow the board's view and the nudges
+// made since (see LayerHistory). A change that left no record (a retype, a font change) is no move:
+// the record applies its own change to the layer as it now is. A text whose size or spacing input
+// changed is instead laid out again from its recorded values.
 //
 // The change is applied wholly or not at all: when a recorded id names no layer any more, nothing
 // is changed (and the provider drops the record instead of moving it to the other stack); when a
@@ -36,8 +35,6 @@ public:
         ValueMap originRotate;
         ValueMap newRotate;
         QRectF rotateBounds;
-        QPointF origin;
-        double scale = 1;
         ValueMap fontSpace;
         ValueMap fontLineSpace;
         TextMap originText;
@@ -56,50 +53,41 @@ public:
     void redoFolder(LayerData& layer, LayerProvider& provider);
 
     // Bounds and angle before the change, and after it (the same ids).
-    const BoundsMap originBounds;
-    const BoundsMap newBounds;
+    BoundsMap originBounds;
+    BoundsMap newBounds;
     const ValueMap originRotate;
     const ValueMap newRotate;
-    // The selection frame when recorded; its centre is the pivot of recorded rotations.
-    const QRectF rotateBounds;
-    // The board's view when recorded: where its corner stood, and the zoom.
-    const QPointF origin;
-    const double scale;
+    // Per id, the pivot of recorded rotations: the centre of the selection frame when recorded.
+    IdValueMap<QPointF> pivots;
     // Word and line spacing of texts before a spacing change (empty otherwise).
     const ValueMap fontSpace;
     const ValueMap fontLineSpace;
     // Sizes and spacings of the texts that a size or spacing input changed, before and after.
     // Such a text is laid out again from these values rather than moved and scaled by its bounds:
     // its outline and fields then match whatever was done to its text in between.
-    const TextMap originText;
-    const TextMap newText;
+    TextMap originText;
+    TextMap newText;
+
+protected:
+    void mapHeld(const ViewChange& change, const LayerProvider& provider) override;
+    void moveHeld(const QSet<QString>& ids, const QPointF& by) override;
 
 private:
-    // Takes a recorded place to the same place in the design in the view as it is now.
-    struct ViewMap {
-        QPointF from;
-        QPointF to;
-        double factor = 1;
-        QPointF map(const QPointF& p) const { return to + (p - from) * factor; }
-        QRectF map(const QRectF& r) const { return {map(r.topLeft()), r.size() * factor}; }
-    };
-    ViewMap viewMap(const LayerProvider& provider) const;
-    // The recorded bounds of the state a layer leaves and of the one it goes to, in the view now.
+    // The recorded bounds of the state a layer leaves and of the one it goes to.
     struct Placement {
         QRectF from;
         QRectF to;
     };
-    Placement placement(const QString& id, bool undoing, const ViewMap& view) const;
-    // Rotates about the recorded frame's centre by (to - from) degrees and sets the angle to `to`.
+    Placement placement(const QString& id, bool undoing) const;
+    // Rotates about the recorded pivot by (to - from) degrees and sets the angle to `to`.
     // False when the two angles are equal (then the bounds are used).
-    bool rotate(LayerData& layer, bool undoing, const ViewMap& view);
+    bool rotate(LayerData& layer, bool undoing);
     // Moves the layer by centre(to) - centre(from), then scales it by to / from about centre(to):
     // what takes the recorded `from` onto `to`, applied to the layer wherever it is.
     static void moveAndScale(LayerData& layer, const Placement& placement);
     // Lays out again, at their recorded size and spacings, the texts the record holds values for;
     // the texts it did. Throws HistoryRefused, having put them all back, when one refuses.
-    std::vector<LayerData*> relayTexts(const std::vector<std::shared_ptr<LayerData>>& layers, bool undoing,
-                                       const ViewMap& view) const;
+    std::vector<LayerData*> relayTexts(const std::vector<std::shared_ptr<LayerData>>& layers, bool undoing) const;
     // The ids' layers in order; empty (with the log line) when any id names none.
     std::vector<std::shared_ptr<LayerData>> resolve(const LayerProvider& provider, const BoundsMap& ids,
                                                     const char* failure) const;

@@ -200,6 +200,8 @@ void deleteLayers(const DeleteLayerEvent&, DispatchCall& call) {
 void translate(const TranslateLayerEvent& e, DispatchCall& call) {
     SelectProvider& selector = *call.board->selectProvider;
     for (const LayerPtr& l : selector.selected) l->transform(e.matrix);
+    // A nudge leaves no record; the records keep it.
+    call.board->layerProvider->followMove(selector.selected, QPointF(e.matrix[12], e.matrix[13]));
     call.board->redrawOverLayer(selector.selected);
 }
 

@@ -64,6 +64,8 @@ void LayerTransformOperation::transformAll(PaintingBoard& board, const Matrix4& 
         else l->transform(m);
     }
     ParallelWorkers::instance().forEach(alone.size(), [&](std::size_t i) { alone[i]->transform(m); });
+    // Copies waiting for a paste stay in the board's current view coordinates.
+    for (const LayerPtr& l : board.clipBoardLayerDatas) l->transform(m);
 }
 
 void LayerTransformOperation::updateRuler(PaintingBoard& board) {
@@ -83,8 +85,6 @@ void LayerTransformOperation::updateRuler(PaintingBoard& board) {
 void LayerTransformOperation::canvasTransform(const Matrix4& matrix, const std::optional<QPointF>& focal) {
     PaintingBoard* board = Application::currentBoard();
     if (!board) return;
-    // Copies waiting for a paste stay in the board's current view coordinates.
-    for (const LayerPtr& l : board->clipBoardLayerDatas) l->transform(matrix);
     board->gestureProvider->gestureData->transform = matrix;
     transformAll(*board, matrix, focal);
     updateRuler(*board);

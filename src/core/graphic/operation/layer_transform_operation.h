@@ -34,8 +34,8 @@ public:
     void translateCanvas(const QPointF& offset);
     // Wheel scrolling along one axis; on a mat layout never horizontally.
     void translateCanvasByAxis(Qt::Orientation axis, const QPointF& position, double value);
-    // Every top-level layer of the board by the matrix about the pivot: what every pan and zoom
-    // frame does, a large design's layers on several threads.
+    // Every top-level layer of the board and the copies waiting for a paste by the matrix about the
+    // pivot: what every pan and zoom frame does, a large design's layers on several threads.
     static void transformAll(PaintingBoard& board, const Matrix4& matrix, const std::optional<QPointF>& pivot);
     // Applies the gesture record's pending step, then the limit corrections.
     void applyScaleChange(const std::optional<QPointF>& pivot = std::nullopt);

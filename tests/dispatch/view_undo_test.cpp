@@ -1,0 +1,300 @@
+// Undo and redo after scrolls and zooms: whatever a record holds comes back where the rest of the
+// design now stands, at its size, for every kind of record and through chains of undo and redo.
+#include <QSet>
+#include <map>
+
+#include "core/event/layer_operation_event.h"
+#include "core/event/layer_tool_event.h"
+#include "core/application/user_interface_session.h"
+#include "core/event/user_interface_event.h"
+#include "core/graphic/common/nv_shape.h"
+#include "core/graphic/common/size_unit.h"
+#include "core/graphic/operation/layer_transform_operation.h"
+#include "core/tool_handler/layer_handler.h"
+#include "core/utils/event_utils.h"
+#include "dispatch_fixture.h"
+#include "platform/pointer_event.h"
+
+using dfx::DispatchTest;
+
+namespace {
+
+enum class Command {
+    remove,
+    paste,
+    duplicate,
+    unite,
+    intersect,
+    exclude,
+    difference,
+    reverseDifference,
+    segmentation,
+    removeCrossover,
+    split,
+    textToShape,
+    align,
+    editPoints,
+    group,
+    ungroup,
+};
+
+const char* commandName(Command c) {
+    switch (c) {
+    case Command::remove: return "delete";
+    case Command::paste: return "paste";
+    case Command::duplicate: return "duplicate";
+    case Command::unite: return "unite";
+    case Command::intersect: return "intersect";
+    case Command::exclude: return "exclude";
+    case Command::difference: return "difference";
+    case Command::reverseDifference: return "reverse_difference";
+    case Command::segmentation: return "segmentation";
+    case Command::removeCrossover: return "remove_crossover";
+    case Command::split: return "split";
+    case Command::textToShape: return "text_to_shape";
+    case Command::align: return "align";
+    case Command::editPoints: return "edit_points";
+    case Command::group: return "group";
+    case Command::ungroup: return "ungroup";
+    }
+    return "";
+}
+
+enum class View { scroll, zoomIn, zoomOut };
+
+const char* viewName(View v) {
+    switch (v) {
+    case View::scroll: return "scroll";
+    case View::zoomIn: return "zoom_in";
+    case View::zoomOut: return "zoom_out";
+    }
+    return "";
+}
+
+void PrintTo(Command c, std::ostream* os) { *os << commandName(c); }
+void PrintTo(View v, std::ostream* os) { *os << viewName(v); }
+
+using Row = std::tuple<Command, View>;
+
+// The last decimal the size field shows in millimetres, in board units at zoom 1.
+const double kFieldDecimal = 0.01 * EventUtils::kBoardSide / SizeUnitExt::value(SizeUnit::mm);
+
+PointerEvent pointer(PointerPhase phase, QPointF at, int buttons) {
+    PointerEvent p;
+    p.phase = phase;
+    p.kind = PointerDeviceKind::mouse;
+    p.buttons = buttons;
+    p.localPosition = at;
+    return p;
+}
+
+class ViewScene : public DispatchTest {
+protected:
+    // Every design layer's bounds in the design at zoom 1, from the corner of a shape no command
+    // touches; nested layers too, by id.
+    std::map<QString, QRectF> places() {
+        std::map<QString, QRectF> out;
+        const QPointF o = still->boundingBox()->topLeft();
+        const double z = zoom();
+        const std::function<void(const LayerPtr&)> add = [&](const LayerPtr& l) {
+            if (l->isDeleted()) return;
+            if (const std::optional<QRectF> b = l->boundingBox(false)) {
+                out[l->id] = QRectF((b->topLeft() - o) / z, b->size() / z);
+            }
+            for (const LayerPtr& c : l->children) add(c);
+        };
+        for (const LayerPtr& l : provider().getLayers()) add(l);
+        return out;
+    }
+    void expectPlaces(const std::map<QString, QRectF>& want, const char* when) {
+        SCOPED_TRACE(when);
+        const std::map<QString, QRectF> got = places();
+        ASSERT_EQ(got.size(), want.size());
+        for (const auto& [id, w] : want) {
+            ASSERT_TRUE(got.contains(id)) << id.toStdString();
+            const QRectF& g = got.at(id);
+            EXPECT_NEAR(g.left(), w.left(), kFieldDecimal) << id.toStdString();
+            EXPECT_NEAR(g.top(), w.top(), kFieldDecimal) << id.toStdString();
+            EXPECT_NEAR(g.width(), w.width(), kFieldDecimal) << id.toStdString();
+            EXPECT_NEAR(g.height(), w.height(), kFieldDecimal) << id.toStdString();
+        }
+    }
+
+    // The view moves as the wheel moves it: a scroll, or a zoom about the pointer.
+    void move(View v, int nth) {
+        GestureData& g = *board->gestureProvider->gestureData;
+        const QPointF pointerAt(620 - 90 * nth, 410 + 40 * nth);
+        if (v == View::scroll) {
+            g.transform = Matrix4::translation(-230 + 70 * nth, -140 + 55 * nth);
+            LayerTransformOperation().applyCanvasScaleChange(pointerAt);
+        } else {
+            const double f = v == View::zoomIn ? 1.5 : 0.8;
+            g.transform = Matrix4::scaling(f, f);
+            LayerTransformOperation().applyCanvasScaleChange(pointerAt);
+        }
+        testutil::drainEvents();
+    }
+
+    void run(Command c) {
+        switch (c) {
+        case Command::remove:
+            select({b});
+            dispatch(DeleteLayerEvent());
+            break;
+        case Command::paste:
+            select({a, b});
+            dispatch(CopyLayerEvent());
+            dispatch(PasteLayerEvent());
+            break;
+        case Command::duplicate:
+            select({b});
+            dispatch(DuplicateLayerEvent());
+            break;
+        case Command::unite: combine({a, b}, NVLayerBoolean::union_); break;
+        case Command::intersect: combine({a, b}, NVLayerBoolean::intersect); break;
+        case Command::exclude: combine({a, b}, NVLayerBoolean::xor_); break;
+        case Command::difference: combine({a, b}, NVLayerBoolean::difference); break;
+        case Command::reverseDifference: combine({a, b}, NVLayerBoolean::reverseDifference); break;
+        case Command::segmentation: combine({a, b}, NVLayerBoolean::segmentation); break;
+        case Command::removeCrossover: combine({bow}, NVLayerBoolean::removeCrossover); break;
+        case Command::split: combine({pair}, NVLayerBoolean::split); break;
+        case Command::textToShape:
+            select({text});
+            dispatch(TextToShapLayerEvent());
+            break;
+        case Command::align:
+            select({a, text});
+            dispatch(AlignEvent(NVLayerAlignment::bottom));
+            break;
+        case Command::editPoints: {
+            select({a});
+            EventDispatcher::dispatch(UserSessionEvent(std::make_shared<LayerAnchorPointSession>()));
+            LayerHandler& h = app->getLayerHandler();
+            // A corner dragged out by (-60, -35) in four steps.
+            const QPointF corner = a->boundingBox()->topLeft();
+            h.onPointerHover(pointer(PointerPhase::hover, corner, 0));
+            h.onPointerDown(pointer(PointerPhase::down, corner, PointerEvent::kPrimaryButton));
+            for (int i = 1; i <= 4; ++i) {
+                const QPointF at = corner + QPointF(-60, -35) * (i / 4.0);
+                PointerEvent p = pointer(PointerPhase::move, at, PointerEvent::kPrimaryButton);
+                p.delta = QPointF(-15, -8.75);
+                h.onPointerMove(p);
+            }
+            h.onPointerUp(pointer(PointerPhase::up, corner + QPointF(-60, -35), 0));
+            EventDispatcher::dispatch(UserSessionEvent(std::make_shared<SelectToolSession>(SelectorTarget::folder)));
+            break;
+        }
+        case Command::group:
+            select({a, b});
+            dispatch(GroupEvent(NVLayerOperation::group));
+            break;
+        case Command::ungroup:
+            select({grouped});
+            dispatch(GroupEvent(NVLayerOperation::ungroup));
+            break;
+        }
+        testutil::drainEvents();
+    }
+    void combine(const LayerList& layers, NVLayerBoolean how) {
+        select(layers);
+        dispatch(BooleanEvent(how));
+    }
+
+    std::shared_ptr<ShapeLayer> still = fx::square(1500, 1100, 40);
+    // Two rectangles overlapping by a quarter of their width.
+    std::shared_ptr<ShapeLayer> a = std::make_shared<ShapeLayer>(fx::rectPath(200, 200, 200, 160), fx::fillStyle(0xFFFF0000));
+    std::shared_ptr<ShapeLayer> b = std::make_shared<ShapeLayer>(fx::rectPath(350, 200, 200, 160), fx::fillStyle(0xFF0000FF));
+    std::shared_ptr<ShapeLayer> bow, pair;
+    std::shared_ptr<TextLayer> text = dfx::text(700, 450);
+    std::shared_ptr<GroupLayer> grouped;
+};
+
+class ViewUndo : public ViewScene, public ::testing::WithParamInterface<Row> {};
+class PasteAfterView : public ViewScene, public ::testing::WithParamInterface<View> {};
+
+TEST_P(ViewUndo, WhatARecordHoldsComesBackWhereTheDesignNowStands) {
+    const auto [command, view] = GetParam();
+    // A bow tie (one crossing) and two squares in one outline.
+    Path bowPath;
+    bowPath.moveTo(200, 500);
+    bowPath.lineTo(320, 620);
+    bowPath.lineTo(320, 500);
+    bowPath.lineTo(200, 620);
+    bowPath.close();
+    bow = std::make_shared<ShapeLayer>(bowPath, fx::fillStyle(0xFF00AA00));
+    Path twoSquares = fx::rectPath(400, 500, 90, 90);
+    twoSquares.addPath(fx::rectPath(520, 500, 60, 60));
+    pair = std::make_shared<ShapeLayer>(twoSquares, fx::fillStyle(0xFF00AAAA));
+    grouped = fx::container<GroupLayer>(
+        {fx::square(900, 200, 70), std::make_shared<ShapeLayer>(fx::rectPath(1000, 230, 50, 120), fx::fillStyle(0xFF884400))});
+    put({still, a, b, bow, pair, text, grouped});
+    testutil::drainEvents();
+
+    const std::map<QString, QRectF> before = places();
+    const std::size_t records = provider().undoStack.size();
+    run(command);
+    ASSERT_GT(provider().undoStack.size(), records) << "the command left a record";
+    const std::size_t made = provider().undoStack.size() - records;
+    const std::map<QString, QRectF> after = places();
+    ASSERT_NE(after, before) << "the command changed the design";
+
+    const auto undoAll = [&] {
+        for (std::size_t i = 0; i < made; ++i) dispatch(UndoEvent());
+        testutil::drainEvents();
+    };
+    const auto redoAll = [&] {
+        for (std::size_t i = 0; i < made; ++i) dispatch(RedoEvent());
+        testutil::drainEvents();
+    };
+    move(view, 0);
+    undoAll();
+    expectPlaces(before, "undone after the view moved");
+    move(View::scroll, 1);
+    redoAll();
+    expectPlaces(after, "redone after a scroll");
+    move(view, 2);
+    undoAll();
+    expectPlaces(before, "undone again after the view moved again");
+    move(View::scroll, 3);
+    redoAll();
+    expectPlaces(after, "redone again after another scroll");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, ViewUndo,
+    ::testing::Combine(::testing::Values(Command::remove, Command::paste, Command::duplicate, Command::unite,
+                                         Command::intersect, Command::exclude, Command::difference,
+                                         Command::reverseDifference, Command::segmentation, Command::removeCrossover,
+                                         Command::split, Command::textToShape, Command::align, Command::editPoints,
+                                         Command::group, Command::ungroup),
+                       ::testing::Values(View::scroll, View::zoomIn, View::zoomOut)),
+    [](const auto& info) {
+        return std::string(commandName(std::get<0>(info.param))) + "_" + viewName(std::get<1>(info.param));
+    });
+
+// The copies waiting for a paste move with the view, as every layer does: pasted after a scroll
+// or a zoom, a copy has the size of its original and lies beside it as it did when copied.
+TEST_P(PasteAfterView, CopiesWaitingForAPasteFollowTheView) {
+    const View view = GetParam();
+    put({still, a});
+    select({a});
+    dispatch(CopyLayerEvent());
+    move(view, 0);
+    move(View::scroll, 1);
+    board->gestureProvider->mousePos.reset();
+    dispatch(PasteLayerEvent());
+    const LayerList d = design();
+    ASSERT_EQ(d.size(), 3u);
+    const QRectF original = *a->boundingBox(), copy = *d.back()->boundingBox();
+    const double decimal = kFieldDecimal * zoom();
+    EXPECT_NEAR(copy.width(), original.width(), decimal);
+    EXPECT_NEAR(copy.height(), original.height(), decimal);
+    // The paste's own offset, on the screen.
+    EXPECT_NEAR(copy.left() - original.left(), 30, decimal);
+    EXPECT_NEAR(copy.top() - original.top(), 30, decimal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, PasteAfterView, ::testing::Values(View::scroll, View::zoomIn, View::zoomOut),
+                         [](const auto& info) { return std::string(viewName(info.param)); });
+
+}  // namespace
