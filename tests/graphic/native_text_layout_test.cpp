@@ -599,7 +599,8 @@ TEST(GraphicTextLayout, LetterSpacingSkipsInvisibleCharactersAndJoinedLetters) {
       {"Latin letters then an Arabic word", "abcبكم", 3},
       {"Arabic word then Latin letters", "بكمabc", 3},
       {"Arabic word with a letter from another font", "ب\u08A0ب", 0},
-      // The tests' font has these letters and no joining forms: which join comes from Unicode.
+      // The tests' font has these letters and no joining forms: which join comes from Unicode. It
+      // is all the N'Ko row needs, though DejaVu Sans and Abel have N'Ko letters of their own.
       {"Syriac word whose letters all join", "ܫܠܡܐ", 0},
       {"Syriac beth joined to an alaph", "ܒܐ", 0},
       {"Syriac alaph, which joins no further, before a beth", "ܒܐܒ", 1},
