@@ -659,8 +659,8 @@ struct MarkRunCase {
 };
 void PrintTo(const MarkRunCase& c, std::ostream* os) { *os << c.name; }
 
-// Bytes that are no UTF-8, written into a text as lone low surrogates (U+DC80 for 0x80 to U+DCFF for
-// 0xFF), which no text has.
+// Bytes that are no UTF-8, each read as a U+FFFD, written into a text as lone low surrogates
+// (U+DC80 for 0x80 to U+DCFF for 0xFF), which no text has.
 std::u32string broken(std::initializer_list<unsigned char> bytes) {
   std::u32string s;
   for (const unsigned char b : bytes) s += char32_t(0xDC00 + b);
@@ -692,7 +692,7 @@ const MarkRunCase kMarkRuns[] = {
     {"BrokenThreeByteLetterAroundTheMarks", kThirtyNumberSigns + broken({0xE2}), U"\u0301", 1, broken({0x82, 0xAC})},
     {"BrokenFourByteLetterAroundTheMarks", kThirtyNumberSigns + broken({0xF0}), U"\u0301", 1,
      broken({0x9F, 0x98, 0x80})},
-    // A direction control after the bound still sets how the letters after it read.
+    // A direction control where the bound falls is kept: it still sets how the letters after it read.
     {"OverrideAfterZeroWidthSpaces", U"A", U"\u200B", 0, U"\u202Eabc\u202C"},
     {"EmbeddingAfterZeroWidthSpaces", U"A", U"\u200B", 0, U"\u202Babc \u05E9\u05DC\u05D5\u05DD\u202C"},
     {"IsolateAfterZeroWidthSpaces", U"A", U"\u200B", 0, U"\u2067abc \u05E9\u05DC\u05D5\u05DD\u2069"},
