@@ -2,10 +2,10 @@
 add_dependencies(test_graphic graphic)
 target_include_directories(test_graphic PRIVATE ${CMAKE_SOURCE_DIR}/native/graphic/include)
 # Fontconfig sees the machine's fonts (its own configuration, included whole) and the tests' own
-# fonts, which alone have some of the number signs that stand before digits (U+0600...) and some
-# letters of scripts whose letters join (Syriac, Mongolian): the text layout draws those from them
-# as from any font on the machine. The test environment takes the file from this variable of the
-# tests' own; a FONTCONFIG_FILE of the caller it sets aside.
+# fonts, which have some of the number signs that stand before digits (U+0600...) and some letters
+# of scripts whose letters join (Syriac, Mongolian, N'Ko) that the machine's fonts may lack: the
+# text layout draws those from them as from any font on the machine. The test environment takes
+# the file from this variable of the tests' own; a FONTCONFIG_FILE of the caller it sets aside.
 pkg_get_variable(GRAPHIC_TEST_FONTCONFIG_DIR fontconfig confdir)
 if(NOT GRAPHIC_TEST_FONTCONFIG_DIR)
   set(GRAPHIC_TEST_FONTCONFIG_DIR /etc/fonts)

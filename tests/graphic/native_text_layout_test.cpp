@@ -6,8 +6,10 @@
 #include <chrono>
 #include <cmath>
 #include <future>
+#include <initializer_list>
 #include <limits>
 #include <ostream>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -597,7 +599,8 @@ TEST(GraphicTextLayout, LetterSpacingSkipsInvisibleCharactersAndJoinedLetters) {
       {"Latin letters then an Arabic word", "abcبكم", 3},
       {"Arabic word then Latin letters", "بكمabc", 3},
       {"Arabic word with a letter from another font", "ب\u08A0ب", 0},
-      // The tests' font has these letters and no joining forms: which join comes from Unicode.
+      // The tests' font has these letters and no joining forms: which join comes from Unicode. It
+      // is all the N'Ko row needs, though DejaVu Sans and Abel have N'Ko letters of their own.
       {"Syriac word whose letters all join", "ܫܠܡܐ", 0},
       {"Syriac beth joined to an alaph", "ܒܐ", 0},
       {"Syriac alaph, which joins no further, before a beth", "ܒܐܒ", 1},
@@ -646,12 +649,27 @@ namespace {
 // A run of marks (or joiners) written many times after a letter, and a letter after the run.
 struct MarkRunCase {
   const char* name;
-  std::u32string letter;  // empty: the run starts the line, its first mark stands as the letter
+  // The letter, with what its cluster has before the run; empty: the run starts the line, its
+  // first mark stands as the letter.
+  std::u32string letter;
   std::u32string unit;    // repeated
   int unitShows;          // how many code points of the unit show: those beyond the bound are counted
   std::u32string after;
+  std::u32string before = {};  // what stands before the letter
 };
 void PrintTo(const MarkRunCase& c, std::ostream* os) { *os << c.name; }
+
+// Bytes that are no UTF-8, each read as a U+FFFD, written into a text as lone low surrogates
+// (U+DC80 for 0x80 to U+DCFF for 0xFF), which no text has.
+std::u32string broken(std::initializer_list<unsigned char> bytes) {
+  std::u32string s;
+  for (const unsigned char b : bytes) s += char32_t(0xDC00 + b);
+  return s;
+}
+
+// U+0600 stands before the letter after it: thirty of them and a broken byte make one letter that
+// keeps nothing more.
+const std::u32string kThirtyNumberSigns(30, U'\u0600');
 
 const MarkRunCase kMarkRuns[] = {
     {"LatinAcutes", U"a", U"\u0301", 1, U"b"},
@@ -668,11 +686,36 @@ const MarkRunCase kMarkRuns[] = {
     {"ZeroWidthSpaces", U"a", U"\u200B", 0, U"b"},
     {"VariationSelectors", U"a", U"\uFE0F", 0, U"b"},
     {"GraphemeJoiners", U"a", U"\u034F", 0, U"b"},
+    // The bytes on either side of the marks a letter does not keep are each U+FFFD, as they are read,
+    // and never join into one letter: é, €, 😀.
+    {"BrokenBytesAroundTheMarks", kThirtyNumberSigns + broken({0xC3}), U"\u0301", 1, broken({0xA9})},
+    {"BrokenThreeByteLetterAroundTheMarks", kThirtyNumberSigns + broken({0xE2}), U"\u0301", 1, broken({0x82, 0xAC})},
+    {"BrokenFourByteLetterAroundTheMarks", kThirtyNumberSigns + broken({0xF0}), U"\u0301", 1,
+     broken({0x9F, 0x98, 0x80})},
+    // A direction control where the bound falls is kept: it still sets how the letters after it read.
+    {"OverrideAfterZeroWidthSpaces", U"A", U"\u200B", 0, U"\u202Eabc\u202C"},
+    {"EmbeddingAfterZeroWidthSpaces", U"A", U"\u200B", 0, U"\u202Babc \u05E9\u05DC\u05D5\u05DD\u202C"},
+    {"IsolateAfterZeroWidthSpaces", U"A", U"\u200B", 0, U"\u2067abc \u05E9\u05DC\u05D5\u05DD\u2069"},
+    {"PopAfterZeroWidthSpaces", U"c", U"\u200B", 0, U"\u202Cde", U"\u202Eab"},
+    {"DirectionMarkAfterZeroWidthSpaces", U"!", U"\u200B", 0, U"\u200F", U"x \u05E9\u05DC\u05D5\u05DD"},
+    {"ArabicOverrideAfterZeroWidthSpaces", U"\u0627", U"\u200B", 0, U"\u202D\u0643\u0645\u202C"},
 };
 
 constexpr int kMarksKept = 30;  // code points after a letter
 
-QByteArray utf8(const std::u32string& s) { return QString::fromUcs4(s.data(), qsizetype(s.size())).toUtf8(); }
+// A text's UTF-8, its broken bytes as they are or as the shaper reads them: U+FFFD each.
+QByteArray utf8(const std::u32string& s, bool brokenAsRead = false) {
+  QByteArray out;
+  size_t from = 0;
+  for (size_t i = 0; i <= s.size(); ++i) {
+    const bool byte = i < s.size() && s[i] >= 0xDC80 && s[i] <= 0xDCFF;
+    if (i < s.size() && !byte) continue;
+    out += QString::fromUcs4(s.data() + from, qsizetype(i - from)).toUtf8();
+    if (byte) out += brokenAsRead ? QByteArray("\xEF\xBF\xBD") : QByteArray(1, char(s[i] - 0xDC00));
+    from = i + 1;
+  }
+  return out;
+}
 
 class GraphicTextMarkRun : public ::testing::TestWithParam<std::tuple<MarkRunCase, FontCase>> {};
 
@@ -684,20 +727,25 @@ class GraphicTextMarkRun : public ::testing::TestWithParam<std::tuple<MarkRunCas
 TEST_P(GraphicTextMarkRun, MarksBeyondTheBoundAreNotDrawnAndCounted) {
   const auto& [c, f] = GetParam();
   const QByteArray font = f.load();
-  const auto text = [&](int units) {
-    std::u32string s = c.letter;
+  const auto text = [&](int units, bool brokenAsRead = false) {
+    std::u32string s = c.before + c.letter;
     for (int i = 0; i < units; ++i) s += c.unit;
-    return utf8(s + c.after);
+    return utf8(s + c.after, brokenAsRead);
   };
-  const int keptUnits = (c.letter.empty() ? kMarksKept + 1 : kMarksKept) / int(c.unit.size());
+  const int keptUnits = (kMarksKept + 1 - int(c.letter.size())) / int(c.unit.size());
   constexpr int kUnits = 20000;
-  const Layout bound = layout(font, text(keptUnits).constData(), 64), many = layout(font, text(kUnits).constData(), 64);
+  // The bound is met by the text as the shaper reads it, with the marks the letter keeps.
+  const QByteArray kept = text(keptUnits, true);
+  const Layout bound = layout(font, kept.constData(), 64), many = layout(font, text(kUnits).constData(), 64);
   ASSERT_GE(bound.result, 0);
   ASSERT_FALSE(bound.empty());
   EXPECT_EQ(many.result, bound.result + (kUnits - keptUnits) * c.unitShows);
   EXPECT_TRUE(sameOutline(many, bound)) << "the letter with the marks it keeps, and the next letter in its place";
-  EXPECT_NEAR(spacingAdded(font, text(kUnits).constData(), 10), spacingAdded(font, text(keptUnits).constData(), 10),
-              1e-6);
+  EXPECT_NEAR(spacingAdded(font, text(kUnits).constData(), 10), spacingAdded(font, kept.constData(), 10), 1e-6);
+  // What shows nothing changes nothing seen, however much of it there is.
+  if (c.unitShows == 0) {
+    EXPECT_TRUE(sameOutline(many, layout(font, text(1).constData(), 64))) << "drawn as after one";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, GraphicTextMarkRun,

@@ -171,7 +171,8 @@ GRAPHIC_API void text_property(ResvgRenderText* text, graphic_transform_cb on_tr
  * A letter keeps at most 30 code points after it (the marks Unicode's stream-safe text keeps in
  * a row): those of its cluster, and the marks and default ignorables that follow it, as the
  * shaper puts a mark on the letter before it through them. Those beyond are not drawn, and each
- * that would show counts as a letter no font has.
+ * that would show counts as a letter no font has. Direction controls (embeddings, overrides,
+ * isolates, their pops, direction marks) are always kept and are not counted among them.
  * Two spacings, in output units: letter_space goes between every two letters of a line that show
  * (nothing after the last), except between two letters of a cursive script that join, such as
  * those inside an Arabic word; word_space after every blank, as SVG word-spacing does.

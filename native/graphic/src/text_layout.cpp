@@ -11,6 +11,7 @@
 #include <unicode/ubrk.h>
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <climits>
@@ -479,23 +480,26 @@ struct LineLetters {
   // Takes out of the line what goes on a letter beyond the first kMarksKept code points after it:
   // those of its own cluster, and the marks and ignorables that follow it in clusters of their
   // own, which the shaper puts on it too. Counts in `missing` those that would show. Returns
-  // false, changing nothing, when no letter has that many; else `kept` holds `line` without
-  // them, decoded through `buf`, and the clusters that had nothing else are gone.
-  bool dropMarksBeyondTheBound(std::string_view line, std::string& kept, hb_buffer_t* buf, int& missing) {
+  // false, changing nothing, when no letter has that many; else `kept` holds the line's code
+  // points without them, decoded through `buf`, and the clusters that had nothing else are gone.
+  bool dropMarksBeyondTheBound(std::string& kept, hb_buffer_t* buf, int& missing) {
     const size_t n = cps.size();
-    // How far after its letter the code point at k stands, given how far the one before it does:
-    // 0 for a letter, and for the line's first.
-    const auto onLetter = [&](size_t k, size_t before) -> size_t {
-      const bool letter = k == 0 || (clusterStart[clusterOf[k]] == k && !passesMarksOn(cps[k], hidden[k]));
-      return letter ? 0 : before + 1;
+    size_t on = 0;  // how far after its letter the code point at hand stands: 0 for a letter
+    const auto beyondTheBound = [&](size_t k) {
+      if (k == 0 || (clusterStart[clusterOf[k]] == k && !passesMarksOn(cps[k], hidden[k]))) {
+        on = 0;
+        return false;
+      }
+      // A direction control sets how the letters after it read: it is kept, and takes no place.
+      if (hidden[k] && u_hasBinaryProperty(static_cast<UChar32>(cps[k]), UCHAR_BIDI_CONTROL)) return false;
+      return ++on > kMarksKept;
     };
-    size_t on = 0, k = 0;
-    for (; k < n; ++k)
-      if ((on = onLetter(k, on)) > kMarksKept) break;
+    size_t k = 0;
+    while (k < n && !beyondTheBound(k)) ++k;
     if (k == n) return false;
     dropped.assign(n, false);
     on = 0;
-    for (k = 0; k < n; ++k) dropped[k] = (on = onLetter(k, on)) > kMarksKept;
+    for (k = 0; k < n; ++k) dropped[k] = beyondTheBound(k);
 
     kept.clear();
     size_t w = 0, clusters = 0;
@@ -512,7 +516,12 @@ struct LineLetters {
       if (starts) clusterStart[clusters++] = static_cast<unsigned>(w);
       hidden[w] = hidden[k];
       clusterOf[w] = static_cast<unsigned>(clusters - 1);
-      kept.append(line.substr(offsets[k], (k + 1 < n ? offsets[k + 1] : line.size()) - offsets[k]));
+      // The code point itself, not its bytes in the line: a malformed byte goes as U+FFFD, so that
+      // those on either side of a dropped mark cannot join into one letter.
+      char bytes[U8_MAX_LENGTH];
+      int32_t length = 0;
+      U8_APPEND_UNSAFE(bytes, length, cps[k]);
+      kept.append(bytes, static_cast<size_t>(length));
       ++w;
     }
     clusterStart.resize(clusters);
@@ -702,7 +711,7 @@ int layoutText(const unsigned char* font, size_t fontLen, std::string_view text,
     start = end + 1;
     letters.decode(line, buf.get());
     letters.findClusters(breaks.get());
-    if (letters.dropMarksBeyondTheBound(line, shortened, buf.get(), missing)) line = shortened;
+    if (letters.dropMarksBeyondTheBound(shortened, buf.get(), missing)) line = shortened;
     letters.findJoins();
     letters.chooseFaces(own, fallback, missing);
     letters.resolveScripts();
