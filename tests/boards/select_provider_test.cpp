@@ -206,18 +206,21 @@ TEST(SelectProviderTest, PropertiesOfOneImageAreItsBoundsFromTheOrigin) {
     EXPECT_EQ(sel.getSelectedLayerProperty(QPointF()), nullptr);
 }
 
-TEST(SelectProviderTest, PropertiesOfAShapeComeFromItsSnapshotAndOfSeveralFromTheirUnionAndTheFrame) {
+// A shape's measures kept from its last move go stale when a scroll or a zoom moves it while it
+// is hidden or out of the tree: the fields show what it measures now.
+TEST(SelectProviderTest, PropertiesOfAShapeAreItsBoundsNowAndOfSeveralTheirUnionAndTheFrame) {
     SelectProvider sel;
     auto s = square(0, 0);
     s->snapshot.width = 7;
     s->snapshot.height = 8;
     s->snapshot.x = 30;
     s->snapshot.y = 40;
-    s->snapshot.angle = 15;
+    s->angle = 15;
     sel.addLayer(s);
     auto p = sel.getSelectedLayerProperty(QPointF(10, 10));
-    EXPECT_EQ(p->width, 7);
-    EXPECT_EQ(p->x, 20);
+    EXPECT_EQ(p->width, 10);
+    EXPECT_EQ(p->height, 10);
+    EXPECT_EQ(p->x, -10);
     EXPECT_EQ(p->angle, 15);
 
     sel.mode = SelectorMode::multiple;

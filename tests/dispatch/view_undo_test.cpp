@@ -108,6 +108,20 @@ protected:
     }
     void expectPlaces(const std::map<QString, QRectF>& want, const char* when) {
         SCOPED_TRACE(when);
+        // What the position and size fields show of each layer picked alone: its bounds.
+        const QPointF origin = board->boardLayerBounds()->topLeft();
+        for (const LayerPtr& l : provider().getLayers()) {
+            selector().replaceAllLayers({l});
+            const std::shared_ptr<LayerProperty> shown = selector().getSelectedLayerProperty(origin);
+            const QRectF b = *l->boundingBox(false);
+            ASSERT_TRUE(shown && shown->x && shown->y && shown->width && shown->height) << l->id.toStdString();
+            const double decimal = kFieldDecimal * zoom();
+            EXPECT_NEAR(*shown->x, b.left() - origin.x(), decimal) << "fields of " << l->id.toStdString();
+            EXPECT_NEAR(*shown->y, b.top() - origin.y(), decimal) << "fields of " << l->id.toStdString();
+            EXPECT_NEAR(*shown->width, b.width(), decimal) << "fields of " << l->id.toStdString();
+            EXPECT_NEAR(*shown->height, b.height(), decimal) << "fields of " << l->id.toStdString();
+        }
+        selector().replaceAllLayers({});
         const std::map<QString, QRectF> got = places();
         ASSERT_EQ(got.size(), want.size());
         for (const auto& [id, w] : want) {

@@ -188,17 +188,14 @@ std::shared_ptr<LayerProperty> SelectProvider::getSelectedLayerProperty(const QP
     std::shared_ptr<LayerProperty> single;
     if (isTextContainer(l.get()) || isTextLeaf(l.get())) {
         single = fromBounds<TextLayerProperty>(l->boundingBox(), l->angle, origin);
-    } else if (isFolderFamily(l.get())) {
-        const Snapshot& s = l->snapshot;
-        if (l->fakePaint.value_or(false))
-            single = fromValues<ShapeLayerProperty>(s.width, s.height, s.x, s.y, s.angle, origin);
-        else if (l->width && l->height && l->x && l->y)
-            single = fromValues<ShapeLayerProperty>(l->width, l->height, l->x, l->y, l->angle, origin);
-        else  // no move or paint has measured it yet: a group just made, a folder that became a group
-            single = fromBounds<ShapeLayerProperty>(l->boundingBox(), l->angle, origin);
-    } else if (isShapeFamily(l.get())) {
+    } else if (isFolderFamily(l.get()) && l->fakePaint.value_or(false)) {
+        // Dragged: the frame the drag shows.
         const Snapshot& s = l->snapshot;
         single = fromValues<ShapeLayerProperty>(s.width, s.height, s.x, s.y, s.angle, origin);
+    } else if (isFolderFamily(l.get()) || isShapeFamily(l.get())) {
+        // Measured now: what a layer kept of its last move is stale once a scroll or a zoom moved it
+        // while it was hidden, deleted or out of the tree.
+        single = fromBounds<ShapeLayerProperty>(l->boundingBox(), l->angle, origin);
     } else if (dynamic_cast<const ImageLayer*>(l.get())) {
         single = fromBounds<ShapeLayerProperty>(l->boundingBox().value_or(QRectF(0, 0, 0, 0)), l->angle, origin);
     }
