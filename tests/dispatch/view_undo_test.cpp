@@ -209,6 +209,24 @@ protected:
         }
         testutil::drainEvents();
     }
+    // The scene every row starts from.
+    void lay() {
+        // A bow tie (one crossing) and two squares in one outline.
+        Path bowPath;
+        bowPath.moveTo(200, 500);
+        bowPath.lineTo(320, 620);
+        bowPath.lineTo(320, 500);
+        bowPath.lineTo(200, 620);
+        bowPath.close();
+        bow = std::make_shared<ShapeLayer>(bowPath, fx::fillStyle(0xFF00AA00));
+        Path twoSquares = fx::rectPath(400, 500, 90, 90);
+        twoSquares.addPath(fx::rectPath(520, 500, 60, 60));
+        pair = std::make_shared<ShapeLayer>(twoSquares, fx::fillStyle(0xFF00AAAA));
+        grouped = fx::container<GroupLayer>(
+            {fx::square(900, 200, 70), std::make_shared<ShapeLayer>(fx::rectPath(1000, 230, 50, 120), fx::fillStyle(0xFF884400))});
+        put({still, a, b, bow, pair, text, grouped});
+        testutil::drainEvents();
+    }
     void combine(const LayerList& layers, NVLayerBoolean how) {
         select(layers);
         dispatch(BooleanEvent(how));
@@ -228,21 +246,7 @@ class PasteAfterView : public ViewScene, public ::testing::WithParamInterface<Vi
 
 TEST_P(ViewUndo, WhatARecordHoldsComesBackWhereTheDesignNowStands) {
     const auto [command, view] = GetParam();
-    // A bow tie (one crossing) and two squares in one outline.
-    Path bowPath;
-    bowPath.moveTo(200, 500);
-    bowPath.lineTo(320, 620);
-    bowPath.lineTo(320, 500);
-    bowPath.lineTo(200, 620);
-    bowPath.close();
-    bow = std::make_shared<ShapeLayer>(bowPath, fx::fillStyle(0xFF00AA00));
-    Path twoSquares = fx::rectPath(400, 500, 90, 90);
-    twoSquares.addPath(fx::rectPath(520, 500, 60, 60));
-    pair = std::make_shared<ShapeLayer>(twoSquares, fx::fillStyle(0xFF00AAAA));
-    grouped = fx::container<GroupLayer>(
-        {fx::square(900, 200, 70), std::make_shared<ShapeLayer>(fx::rectPath(1000, 230, 50, 120), fx::fillStyle(0xFF884400))});
-    put({still, a, b, bow, pair, text, grouped});
-    testutil::drainEvents();
+    lay();
 
     const std::map<QString, QRectF> before = places();
     const std::size_t records = provider().undoStack.size();
@@ -310,5 +314,37 @@ TEST_P(PasteAfterView, CopiesWaitingForAPasteFollowTheView) {
 
 INSTANTIATE_TEST_SUITE_P(Views, PasteAfterView, ::testing::Values(View::scroll, View::zoomIn, View::zoomOut),
                          [](const auto& info) { return std::string(viewName(info.param)); });
+
+// Records made in different views, undone and redone one by one with the view moving between.
+TEST_F(ViewScene, AChainOfRecordsMadeAndUndoneInManyViews) {
+    lay();
+    const Command chain[] = {Command::editPoints, Command::paste, Command::align,
+                             Command::textToShape, Command::split, Command::unite};
+    const View views[] = {View::zoomIn, View::scroll, View::zoomOut};
+    std::vector<std::map<QString, QRectF>> states{places()};
+    std::vector<std::size_t> made;
+    for (std::size_t i = 0; i < std::size(chain); ++i) {
+        const std::size_t records = provider().undoStack.size();
+        run(chain[i]);
+        made.push_back(provider().undoStack.size() - records);
+        ASSERT_GT(made.back(), 0u) << commandName(chain[i]);
+        states.push_back(places());
+        move(views[i % 3], int(i % 4));
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t i = std::size(chain); i-- > 0;) {
+            for (std::size_t k = 0; k < made[i]; ++k) dispatch(UndoEvent());
+            testutil::drainEvents();
+            expectPlaces(states[i], commandName(chain[i]));
+            move(views[(i + pass) % 3], int((i + 1) % 4));
+        }
+        for (std::size_t i = 0; i < std::size(chain); ++i) {
+            for (std::size_t k = 0; k < made[i]; ++k) dispatch(RedoEvent());
+            testutil::drainEvents();
+            expectPlaces(states[i + 1], commandName(chain[i]));
+            move(views[(i + 2) % 3], int(i % 4));
+        }
+    }
+}
 
 }  // namespace
