@@ -111,6 +111,7 @@ void MainWindowController::onReady() {
 void MainWindowController::onClose() {
     if (focusNode && !focusNode->parent()) delete focusNode.data();
     focusNode = nullptr;
+    _release = {};  // a release still waiting for its pair goes nowhere
     subscription.cancel();
     _deviceSubscription.cancel();
     _localeSubscription.cancel();
