@@ -380,7 +380,7 @@ TEST_F(KeyOwnerTest, OnTheLibraryAndSpaceTabsTheDesignsShortcutsChangeNothingAnd
 enum class Repeats {
     marked,    // both marked as repeats (the events carry no time, as other tests send them)
     unmarked,  // unmarked, the press right behind the release
-    late,      // unmarked, the press after the release had its time to pair
+    late,      // unmarked, the press coming after the release went through
     busy,      // unmarked, the app busy past that time while the press waited in the queue
 };
 
@@ -406,6 +406,7 @@ public:
         switch (_repeats) {
         case Repeats::late: settle(); break;
         case Repeats::busy: {
+            // The press queues up while the app works past the route's wait for it.
             QMetaObject::invokeMethod(qApp, [this, key, time] { deliver(true, key, false, time); }, Qt::QueuedConnection);
             QElapsedTimer work;
             work.start();

@@ -150,7 +150,7 @@ private:
         bool toShortcuts = false;
         ShortcutReach reach = ShortcutReach::all;
         bool wasSpent = false;  // the key was spent when it came up
-        bool settled = false;   // it went to the shortcuts: a late press must hold the key again
+        bool settled = false;   // it went through: a press of its pair must hold the key again
         int serial = 0;
     };
     Release _release;
