@@ -2,11 +2,13 @@
 // never both, and the design only while its page is the one in view. Keys go to the real widgets
 // as the keyboard sends them.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QKeySequence>
 #include <QPromise>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include "core/application/user_interface_session.h"
 #include "core/event/event_dispatcher.h"
 #include "core/graphic/layer/feature/feature_layer.h"
+#include "core/graphic/layer/text_layer.h"
 #include "core/graphic/operation/layer_common_operation.h"
 #include "core/painting_board/painting_board.h"
 #include "core/provider/layer_provider.h"
@@ -85,6 +88,13 @@ struct CountingPicker {
     }
     ~CountingPicker() { LayerCommonOperation::setFilePicker(nullptr); }
 };
+
+// The texts on the current board.
+std::size_t textLayers() {
+    const LayerList& layers = Application::currentBoard()->layerProvider->layers;
+    return std::size_t(std::count_if(layers.begin(), layers.end(),
+                                     [](const LayerPtr& l) { return std::dynamic_pointer_cast<TextLayer>(l) != nullptr; }));
+}
 
 class KeyOwnerTest : public MainWindowTest {
 public:
@@ -365,18 +375,57 @@ TEST_F(KeyOwnerTest, OnTheLibraryAndSpaceTabsTheDesignsShortcutsChangeNothingAnd
 
 // ---- a chord with Ctrl fires once, however its keys come up; keys without Ctrl look up again ----
 
+// How a held key's repeats come. On X11 a repeat is a release and a press of the key with one
+// time stamp; the toolkit marks the pair only when it finds the press queued behind the release.
+enum class Repeats {
+    marked,    // both marked as repeats (the events carry no time, as other tests send them)
+    unmarked,  // unmarked, the press right behind the release
+    late,      // unmarked, the press coming after the release went through
+    busy,      // unmarked, the app busy past that time while the press waited in the queue
+};
+
 // Keys going down and coming up one at a time, to the focused widget of the window, each event
-// carrying the modifiers held after it.
+// carrying the modifiers held after it. Past `marked`, every event carries a time stamp, a
+// millisecond after the one before (the two of a repeat share one).
 class Keyboard {
 public:
-    explicit Keyboard(QWidget* window) : _window(window) {}
-    void down(Qt::Key key) { send(true, key); }
-    void up(Qt::Key key) { send(false, key); }
-    // One auto-repeat of a held key as X11 sends it: a release and a press, both marked as
-    // repeats (other platforms send the press alone).
+    explicit Keyboard(QWidget* window, Repeats repeats = Repeats::marked, bool scanCodes = false)
+        : _window(window), _repeats(repeats), _scanCodes(scanCodes) {}
+    void down(Qt::Key key) { send(true, key, false, tick()); }
+    void up(Qt::Key key) { send(false, key, false, tick()); }
+    // One auto-repeat of a held key as X11 sends it: a release and a press (other platforms send
+    // the press alone).
     void repeat(Qt::Key key) {
-        send(false, key, true);
-        send(true, key, true);
+        if (_repeats == Repeats::marked) {
+            send(false, key, true);
+            send(true, key, true);
+            return;
+        }
+        const ulong time = tick();
+        deliver(false, key, false, time);
+        switch (_repeats) {
+        case Repeats::late: settle(); break;
+        case Repeats::busy: {
+            // The press queues up while the app works past the route's wait for it.
+            QMetaObject::invokeMethod(qApp, [this, key, time] { deliver(true, key, false, time); }, Qt::QueuedConnection);
+            QElapsedTimer work;
+            work.start();
+            while (work.elapsed() <= 2 * MainWindowController::kReleaseSettleMs) {
+            }
+            testutil::drainEvents();
+            return;
+        }
+        default: break;
+        }
+        send(true, key, false, time);
+    }
+    // Waits until the last release had its time to pair: a timer started now fires after the
+    // route's.
+    static void settle() {
+        bool waited = false;
+        QTimer::singleShot(2 * MainWindowController::kReleaseSettleMs, Qt::PreciseTimer, qApp, [&] { waited = true; });
+        testutil::waitUntil([&] { return waited; });
+        testutil::drainEvents();
     }
 
 private:
@@ -388,17 +437,54 @@ private:
         default: return {};
         }
     }
-    void send(bool press, Qt::Key key, bool repeat = false) {
+    // The key's X11 key code on a PC keyboard.
+    static quint32 scanCodeOf(Qt::Key key) {
+        switch (key) {
+        case Qt::Key_Q: return 24;
+        case Qt::Key_E: return 26;
+        case Qt::Key_R: return 27;
+        case Qt::Key_T: return 28;
+        case Qt::Key_D: return 40;
+        case Qt::Key_Z: return 52;
+        case Qt::Key_Control: return 37;
+        case Qt::Key_Shift: return 50;
+        case Qt::Key_Space: return 65;
+        case Qt::Key_Up: return 111;
+        case Qt::Key_Left: return 113;
+        case Qt::Key_Right: return 114;
+        case Qt::Key_Down: return 116;
+        default: return 0;
+        }
+    }
+    ulong tick() { return _repeats == Repeats::marked ? 0 : ++_time; }
+    void send(bool press, Qt::Key key, bool repeat, ulong time = 0) {
+        deliver(press, key, repeat, time);
+        testutil::drainEvents();
+    }
+    void deliver(bool press, Qt::Key key, bool repeat, ulong time) {
         if (press) _held |= flagOf(key);
         else if (!repeat) _held &= ~flagOf(key);
         // Without Ctrl a letter types itself: a list looks its items up by it.
         const char ascii = _held & Qt::ControlModifier ? 0 : QTest::keyToAscii(key);
         const QString text = ascii ? QString(QChar::fromLatin1(ascii)) : QString();
-        QTest::simulateEvent(KeyOwnerTest::keyTarget(_window), press, key, _held, text, repeat);
-        testutil::drainEvents();
+        QWidget* target = KeyOwnerTest::keyTarget(_window);
+        if (time == 0 && !_scanCodes) {
+            QTest::simulateEvent(target, press, key, _held, text, repeat);
+            return;
+        }
+        // As QTest sends a key, with the time and the physical key the window system gives.
+        if (press && qt_sendShortcutOverrideEvent(target, time, key, _held, text, repeat)) return;
+        QKeyEvent e(press ? QEvent::KeyPress : QEvent::KeyRelease, key, _held, _scanCodes ? scanCodeOf(key) : 0, 0, 0,
+                    text, repeat);
+        e.setTimestamp(time);
+        QSpontaneKeyEvent::setSpontaneous(&e);
+        QApplication::sendEvent(target, &e);
     }
     QWidget* _window;
+    Repeats _repeats;
+    bool _scanCodes;
     Qt::KeyboardModifiers _held;
+    ulong _time = 1000;
 };
 
 struct ChordRow {
@@ -471,6 +557,25 @@ TEST_F(KeyOwnerTest, KeysWithoutCtrlAreLookedUpAgainWhenOneComesUp) {
     EXPECT_TRUE(app->isSelectSession()) << "the hand tool lasts one drag";
     keyboard.up(Qt::Key_Space);
     EXPECT_TRUE(app->isSelectSession());
+
+    // Repeats that come unmarked leave the key held: the hand tool lasts to the end of its drag,
+    // and T, whose press added a text, adds one where the mouse goes down.
+    Keyboard timed(window.get(), Repeats::unmarked, true);
+    timed.down(Qt::Key_Space);
+    QTest::mousePress(surface, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(app->currentSessionType<CanvasDragSession>());
+    for (int i = 0; i < 3; ++i) timed.repeat(Qt::Key_Space);
+    EXPECT_TRUE(app->currentSessionType<CanvasDragSession>()) << "the drag went on";
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, at);
+    timed.up(Qt::Key_Space);
+    EXPECT_TRUE(app->isSelectSession());
+    timed.down(Qt::Key_T);
+    for (int i = 0; i < 3; ++i) timed.repeat(Qt::Key_T);
+    ASSERT_EQ(textLayers(), 1u);
+    QTest::mousePress(surface, Qt::LeftButton, {}, at);
+    EXPECT_EQ(textLayers(), 2u) << "T held and a press";
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, at);
+    timed.up(Qt::Key_T);
 }
 
 // ---- a held key acts once: its repeats go where its press went ----------------------------------
@@ -554,9 +659,13 @@ struct HeldKeyRow {
     const char* name;
     std::function<Control(HeldKeyTest&)> focus;
     std::vector<Qt::Key> keys;  // in the order they go down; the last one is held and repeats
-    std::function<void(HeldKeyTest&)> acted;  // checks the design did what one press does
-    bool controlKeeps;  // the control takes the press and every repeat, else none of them
-    int controlMoves;   // how far the control's value went
+    std::function<void(HeldKeyTest&)> acted;  // checks the design did what the presses do
+    int controlPresses;  // the presses of the held key, repeats included, that reach the control
+    int controlMoves;    // how far the control's value went
+    Repeats repeats = Repeats::marked;
+    bool scanCodes = false;               // the events carry the physical key
+    std::vector<Qt::Key> letGoFirst = {};  // keys let go before the held key repeats
+    int holds = 1;                        // times the keys go down, held and let go
 };
 void PrintTo(const HeldKeyRow& row, std::ostream* os) { *os << row.name; }
 
@@ -575,13 +684,22 @@ TEST_P(HeldKeyRowTest, ActsOnceAndItsRepeatsGoWhereItsPressWent) {
     quitsBefore = quitRequests;
     sessionSwitches = 0;
 
-    Keyboard keyboard(window.get());
-    for (Qt::Key k : row.keys) keyboard.down(k);
-    for (int i = 0; i < kRepeats; ++i) keyboard.repeat(row.keys.back());
-    for (auto k = row.keys.rbegin(); k != row.keys.rend(); ++k) keyboard.up(*k);
+    Keyboard keyboard(window.get(), row.repeats, row.scanCodes);
+    const auto letGoFirst = [&](Qt::Key k) {
+        return std::find(row.letGoFirst.begin(), row.letGoFirst.end(), k) != row.letGoFirst.end();
+    };
+    for (int hold = 0; hold < row.holds; ++hold) {
+        for (Qt::Key k : row.keys) keyboard.down(k);
+        for (Qt::Key k : row.letGoFirst) keyboard.up(k);
+        for (int i = 0; i < kRepeats; ++i) keyboard.repeat(row.keys.back());
+        for (auto k = row.keys.rbegin(); k != row.keys.rend(); ++k) {
+            if (!letGoFirst(*k)) keyboard.up(*k);
+        }
+    }
+    Keyboard::settle();
 
     row.acted(*this);
-    EXPECT_EQ(presses.count, row.controlKeeps ? 1 + kRepeats : 0) << "presses of the held key the control got";
+    EXPECT_EQ(presses.count, row.controlPresses) << "presses of the held key the control got";
     EXPECT_EQ(control.value() - value, row.controlMoves);
     EXPECT_EQ(QApplication::focusWidget(), control.widget);
 }
@@ -599,6 +717,22 @@ void unchanged(HeldKeyTest& t) {
     EXPECT_EQ(t.sessionSwitches, 0);
 }
 
+// The selection copied `times` times over, each copy a new layer.
+std::function<void(HeldKeyTest&)> duplicated(std::size_t times) {
+    return [times](HeldKeyTest& t) {
+        const DesignState now = t.design();
+        EXPECT_EQ(now.layers.size(), t.before.layers.size() + times * t.before.selected.size()) << "copies made";
+    };
+}
+
+// `count` new text layers.
+std::function<void(HeldKeyTest&)> textsAdded(std::size_t count) {
+    return [count](HeldKeyTest& t) {
+        EXPECT_EQ(textLayers(), count) << "texts on the board";
+        EXPECT_EQ(t.design().layers.size(), t.before.layers.size() + count);
+    };
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Keys, HeldKeyRowTest,
     ::testing::Values(
@@ -609,7 +743,7 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_EQ(t.sessionSwitches, 1);
                        EXPECT_TRUE(Application::instance()->currentSessionType<DrawShapeSession>());
                    },
-                   false, 0},
+                   0, 0},
         HeldKeyRow{"DownNudgesOnceOverAButton",
                    [](HeldKeyTest& t) {
                        // Two buttons, so that an arrow reaching one has somewhere to take the focus.
@@ -621,17 +755,17 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    {Qt::Key_Down},
                    [](HeldKeyTest& t) { t.nudgedBy({0, 1}); },
-                   false, 0},
+                   0, 0},
         HeldKeyRow{"DownNudgesOnceOnTheCanvas",
                    [](HeldKeyTest& t) { return windowFocus(t, 0); },
                    {Qt::Key_Down},
                    [](HeldKeyTest& t) { t.nudgedBy({0, 1}); },
-                   false, 0},
+                   0, 0},
         HeldKeyRow{"ShiftLeftNudgesOnceOnTheCanvas",
                    [](HeldKeyTest& t) { return windowFocus(t, 0); },
                    {Qt::Key_Shift, Qt::Key_Left},
                    [](HeldKeyTest& t) { t.nudgedBy({-10, 0}); },
-                   false, 0},
+                   0, 0},
         HeldKeyRow{"CtrlZUndoesOnce",
                    [](HeldKeyTest& t) { return windowFocus(t, 0); },
                    {Qt::Key_Control, Qt::Key_Z},
@@ -640,23 +774,23 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_EQ(now.undo + 1, t.before.undo);
                        EXPECT_EQ(now.redo, t.before.redo + 1);
                    },
-                   false, 0},
+                   0, 0},
         HeldKeyRow{"DownScrollsAList",
                    [](HeldKeyTest& t) { return listOf(HeldKeyTest::materials(t.shownView()->designPage())); },
                    {Qt::Key_Down},
                    unchanged,
-                   true, 1 + kRepeats},
+                   1 + kRepeats, 1 + kRepeats},
         // On the library the design's shortcuts run nothing: the list keeps R and finds Rubber.
         HeldKeyRow{"RLooksUpAListOnTheLibrary",
                    [](HeldKeyTest& t) { return listOf(HeldKeyTest::materials(t.allMaterials())); },
                    {Qt::Key_R},
                    unchanged,
-                   true, int(kMaterials.indexOf(QStringLiteral("Rubber")))},
+                   1 + kRepeats, int(kMaterials.indexOf(QStringLiteral("Rubber")))},
         HeldKeyRow{"RDoesNothingOnTheLibrary",
                    [](HeldKeyTest& t) { return windowFocus(t, 1); },
                    {Qt::Key_R},
                    unchanged,
-                   true, 0},
+                   1 + kRepeats, 0},
         HeldKeyRow{"CtrlQQuitsOnceOnTheLibrary",
                    [](HeldKeyTest& t) { return windowFocus(t, 1); },
                    {Qt::Key_Control, Qt::Key_Q},
@@ -666,7 +800,72 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_EQ(t.quits(), t.quitsBefore + 1);
                        EXPECT_EQ(t.design(), t.before);
                    },
-                   false, 0}),
+                   0, 0},
+        // Unmarked repeats: a release and a press of the key with one time stamp.
+        HeldKeyRow{"CtrlDDuplicatesOnceWithUnmarkedRepeats",
+                   [](HeldKeyTest& t) { return windowFocus(t, 0); },
+                   {Qt::Key_Control, Qt::Key_D},
+                   duplicated(1),
+                   0, 0, Repeats::unmarked, true},
+        HeldKeyRow{"TAddsOneTextWithUnmarkedRepeats",
+                   [](HeldKeyTest& t) { return windowFocus(t, 0); },
+                   {Qt::Key_T},
+                   textsAdded(1),
+                   0, 0, Repeats::unmarked},
+        HeldKeyRow{"RightNudgesOnceWithRepeatsWhosePressComesLate",
+                   [](HeldKeyTest& t) { return windowFocus(t, 0); },
+                   {Qt::Key_Right},
+                   [](HeldKeyTest& t) { t.nudgedBy({1, 0}); },
+                   0, 0, Repeats::late, true},
+        HeldKeyRow{"CtrlZUndoesOnceWithUnmarkedRepeats",
+                   [](HeldKeyTest& t) { return windowFocus(t, 0); },
+                   {Qt::Key_Control, Qt::Key_Z},
+                   [](HeldKeyTest& t) {
+                       const DesignState now = t.design();
+                       EXPECT_EQ(now.undo + 1, t.before.undo);
+                       EXPECT_EQ(now.redo, t.before.redo + 1);
+                   },
+                   0, 0, Repeats::unmarked},
+        HeldKeyRow{"CtrlDDuplicatesOnceWhileTheAppIsBusy",
+                   [](HeldKeyTest& t) { return windowFocus(t, 0); },
+                   {Qt::Key_Control, Qt::Key_D},
+                   duplicated(1),
+                   0, 0, Repeats::busy, true},
+        // Down over Right is no shortcut: Right moves again when Down comes up, once, not at each
+        // of Down's repeats.
+        HeldKeyRow{"RightMovesAgainOnceWhenDownHeldOverItComesUpWhileTheAppIsBusy",
+                   [](HeldKeyTest& t) { return windowFocus(t, 0); },
+                   {Qt::Key_Right, Qt::Key_Down},
+                   [](HeldKeyTest& t) { t.nudgedBy({2, 0}); },
+                   1 + kRepeats, 0, Repeats::busy, true},
+        // A press a millisecond after the release is a press of its own.
+        HeldKeyRow{"RightHeldTwiceNudgesTwice",
+                   [](HeldKeyTest& t) { return windowFocus(t, 0); },
+                   {Qt::Key_Right},
+                   [](HeldKeyTest& t) { t.nudgedBy({2, 0}); },
+                   0, 0, Repeats::unmarked, true, {}, 2},
+        HeldKeyRow{"THeldTwiceAddsTwoTexts",
+                   [](HeldKeyTest& t) { return windowFocus(t, 0); },
+                   {Qt::Key_T},
+                   textsAdded(2),
+                   0, 0, Repeats::late, false, {}, 2},
+        HeldKeyRow{"DownScrollsAListWithUnmarkedRepeats",
+                   [](HeldKeyTest& t) { return listOf(HeldKeyTest::materials(t.shownView()->designPage())); },
+                   {Qt::Key_Down},
+                   unchanged,
+                   1 + kRepeats, 1 + kRepeats, Repeats::unmarked, true},
+        // R arms the rectangle tool; T over it is no shortcut and goes to the list; R let go leaves
+        // T, which adds a text, and its repeats reach nobody.
+        HeldKeyRow{"TLeftHeldWhenRComesUpAddsOneText",
+                   [](HeldKeyTest& t) { return listOf(HeldKeyTest::materials(t.shownView()->designPage())); },
+                   {Qt::Key_R, Qt::Key_T},
+                   textsAdded(1),
+                   1, 0, Repeats::unmarked, true, {Qt::Key_R}},
+        HeldKeyRow{"TLeftHeldWhenRComesUpAddsOneTextWithMarkedRepeats",
+                   [](HeldKeyTest& t) { return listOf(HeldKeyTest::materials(t.shownView()->designPage())); },
+                   {Qt::Key_R, Qt::Key_T},
+                   textsAdded(1),
+                   1, 0, Repeats::marked, false, {Qt::Key_R}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HeldKeyTest, TheRepeatsOfAKeyThatRanACommandReachNoControlTheFocusMovesTo) {

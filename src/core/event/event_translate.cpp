@@ -235,7 +235,9 @@ bool EventTranslate::isWindowCommand(const UserInterfaceEvent& event) {
 
 bool EventTranslate::translateKey(const QKeyEvent* keyEvent, ShortcutReach reach) {
     const EventPtr event = _onKeyIntercept(keyEvent);
-    if (!event || (reach == ShortcutReach::window && !isWindowCommand(*event))) return false;
+    if (!event || reach == ShortcutReach::none || (reach == ShortcutReach::window && !isWindowCommand(*event))) {
+        return false;
+    }
     EventDispatcher::dispatch(*event);
     return true;
 }

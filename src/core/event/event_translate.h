@@ -77,9 +77,9 @@ private:
     bool _ctrlChordFired = false;
 };
 
-// Which shortcuts a key may fire: every one, or only those of the whole window (quit) while the
-// design is out of view.
-enum class ShortcutReach { all, window };
+// Which shortcuts a key may fire: every one, only those of the whole window (quit) while the
+// design is out of view, or none: the key is only taken in as held.
+enum class ShortcutReach { all, window, none };
 
 class EventTranslate {
 public:

@@ -111,6 +111,7 @@ void MainWindowController::onReady() {
 void MainWindowController::onClose() {
     if (focusNode && !focusNode->parent()) delete focusNode.data();
     focusNode = nullptr;
+    _release = {};  // a release still waiting for its pair goes nowhere
     subscription.cancel();
     _deviceSubscription.cancel();
     _localeSubscription.cancel();
@@ -364,6 +365,13 @@ bool usesKey(const QWidget* w, int key) {
     }
 }
 
+// Whether `event` is of the key `key` with `scanCode`: the physical key when both know it (Shift
+// let go mid-hold turns a held } into ]).
+bool sameKey(int key, quint32 scanCode, const QKeyEvent& event) {
+    if (scanCode != 0 && event.nativeScanCode() != 0) return scanCode == event.nativeScanCode();
+    return key == event.key();
+}
+
 }  // namespace
 
 // The one place that decides where a key of the main window goes: to the focused control, or to
@@ -377,37 +385,79 @@ bool MainWindowController::routeKey(QObject* watched, QKeyEvent* event) {
     if (focus ? w != focus : !w->isWindow()) return false;
     // A held key acts once. The repeats of a key whose press ran a command go to nobody until the
     // key comes up, wherever the focus went meanwhile; those of any other key go where the keyboard
-    // sends them (a held Down goes on scrolling a list), never to the shortcuts.
+    // sends them (a held Down goes on scrolling a list), never to the shortcuts. On X11 a repeat
+    // the toolkit did not mark is a release and a press with one time stamp.
+    if (takesBackRelease(*event)) return isSpent(*event);
+    settleRelease();
+    _release = {};
     if (event->isAutoRepeat()) return isSpent(*event);
-    forgetSpent(*event);
-    // A dialog is a window of its own: its keys are its own, even with nothing focused in it.
-    if (w->window() != focusNode->window()) return false;
-    // A field keeps its keys; a control that picks among values keeps those it moves and picks
+    // A dialog is a window of its own: its keys are its own, even with nothing focused in it. A
+    // field keeps its keys; a control that picks among values keeps those it moves and picks
     // with. Any other key of a control that took the focus with a click or Tab goes to the
     // shortcuts.
-    if (focus && focus != focusNode && (takesTyping(focus) || usesKey(focus, event->key()))) return false;
-    if (keysBlockedBySession()) return false;
-    const bool ran = keyTranslator(event, designInView() ? ShortcutReach::all : ShortcutReach::window);
+    const bool toShortcuts = w->window() == focusNode->window() &&
+                             !(focus && focus != focusNode && (takesTyping(focus) || usesKey(focus, event->key()))) &&
+                             !keysBlockedBySession();
+    const ShortcutReach reach = designInView() ? ShortcutReach::all : ShortcutReach::window;
+    if (event->type() == QEvent::KeyRelease) {
+        // The release reaches the control at once (a button clicks when Space comes up); the
+        // shortcuts wait to know that it was one, unless it carries no time to pair by.
+        _release = {std::unique_ptr<QKeyEvent>(event->clone()), toShortcuts, reach, isSpent(*event), false,
+                    ++_releaseSerial};
+        if (event->timestamp() == 0) {
+            settleRelease();
+        } else {
+            // A turn of the event loop after the wait, so that input queued meanwhile comes first.
+            QTimer::singleShot(kReleaseSettleMs, this, [this, serial = _releaseSerial] {
+                QTimer::singleShot(0, this, [this, serial] {
+                    if (_release.serial == serial) settleRelease();
+                });
+            });
+        }
+        return false;
+    }
+    letGo(*event);
     // A command that ran on a press is the key's one action: the control does not act on it as
-    // well (a list's search by letter, a button's focus move with the arrows). A release still
-    // reaches the control, which may have taken the press (a button clicks when Space comes up).
-    if (!ran || event->type() != QEvent::KeyPress) return false;
-    _spentKeys.append({event->key(), event->nativeScanCode()});
+    // well (a list's search by letter, a button's focus move with the arrows).
+    const bool ran = toShortcuts && keyTranslator(event, reach);
+    _heldKeys.append({event->key(), event->nativeScanCode(), ran});
+    return ran;
+}
+
+bool MainWindowController::takesBackRelease(const QKeyEvent& press) {
+    const QKeyEvent* up = _release.event.get();
+    if (!up || press.type() != QEvent::KeyPress || press.isAutoRepeat() || press.timestamp() == 0 ||
+        press.timestamp() != up->timestamp() || !sameKey(up->key(), up->nativeScanCode(), press)) {
+        return false;
+    }
+    Release release = std::move(_release);
+    _release = {};
+    // The press came after its release went through: the key is held again as it was.
+    if (release.settled) _heldKeys.append({press.key(), press.nativeScanCode(), release.wasSpent});
+    // The window's key set let the key go at the release; the shortcuts take it in again without
+    // acting (a spent key's press reaches nothing else).
+    if (release.toShortcuts) keyTranslator(&press, ShortcutReach::none);
     return true;
 }
 
-bool MainWindowController::SpentKey::is(const QKeyEvent& event) const {
-    // The physical key when both know it: Shift let go mid-hold turns a held } into ].
-    if (scanCode != 0 && event.nativeScanCode() != 0) return scanCode == event.nativeScanCode();
-    return key == event.key();
+void MainWindowController::settleRelease() {
+    if (!_release.event || _release.settled) return;
+    _release.settled = true;
+    const QKeyEvent& up = *_release.event;
+    letGo(up);
+    if (!_release.toShortcuts || !keyTranslator(&up, _release.reach)) return;
+    // A command that ran on a release (R let go from R+T gives T) is the action of the keys still
+    // held: their repeats reach nobody either.
+    for (HeldKey& k : _heldKeys) k.spent = true;
 }
 
 bool MainWindowController::isSpent(const QKeyEvent& event) const {
-    return std::any_of(_spentKeys.begin(), _spentKeys.end(), [&](const SpentKey& k) { return k.is(event); });
+    return std::any_of(_heldKeys.begin(), _heldKeys.end(),
+                       [&](const HeldKey& k) { return k.spent && sameKey(k.key, k.scanCode, event); });
 }
 
-void MainWindowController::forgetSpent(const QKeyEvent& event) {
-    _spentKeys.removeIf([&](const SpentKey& k) { return k.is(event); });
+void MainWindowController::letGo(const QKeyEvent& event) {
+    _heldKeys.removeIf([&](const HeldKey& k) { return sameKey(k.key, k.scanCode, event); });
 }
 
 void MainWindowController::routePress(QObject* watched) {

@@ -32,6 +32,9 @@ public:
     static constexpr int kMinHeight = 608;
     static constexpr int kTabCount = 3;
     static constexpr int kMenuRefreshDelayMs = 10;
+    // How long a key's release waits for a press of the same key with its time stamp, which makes
+    // the pair one repeat of the held key (X11 sends the press up to a few milliseconds later).
+    static constexpr int kReleaseSettleMs = 20;
     static constexpr QRgb kTabHoverColor = 0x66FFFFFF;
     static inline const QString kMainWindowView = QStringLiteral("main_window_view");
     static inline const QString kNavigatorMenus = QStringLiteral("navigator_menus");
@@ -114,9 +117,15 @@ private:
     // True when the key event goes no further: a press that ran a command at the shortcuts, and
     // the repeats of that key while it is held.
     bool routeKey(QObject* watched, QKeyEvent* event);
-    // Whether `event` is of a key whose press ran a command and that has not come up since.
+    // Whether the press completes a repeat with the release before it (the same key with the same
+    // time stamp): the key is held again as it was, and the press is a repeat.
+    bool takesBackRelease(const QKeyEvent& press);
+    // The release waiting for its pair goes to the shortcuts now.
+    void settleRelease();
+    // Whether `event` is of a key held down whose press ran a command, or that was held when a
+    // command ran on another key's release.
     bool isSpent(const QKeyEvent& event) const;
-    void forgetSpent(const QKeyEvent& event);
+    void letGo(const QKeyEvent& event);
     void routePress(QObject* watched);
     void openDialog(QWidget* body, QWidget* context);
     void _onChangeTabViewListener();
@@ -128,13 +137,24 @@ private:
     EventSubscription _deviceSubscription;
     // A language switch translates the window again.
     EventSubscription _localeSubscription;
-    // The keys held down whose press ran a command: their repeats reach nobody.
-    struct SpentKey {
+    // The keys held down, as the route saw them go down; the repeats of a spent one reach nobody.
+    struct HeldKey {
         int key;
         quint32 scanCode;  // 0 when the platform gave none
-        bool is(const QKeyEvent& event) const;
+        bool spent;
     };
-    QList<SpentKey> _spentKeys;
+    QList<HeldKey> _heldKeys;
+    // The last release, held back from the shortcuts until no press completes a repeat with it.
+    struct Release {
+        std::unique_ptr<QKeyEvent> event;  // null when there is none
+        bool toShortcuts = false;
+        ShortcutReach reach = ShortcutReach::all;
+        bool wasSpent = false;  // the key was spent when it came up
+        bool settled = false;   // it went through: a press of its pair must hold the key again
+        int serial = 0;
+    };
+    Release _release;
+    int _releaseSerial = 0;
     bool _filterInstalled = false;
     int _sessionListenerId = 0;
     QMetaObject::Connection _tabConnection;
