@@ -564,15 +564,17 @@ constexpr const char* kFarEightSquare = "M100000000 100000000H100000008V10000000
 // A 200-unit square about the origin, whose sides a grid of 8 moves out by 4.
 constexpr const char* kCentredSquare = "M-100 -100H100V100H-100Z";
 
+namespace {
+
 std::string number(double v) {
     char s[32];
     std::snprintf(s, sizeof s, "%.9g", v);
     return s;
 }
 
-// A ring 10 across about (x, y) whose wall, a fifth of a unit, a sixteenth thins and thickens by a
-// sixteenth of itself, which neither of its contours shows alone: two regular 64-gons, the hole
-// moved a twentieth off the centre and running the other way.
+// A ring 10 across about (x, y) whose wall, a fifth of a unit, a grid of a sixteenth thins and
+// thickens by a sixty-fourth on the whole, which neither of its contours shows alone: two regular
+// 64-gons, the hole moved a twentieth off the centre and running the other way.
 std::string ring(double x, double y) {
     std::string d;
     for (const double r : {5.0, -4.8}) {
@@ -602,6 +604,8 @@ std::string rings(int count) {
     for (int k = 0; k < count; ++k) d += ring(5 + 12 * (k % 40), 5 + 12 * (k / 40));
     return d;
 }
+
+}  // namespace
 
 INSTANTIATE_TEST_SUITE_P(
     Booleans, TextBesideAFarSquare,
