@@ -10,8 +10,10 @@
 // line, which encloses nothing, welds to a square at any distance.
 #include <QFile>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <random>
+#include <string>
 
 #include "core/graphic/layer/folder_layer.h"
 #include "core/graphic/operation/layer_boolean_operation.h"
@@ -435,16 +437,18 @@ INSTANTIATE_TEST_SUITE_P(
 // 4-unit Hangul, beside a unit square it makes a sixteenth narrower and taller, beside a plus sign
 // one bar of which it makes a tenth thinner and the other a tenth thicker, though neither's area
 // changes, or beside a ring 4 across whose wall, a sixteenth to a sixth, it thins and thickens
-// though neither circle alone shows it. Elsewhere they answer: a thirty-second beside 12-unit
-// letters, a hundred-and-twenty-eighth beside 4-unit ones or beside that ring, a
-// two-hundred-and-fifty-sixth beside a 500-unit square, with or without a speck a hundredth of a
-// unit across that it loses; a sixteenth beside a unit square it moves whole by `move` or beside a
-// ring whose corners lie on it, and a step of 8 beside an 8 x 8 square on it, 100,000,000 out
-// beside a 200-unit square.
+// though neither circle alone shows it, and so they do where such rings stand beside thousands of
+// other contours (specks, or rings of their own), or beside a 200-unit square that a step of 8 would
+// grow by 4 on each side. Elsewhere they answer: a thirty-second beside 12-unit letters, a
+// hundred-and-twenty-eighth beside 4-unit ones or beside that ring, a two-hundred-and-fifty-sixth
+// beside a 500-unit square, with or without a speck a hundredth of a unit across that it loses; a
+// sixteenth beside a unit square it moves whole by `move` (down and left) or beside a ring whose
+// corners lie on it, and a step of 8 beside an 8 x 8 square on it, 100,000,000 out beside a
+// 200-unit square.
 struct TextRow {
     const char* name;
     const char* font;
-    const char* text;
+    std::string text;
     int letters;
     double size, distance;
     bool refused;
@@ -459,30 +463,32 @@ protected:
     static void operand(const TextRow& row, Path* out) {
         if (!row.font) {
             bool ok = false;
-            *out = PathSvg::fromPathData(QString::fromLatin1(row.text), &ok);
+            *out = PathSvg::fromPathData(QString::fromStdString(row.text), &ok);
             ASSERT_TRUE(ok);
             return;
         }
         QFile f(QString::fromLatin1(row.font));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "scripts/install-deps.sh installs the fonts";
-        const QString phrase = QString::fromUtf8(row.text);
+        const QString phrase = QString::fromStdString(row.text);
         QString line;
         for (int i = 0; i < row.letters; ++i) line += phrase[i % phrase.size()];
         *out = Graphic::parseFontPath(f.readAll(), line, row.size, 0, 0, 0, TextLayoutAlign::Left);
         ASSERT_GT(out->contourCount(), row.letters);
     }
 
-    // What of `p`, of size `size`, no view shows: its outline moved by a pixel of it drawn 400
-    // pixels across, and by `move` where it moves whole.
-    static double unseen(const Path& p, double size, double move = 0) {
+    static double outline(const Path& p) {
         double length = 0;
         for (const auto& c : boolean_checks::polylines(p))
             for (size_t i = 0; i < c.size(); ++i) {
                 const auto& q = c[(i + 1) % c.size()];
                 length += std::hypot(q.x - c[i].x, q.y - c[i].y);
             }
-        return length * (size / 400 + move);
+        return length;
     }
+
+    // What of `p`, of size `size`, no view shows: its outline moved by a pixel of it drawn 400
+    // pixels across.
+    static double unseen(const Path& p, double size) { return outline(p) * size / 400; }
 };
 
 TEST_P(TextBesideAFarSquare, WeldsUnlessTheGridWouldMoveItVisibly) {
@@ -499,15 +505,30 @@ TEST_P(TextBesideAFarSquare, WeldsUnlessTheGridWouldMoveItVisibly) {
     };
     const std::optional<Path> weld = answer([&] { return PathOps::unite({text, square}); });
     const std::optional<Path> cut = answer([&] { return PathOps::combine(text, square, PathOp::Difference); });
+    const std::optional<Path> odd = answer([&] { return PathOps::combine(text, square, PathOp::Xor); });
     EXPECT_EQ(!weld, row.refused) << "the weld";
     EXPECT_EQ(!cut, row.refused) << "the difference";
-    if (row.refused || !weld || !cut) return;
-    // Each answer differs from what it answers, scanline by scanline, by less than no view of the
-    // operands shows, wherever their contours grow or shrink.
+    EXPECT_EQ(!odd, row.refused) << "the xor";
+    if (row.refused || !weld || !cut || !odd) return;
     Path both = text;
     both.addPath(square);
-    EXPECT_LT(scanArea(*weld, both, PathOp::Xor), unseen(text, row.size, row.move) + unseen(square, row.side)) << "the weld";
-    EXPECT_LT(scanArea(*cut, text, PathOp::Xor), unseen(text, row.size, row.move)) << "the difference";
+    if (row.move != 0) {
+        // Moved whole, the operand is the same shape: that move taken out, each answer holds it as
+        // it was, up to writing the points to floats (a float step of its size along its outline).
+        const Path back = moved(text, -row.move);
+        Path backBoth = back;
+        backBoth.addPath(square);
+        const double written = outline(text) * std::ldexp(1.0, std::ilogb(row.size) - 22);
+        EXPECT_LT(scanArea(*weld, backBoth, PathOp::Xor), written) << "the weld";
+        EXPECT_LT(scanArea(*odd, backBoth, PathOp::Xor), written) << "the xor";
+        EXPECT_LT(scanArea(*cut, back, PathOp::Xor), written) << "the difference";
+        return;
+    }
+    // Each answer differs from what it answers, scanline by scanline, by less than no view of the
+    // operands shows, wherever their contours grow or shrink.
+    EXPECT_LT(scanArea(*weld, both, PathOp::Xor), unseen(text, row.size) + unseen(square, row.side)) << "the weld";
+    EXPECT_LT(scanArea(*odd, both, PathOp::Xor), unseen(text, row.size) + unseen(square, row.side)) << "the xor";
+    EXPECT_LT(scanArea(*cut, text, PathOp::Xor), unseen(text, row.size)) << "the difference";
 }
 
 constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -540,6 +561,51 @@ constexpr const char* kMovedRing065 =
 constexpr const char* kMovedUnitSquare = "M0.03 0.03H1.03V1.03H0.03Z";
 // An 8 x 8 square 100,000,000 units out on both axes, on the grid of its float step, 8.
 constexpr const char* kFarEightSquare = "M100000000 100000000H100000008V100000008H100000000Z";
+// A 200-unit square about the origin, whose sides a grid of 8 moves out by 4.
+constexpr const char* kCentredSquare = "M-100 -100H100V100H-100Z";
+
+namespace {
+
+std::string number(double v) {
+    char s[32];
+    std::snprintf(s, sizeof s, "%.9g", v);
+    return s;
+}
+
+// A ring 10 across about (x, y) whose wall, a fifth of a unit, a grid of a sixteenth thins and
+// thickens by a sixty-fourth on the whole, which neither of its contours shows alone: two regular
+// 64-gons, the hole moved a twentieth off the centre and running the other way.
+std::string ring(double x, double y) {
+    std::string d;
+    for (const double r : {5.0, -4.8}) {
+        for (int k = 0; k < 64; ++k) {
+            const double a = 2 * std::numbers::pi * k / 64;
+            d += (k ? "L" : "M") + number(x + (r < 0 ? 0.05 : 0) + std::fabs(r) * std::cos(a)) + " " +
+                 number(y + r * std::sin(a));
+        }
+        d += "Z";
+    }
+    return d;
+}
+
+// That ring among `count` specks a hundredth of a unit across, a unit apart in rows of 55.
+std::string ringAmongSpecks(int count) {
+    std::string d = ring(5, 5);
+    for (int k = 0; k < count; ++k) {
+        const double x = 12 + k % 55, y = k / 55;
+        d += "M" + number(x) + " " + number(y) + "H" + number(x + 0.01) + "V" + number(y + 0.01) + "Z";
+    }
+    return d;
+}
+
+// `count` such rings, 12 apart in rows of 40.
+std::string rings(int count) {
+    std::string d;
+    for (int k = 0; k < count; ++k) d += ring(5 + 12 * (k % 40), 5 + 12 * (k / 40));
+    return d;
+}
+
+}  // namespace
 
 INSTANTIATE_TEST_SUITE_P(
     Booleans, TextBesideAFarSquare,
@@ -562,8 +628,14 @@ INSTANTIATE_TEST_SUITE_P(
                       TextRow{"ring_with_a_wall_of_0_169_at_1000000", nullptr, kRing169, 0, 4, 1e6, true},
                       TextRow{"ring_with_a_wall_of_0_125_on_the_grid_at_1000000", nullptr, kRing, 0, 4, 1e6, false},
                       TextRow{"ring_with_a_wall_of_0_125_at_100000", nullptr, kRing, 0, 4, 1e5, false},
+                      TextRow{"ring_among_2500_specks_at_1000000", nullptr, ringAmongSpecks(2500), 0, 10, 1e6, true},
+                      TextRow{"ring_among_3025_specks_at_1000000", nullptr, ringAmongSpecks(3025), 0, 10, 1e6, true},
+                      TextRow{"1500_rings_at_1000000", nullptr, rings(1500), 0, 10, 1e6, true},
+                      TextRow{"1501_rings_at_1000000", nullptr, rings(1501), 0, 10, 1e6, true},
                       TextRow{"moved_unit_square_at_1000000", nullptr, kMovedUnitSquare, 0, 1, 1e6, false, 0.03},
-                      TextRow{"eight_unit_square_far_out_beside_one_at_the_origin", nullptr, kFarEightSquare, 0, 8, 0, false, 0, 200}),
+                      TextRow{"eight_unit_square_far_out_beside_one_at_the_origin", nullptr, kFarEightSquare, 0, 8, 0, false, 0, 200},
+                      TextRow{"square_of_200_about_the_origin_beside_an_eight_unit_one_at_100000000", nullptr, kCentredSquare, 0,
+                              200, 1e8, true, 0, 8}),
     [](const ::testing::TestParamInfo<TextRow>& info) { return std::string(info.param.name); });
 
 // An open pen line of three to six points along one slanted direction, beside a 20 x 20 square

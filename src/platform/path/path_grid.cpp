@@ -150,6 +150,21 @@ double strokeWidth(double area, double length) {
     return 2.0 * area / (half + std::sqrt(std::max(0.0, half * half - 4.0 * area)));
 }
 
+// How far rounding may move a shape's edges across themselves on the whole, unseen: a part of its
+// width as a stroke (both its sides move), and no more than `least`, a pixel of its operand drawn
+// 400 across, which a compact shape, as wide as it is long, would otherwise be allowed many times
+// over (a 200-unit square alone grown by 4 on each side).
+double unseenMove(double width, double least) { return std::min(0.5 * kVisibleThinning * width, least); }
+
+// How far rounding to the grid moves a point at most: half a step each way, step / sqrt(2) in all.
+double reachOf(const Grid& g) { return std::numbers::sqrt2 / 2 / g.scale; }
+
+// The extent below which a contour shows nothing beside its operand (a speck).
+double leastOf(const Path& operand) {
+    const QRectF box = operand.controlBounds();
+    return kVisibleShift * std::max(box.width(), box.height());
+}
+
 // How far rounding to the grid moves a point, in path units.
 Vec2 gridMove(Vec2 p, const Grid& g) {
     const Vec2 q = g.to(p);
@@ -179,12 +194,11 @@ Vec2 sharedMove(const Flat& f, const std::vector<size_t>& ids, const Grid& g) {
 }
 
 // Whether rounding to the grid visibly changes the shape the contours `ids` make (one contour, or
-// an outer contour with its holes), of area `area` and seen at `extent`: once the move they all
-// share is taken out (a shape moved whole is no other shape), some edge moves across itself by
-// more than kVisibleShift of the extent, and on the whole the edges move by more than
-// kVisibleThinning of the shape's width as a stroke and more than their own float coordinates
-// could.
-bool visiblyChanged(const Flat& f, const std::vector<size_t>& ids, double area, double extent, const Grid& g) {
+// an outer contour with its holes), of area `area`, seen at `extent` in an operand whose pixel is
+// `least`: once the move they all share is taken out (a shape moved whole is no other shape), some
+// edge moves across itself by more than kVisibleShift of the extent, and on the whole the edges
+// move by more than unseenMove and more than their own float coordinates could.
+bool visiblyChanged(const Flat& f, const std::vector<size_t>& ids, double area, double extent, double least, const Grid& g) {
     const Vec2 shared = sharedMove(f, ids, g);
     // Area between each edge and its rounding, counted unsigned; the farthest an edge's end moves
     // across it; what moving points by their own float steps could change.
@@ -214,7 +228,7 @@ bool visiblyChanged(const Flat& f, const std::vector<size_t>& ids, double area, 
         }
     }
     const double width = strokeWidth(area, length);
-    return farthest > kVisibleShift * extent && swept > 0.5 * kVisibleThinning * width * length && swept > 2.0 * slack;
+    return farthest > kVisibleShift * extent && swept > unseenMove(width, least) * length && swept > 2.0 * slack;
 }
 
 // Whether `q` lies inside the closed polyline `pts` (even-odd).
@@ -227,101 +241,142 @@ bool inside(Vec2 q, const Vec2* pts, size_t n) {
     return in;
 }
 
-// Beyond this many kept contours an operand's holes are not matched to their outer contours (the
-// search grows with their square where many stand side by side); each contour is still judged.
-constexpr size_t kHoleSearchLimit = 3000;
+// A k-d tree of points, each on or off, that finds the points on in a box without looking at
+// those far from it, however the points stand (side by side, in a column, in clusters).
+class PointTree {
+public:
+    explicit PointTree(const std::vector<Vec2>& points) : _nodes(points.size()), _slot(points.size()) {
+        for (size_t k = 0; k < points.size(); ++k) _nodes[k].p = points[k], _nodes[k].id = k;
+        build(0, _nodes.size(), 0);
+        for (size_t k = 0; k < _nodes.size(); ++k) _slot[_nodes[k].id] = k;
+    }
+
+    void set(size_t id, bool on) {
+        const size_t at = _slot[id];
+        if (_nodes[at].on == on) return;
+        _nodes[at].on = on;
+        for (size_t l = 0, r = _nodes.size();;) {
+            const size_t m = (l + r) / 2;
+            _nodes[m].live += on ? 1 : -1;
+            if (m == at) return;
+            if (at < m) r = m;
+            else l = m + 1;
+        }
+    }
+
+    // Appends the points on inside [lo, hi] to `out`.
+    void collect(Vec2 lo, Vec2 hi, std::vector<size_t>& out) const { collect(0, _nodes.size(), lo, hi, out); }
+
+private:
+    // The middle node of each range of _nodes is the root of the subtree the range holds.
+    struct Node {
+        Vec2 p, lo, hi;  // the point and its subtree's box
+        size_t id = 0;
+        long live = 0;  // points on in the subtree
+        bool on = false;
+    };
+    std::vector<Node> _nodes;
+    std::vector<size_t> _slot;  // each point's node
+
+    void build(size_t l, size_t r, int axis) {
+        if (l >= r) return;
+        const size_t m = (l + r) / 2;
+        std::nth_element(_nodes.begin() + long(l), _nodes.begin() + long(m), _nodes.begin() + long(r),
+                         [axis](const Node& a, const Node& b) { return axis == 0 ? a.p.x < b.p.x : a.p.y < b.p.y; });
+        build(l, m, 1 - axis);
+        build(m + 1, r, 1 - axis);
+        Node& n = _nodes[m];
+        n.lo = n.hi = n.p;
+        auto take = [&n](const Node& c) {
+            n.lo = {std::min(n.lo.x, c.lo.x), std::min(n.lo.y, c.lo.y)};
+            n.hi = {std::max(n.hi.x, c.hi.x), std::max(n.hi.y, c.hi.y)};
+        };
+        if (l < m) take(_nodes[(l + m) / 2]);
+        if (m + 1 < r) take(_nodes[(m + 1 + r) / 2]);
+    }
+
+    void collect(size_t l, size_t r, Vec2 lo, Vec2 hi, std::vector<size_t>& out) const {
+        if (l >= r) return;
+        const size_t m = (l + r) / 2;
+        const Node& n = _nodes[m];
+        if (n.live == 0 || n.hi.x < lo.x || n.lo.x > hi.x || n.hi.y < lo.y || n.lo.y > hi.y) return;
+        if (n.on && n.p.x >= lo.x && n.p.x <= hi.x && n.p.y >= lo.y && n.p.y <= hi.y) out.push_back(n.id);
+        collect(l, m, lo, hi, out);
+        collect(m + 1, r, lo, hi, out);
+    }
+};
+
+// The holes of each contour: the contours directly inside it that its filling leaves empty. The
+// contour directly around a contour is the smallest larger one whose box holds its box and whose
+// outline holds its first point. Contours are taken smallest first, each claiming the smaller ones
+// not yet claimed that it holds, found by their first points in a k-d tree, so that the search
+// grows with the contours and not with their pairs, however they stand (side by side, nested).
+std::vector<std::vector<size_t>> holesOf(const Flat& f, PathFillType fill) {
+    const size_t n = f.shapes.size();
+    auto area = [&](size_t k) { return std::fabs(f.shapes[k].twice); };
+    std::vector<size_t> order(n);
+    std::vector<Vec2> firsts(n);
+    for (size_t k = 0; k < n; ++k) {
+        order[k] = k;
+        firsts[k] = f.points[f.shapes[k].begin];
+    }
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return area(a) < area(b); });
+    PointTree open(firsts);
+    std::vector<long> parent(n, -1);
+    std::vector<size_t> found;
+    for (size_t o : order) {
+        const ContourShape& s = f.shapes[o];
+        found.clear();
+        open.collect(s.lo, s.hi, found);
+        for (size_t c : found) {
+            const ContourShape& t = f.shapes[c];
+            if (area(c) < area(o) && t.lo.x >= s.lo.x && t.lo.y >= s.lo.y && t.hi.x <= s.hi.x && t.hi.y <= s.hi.y &&
+                inside(firsts[c], f.points.data() + s.begin, s.end - s.begin)) {
+                parent[c] = long(o);
+                open.set(c, false);
+            }
+        }
+        open.set(o, true);
+    }
+    // The winding inside each, outer contours first.
+    std::vector<int> winding(n, 0);
+    for (size_t i = n; i-- > 0;) {
+        const size_t k = order[i];
+        const double t = f.shapes[k].twice;
+        winding[k] = (parent[k] >= 0 ? winding[size_t(parent[k])] : 0) + (t > 0 ? 1 : (t < 0 ? -1 : 0));
+    }
+    auto filled = [fill](int w) { return fill == PathFillType::EvenOdd ? (w & 1) != 0 : w != 0; };
+    std::vector<std::vector<size_t>> holes(n);
+    for (size_t c = 0; c < n; ++c)
+        if (parent[c] >= 0 && filled(winding[size_t(parent[c])]) && !filled(winding[c])) holes[size_t(parent[c])].push_back(c);
+    return holes;
+}
 
 // Refuses where an outer contour with its holes, judged as one shape (a ring by its wall, which
 // neither of its contours shows alone), is visibly changed. `least` is the extent below which a
 // shape shows nothing beside its operand; `reach` how far rounding moves a point.
 void requireWallsKept(const Flat& f, PathFillType fill, double least, double reach, const Grid& g) {
-    const size_t n = f.shapes.size();
-    if (n < 2 || n > kHoleSearchLimit) return;
-    auto area = [&](size_t k) { return 0.5 * std::fabs(f.shapes[k].twice); };
-    auto thin = [&](double a, double length) { return reach > 0.5 * kVisibleThinning * strokeWidth(std::max(0.0, a), length); };
-    // Each contour's candidates for the one around it: larger, with a box holding its box. Swept
-    // along x, so that only contours whose boxes overlap in x are compared.
-    std::vector<size_t> order(n);
-    for (size_t k = 0; k < n; ++k) order[k] = k;
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        const double la = f.shapes[a].lo.x, lb = f.shapes[b].lo.x;
-        return la != lb ? la < lb : area(a) > area(b);
-    });
-    std::vector<std::pair<size_t, size_t>> around;  // (contour, candidate)
-    std::vector<size_t> open;
-    for (size_t c : order) {
-        const ContourShape& s = f.shapes[c];
-        std::erase_if(open, [&](size_t o) { return f.shapes[o].hi.x < s.lo.x; });
-        for (size_t o : open) {
-            const ContourShape& t = f.shapes[o];
-            if (t.hi.x >= s.hi.x && t.lo.y <= s.lo.y && t.hi.y >= s.hi.y && area(o) > area(c)) around.emplace_back(c, o);
-        }
-        open.push_back(c);
-    }
-    if (around.empty()) return;
-    // Only an outer contour that all the candidates inside it, taken as holes, would leave thin
-    // enough for rounding to show needs its holes found.
-    std::vector<double> within(n, 0.0), withinLength(n, 0.0);
-    for (const auto& [c, o] : around) {
-        within[o] += area(c);
-        withinLength[o] += f.shapes[c].length;
-    }
-    bool any = false;
-    for (size_t o = 0; o < n && !any; ++o) any = within[o] > 0 && thin(area(o) - within[o], f.shapes[o].length + withinLength[o]);
-    if (!any) return;
-    // The contour directly around each (the smallest candidate holding its first point), and the
-    // winding inside each, found as needed.
-    std::sort(around.begin(), around.end(), [&](const auto& x, const auto& y) {
-        return x.first != y.first ? x.first < y.first : area(x.second) < area(y.second);
-    });
-    std::vector<long> parent(n, -2);
-    std::vector<int> winding(n, 0);
-    std::vector<bool> wound(n, false);
-    auto parentOf = [&](size_t c) -> long {
-        if (parent[c] != -2) return parent[c];
-        parent[c] = -1;
-        const Vec2 q = f.points[f.shapes[c].begin];
-        auto it = std::lower_bound(around.begin(), around.end(), c, [](const auto& x, size_t k) { return x.first < k; });
-        for (; it != around.end() && it->first == c; ++it) {
-            const ContourShape& o = f.shapes[it->second];
-            if (inside(q, f.points.data() + o.begin, o.end - o.begin)) {
-                parent[c] = long(it->second);
-                break;
-            }
-        }
-        return parent[c];
-    };
-    auto windingOf = [&](size_t c) {
-        std::vector<size_t> chain{c};
-        for (long p = parentOf(c); p >= 0 && !wound[size_t(p)]; p = parentOf(size_t(p))) chain.push_back(size_t(p));
-        for (size_t i = chain.size(); i-- > 0;) {
-            const size_t k = chain[i];
-            const long p = parentOf(k);
-            const double t = f.shapes[k].twice;
-            winding[k] = (p >= 0 ? winding[size_t(p)] : 0) + (t > 0 ? 1 : (t < 0 ? -1 : 0));
-            wound[k] = true;
-        }
-        return winding[c];
-    };
-    auto filled = [fill](int w) { return fill == PathFillType::EvenOdd ? (w & 1) != 0 : w != 0; };
-    std::vector<std::vector<size_t>> holes(n);
-    for (const auto& [c, o] : around)
-        if (within[o] > 0 && thin(area(o) - within[o], f.shapes[o].length + withinLength[o]) && parentOf(c) == long(o) &&
-            filled(windingOf(o)) && !filled(windingOf(c)))
-            holes[o].push_back(c);
-    for (size_t o = 0; o < n; ++o) {
-        if (holes[o].empty()) continue;
+    // Only a shape that shows beside its operand, and small enough beside the grid's step for
+    // rounding to move an edge of it by a pixel of it drawn 400 across, can be refused.
+    auto judged = [&](double extent) { return extent >= least && 2.0 * reach > kVisibleShift * extent; };
+    if (f.shapes.size() < 2 || std::none_of(f.shapes.begin(), f.shapes.end(), [&](const ContourShape& s) { return judged(s.extent()); }))
+        return;
+    const std::vector<std::vector<size_t>> holes = holesOf(f, fill);
+    std::vector<size_t> ids;
+    for (size_t o = 0; o < f.shapes.size(); ++o) {
         const ContourShape& s = f.shapes[o];
         const double extent = s.extent();
-        double a = area(o), length = s.length;
+        if (holes[o].empty() || !judged(extent)) continue;
+        double a = 0.5 * std::fabs(s.twice), length = s.length;
         for (size_t h : holes[o]) {
-            a -= area(h);
+            a -= 0.5 * std::fabs(f.shapes[h].twice);
             length += f.shapes[h].length;
         }
-        if (extent < least || !thin(a, length)) continue;
-        std::vector<size_t> ids{o};
+        a = std::max(0.0, a);
+        if (reach <= unseenMove(strokeWidth(a, length), least)) continue;
+        ids.assign(1, o);
         ids.insert(ids.end(), holes[o].begin(), holes[o].end());
-        if (visiblyChanged(f, ids, std::max(0.0, a), extent, g)) throw PathOpsError(kTooSmall);
+        if (visiblyChanged(f, ids, a, extent, least, g)) throw PathOpsError(kTooSmall);
     }
 }
 
@@ -379,19 +434,17 @@ void addContour(Flat& out, const std::vector<Vec2>& pts, const Grid& g, int cont
 // nor does a move that the whole operand shares.
 void requireKeptByGrid(const Flat& f, const Path& operand, const Grid& g) {
     if (f.shapes.empty()) return;
-    const QRectF box = operand.controlBounds();
-    const double least = kVisibleShift * std::max(box.width(), box.height());
-    // Rounding moves a point by at most half a step each way, step / sqrt(2) in all. Only where that
-    // exceeds the part of a shape's width it may move its edges by unseen, as for small shapes far
-    // from the grid's origin, is what it does measured.
-    const double reach = std::numbers::sqrt2 / 2 / g.scale;
+    const double least = leastOf(operand);
+    // Rounding moves a point by up to `reach`. Only where that exceeds what a shape's edges may
+    // move by unseen, as for small shapes far from the grid's origin, is what it does measured.
+    const double reach = reachOf(g);
     std::vector<size_t> one(1);
     for (size_t k = 0; k < f.shapes.size(); ++k) {
         const ContourShape& s = f.shapes[k];
         const double extent = s.extent(), area = 0.5 * std::fabs(s.twice);
-        if (extent < least || reach <= 0.5 * kVisibleThinning * strokeWidth(area, s.length)) continue;
+        if (extent < least || reach <= unseenMove(strokeWidth(area, s.length), least)) continue;
         one[0] = k;
-        if (visiblyChanged(f, one, area, extent, g)) throw PathOpsError(kTooSmall);
+        if (visiblyChanged(f, one, area, extent, least, g)) throw PathOpsError(kTooSmall);
     }
     requireWallsKept(f, operand.fillType(), least, reach, g);
     // The contours' moves against each other, where two of them can move apart by more than a
@@ -415,6 +468,12 @@ void requireKeptByGrid(const Flat& f, const Path& operand, const Grid& g) {
         const double own = floatStep(std::max({std::fabs(s.lo.x), std::fabs(s.lo.y), std::fabs(s.hi.x), std::fabs(s.hi.y)}));
         if (pathgeom::length(moves[k] - mean) > std::max(least, 2.0 * own)) throw PathOpsError(kTooSmall);
     }
+}
+
+bool gridMayShow(const Path& operand, const Grid& g) {
+    // Taken apart from the move its shape shares, a point moves by up to twice the reach, and no
+    // shape smaller than `least` shows beside the operand.
+    return 2.0 * reachOf(g) > kVisibleShift * leastOf(operand);
 }
 
 Path fromClipper(const ClipperLib::Paths& polys, const Grid& g) {

@@ -113,6 +113,10 @@ struct Flat {
 // Adds the closed polyline `pts` (contour number `contour`) to `out` on the grid, and where `out`
 // is judged and rounding may visibly change the contour, keeps its shape.
 void addContour(Flat& out, const std::vector<Vec2>& pts, const Grid& g, int contour);
+// Whether rounding to `g` can move an edge of some shape of `operand` that shows beside it by a
+// pixel of that shape drawn 400 pixels across: elsewhere (operands near the origin, or large beside
+// the grid's step) nothing of it is judged.
+bool gridMayShow(const Path& operand, const Grid& g);
 // Refuses `operand`, flattened as `f` on `g`, where the grid visibly changes the shape of a contour
 // of it, of an outer contour with its holes, or where its contours move against each other, seen
 // beside the operand (throws PathOpsError).

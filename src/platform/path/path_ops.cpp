@@ -120,10 +120,11 @@ bool straightCurve(const PathSegment& s, double eps) {
     return len > eps && controlsOnChord(pts, n, eps, len);
 }
 
-// `p` flattened on `g`, keeping what requireKeptByGrid judges where `judged`.
+// `p` flattened on `g`, keeping what requireKeptByGrid judges where `judged` and the grid may
+// visibly change it.
 Flat flatten(const Path& p, const Grid& g, CurveSources* sources = nullptr, bool judged = false) {
     Flat out;
-    out.judged = judged;
+    out.judged = judged && gridMayShow(p, g);
     std::vector<Vec2> pts;
     std::vector<double> ts;
     const double eps = g.straight;
