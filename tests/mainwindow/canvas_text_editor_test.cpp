@@ -9,6 +9,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPointer>
+#include <QScreen>
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QTest>
@@ -20,6 +21,7 @@
 
 #include "core/event/canvas_event.h"
 #include "core/event/event_dispatcher.h"
+#include "core/graphic/layer/feature/nv_overlayer.h"
 #include "core/graphic/layer/text_layer.h"
 #include "core/painting_board/painting_board.h"
 #include "core/provider/layer_provider.h"
@@ -28,11 +30,15 @@
 #include "main_window_fixture.h"
 #include "pages/canvas_design/design_shell/design_board_widget.h"
 #include "pages/canvas_design/design_shell/design_shell_widget.h"
+#include "pages/canvas_design/layer_sub_tool_bar/layer_sub_tool_bar_widget.h"
+#include "pages/canvas_design/layer_tree/layer_tile.h"
+#include "pages/canvas_design/layer_tree/layer_tree_view.h"
 #include "pages/canvas_design/main_canvas/canvas_navigation_bar_widget.h"
 #include "pages/canvas_design/main_canvas/main_canvas_widget.h"
 #include "pages/canvas_design/text_field/custom_text_field_widget.h"
 #include "pages/main_window/main_window_widget.h"
 #include "support/test_util.h"
+#include "widgets/reorderable_list/custom_reorderable_list_view.h"
 #include "widgets/zoom_action_button.h"
 
 namespace {
@@ -311,7 +317,8 @@ struct MenuItemCase {
 };
 void PrintTo(const MenuItemCase& c, std::ostream* os) { *os << c.name; }
 
-class EditorMenuTest : public CanvasTextEditorKeysTest, public ::testing::WithParamInterface<MenuItemCase> {
+// A text with a word typed into its open box, and the box's right-click menu.
+class EditorMenuFixture : public CanvasTextEditorKeysTest {
 protected:
     // "Text word" in the open box of a new text.
     std::shared_ptr<TextLayer> openWithWord() {
@@ -351,6 +358,8 @@ protected:
         testutil::drainEvents();
     }
 };
+
+class EditorMenuTest : public EditorMenuFixture, public ::testing::WithParamInterface<MenuItemCase> {};
 
 TEST_P(EditorMenuTest, AnItemClickedOverTheCanvasActsOnTheOpenBox) {
     const MenuItemCase& c = GetParam();
@@ -396,22 +405,99 @@ INSTANTIATE_TEST_SUITE_P(
                       MenuItemCase{"SelectAll", "select-all", false, false, "Text word", "PASTE"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// With the menu open, a press beside both the box and the menu is a press outside: the box
-// closes and writes its text back.
-TEST_F(EditorMenuTest, APressBesideTheBoxAndItsMenuClosesTheBox) {
+// With the menu open, a press beside both the box and the menu is a press outside: the menu and
+// the box close, the text is written back, and the press reaches what lies under it as with no
+// menu open. The window system hands the press to the main window, or, while the menu holds the
+// pointer, to the menu's own window. Nothing on the screen is left as it was before the close.
+enum class Beside { emptyCanvas, layerPanel };
+struct BesideCase {
+    const char* name;
+    Beside where;
+    bool toMenuWindow;
+};
+void PrintTo(const BesideCase& c, std::ostream* os) { *os << c.name; }
+
+class EditorMenuBesideTest : public EditorMenuFixture, public ::testing::WithParamInterface<BesideCase> {
+protected:
+    // What the screen shows of `w` (within `area`, in its own coordinates) is what it paints now.
+    static void expectNothingStale(QWidget* w, QRect area, const char* what) {
+        area &= w->rect();
+        ASSERT_FALSE(area.isEmpty()) << what;
+        const QPoint at = w->mapTo(w->window(), area.topLeft());
+        const QImage shown = w->screen()
+                                 ->grabWindow(w->window()->winId(), at.x(), at.y(), area.width(), area.height())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        const QImage painted = w->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), painted.size()) << what;
+        EXPECT_TRUE(shown == painted) << what << " shows what it showed before the close";
+    }
+    LayerTile* rowOf(const LayerPtr& layer) const {
+        LayerTreeView* tree = shell()->board()->layerTree();
+        for (int i = 0; i < tree->list()->rowCount(); ++i) {
+            if (LayerTile* t = tree->tile(i); t && t->entry().layerId == layer->id) return t;
+        }
+        return nullptr;
+    }
+};
+
+TEST_P(EditorMenuBesideTest, APressBesideTheBoxAndItsMenuClosesTheBoxAsAnyPressOutside) {
+    const BesideCase& c = GetParam();
     const std::shared_ptr<TextLayer> text = openWithWord();
     ASSERT_TRUE(text);
+    const QRectF before = *text->boundingBox();
     QMenu* menu = rightClickInTheBox();
     ASSERT_TRUE(menu);
-    const QPoint away(canvas()->width() - 60, canvas()->height() - 60);
-    const QPoint awayOnScreen = canvas()->mapToGlobal(away);
+    LayerTreeView* tree = shell()->board()->layerTree();
+    const QPoint awayOnScreen = c.where == Beside::emptyCanvas
+                                    ? canvas()->mapToGlobal(QPoint(60, canvas()->height() - 60))
+                                    : tree->mapToGlobal(QPoint(tree->width() / 2, tree->height() - 20));
     ASSERT_FALSE(QRect(menu->mapToGlobal(QPoint(0, 0)), menu->size()).contains(awayOnScreen));
     ASSERT_FALSE(boxOnScreen().contains(awayOnScreen));
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, window->mapFromGlobal(awayOnScreen));
+    QWidget* under = window->childAt(window->mapFromGlobal(awayOnScreen));
+    ASSERT_TRUE(under);
+    ASSERT_EQ(under == canvas(), c.where == Beside::emptyCanvas) << under->objectName().toStdString();
+    QWindow* takes = c.toMenuWindow ? menu->windowHandle() : window->windowHandle();
+    const QPointer<QMenu> open(menu);
+    QTest::mousePress(takes, Qt::LeftButton, {}, takes->mapFromGlobal(awayOnScreen));
     testutil::drainEvents();
+    QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, window->mapFromGlobal(awayOnScreen));
+    testutil::drainEvents();
+
+    EXPECT_TRUE(!open || !open->isVisible()) << "the menu closed";
     EXPECT_FALSE(editor()->isEditing());
     EXPECT_EQ(text->text, QStringLiteral("Text word"));
+    EXPECT_TRUE(text->isVisible());
+    SelectProvider& selector = *Application::currentBoard()->selectProvider;
+    if (c.where == Beside::emptyCanvas) {
+        // As a press on nothing: the text is let go and the text tool ends.
+        EXPECT_FALSE(selector.isSelected());
+        EXPECT_TRUE(app->isSelectSession());
+        EXPECT_EQ(shell()->board()->subToolBar(), nullptr);
+    } else {
+        ASSERT_EQ(selector.selectedTextLayer(), text);
+        auto frame = std::dynamic_pointer_cast<NVOverlayer>(selector.overlay);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->targetBounds, *text->boundingBox()) << "the frame fits the text written back";
+    }
+    const QRect drawn = before.united(*text->boundingBox()).toAlignedRect().adjusted(-40, -40, 40, 40);
+    expectNothingStale(canvas(), drawn, "the canvas around the text");
+    LayerTile* row = rowOf(text);
+    ASSERT_TRUE(row);
+    expectNothingStale(row, row->rect(), "the text's row in the layer panel");
+    if (LayerSubToolBarWidget* bar = shell()->board()->subToolBar()) {
+        // Left of the layer panel, which lies over the bar's right end.
+        expectNothingStale(bar, QRect(0, 0, bar->mapFromGlobal(tree->mapToGlobal(QPoint(0, 0))).x(), bar->height()),
+                           "the text bar");
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Where, EditorMenuBesideTest,
+                         ::testing::Values(BesideCase{"OnEmptyCanvas", Beside::emptyCanvas, false},
+                                           BesideCase{"OnEmptyCanvasThroughTheMenusWindow", Beside::emptyCanvas, true},
+                                           BesideCase{"OnTheLayerPanel", Beside::layerPanel, false},
+                                           BesideCase{"OnTheLayerPanelThroughTheMenusWindow", Beside::layerPanel, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A submenu of the field's menu (Qt adds one for control characters where right-to-left input is
 // on) is the field's too.

@@ -7,10 +7,12 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -217,12 +219,29 @@ void CustomTextFieldWidget::onPress(const PointerPress& press) {
     if (isBoxShown() && _field->rect().contains(_field->mapFromGlobal(press.globalPosition).toPoint())) return;
     // The field's own right-click menu, and any submenu of it, may lie over the canvas: a press
     // there is on the field's behalf, and the item pressed acts on the open box.
-    const QList<QMenu*> menus = _field->findChildren<QMenu*>();
-    if (std::any_of(menus.begin(), menus.end(), [&press](const QMenu* menu) {
-            return menu->isVisible() && QRectF(menu->geometry()).contains(press.globalPosition);
-        }))
+    QList<QMenu*> menus = _field->findChildren<QMenu*>();
+    menus.removeIf([](const QMenu* menu) { return !menu->isVisible(); });
+    if (std::any_of(menus.begin(), menus.end(),
+                    [&press](const QMenu* menu) { return QRectF(menu->geometry()).contains(press.globalPosition); }))
         return;
     commit();
+    if (!menus.isEmpty()) passOnBesideMenus(press, menus);
+}
+
+void CustomTextFieldWidget::passOnBesideMenus(const PointerPress& press, const QList<QMenu*>& menus) {
+    // An open menu takes every press and only closes on one beside it; this one is a press outside
+    // and goes on to what lies under it, as with no menu open. Closed here, the menus let a press
+    // made on this window through; one the window system gave a menu's own window comes again.
+    for (QMenu* menu : menus) {
+        menu->setAttribute(Qt::WA_NoMouseReplay);
+        menu->close();
+    }
+    QWindow* own = window()->windowHandle();
+    if (!own || press.receiver == own) return;
+    const QPointF local = own->mapFromGlobal(press.globalPosition);
+    if (!QRectF(QPointF(0, 0), own->size()).contains(local)) return;
+    QCoreApplication::postEvent(own, new QMouseEvent(QEvent::MouseButtonPress, local, local, press.globalPosition,
+                                                     press.button, press.button, QGuiApplication::keyboardModifiers()));
 }
 
 void CustomTextFieldWidget::commit() {
@@ -231,12 +250,15 @@ void CustomTextFieldWidget::commit() {
     _isEditing = false;
     const std::shared_ptr<TextLayer> layer = _editingLayer;
     const QString text = _field->toPlainText();
+    PaintingBoard* board = Application::currentBoard();
     if (!text.trimmed().isEmpty() && writeBack(layer, text)) {
         layer->setVisible(true);
         eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeDirtyEvent::LayerList{layer},
                                                 LayerTreeOperation::clearSingleCache);
-        eventBus().fireNew<CanvasDirtyEvent>();
-    } else if (PaintingBoard* board = Application::currentBoard()) {
+        // The frame fits the text as it is now, and the selection's rows are drawn again (eye open).
+        if (board && board->selectProvider->isSelected()) board->redrawOverLayer(board->selectProvider->selected);
+        else eventBus().fireNew<CanvasDirtyEvent>();
+    } else if (board) {
         // Blank, or only marks that show nothing. Shown first, so that undoing the deletion brings
         // back a visible text.
         layer->setVisible(true);

@@ -2,7 +2,7 @@
 // The on-canvas text editor: while the user retypes a text layer, a bordered multi-line field
 // stands at the layer's top-left corner in the canvas stack and the layer is hidden. A press
 // anywhere outside the field and its own menu writes the text back (a text that shows nothing
-// deletes the layer); a pan, zoom or wheel turn moves the box with the layer and keeps what was
+// deletes the layer) and, with the menu open, closes it and goes on to what lies under it; a pan, zoom or wheel turn moves the box with the layer and keeps what was
 // typed. Ctrl+Z and Ctrl+Shift+Z take back and give again what was typed, step by step. Driven
 // only by notifications on the bus.
 //
@@ -17,6 +17,7 @@
 #include "platform/event_bus.h"
 
 class QFrame;
+class QMenu;
 class QTextEdit;
 class TextLayer;
 class DirtyEvent;
@@ -65,6 +66,8 @@ private:
     void onDirty(const DirtyEvent& event);
     void open(const RefreshCanvasTextEvent& event);
     void onPress(const PointerPress& press);
+    // A press beside the box and its open menus closes them and reaches what lies under it.
+    void passOnBesideMenus(const PointerPress& press, const QList<QMenu*>& menus);
     void onTextChanged();
     // The user changed the text: a step of typing to undo.
     void recordTyping();
