@@ -277,7 +277,9 @@ TEST_P(TypedInvisible, GoesAsABlankTextGoes) {
     };
     const std::shared_ptr<TextLayer> text = typeIntoNewText(QStringLiteral("Word"));
     pressOutside();
+    // Where the outline stands in the design: the view moves when the text bar comes or goes.
     const Path outline = text->path;
+    const QPointF corner = board->boardLayerBounds()->topLeft();
     const std::size_t records = provider().undoStack.size();
     notices.clear();
     retype(text, c.typed);
@@ -293,7 +295,16 @@ TEST_P(TypedInvisible, GoesAsABlankTextGoes) {
     undo();
     ASSERT_TRUE(onBoard(text));
     EXPECT_EQ(text->text, QStringLiteral("Word"));
-    EXPECT_EQ(text->path, outline);
+    const QPointF moved = board->boardLayerBounds()->topLeft() - corner;
+    const std::vector<PathPoint>& back = text->path.points();
+    const std::vector<PathPoint>& was = outline.points();
+    EXPECT_EQ(text->path.verbs(), outline.verbs());
+    ASSERT_EQ(back.size(), was.size());
+    for (std::size_t i = 0; i < back.size(); ++i) {
+        // The float the points are kept in, at these coordinates.
+        EXPECT_NEAR(back[i].x, was[i].x + moved.x(), 1e-3) << "point " << i;
+        EXPECT_NEAR(back[i].y, was[i].y + moved.y(), 1e-3) << "point " << i;
+    }
     EXPECT_TRUE(text->isVisible());
     // Still a text the user reaches on the canvas and edits.
     retype(text, QStringLiteral("Hi"));

@@ -43,12 +43,13 @@ TEST_P(TextRefusal, TheLayerKeepsWhatItHadAndTheUserIsTold) {
     text->matrix = Matrix4::scaling(1e37, 1e37);  // any outline laid out at 64 grows past float
     put({text});
     settle();
-    const Path outline = text->path;
-    const Matrix4 matrix = text->matrix;
     QTest::mouseClick(surface(), Qt::LeftButton, {}, QPoint(340, 320));
     settle();
     ASSERT_EQ(selector().selected, LayerList({text}));
     ASSERT_TRUE(testutil::waitUntil([&] { return subBar() != nullptr; }));
+    // Taken once the bar has come: the view moves with the canvas then.
+    const Path outline = text->path;
+    const Matrix4 matrix = text->matrix;
     const std::size_t records = provider().undoStack.size();
     const QString sizeShown = subBar()->controller()->fontSizeController.text();
     notices.clear();

@@ -33,6 +33,7 @@
 #include "pages/canvas_design/layer_sub_tool_bar/layer_sub_tool_bar_widget.h"
 #include "pages/canvas_design/layer_tree/layer_tile.h"
 #include "pages/canvas_design/layer_tree/layer_tree_view.h"
+#include "pages/canvas_design/main_canvas/axis_widget.h"
 #include "pages/canvas_design/main_canvas/canvas_navigation_bar_widget.h"
 #include "pages/canvas_design/main_canvas/main_canvas_widget.h"
 #include "pages/canvas_design/text_field/custom_text_field_widget.h"
@@ -498,6 +499,34 @@ INSTANTIATE_TEST_SUITE_P(Where, EditorMenuBesideTest,
                                            BesideCase{"OnTheLayerPanel", Beside::layerPanel, false},
                                            BesideCase{"OnTheLayerPanelThroughTheMenusWindow", Beside::layerPanel, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A box whose top runs beyond the canvas, under the ruler above it, shows only on the canvas: a
+// press on the ruler over its hidden part is a press outside.
+TEST_F(EditorMenuFixture, APressOnTheRulerOverTheBoxsHiddenPartClosesTheBox) {
+    const std::shared_ptr<TextLayer> text = addText();
+    ASSERT_TRUE(text);
+    // The wheel scrolls the text up until its top is above the canvas's.
+    for (int i = 0; i < 100 && text->boundingBox()->top() > -text->boundingBox()->height() / 3; ++i) {
+        QWheelEvent e(QPointF(300, 300), canvas()->mapToGlobal(QPointF(300, 300)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(canvas(), &e);
+        testutil::drainEvents();
+    }
+    const QRectF bounds = *text->boundingBox();
+    ASSERT_LT(bounds.top(), 0);
+    ASSERT_GT(bounds.bottom(), 0);
+    const QPoint visible = QPointF(bounds.center().x(), bounds.bottom() / 2).toPoint();
+    QTest::mouseDClick(canvas(), Qt::LeftButton, {}, visible);
+    ASSERT_TRUE(testutil::waitUntil([&] { return editor()->isBoxShown(); }));
+    QWidget* ruler = shell()->board()->canvas()->axisX();
+    const QPoint onRuler = ruler->mapFromGlobal(canvas()->mapToGlobal(QPoint(visible.x(), -2)));
+    ASSERT_TRUE(ruler->rect().contains(onRuler));
+    ASSERT_TRUE(boxOnScreen().contains(ruler->mapToGlobal(onRuler))) << "the box runs under the ruler";
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, window->mapFromGlobal(ruler->mapToGlobal(onRuler)));
+    testutil::drainEvents();
+    EXPECT_FALSE(editor()->isEditing());
+    EXPECT_TRUE(text->isVisible());
+}
 
 // A submenu of the field's menu (Qt adds one for control characters where right-to-left input is
 // on) is the field's too.

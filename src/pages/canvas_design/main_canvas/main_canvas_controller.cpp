@@ -9,6 +9,7 @@
 #include "core/application/application.h"
 #include "core/event/dirty_event.h"
 #include "core/event/event_translate.h"
+#include "core/graphic/operation/layer_transform_operation.h"
 #include "core/painting_board/design_board.h"
 #include "core/provider/gesture_provider.h"
 #include "core/provider/select_provider.h"
@@ -138,11 +139,35 @@ void MainCanvasController::onDirty(const EventBus::Event& event) {
     if (type == typeid(DesignEditDirtyEvent) || type == typeid(CanvasDirtyEvent)) {
         update({kMainPainter, kAxisX, kAxisY});
     } else if (type == typeid(InitCanvaseSpaceDirtyEvent)) {
+        // The board was first laid out, in the view as it stands now.
+        if (const DesignBoard* board = shownBoard(); board && _viewCorner)
+            _boardCorners.try_emplace(board->id, *_viewCorner);
         update({kAxisX, kAxisY});
     } else if (type == typeid(CanvasPanZoomDirtyEvent)) {
         _updateScrollController();
         update({kAxisHorizontal, kAxisVertical});
     }
+}
+
+// ---- where the view lies
+
+DesignBoard* MainCanvasController::shownBoard() {
+    // While the output page is up, the design board is not the one the view moves.
+    DesignBoard* board = designBoard();
+    return board && Application::currentBoard() == board ? board : nullptr;
+}
+
+void MainCanvasController::viewPlaced(const QPoint& topLeft, const QSize& size) {
+    _viewCorner = topLeft;
+    DesignBoard* board = shownBoard();
+    if (!board || !board->paintRect) return;
+    const auto [corner, first] = _boardCorners.try_emplace(board->id, topLeft);
+    const QPoint moved = topLeft - corner->second;
+    corner->second = topLeft;
+    if (first || moved.isNull()) return;
+    // The limits of the scroll see the view at the size it has now.
+    board->paintRect = QRectF(QPointF(0, 0), QSizeF(size));
+    LayerTransformOperation().translateCanvas(-QPointF(moved));
 }
 
 // ---- scroll bars

@@ -3,11 +3,14 @@
 // event to the current session's tool handler (after committing what was typed into the tool
 // bars), and keeps the scroll bars and the board's pan in step in both directions.
 #include <QCursor>
+#include <QPoint>
 #include <QPointer>
 #include <QRectF>
+#include <QSize>
 #include <QSizeF>
 #include <QString>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include "platform/event_bus.h"
@@ -67,6 +70,12 @@ public:
     void onScaleUpdate(const ScaleUpdateDetails& details) override;
     void onDoubleTapDown() override;
 
+    // ---- where the view lies ----
+    // The painted view's top-left corner in its window and its size, at each resize. When the
+    // corner moves (the text bar comes or goes above the canvas), the current board's view moves
+    // the other way as a scroll does, so the design stays where it is on the screen.
+    void viewPlaced(const QPoint& topLeft, const QSize& size);
+
     // ---- scroll bars ----
     // The view's two bars: their moves pan the board while one is pressed.
     void attachScrollBars(QScrollBar* horizontal, QScrollBar* vertical);
@@ -87,7 +96,13 @@ public:
 
 private:
     void onDirty(const EventBus::Event& event);
+    // The design board when it is the current board, which the view's moves act on.
+    static DesignBoard* shownBoard();
     void onScrolled(Qt::Orientation axis, int offset);
 
     EventSubscription subscription;
+    // The view's corner at its last resize, and, for each board laid out, where the corner stood
+    // when the board last showed through it: a board's view is laid relative to that corner.
+    std::optional<QPoint> _viewCorner;
+    std::map<QString, QPoint> _boardCorners;
 };

@@ -63,6 +63,12 @@ protected:
 
     bool event(QEvent* e) override { return _input.handle(e) || QWidget::event(e); }
 
+    // Resized last of the canvas's widgets, when its place in the window is already the new one.
+    void resizeEvent(QResizeEvent* e) override {
+        QWidget::resizeEvent(e);
+        _controller->viewPlaced(mapTo(window(), QPoint(0, 0)), size());
+    }
+
 private:
     MainCanvasController* _controller;
     BoardPointerInput _input{_controller};

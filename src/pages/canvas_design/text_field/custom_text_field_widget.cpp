@@ -216,7 +216,13 @@ void CustomTextFieldWidget::open(const RefreshCanvasTextEvent& event) {
 
 void CustomTextFieldWidget::onPress(const PointerPress& press) {
     if (!_editingLayer) return;
-    if (isBoxShown() && _field->rect().contains(_field->mapFromGlobal(press.globalPosition).toPoint())) return;
+    if (isBoxShown()) {
+        // On the field as it shows: a part of the box beyond the canvas, or under the layer panel,
+        // is hidden, and a press there is on what covers it.
+        QWidget* top = _field->window();
+        const QWidget* under = top->childAt(top->mapFromGlobal(press.globalPosition).toPoint());
+        if (under && (under == _field || _field->isAncestorOf(under))) return;
+    }
     // The field's own right-click menu, and any submenu of it, may lie over the canvas: a press
     // there is on the field's behalf, and the item pressed acts on the open box.
     QList<QMenu*> menus = _field->findChildren<QMenu*>();
