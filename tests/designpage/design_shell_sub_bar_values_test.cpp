@@ -1,7 +1,8 @@
 // The text sub bar's size, letter spacing and line spacing fields on the design page show the
 // values of the text selected now, whichever road brought it: another text picked, another board
-// made current or the current one closed (the bar stays, as both boards have a text selected),
-// undo and redo of a size typed. Each text has its own three values.
+// made current or the current one closed (the bar stays, as both boards have a text selected).
+// Undo and redo of a size typed let go of the selection: the bar goes with it, so no field is left
+// showing a size the text no longer has. Each text has its own three values.
 #include "design_shell_text_fixture.h"
 #include "pages/canvas_design/main_canvas/canvas_navigation_bar_widget.h"
 
@@ -99,11 +100,17 @@ TEST_P(SubBarValuesTest, TheFieldsShowTheValuesOfTheTextSelectedNow) {
             redo();
             expected = kFirstResized;
         }
-        // Undo and redo may leave nothing selected: the text is picked again if so.
-        if (selector().selectedTextLayer() != first) pick(first);
+        selected = nullptr;
         break;
     }
     ASSERT_EQ(Application::currentBoard()->selectProvider->selectedTextLayer(), selected);
+    if (!selected) {
+        EXPECT_FALSE(selector().isSelected());
+        EXPECT_EQ(subBar(), nullptr) << "no bar is left with the fields of before";
+        // What the fields show once the text is picked again.
+        EXPECT_EQ(QString::number(first->fontSize(board->getScale()), 'f', 1), expected.size);
+        return;
+    }
     const Values now = shown();
     EXPECT_EQ(now.size, expected.size);
     EXPECT_EQ(now.wordSpace, expected.wordSpace);
