@@ -2,9 +2,10 @@
 // The on-canvas text editor: while the user retypes a text layer, a bordered multi-line field
 // stands at the layer's top-left corner in the canvas stack and the layer is hidden. A press
 // anywhere outside the field and its own menu writes the text back (a text that shows nothing
-// deletes the layer) and, with the menu open, closes it and goes on to what lies under it; a pan, zoom or wheel turn moves the box with the layer and keeps what was
-// typed. Ctrl+Z and Ctrl+Shift+Z take back and give again what was typed, step by step. Driven
-// only by notifications on the bus.
+// deletes the layer) and, with the menu open, closes the menu and goes on to what lies under it;
+// a pan, zoom or wheel turn moves the box with the layer and keeps what was typed. Ctrl+Z and
+// Ctrl+Shift+Z take back and give again what was typed, step by step. Driven only by
+// notifications on the bus.
 //
 // The widget covers the whole canvas stack but takes pointer input only inside the box (its mask),
 // and is hidden while no box is shown.
