@@ -223,6 +223,7 @@ void LayerProvider::step(std::vector<std::shared_ptr<LayerHistory>>& from,
 }
 
 void LayerProvider::followMove(const LayerList& moved, const QPointF& by) {
+    if (by.isNull()) return;
     QSet<QString> ids;
     const std::function<void(const LayerPtr&)> collect = [&](const LayerPtr& l) {
         if (!l) return;
@@ -230,7 +231,7 @@ void LayerProvider::followMove(const LayerList& moved, const QPointF& by) {
         for (const LayerPtr& c : l->children) collect(c);
     };
     for (const LayerPtr& l : moved) collect(l);
-    if (ids.isEmpty() || by.isNull()) return;
+    if (ids.isEmpty()) return;
     for (const auto* stack : {&undoStack, &redoStack}) {
         for (const std::shared_ptr<LayerHistory>& record : *stack) record->followMove(ids, by, *this);
     }

@@ -7,20 +7,12 @@ void AlignHistory::undo(LayerProvider& provider) { moveTo(provider, originBounds
 
 void AlignHistory::redo(LayerProvider& provider) { moveTo(provider, newBounds); }
 
-void AlignHistory::mapHeld(const ViewChange& change, const LayerProvider&) {
-    const auto map = [&](const QString&, std::optional<QRectF>& r) {
-        if (r) r = change.map(*r);
+void AlignHistory::mapHeld(const ViewChange& change, Only only, const LayerProvider&) {
+    const auto map = [&](const QString& id, std::optional<QRectF>& r) {
+        if (r && takes(only, id)) r = change.map(*r);
     };
     originBounds.forEach(map);
     newBounds.forEach(map);
-}
-
-void AlignHistory::moveHeld(const QSet<QString>& ids, const QPointF& by) {
-    const auto move = [&](const QString& id, std::optional<QRectF>& r) {
-        if (r && ids.contains(id)) r->translate(by);
-    };
-    originBounds.forEach(move);
-    newBounds.forEach(move);
 }
 
 void AlignHistory::moveTo(LayerProvider& provider, const BoundsMap& bounds) {

@@ -21,8 +21,7 @@ public:
     BoundsMap newBounds;
 
 protected:
-    void mapHeld(const ViewChange& change, const LayerProvider& provider) override;
-    void moveHeld(const QSet<QString>& ids, const QPointF& by) override;
+    void mapHeld(const ViewChange& change, Only only, const LayerProvider& provider) override;
 
 private:
     static void moveTo(LayerProvider& provider, const BoundsMap& bounds);

@@ -10,22 +10,13 @@ void AnchorPointHistory::undo(LayerProvider& provider) { apply(provider, originP
 
 void AnchorPointHistory::redo(LayerProvider& provider) { apply(provider, newPaths); }
 
-void AnchorPointHistory::mapHeld(const ViewChange& change, const LayerProvider&) {
+void AnchorPointHistory::mapHeld(const ViewChange& change, Only only, const LayerProvider&) {
     const Matrix4 m = change.matrix();
-    const auto map = [&](const QString&, std::optional<Path>& path) {
-        if (path) path->transform(m);
+    const auto map = [&](const QString& id, std::optional<Path>& path) {
+        if (path && takes(only, id)) path->transform(m);
     };
     originPaths.forEach(map);
     newPaths.forEach(map);
-}
-
-void AnchorPointHistory::moveHeld(const QSet<QString>& ids, const QPointF& by) {
-    const Matrix4 m = Matrix4::translation(by.x(), by.y());
-    const auto move = [&](const QString& id, std::optional<Path>& path) {
-        if (path && ids.contains(id)) path->transform(m);
-    };
-    originPaths.forEach(move);
-    newPaths.forEach(move);
 }
 
 void AnchorPointHistory::apply(LayerProvider& provider, const PathMap& paths) {

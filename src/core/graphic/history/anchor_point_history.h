@@ -22,8 +22,7 @@ public:
     PathMap newPaths;
 
 protected:
-    void mapHeld(const ViewChange& change, const LayerProvider& provider) override;
-    void moveHeld(const QSet<QString>& ids, const QPointF& by) override;
+    void mapHeld(const ViewChange& change, Only only, const LayerProvider& provider) override;
 
 private:
     static void apply(LayerProvider& provider, const PathMap& paths);

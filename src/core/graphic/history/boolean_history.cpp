@@ -38,10 +38,10 @@ LayerPtr firstWithId(const LayerList& list, const QString& id) {
 }
 }  // namespace
 
-void BooleanHistory::mapHeld(const ViewChange& change, const LayerProvider& provider) {
+void BooleanHistory::mapHeld(const ViewChange& change, Only only, const LayerProvider& provider) {
     LayerList held = originLayers;
     held.insert(held.end(), newLayers.begin(), newLayers.end());
-    mapLayersOutOfTree(held, change, provider);
+    mapLayersOutOfTree(held, change, only, provider);
 }
 
 void BooleanHistory::undo(LayerProvider& provider) {

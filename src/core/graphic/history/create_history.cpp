@@ -4,8 +4,8 @@
 #include "core/graphic/layer/layer_data.h"
 #include "core/provider/layer_provider.h"
 
-void CreateHistory::mapHeld(const ViewChange& change, const LayerProvider& provider) {
-    mapLayersOutOfTree({layer}, change, provider);
+void CreateHistory::mapHeld(const ViewChange& change, Only only, const LayerProvider& provider) {
+    mapLayersOutOfTree({layer}, change, only, provider);
 }
 
 void CreateHistory::undo(LayerProvider& provider) {

@@ -14,5 +14,5 @@ public:
     const std::shared_ptr<LayerData> layer;
 
 protected:
-    void mapHeld(const ViewChange& change, const LayerProvider& provider) override;
+    void mapHeld(const ViewChange& change, Only only, const LayerProvider& provider) override;
 };

@@ -4,8 +4,8 @@
 #include "core/graphic/layer/layer_data.h"
 #include "core/provider/layer_provider.h"
 
-void DeleteHistory::mapHeld(const ViewChange& change, const LayerProvider& provider) {
-    mapLayersOutOfTree(layers, change, provider);
+void DeleteHistory::mapHeld(const ViewChange& change, Only only, const LayerProvider& provider) {
+    mapLayersOutOfTree(layers, change, only, provider);
 }
 
 void DeleteHistory::undo(LayerProvider& provider) {

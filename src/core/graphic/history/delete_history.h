@@ -15,5 +15,5 @@ public:
     const std::vector<std::shared_ptr<LayerData>> layers;
 
 protected:
-    void mapHeld(const ViewChange& change, const LayerProvider& provider) override;
+    void mapHeld(const ViewChange& change, Only only, const LayerProvider& provider) override;
 };

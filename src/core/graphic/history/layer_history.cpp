@@ -24,13 +24,13 @@ void LayerHistory::followView(const LayerProvider& provider) {
     const std::optional<BoardView> now = provider.boardView();
     if (!now) return;
     const ViewChange change = ViewChange::between(view, now);
-    if (!change.isNone()) mapHeld(change, provider);
+    if (!change.isNone()) mapHeld(change, nullptr, provider);
     view = now;
 }
 
 void LayerHistory::followMove(const QSet<QString>& ids, const QPointF& by, const LayerProvider& provider) {
     const std::optional<BoardView> now = provider.boardView();
-    moveHeld(ids, by * ViewChange::between(now, view).factor);
+    mapHeld(ViewChange{{}, by * ViewChange::between(now, view).factor}, &ids, provider);
 }
 
 namespace {
@@ -42,7 +42,9 @@ void collectTree(const LayerData& layer, std::unordered_set<const LayerData*>& i
 }
 }  // namespace
 
-void LayerHistory::mapLayersOutOfTree(const LayerList& held, const ViewChange& change, const LayerProvider& provider) {
+void LayerHistory::mapLayersOutOfTree(const LayerList& held, const ViewChange& change, Only only,
+                                      const LayerProvider& provider) {
+    if (only) return;
     std::unordered_set<const LayerData*> inTree;
     for (const LayerPtr& l : provider.layers) {
         if (l) collectTree(*l, inTree);

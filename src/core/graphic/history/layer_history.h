@@ -57,12 +57,15 @@ public:
     void followMove(const QSet<QString>& ids, const QPointF& by, const LayerProvider& provider);
 
 protected:
+    // What a record holds goes through a change of the view: all of it, or, for a nudge, only the
+    // places it holds of the layers `only` names.
+    using Only = const QSet<QString>*;
+    static bool takes(Only only, const QString& id) { return !only || only->contains(id); }
     // Maps what the record holds through `change` (never none).
-    virtual void mapHeld(const ViewChange& change, const LayerProvider& provider) {}
-    // Moves the places held of the layers `ids` names by `by`, in the record's view.
-    virtual void moveHeld(const QSet<QString>& ids, const QPointF& by) {}
+    virtual void mapHeld(const ViewChange& change, Only only, const LayerProvider& provider) {}
     // Maps those of `held` that are out of the provider's tree (the tree moved with the view), each
-    // once: a layer held with its container moves with the container.
+    // once: a layer held with its container moves with the container. A nudge moves none of them:
+    // the layers it moves are in the tree.
     static void mapLayersOutOfTree(const std::vector<std::shared_ptr<LayerData>>& held, const ViewChange& change,
-                                   const LayerProvider& provider);
+                                   Only only, const LayerProvider& provider);
 };

@@ -24,12 +24,12 @@ LayerList findAll(const LayerProvider& provider, const QStringList& ids) {
 }
 }  // namespace
 
-void LayerSplitHistory::mapHeld(const ViewChange& change, const LayerProvider& provider) {
+void LayerSplitHistory::mapHeld(const ViewChange& change, Only only, const LayerProvider& provider) {
     LayerList held;
     for (const QString& id : splitLayerIds + QStringList{originLayerId}) {
         if (const LayerPtr l = provider.layerMap.value(id)) held.push_back(l);
     }
-    mapLayersOutOfTree(held, change, provider);
+    mapLayersOutOfTree(held, change, only, provider);
 }
 
 void LayerSplitHistory::undo(LayerProvider& provider) {

@@ -22,5 +22,5 @@ public:
     const QStringList originAncestorLayerIds;
 
 protected:
-    void mapHeld(const ViewChange& change, const LayerProvider& provider) override;
+    void mapHeld(const ViewChange& change, Only only, const LayerProvider& provider) override;
 };

@@ -22,10 +22,10 @@ void TextToShapLayerHistory::swapInContainer(const LayerPtr& out, const LayerPtr
     in->updateLayerAncestorId(container->ancestorId);
 }
 
-void TextToShapLayerHistory::mapHeld(const ViewChange& change, const LayerProvider& provider) {
+void TextToShapLayerHistory::mapHeld(const ViewChange& change, Only only, const LayerProvider& provider) {
     LayerVector held;
     for (const LayerVector& list : layers) held.insert(held.end(), list.begin(), list.end());
-    mapLayersOutOfTree(held, change, provider);
+    mapLayersOutOfTree(held, change, only, provider);
 }
 
 void TextToShapLayerHistory::undo(LayerProvider& provider) {

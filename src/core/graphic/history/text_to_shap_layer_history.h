@@ -27,7 +27,7 @@ public:
     const int index;
 
 protected:
-    void mapHeld(const ViewChange& change, const LayerProvider& provider) override;
+    void mapHeld(const ViewChange& change, Only only, const LayerProvider& provider) override;
 
 private:
     // Takes `out` out of the container's child list and puts `in` at `at` (clamped to the end).

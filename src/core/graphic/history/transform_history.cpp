@@ -52,26 +52,21 @@ TransformHistory::TransformHistory(Fields f)
     for (const auto& entry : originBounds) pivots.insert(entry.first, f.rotateBounds.center());
 }
 
-void TransformHistory::mapHeld(const ViewChange& change, const LayerProvider&) {
-    const auto mapRect = [&](const QString&, QRectF& r) { r = change.map(r); };
+void TransformHistory::mapHeld(const ViewChange& change, Only only, const LayerProvider&) {
+    const auto mapRect = [&](const QString& id, QRectF& r) {
+        if (takes(only, id)) r = change.map(r);
+    };
     originBounds.forEach(mapRect);
     newBounds.forEach(mapRect);
-    pivots.forEach([&](const QString&, QPointF& p) { p = change.map(p); });
+    pivots.forEach([&](const QString& id, QPointF& p) {
+        if (takes(only, id)) p = change.map(p);
+    });
     // A text's size is in view units.
-    const auto mapSize = [&](const QString&, TextSizeSpacing& t) { t.viewFontSize *= change.factor; };
+    const auto mapSize = [&](const QString& id, TextSizeSpacing& t) {
+        if (takes(only, id)) t.viewFontSize *= change.factor;
+    };
     originText.forEach(mapSize);
     newText.forEach(mapSize);
-}
-
-void TransformHistory::moveHeld(const QSet<QString>& ids, const QPointF& by) {
-    const auto moveRect = [&](const QString& id, QRectF& r) {
-        if (ids.contains(id)) r.translate(by);
-    };
-    originBounds.forEach(moveRect);
-    newBounds.forEach(moveRect);
-    pivots.forEach([&](const QString& id, QPointF& p) {
-        if (ids.contains(id)) p += by;
-    });
 }
 
 TransformHistory::Placement TransformHistory::placement(const QString& id, bool undoing) const {

@@ -69,8 +69,7 @@ public:
     TextMap newText;
 
 protected:
-    void mapHeld(const ViewChange& change, const LayerProvider& provider) override;
-    void moveHeld(const QSet<QString>& ids, const QPointF& by) override;
+    void mapHeld(const ViewChange& change, Only only, const LayerProvider& provider) override;
 
 private:
     // The recorded bounds of the state a layer leaves and of the one it goes to.
