@@ -25,6 +25,7 @@ struct PointerEvent {
     int pointer = 0;
     int buttons = 0;
     QPointF localPosition;
+    // The move since the last event, as on the screen.
     QPointF delta;
     // Set only for a scroll signal (wheel); y > 0 when the wheel turns towards the user.
     std::optional<QPointF> scrollDelta;

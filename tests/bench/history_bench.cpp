@@ -1,5 +1,5 @@
-// Undo records on a large design: a nudge of all the selected shapes with a long history of
-// moves behind it, and the undo of a delete of 1,000 shapes after a zoom. Run
+// Undo records on a large design: a nudge of all the selected shapes with no history, and with a
+// long history of moves behind it, and the undo of a delete of 1,000 shapes after a zoom. Run
 // build/tests/bench/bench_history by hand.
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -61,11 +61,11 @@ Scene& scene() {
     return s;
 }
 
-// A nudge of the 1,000 selected shapes with 50 records of them behind it.
-void BM_NudgeBehind50Records(benchmark::State& state) {
+// A nudge of the 1,000 selected shapes with 0, 50 or 200 records of them behind it.
+void BM_NudgeBehindRecords(benchmark::State& state) {
     Scene& s = scene();
     s.fill();
-    s.moves(50);
+    s.moves(int(state.range(0)));
     const TranslateLayerEvent nudge(Matrix4::translation(10, 0));
     for (auto _ : state) EventDispatcher::dispatch(nudge);
 }
@@ -88,7 +88,7 @@ void BM_UndoDeleteAfterZoom(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_NudgeBehind50Records)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
+BENCHMARK(BM_NudgeBehindRecords)->Arg(0)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
 BENCHMARK(BM_UndoDeleteAfterZoom)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 int main(int argc, char** argv) {

@@ -348,3 +348,197 @@ TEST_F(ViewScene, AChainOfRecordsMadeAndUndoneInManyViews) {
 }
 
 }  // namespace
+
+namespace {
+
+// Drags of the select tool and of node editing with a scroll or a zoom in the middle: the record's
+// "before" and "after" are of one view, and the layer ends under the pointer.
+enum class Drag { move, resize, rotate, editPoints };
+
+const char* dragName(Drag d) {
+    switch (d) {
+    case Drag::move: return "move";
+    case Drag::resize: return "resize";
+    case Drag::rotate: return "rotate";
+    case Drag::editPoints: return "edit_points";
+    }
+    return "";
+}
+
+class DragWithViewMidway : public ViewScene, public ::testing::WithParamInterface<std::tuple<Drag, View>> {
+protected:
+    // Where the drag starts on `a`, picked alone, and how far the pointer goes.
+    std::pair<QPointF, QPointF> pressAndTravel(Drag d) {
+        const QRectF r = *a->boundingBox();
+        switch (d) {
+        case Drag::move: return {r.center(), {120, 70}};
+        // The frame stands a unit outside the layer; its bottom-right handle.
+        case Drag::resize: return {r.bottomRight() + QPointF(1, 1), {80, 40}};
+        // Beyond the top-right handle, in the corner's rotation zone.
+        case Drag::rotate: return {r.topRight() + QPointF(13, -13), {-60, 150}};
+        // The bottom-right corner's node, outwards beyond where any of the views puts the corner.
+        case Drag::editPoints: return {r.bottomRight(), {60, 35}};
+        }
+        return {};
+    }
+    // Press, half the way, the view moves, the rest of the way, release.
+    void drag(Drag d, const std::function<void()>& midway) {
+        select({a});
+        if (d == Drag::editPoints)
+            EventDispatcher::dispatch(UserSessionEvent(std::make_shared<LayerAnchorPointSession>()));
+        LayerHandler& h = app->getLayerHandler();
+        const auto [press, travel] = pressAndTravel(d);
+        h.onPointerHover(pointer(PointerPhase::hover, press, 0));
+        h.onPointerDown(pointer(PointerPhase::down, press, PointerEvent::kPrimaryButton));
+        h.onPointerMove(pointer(PointerPhase::move, press + travel / 2, PointerEvent::kPrimaryButton));
+        midway();
+        h.onPointerMove(pointer(PointerPhase::move, press + travel, PointerEvent::kPrimaryButton));
+        h.onPointerUp(pointer(PointerPhase::up, press + travel, 0));
+        if (d == Drag::editPoints)
+            EventDispatcher::dispatch(UserSessionEvent(std::make_shared<SelectToolSession>(SelectorTarget::folder)));
+        testutil::drainEvents();
+    }
+};
+
+TEST_P(DragWithViewMidway, TheRecordComparesOneViewAndTheLayerEndsUnderThePointer) {
+    const auto [gesture, view] = GetParam();
+    lay();
+    const std::map<QString, QRectF> before = places();
+    const std::size_t records = provider().undoStack.size();
+    const auto [press, travel] = pressAndTravel(gesture);
+    const QPointF grabbed = a->boundingBox()->topLeft() - press;
+    const double zoomBefore = zoom();
+    drag(gesture, [&] { move(view, 1); });
+    ASSERT_EQ(provider().undoStack.size(), records + 1) << "one record";
+    const std::map<QString, QRectF> after = places();
+    ASSERT_NE(after, before);
+    if (gesture == Drag::move) {
+        // The point pressed is under the pointer, at the size the view now gives it.
+        const QPointF corner = a->boundingBox()->topLeft();
+        const QPointF want = press + travel + grabbed * (zoom() / zoomBefore);
+        EXPECT_NEAR(corner.x(), want.x(), kFieldDecimal * zoom());
+        EXPECT_NEAR(corner.y(), want.y(), kFieldDecimal * zoom());
+    } else if (gesture == Drag::editPoints) {
+        // The node dragged is under the pointer.
+        const QPointF corner = a->boundingBox()->bottomRight();
+        EXPECT_NEAR(corner.x(), (press + travel).x(), kFieldDecimal * zoom());
+        EXPECT_NEAR(corner.y(), (press + travel).y(), kFieldDecimal * zoom());
+    }
+    dispatch(UndoEvent());
+    testutil::drainEvents();
+    expectPlaces(before, "undone");
+    move(View::scroll, 2);
+    dispatch(RedoEvent());
+    testutil::drainEvents();
+    expectPlaces(after, "redone after a scroll");
+    dispatch(UndoEvent());
+    testutil::drainEvents();
+    expectPlaces(before, "undone again");
+}
+
+INSTANTIATE_TEST_SUITE_P(Drags, DragWithViewMidway,
+                         ::testing::Combine(::testing::Values(Drag::move, Drag::resize, Drag::rotate, Drag::editPoints),
+                                            ::testing::Values(View::scroll, View::zoomIn, View::zoomOut)),
+                         [](const auto& info) {
+                             return std::string(dragName(std::get<0>(info.param))) + "_" +
+                                    viewName(std::get<1>(info.param));
+                         });
+
+// The view moving under a press of the select tool that goes nowhere is no edit.
+class ViewUnderAPress : public DragWithViewMidway {};
+
+TEST_P(ViewUnderAPress, AViewChangeAloneDuringAPressMakesNoRecord) {
+    const auto [gesture, view] = GetParam();
+    lay();
+    select({a});
+    const std::size_t records = provider().undoStack.size();
+    LayerHandler& h = app->getLayerHandler();
+    const QPointF press = pressAndTravel(gesture).first;
+    h.onPointerHover(pointer(PointerPhase::hover, press, 0));
+    h.onPointerDown(pointer(PointerPhase::down, press, PointerEvent::kPrimaryButton));
+    move(view, 1);
+    h.onPointerUp(pointer(PointerPhase::up, press, 0));
+    testutil::drainEvents();
+    EXPECT_EQ(provider().undoStack.size(), records);
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, ViewUnderAPress,
+                         ::testing::Combine(::testing::Values(Drag::move, Drag::resize, Drag::rotate),
+                                            ::testing::Values(View::scroll, View::zoomIn, View::zoomOut)),
+                         [](const auto& info) {
+                             return std::string(dragName(std::get<0>(info.param))) + "_" +
+                                    viewName(std::get<1>(info.param));
+                         });
+
+// A nudge of a layer inside a group that a record turned or scaled: the undo and redo of that
+// record turn or scale the group, and the child keeps its nudge as it was made, on the screen.
+struct InnerNudgeCase {
+    const char* name;
+    NVLayerProperty property;
+    double value;
+};
+void PrintTo(const InnerNudgeCase& c, std::ostream* os) { *os << c.name; }
+
+class InnerNudge : public ViewScene, public ::testing::WithParamInterface<InnerNudgeCase> {};
+
+TEST_P(InnerNudge, AChildNudgedInsideAChangedGroupKeepsItsNudge) {
+    const InnerNudgeCase& c = GetParam();
+    lay();
+    select({a, b});
+    dispatch(GroupEvent(NVLayerOperation::group));
+    testutil::drainEvents();
+    const LayerPtr group = selector().selected.at(0);
+    ASSERT_EQ(group->children.size(), 2u);
+    // The group holds the two by their ids.
+    const LayerPtr child = group->findLayerById(a->id);
+    ASSERT_TRUE(child && child != group);
+    const std::map<QString, QRectF> grouped = places();
+    LayerTransformOperation().applySelectedLayerTransform(c.property, c.value);
+    testutil::drainEvents();
+    const std::map<QString, QRectF> changed = places();
+    ASSERT_NE(changed, grouped);
+
+    // The child picked alone (as the layer panel picks it), Shift+Right three times.
+    select({child});
+    for (int i = 0; i < 3; ++i) dispatch(*EventUtils::translateLayerAction(TranslateAction::right, 10));
+    const QPointF nudge = QPointF(30, 0) / zoom();
+    testutil::drainEvents();
+    const auto withNudge = [&](std::map<QString, QRectF> want) {
+        want[a->id].translate(nudge);
+        return want;
+    };
+    // The group's own bounds take in the child where it is; the other child has not moved.
+    const auto childrenOnly = [&](std::map<QString, QRectF> m) {
+        std::map<QString, QRectF> out;
+        out[a->id] = m.at(a->id);
+        out[b->id] = m.at(b->id);
+        return out;
+    };
+    const auto expectChildren = [&](const std::map<QString, QRectF>& want, const char* when) {
+        const std::map<QString, QRectF> got = childrenOnly(places());
+        for (const auto& [id, w] : childrenOnly(want)) {
+            const QRectF& g = got.at(id);
+            EXPECT_NEAR(g.left(), w.left(), kFieldDecimal) << when << ' ' << id.toStdString();
+            EXPECT_NEAR(g.top(), w.top(), kFieldDecimal) << when << ' ' << id.toStdString();
+            EXPECT_NEAR(g.width(), w.width(), kFieldDecimal) << when << ' ' << id.toStdString();
+            EXPECT_NEAR(g.height(), w.height(), kFieldDecimal) << when << ' ' << id.toStdString();
+        }
+    };
+    expectChildren(withNudge(changed), "nudged");
+    select({group});
+    move(View::zoomIn, 1);
+    dispatch(UndoEvent());
+    testutil::drainEvents();
+    expectChildren(withNudge(grouped), "undone after a zoom");
+    move(View::scroll, 2);
+    dispatch(RedoEvent());
+    testutil::drainEvents();
+    expectChildren(withNudge(changed), "redone after a scroll");
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, InnerNudge,
+                         ::testing::Values(InnerNudgeCase{"Turned", NVLayerProperty::angle, 90},
+                                           InnerNudgeCase{"Widened", NVLayerProperty::width, 150}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,7 +1,8 @@
 // The text bar comes above the canvas while a text is picked and goes when none is; the canvas
 // moves down or up by the bar's height, and the design stays where it is on the screen. So the
 // second click of a double click lands on the text the first click picked, and the editor opens,
-// in any language of the bar and at any zoom and scroll of the view.
+// in any language of the bar and at any zoom and scroll of the view; and a drag that the bar's
+// coming or going interrupts stays under the pointer, and its undo puts the layer back.
 #include <QTest>
 #include <QWheelEvent>
 #include <QWindow>
@@ -9,6 +10,9 @@
 #include <tuple>
 #include <utility>
 
+#include "core/graphic/layer/feature/nv_multiple_over_layer.h"
+#include "core/graphic/layer/feature/nv_tools_overlayer.h"
+#include "core/graphic/layer/shape_layer.h"
 #include "core/graphic/layer/text_layer.h"
 #include "core/painting_board/painting_board.h"
 #include "core/provider/select_provider.h"
@@ -210,6 +214,197 @@ TEST_F(DesignInPlaceFixture, EachBoardShownAgainIsWhereItWas) {
     ASSERT_TRUE(testutil::waitUntil([&] { return Application::currentBoard()->selectProvider->selectedTextLayer() == second; }));
     testutil::drainEvents();
     expectSameSpots(spots(second), secondPicked, "back on the second board");
+}
+
+}  // namespace designinplace
+
+namespace designinplace {
+
+// Drags through the window as the window system gives them, with the bar coming at the press or
+// going at it: each measured on the screen, and after undo and redo from the board's corner.
+class GestureInPlace : public DesignInPlaceFixture {
+protected:
+    QWindow* handle() const { return window->windowHandle(); }
+    QPoint inWindow(QPointF onScreen) const { return handle()->mapFromGlobal(onScreen.toPoint()); }
+    // The press; the window's layout runs (the bar comes or goes); `during` sees the pointer half
+    // way; the rest of the way in steps, the release.
+    void dragOnScreen(QPointF from, QPointF to, const std::function<void()>& during = {}) {
+        QTest::mouseMove(handle(), inWindow(from));
+        QTest::mousePress(handle(), Qt::LeftButton, {}, inWindow(from));
+        testutil::drainEvents();
+        constexpr int kSteps = 8;
+        for (int i = 1; i <= kSteps; ++i) {
+            QTest::mouseMove(handle(), inWindow(from + (to - from) * i / kSteps));
+            testutil::drainEvents();
+            if (i == kSteps / 2 && during) during();
+        }
+        QTest::mouseRelease(handle(), Qt::LeftButton, {}, inWindow(to));
+        testutil::drainEvents();
+    }
+    QRectF screenBounds(const LayerPtr& l) const { return onScreen(*l->boundingBox()); }
+    QPointF boardCorner() const { return onScreen(*Application::currentBoard()->boardLayerBounds()).topLeft(); }
+    // The layer's bounds from the board's corner.
+    QRectF fromCorner(const LayerPtr& l) const { return screenBounds(l).translated(-boardCorner()); }
+    // The frame as it is drawn around the selection, on the screen.
+    QRectF drawnFrame() const {
+        auto frame = std::dynamic_pointer_cast<NVToolsOverlayer>(Application::currentBoard()->selectProvider->overlay);
+        if (!frame || frame->children.empty()) return {};
+        auto rect = std::dynamic_pointer_cast<ShapeLayer>(frame->children.front());
+        return rect ? onScreen(rect->path.tightBounds()) : QRectF();
+    }
+    static void expectNear(const QRectF& got, const QRectF& want, const char* what) {
+        // A pixel: what the pointer can tell.
+        EXPECT_NEAR(got.left(), want.left(), 1) << what;
+        EXPECT_NEAR(got.top(), want.top(), 1) << what;
+        EXPECT_NEAR(got.right(), want.right(), 1) << what;
+        EXPECT_NEAR(got.bottom(), want.bottom(), 1) << what;
+    }
+    void undo() { press(Qt::Key_Z, Qt::ControlModifier); }
+    void redo() { press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); }
+    // Undo, redo and undo again, each measured from the board's corner.
+    void expectUndoRedo(const LayerPtr& l, const QRectF& before, const QRectF& after) {
+        undo();
+        expectNear(fromCorner(l), before, "undone");
+        redo();
+        expectNear(fromCorner(l), after, "redone");
+        undo();
+        expectNear(fromCorner(l), before, "undone again");
+    }
+    // A text (its bar shown) and a rectangle apart from it, the rectangle picked: no bar.
+    std::pair<std::shared_ptr<TextLayer>, LayerPtr> textAndRectangle() {
+        const std::shared_ptr<TextLayer> text = pickedText();
+        if (!text) return {};
+        drawRectangle();
+        testutil::drainEvents();
+        const LayerList picked = Application::currentBoard()->selectProvider->selected;
+        if (picked.size() != 1 || picked.front() == text || board()->subToolBar()) return {};
+        return {text, picked.front()};
+    }
+    // A click on the text: it is picked and the bar comes.
+    void pickByClick(const std::shared_ptr<TextLayer>& text) {
+        clickAt(screenBounds(text).center().toPoint());
+        ASSERT_EQ(Application::currentBoard()->selectProvider->selectedTextLayer(), text);
+        ASSERT_TRUE(board()->subToolBar());
+    }
+};
+
+TEST_F(GestureInPlace, ATextNotPickedDraggedAsTheBarComesStaysUnderThePointer) {
+    const auto [text, rectangle] = textAndRectangle();
+    ASSERT_TRUE(text && rectangle);
+    const int noBar = canvasTop();
+    const QRectF start = screenBounds(text), startFromCorner = fromCorner(text);
+    dragOnScreen(start.center(), start.center() + QPointF(80, 50));
+    ASSERT_TRUE(board()->subToolBar());
+    ASSERT_GT(canvasTop(), noBar) << "the bar came at the press";
+    expectNear(screenBounds(text), start.translated(80, 50), "the text after the drag");
+    expectUndoRedo(text, startFromCorner, startFromCorner.translated(80, 50));
+}
+
+TEST_F(GestureInPlace, ARectangleDraggedAsTheBarGoesStaysUnderThePointer) {
+    const auto [text, rectangle] = textAndRectangle();
+    ASSERT_TRUE(text && rectangle);
+    pickByClick(text);
+    const int withBar = canvasTop();
+    const QRectF start = screenBounds(rectangle), startFromCorner = fromCorner(rectangle);
+    dragOnScreen(start.center(), start.center() + QPointF(80, 50));
+    ASSERT_FALSE(board()->subToolBar());
+    ASSERT_LT(canvasTop(), withBar) << "the bar went at the press";
+    expectNear(screenBounds(rectangle), start.translated(80, 50), "the rectangle after the drag");
+    expectUndoRedo(rectangle, startFromCorner, startFromCorner.translated(80, 50));
+}
+
+// Each handle of a text picked by a click that brought the bar: the side or corner across stays,
+// and the text is not mirrored.
+TEST_F(GestureInPlace, EachHandleAfterTheBarCameScalesFromTheSideAcross) {
+    const auto [text, rectangle] = textAndRectangle();
+    ASSERT_TRUE(text && rectangle);
+    struct Handle {
+        const char* name;
+        QPointF at;      // where on the frame, from its top-left, in frame sizes
+        QPointF travel;  // outwards
+    };
+    const Handle handles[] = {
+        {"top-left", {0, 0}, {-30, -20}},       {"top", {0.5, 0}, {0, -30}},
+        {"top-right", {1, 0}, {30, -20}},       {"bottom-left", {0, 1}, {-30, 20}},
+        {"bottom", {0.5, 1}, {0, 30}},          {"bottom-right", {1, 1}, {40, 0}},
+        {"left", {0, 0.5}, {-30, 0}},           {"right", {1, 0.5}, {30, 0}},
+    };
+    for (const Handle& h : handles) {
+        SCOPED_TRACE(h.name);
+        // Let the text go (the bar goes), then a click picks it and brings the bar.
+        clickAt(canvas()->mapToGlobal(QPoint(40, canvas()->height() - 40)));
+        ASSERT_FALSE(board()->subToolBar());
+        pickByClick(text);
+        const QRectF frame = drawnFrame();
+        ASSERT_FALSE(frame.isEmpty());
+        const QRectF start = screenBounds(text), startFromCorner = fromCorner(text);
+        const QPointF across(start.left() + (1 - h.at.x()) * start.width(), start.top() + (1 - h.at.y()) * start.height());
+        const QPointF grab(frame.left() + h.at.x() * frame.width(), frame.top() + h.at.y() * frame.height());
+        dragOnScreen(grab, grab + h.travel);
+        const QRectF now = screenBounds(text);
+        const QPointF acrossNow(now.left() + (1 - h.at.x()) * now.width(), now.top() + (1 - h.at.y()) * now.height());
+        EXPECT_NEAR(acrossNow.x(), across.x(), 1) << "the side across stays";
+        EXPECT_NEAR(acrossNow.y(), across.y(), 1) << "the side across stays";
+        EXPECT_GT(now.width() * now.height(), start.width() * start.height()) << "it grew";
+        EXPECT_EQ(text->angle, 0) << "not turned";
+        expectUndoRedo(text, startFromCorner, now.translated(-boardCorner()));
+    }
+}
+
+// A turn from the corner's rotation zone, the bar having come at the click before: the text turns
+// as far as the pointer went round its centre, and its undo turns it back in place.
+TEST_F(GestureInPlace, ATurnAfterTheBarCameFollowsThePointer) {
+    const auto [text, rectangle] = textAndRectangle();
+    ASSERT_TRUE(text && rectangle);
+    pickByClick(text);
+    const QRectF frame = drawnFrame();
+    const QPointF centre = screenBounds(text).center();
+    const QPointF from = frame.topRight() + QPointF(12, -12), to = centre + QPointF(120, 40);
+    const QRectF startFromCorner = fromCorner(text);
+    dragOnScreen(from, to);
+    const double swept = std::remainder(std::atan2(to.y() - centre.y(), to.x() - centre.x()) -
+                                            std::atan2(from.y() - centre.y(), from.x() - centre.x()),
+                                        2 * M_PI) * 180 / M_PI;
+    // A degree: the pointer's pixel seen from the centre.
+    EXPECT_NEAR(std::remainder(text->angle - swept, 360), 0, 1);
+    const QRectF turned = fromCorner(text);
+    expectUndoRedo(text, startFromCorner, turned);
+}
+
+// A press on empty canvas lets the picked text go: the bar goes, and the marquee runs from the
+// press to the pointer on the screen.
+TEST_F(GestureInPlace, AMarqueeFromAPressThatLetsATextGo) {
+    const auto [text, rectangle] = textAndRectangle();
+    ASSERT_TRUE(text && rectangle);
+    pickByClick(text);
+    const QRectF r = screenBounds(rectangle);
+    const QPointF from = r.topLeft() - QPointF(15, 15), to = r.bottomRight() + QPointF(15, 15);
+    QRectF marquee;
+    dragOnScreen(from, to, [&] {
+        if (const auto band = Application::currentBoard()->selectProvider->marquee)
+            marquee = onScreen(band->marqueePath.tightBounds());
+    });
+    ASSERT_FALSE(board()->subToolBar());
+    expectNear(marquee, QRectF(from, (from + to) / 2), "the marquee half way");
+    const LayerList picked = Application::currentBoard()->selectProvider->selected;
+    EXPECT_EQ(picked, LayerList{rectangle});
+}
+
+// The rectangle tool's press lets the picked text go: the bar goes, and the rectangle drawn runs
+// from the press to the release on the screen.
+TEST_F(GestureInPlace, ARectangleDrawnFromAPressThatLetsATextGo) {
+    const auto [text, rectangle] = textAndRectangle();
+    ASSERT_TRUE(text && rectangle);
+    pickByClick(text);
+    const std::size_t before = designLayerCount();
+    QTest::keyClick(controller->focusNode, Qt::Key_R);
+    testutil::drainEvents();
+    const QPointF from = canvas()->mapToGlobal(QPoint(120, canvas()->height() - 220)), to = from + QPointF(150, 90);
+    dragOnScreen(from, to);
+    ASSERT_EQ(designLayerCount(), before + 1);
+    ASSERT_FALSE(board()->subToolBar());
+    const LayerPtr drawn = Application::currentBoard()->selectProvider->selected.at(0);
+    expectNear(screenBounds(drawn), QRectF(from, to), "the rectangle drawn");
 }
 
 }  // namespace designinplace

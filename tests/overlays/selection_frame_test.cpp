@@ -120,13 +120,16 @@ TEST(SelectionFrame, ScaleZoneWinsOverARotationZoneWhateverTheOrder) {
     EXPECT_EQ(f->hitTestForMouseHover(p), MouseHoverMode::scaleTopCenter);
 }
 
-TEST(SelectionFrame, TransformMovesTheDrawingButNotTheHoverPaths) {
+// A scroll moves the frame without making it again: the pointer finds each handle where it is drawn.
+TEST(SelectionFrame, TransformMovesTheDrawingAndTheHoverPaths) {
     auto f = frameFor(QRectF(100, 100, 200, 100));
-    const Path topLeft = f->handlePaths.at(MouseHoverAction::topLeft);
     f->transform(Matrix4::translation(50, 10));
     EXPECT_EQ(child(*f, 0).path.tightBounds(), QRectF(149, 109, 202, 102));
     EXPECT_EQ(child(*f, 1).path.tightBounds().center(), QPointF(149, 109));
-    EXPECT_EQ(f->handlePaths.at(MouseHoverAction::topLeft), topLeft);
+    EXPECT_EQ(f->handlePaths.at(MouseHoverAction::topLeft).tightBounds().center(), QPointF(149, 109));
+    EXPECT_EQ(f->hitTestForMouseHover(QPointF(149, 109)), MouseHoverMode::scaleTopLeft);
+    EXPECT_EQ(f->hitTestForMouseHover(QPointF(351, 211)), MouseHoverMode::scaleBottomRight);
+    EXPECT_EQ(f->hitTestForMouseHover(QPointF(301, 201)), MouseHoverMode::none) << "where it stood before";
     EXPECT_EQ(f->appliedMatrices.size(), 1u);
     EXPECT_EQ(f->matrix, Matrix4::translation(50, 10));
     EXPECT_NEAR(*f->x, 146, 1e-9);  // box of frame and handles

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/graphic/history/board_view.h"
 #include "core/graphic/history/id_value_map.h"
 #include "core/metadata/gesture_data.h"
 
@@ -35,8 +36,27 @@ public:
         newRotateMap.clear();
     }
 
+    // The view moved under the gesture: what it keeps of the design moves with the design, so the
+    // gesture stays under the pointer and its record compares places of one view.
+    void followView(const ViewChange& change) {
+        downPosition = change.map(downPosition);
+        if (scalePivot) scalePivot = change.map(*scalePivot);
+        if (scaleBounds) scaleBounds = change.map(*scaleBounds);
+        if (mousePos) mousePos = change.map(*mousePos);
+        const auto map = [&](const QString&, QRectF& r) { r = change.map(r); };
+        originBoundsMap.forEach(map);
+        newBoundsMap.forEach(map);
+    }
+    // The pointer's travel on the design since the last place kept, which becomes `to`.
+    QPointF travelTo(const QPointF& to) {
+        const QPointF step = to - downPosition;
+        downPosition = to;
+        return step;
+    }
+
     // Shared with the board's grid layer.
     std::shared_ptr<GestureData> gestureData;
+    // Where the press was; a move or rotation drag keeps the pointer's last place here instead.
     QPointF downPosition{0, 0};
     bool inverseX = false;
     bool inverseY = false;

@@ -192,6 +192,8 @@ void LayerProvider::pushHistory(std::shared_ptr<LayerHistory> record) {
     if (!record) return;
     redoStack.clear();
     record->view = boardView();
+    record->nudgesSeen = nudgeCount();
+    _nudgeOpen = false;
     undoStack.push_back(std::move(record));
 }
 
@@ -212,6 +214,7 @@ void LayerProvider::step(std::vector<std::shared_ptr<LayerHistory>>& from,
         return;
     }
     record->followView(*this);
+    _nudgeOpen = false;
     try {
         undoing ? record->undo(*this) : record->redo(*this);
     } catch (const HistoryRefused& refused) {
@@ -224,17 +227,31 @@ void LayerProvider::step(std::vector<std::shared_ptr<LayerHistory>>& from,
 
 void LayerProvider::followMove(const LayerList& moved, const QPointF& by) {
     if (by.isNull()) return;
-    QSet<QString> ids;
+    if (undoStack.empty() && redoStack.empty()) {
+        // No record to keep it: what was logged is needed by none either.
+        _nudgeBase += _nudges.size();
+        _nudges.clear();
+        return;
+    }
+    Nudge nudge{{}, {}, by, boardView()};
     const std::function<void(const LayerPtr&)> collect = [&](const LayerPtr& l) {
         if (!l) return;
-        ids.insert(l->id);
+        nudge.ids.insert(l->id);
         for (const LayerPtr& c : l->children) collect(c);
     };
-    for (const LayerPtr& l : moved) collect(l);
-    if (ids.isEmpty()) return;
-    for (const auto* stack : {&undoStack, &redoStack}) {
-        for (const std::shared_ptr<LayerHistory>& record : *stack) record->followMove(ids, by, *this);
+    for (const LayerPtr& l : moved) {
+        if (!l) continue;
+        nudge.moved.insert(l->id);
+        collect(l);
     }
+    if (nudge.ids.isEmpty()) return;
+    if (Nudge* last = _nudges.empty() ? nullptr : &_nudges.back();
+        last && _nudgeOpen && last->view == nudge.view && last->moved == nudge.moved && last->ids == nudge.ids) {
+        last->by += by;
+        return;
+    }
+    _nudges.push_back(std::move(nudge));
+    _nudgeOpen = true;
 }
 
 void LayerProvider::addLayerTransformToHistory(const IdValueMap<QRectF>& originBounds,
@@ -244,13 +261,9 @@ void LayerProvider::addLayerTransformToHistory(const IdValueMap<QRectF>& originB
         return;
     }
     TransformHistory::Fields fields;
-    const LayerPtr& frame = selectProvider->overlay;
-    if (frame && !frame->children.empty()) {
-        if (auto rect = std::dynamic_pointer_cast<ShapeLayer>(frame->children.front())) {
-            fields.rotateBounds = rect->path.tightBounds();
-        }
-    }
     if (originBounds.empty() || newBounds.empty()) return;
+    // A turn keeps the centre of what it turned: the frame before it, around the layers as they were.
+    for (const auto& entry : originBounds) fields.rotateBounds |= entry.second;
     for (const auto& entry : newBounds) {
         if (entry.second == QRectF(0, 0, 0, 0)) return;
     }

@@ -19,6 +19,7 @@
 #include "core/graphic/common/layer_mixin.h"
 #include "core/graphic/history/board_view.h"
 #include "core/graphic/history/id_value_map.h"
+#include "core/graphic/history/layer_history.h"
 #include "core/graphic/layer/layer_data.h"
 #include "core/graphic/layer/text_size_spacing.h"
 
@@ -119,8 +120,12 @@ public:
     void undo();
     void redo();
     // The layers (with all below them) were moved by `by` without a record, as a nudge moves them:
-    // every record's places of them move too, so that an undo keeps the move.
+    // the move is logged for the records to catch up with, so that an undo keeps it. Its cost does
+    // not grow with the history: a held arrow's repeats add to one entry.
     void followMove(const LayerList& moved, const QPointF& by);
+    // The nudges logged since the first record, counted from the provider's start.
+    std::size_t nudgeCount() const { return _nudgeBase + _nudges.size(); }
+    const Nudge& nudgeAt(std::size_t k) const { return _nudges[k - _nudgeBase]; }
     // The optional maps of a transform record, by layer id.
     struct TransformMaps {
         IdValueMap<double> fontLineSpace;
@@ -171,6 +176,12 @@ protected:
 
     // Context of the import continuations: they are dropped with the provider.
     std::unique_ptr<QObject> _guard;
+
+private:
+    std::vector<Nudge> _nudges;
+    std::size_t _nudgeBase = 0;
+    // The last nudge may take the next one's move: no record was pushed or applied since.
+    bool _nudgeOpen = false;
 };
 
 // The layer store of the output board: additions are never recorded nor shown in the layer tree.

@@ -12,6 +12,7 @@
 #include "core/graphic/layer/feature/nv_tools_overlayer.h"
 #include "core/graphic/layer/text_layer.h"
 #include "core/painting_board/painting_board.h"
+#include "core/provider/gesture_provider.h"
 #include "platform/pointer_event.h"
 
 namespace {
@@ -35,6 +36,7 @@ void AnchorPointToolHandler::onPointerDown(const PointerEvent& event) {
     PaintingBoard* board = Application::currentBoard();
     if (!board) return;
     SelectProvider& selector = *board->selectProvider;
+    board->gestureProvider->downPosition = event.localPosition;
     const LayerList hits = hitTestLayer(event.localPosition);
     selector.selectedNodes.clear();
     const bool allText = std::all_of(hits.begin(), hits.end(), [](const LayerPtr& l) {
@@ -63,8 +65,10 @@ void AnchorPointToolHandler::onPointerMove(const PointerEvent& event) {
     if (!nodes.empty() && anchors && anchors->shape && !anchors->pendingHistory)
         anchors->pendingHistory = std::make_shared<AnchorPointHistory>(
             AnchorPointHistory::PathMap{{anchors->shape->id, anchors->shape->path}});
+    // From the pointer's last place on the design, which moved with the view if the view moved.
+    const QPointF travel = board->gestureProvider->travelTo(event.localPosition);
     if (!nodes.empty()) {
-        const Matrix4 step = Matrix4::translation(event.delta.x(), event.delta.y());
+        const Matrix4 step = Matrix4::translation(travel.x(), travel.y());
         const LayerPtr first = nodes.front();
         const LayerData& lead = *first;
         // Coincident nodes of the first one's kind move together; the other kind stays.

@@ -50,6 +50,17 @@ std::optional<QPointF> DrawToolState::_lastPoint() const {
     return recentPoints.back();
 }
 
+void DrawToolState::followView(const ViewChange& change) {
+    const auto segment = [&](PathSegment& s) {
+        for (PathPoint& p : s.points) p = toPathPoint(change.map(QPointF(p.x, p.y)));
+    };
+    for (PathSegment& s : segments) segment(s);
+    if (currentSegment) segment(*currentSegment);
+    if (startPoint) startPoint = change.map(*startPoint);
+    if (dragAnchor) dragAnchor = change.map(*dragAnchor);
+    for (QPointF& p : recentPoints) p = change.map(p);
+}
+
 void DrawToolState::draw(DrawAct act, const QPointF& p) {
     lastAct = act;
     switch (act) {

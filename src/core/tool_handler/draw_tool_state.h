@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/graphic/history/board_view.h"
 #include "platform/path/path.h"
 
 enum class DrawToolType { pen };
@@ -37,6 +38,8 @@ struct DrawToolState {
     std::optional<PathSegment> currentSegment;
     std::optional<DrawAct> lastAct;
 
+    // The view moved: every point held moves with the design.
+    void followView(const ViewChange& change);
     // Advances the state machine by one act at the canvas position.
     void draw(DrawAct act, const QPointF& p);
     // The path to show (first) and the overlay of markers and handles (second).

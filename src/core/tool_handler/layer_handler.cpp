@@ -261,7 +261,9 @@ Matrix4 LayerHandler::computeMatrixByAction(const PointerEvent& event) {
         // A text's size is the scale its matrix holds: the move's matrix sets it.
         return calculateScaleMatrix(bounds, event.localPosition, board->ratioLocked, mode, gesture, u);
     }
-    return Matrix4::translation(event.delta.x(), event.delta.y());
+    // From the pointer's last place on the design, which moved with the view if the view moved.
+    const QPointF step = gesture.travelTo(event.localPosition);
+    return Matrix4::translation(step.x(), step.y());
 }
 
 void LayerHandler::applyMultipleSelectorLayer(SelectProvider& selector, GestureProvider& gesture,

@@ -81,8 +81,9 @@ PointerEvent BoardPointerInput::pointer(PointerPhase phase, QMouseEvent* e, int 
     p.kind = kindOf(e->pointingDevice());
     p.buttons = buttons;
     p.localPosition = e->position();
-    p.delta = phase == PointerPhase::down ? QPointF() : e->position() - _last;
-    _last = e->position();
+    // Measured on the screen: the board widget itself moves when a bar above it comes or goes.
+    p.delta = phase == PointerPhase::down ? QPointF() : e->globalPosition() - _last;
+    _last = e->globalPosition();
     return p;
 }
 
@@ -140,7 +141,7 @@ void BoardPointerInput::touch(QTouchEvent* e) {
         p.kind = PointerDeviceKind::touch;
         p.pointer = point.id() + 1;
         p.localPosition = point.position();
-        p.delta = point.position() - point.lastPosition();
+        p.delta = point.globalPosition() - point.globalLastPosition();
         switch (point.state()) {
         case QEventPoint::State::Pressed:
             p.phase = PointerPhase::down;

@@ -64,7 +64,7 @@ private:
 
     QPointer<QObject> _guard;
     BoardInputTarget* _target;
-    QPointF _last;
+    QPointF _last;  // on the screen
     std::optional<double> _scaleSpan;
     int _scaleCount = 0;
     double _panZoomScale = 1;

@@ -12,6 +12,7 @@
 struct BoardView {
     QPointF origin;
     double zoom = 1;
+    bool operator==(const BoardView&) const = default;
 };
 
 // Takes a place of the design as seen in one view to the same place as seen in another.
@@ -26,6 +27,8 @@ struct ViewChange {
         const double f = now->zoom / then->zoom;
         return {then->origin, now->origin, std::isfinite(f) && f > 0 ? f : 1};
     }
+    // The change a pan or zoom step makes: a matrix of one scale and a move.
+    static ViewChange of(const Matrix4& m) { return {{}, {m[12], m[13]}, m[0]}; }
     bool isNone() const { return from == to && factor == 1; }
     QPointF map(const QPointF& p) const { return to + (p - from) * factor; }
     QRectF map(const QRectF& r) const { return {map(r.topLeft()), r.size() * factor}; }

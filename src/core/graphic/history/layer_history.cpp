@@ -21,16 +21,17 @@ bool LayerHistory::isDesignKind(const LayerData* layer) {
 bool LayerHistory::isTopLevel(const LayerData& layer) { return layer.ancestorId == layer.id; }
 
 void LayerHistory::followView(const LayerProvider& provider) {
+    for (; nudgesSeen < provider.nudgeCount(); ++nudgesSeen) {
+        const Nudge& nudge = provider.nudgeAt(nudgesSeen);
+        const QPointF by = nudge.by * ViewChange::between(nudge.view, view).factor;
+        mapHeld(ViewChange{{}, by}, &nudge.ids, provider);
+        nudged(nudge, by, provider);
+    }
     const std::optional<BoardView> now = provider.boardView();
     if (!now) return;
     const ViewChange change = ViewChange::between(view, now);
     if (!change.isNone()) mapHeld(change, nullptr, provider);
     view = now;
-}
-
-void LayerHistory::followMove(const QSet<QString>& ids, const QPointF& by, const LayerProvider& provider) {
-    const std::optional<BoardView> now = provider.boardView();
-    mapHeld(ViewChange{{}, by * ViewChange::between(now, view).factor}, &ids, provider);
 }
 
 namespace {

@@ -6,7 +6,8 @@
 // What a record holds is in the board's view of the moment it was made or last applied. A scroll or
 // a zoom moves every layer in the tree but nothing the record holds, so before a record applies, the
 // provider brings what it holds to the view as it is now (`followView`). A nudge moves layers
-// without a record: the places records hold of those layers move with them (`followMove`).
+// without a record: the provider logs it, and a record catches up with the nudges made since it was
+// last applied, moving its places of those layers with them, before it applies.
 #include <QPointF>
 #include <QSet>
 #include <QString>
@@ -27,6 +28,15 @@ public:
     // `messageKey`: the translation key of what the user is told.
     explicit HistoryRefused(QString messageKey) : std::runtime_error("history refused"), messageKey(std::move(messageKey)) {}
     QString messageKey;
+};
+
+// A move of layers without a record (a nudge), as the provider logs it: the layers moved, the ids of
+// those and of all below them, and the move in the view of that moment.
+struct Nudge {
+    QSet<QString> moved;
+    QSet<QString> ids;
+    QPointF by;
+    std::optional<BoardView> view;
 };
 
 class LayerHistory {
@@ -51,10 +61,15 @@ public:
     // The board's view when what the record holds was last brought to it; none before the board's
     // first layout (then nothing has moved).
     std::optional<BoardView> view;
-    // Brings what the record holds from `view` to the provider's view now, and takes that view.
+    // How many of the provider's logged nudges the record has caught up with.
+    std::size_t nudgesSeen = 0;
+    // Catches up with the nudges logged since, then brings what the record holds from `view` to the
+    // provider's view now, and takes that view.
     void followView(const LayerProvider& provider);
-    // The layers `ids` names were moved by `by` (in the provider's view now) without a record.
-    void followMove(const QSet<QString>& ids, const QPointF& by, const LayerProvider& provider);
+    // The view moved by `change` while the record is still being made (a drag in progress).
+    void followChange(const ViewChange& change, const LayerProvider& provider) {
+        if (!change.isNone()) mapHeld(change, nullptr, provider);
+    }
 
 protected:
     // What a record holds goes through a change of the view: all of it, or, for a nudge, only the
@@ -63,6 +78,9 @@ protected:
     static bool takes(Only only, const QString& id) { return !only || only->contains(id); }
     // Maps what the record holds through `change` (never none).
     virtual void mapHeld(const ViewChange& change, Only only, const LayerProvider& provider) {}
+    // A nudge moved layers by `by` (in the record's view); those of `nudge.ids` the record holds
+    // have moved with it already.
+    virtual void nudged(const Nudge& nudge, const QPointF& by, const LayerProvider& provider) {}
     // Maps those of `held` that are out of the provider's tree (the tree moved with the view), each
     // once: a layer held with its container moves with the container. A nudge moves none of them:
     // the layers it moves are in the tree.

@@ -67,6 +67,21 @@ void TransformHistory::mapHeld(const ViewChange& change, Only only, const LayerP
     };
     originText.forEach(mapSize);
     newText.forEach(mapSize);
+    // A nudge moves no nudge; a change of view scales them all.
+    if (!only) innerNudges.forEach([&](const QString&, QPointF& by) { by *= change.factor; });
+}
+
+void TransformHistory::nudged(const Nudge& nudge, const QPointF& by, const LayerProvider& provider) {
+    for (const auto& entry : originBounds) {
+        if (nudge.ids.contains(entry.first)) continue;
+        const LayerPtr held = provider.getLayerDataById(entry.first);
+        if (!held) continue;
+        for (const QString& id : nudge.moved) {
+            if (!held->findLayerById(id)) continue;
+            const QPointF* before = innerNudges.find(id);
+            innerNudges.insert(id, (before ? *before : QPointF()) + by);
+        }
+    }
 }
 
 TransformHistory::Placement TransformHistory::placement(const QString& id, bool undoing) const {
@@ -117,29 +132,42 @@ void TransformHistory::redo(LayerProvider& provider) {
     eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeOperation::refresh);
 }
 
-bool TransformHistory::rotate(LayerData& layer, bool undoing) {
+std::optional<Matrix4> TransformHistory::rotate(LayerData& layer, bool undoing) {
     const double* ra = originRotate.find(layer.id);
     const double* rb = newRotate.find(layer.id);
     const double a = ra ? *ra : 0;
     const double b = rb ? *rb : 0;
     // A comparison with a value that is no number counts as a difference.
-    if (a == b) return false;
+    if (a == b) return std::nullopt;
     const double from = undoing ? b : a;
     const double to = undoing ? a : b;
     const Matrix4 r = computeRotation((to - from) * std::numbers::pi / 180);
     const QPointF* pivot = pivots.find(layer.id);
     layer.transform(effectiveTransform(r, pivot ? *pivot : QPointF()));
     layer.angle = to;
-    return true;
+    return r;
 }
 
-void TransformHistory::moveAndScale(LayerData& layer, const Placement& p) {
+Matrix4 TransformHistory::moveAndScale(LayerData& layer, const Placement& p) {
     const std::map<NVMatrixType, Matrix4> m = computeTransformMatrix(p.to, p.from);
     layer.transform(m.at(NVMatrixType::translate));
-    if (m.count(NVMatrixType::scale)) {
-        const double sx = finiteRatio(p.to.width() / p.from.width());
-        const double sy = finiteRatio(p.to.height() / p.from.height());
-        layer.transform(effectiveTransform(Matrix4::scaling(sx, sy), p.to.center()));
+    if (!m.count(NVMatrixType::scale)) return Matrix4();
+    const double sx = finiteRatio(p.to.width() / p.from.width());
+    const double sy = finiteRatio(p.to.height() / p.from.height());
+    const Matrix4 scale = Matrix4::scaling(sx, sy);
+    layer.transform(effectiveTransform(scale, p.to.center()));
+    return scale;
+}
+
+void TransformHistory::apply(LayerData& layer, bool undoing) {
+    const std::optional<Matrix4> turn = rotate(layer, undoing);
+    const Matrix4 linear = turn ? *turn : moveAndScale(layer, placement(layer.id, undoing));
+    for (const auto& [id, by] : innerNudges) {
+        const LayerPtr inner = layer.findLayerById(id);
+        if (!inner || inner.get() == &layer) continue;
+        double x = 0, y = 0;
+        linear.mapPoint(by.x(), by.y(), &x, &y);
+        inner->transform(Matrix4::translation(by.x() - x, by.y() - y));
     }
 }
 
@@ -180,10 +208,7 @@ std::vector<LayerData*> TransformHistory::relayTexts(const LayerList& layers, bo
     return out;
 }
 
-void TransformHistory::undoFolder(LayerData& layer, LayerProvider&) {
-    if (rotate(layer, true)) return;
-    moveAndScale(layer, placement(layer.id, true));
-}
+void TransformHistory::undoFolder(LayerData& layer, LayerProvider&) { apply(layer, true); }
 
 void TransformHistory::undoFontFolder(LayerData& layer, LayerProvider&) {
     if (rotate(layer, true)) return;
@@ -196,7 +221,4 @@ void TransformHistory::undoFontFolder(LayerData& layer, LayerProvider&) {
     moveAndScale(layer, placement(layer.id, true));
 }
 
-void TransformHistory::redoFolder(LayerData& layer, LayerProvider&) {
-    if (rotate(layer, false)) return;
-    moveAndScale(layer, placement(layer.id, false));
-}
+void TransformHistory::redoFolder(LayerData& layer, LayerProvider&) { apply(layer, false); }

@@ -67,9 +67,13 @@ public:
     // its outline and fields then match whatever was done to its text in between.
     TextMap originText;
     TextMap newText;
+    // Nudges made since inside the layers it holds, by the id of the layer nudged: turning or
+    // scaling the layer holding it would turn or scale the nudge too, so each is given back as made.
+    IdValueMap<QPointF> innerNudges;
 
 protected:
     void mapHeld(const ViewChange& change, Only only, const LayerProvider& provider) override;
+    void nudged(const Nudge& nudge, const QPointF& by, const LayerProvider& provider) override;
 
 private:
     // The recorded bounds of the state a layer leaves and of the one it goes to.
@@ -78,12 +82,14 @@ private:
         QRectF to;
     };
     Placement placement(const QString& id, bool undoing) const;
-    // Rotates about the recorded pivot by (to - from) degrees and sets the angle to `to`.
-    // False when the two angles are equal (then the bounds are used).
-    bool rotate(LayerData& layer, bool undoing);
+    // Rotates about the recorded pivot by (to - from) degrees and sets the angle to `to`, and
+    // returns the turn. None when the two angles are equal (then the bounds are used).
+    std::optional<Matrix4> rotate(LayerData& layer, bool undoing);
     // Moves the layer by centre(to) - centre(from), then scales it by to / from about centre(to):
-    // what takes the recorded `from` onto `to`, applied to the layer wherever it is.
-    static void moveAndScale(LayerData& layer, const Placement& placement);
+    // what takes the recorded `from` onto `to`, applied to the layer wherever it is. Returns the scale.
+    static Matrix4 moveAndScale(LayerData& layer, const Placement& placement);
+    // The turn or the scale, then the nudges inside the layer as they were made.
+    void apply(LayerData& layer, bool undoing);
     // Lays out again, at their recorded size and spacings, the texts the record holds values for;
     // the texts it did. Throws HistoryRefused, having put them all back, when one refuses.
     std::vector<LayerData*> relayTexts(const std::vector<std::shared_ptr<LayerData>>& layers, bool undoing) const;

@@ -7,6 +7,7 @@
 
 #include "core/application/application.h"
 #include "core/event/dirty_event.h"
+#include "core/graphic/history/anchor_point_history.h"
 #include "core/graphic/layer/feature/nv_anchor_point_overlayer.h"
 #include "core/graphic/layer/feature/nv_tools_overlayer.h"
 #include "core/graphic/layer/feature/nv_cut_pad_material_layer.h"
@@ -66,6 +67,18 @@ void LayerTransformOperation::transformAll(PaintingBoard& board, const Matrix4& 
     ParallelWorkers::instance().forEach(alone.size(), [&](std::size_t i) { alone[i]->transform(m); });
     // Copies waiting for a paste stay in the board's current view coordinates.
     for (const LayerPtr& l : board.clipBoardLayerDatas) l->transform(m);
+    // So does what the gesture in progress keeps: its places, the record a node drag is making, the
+    // pen's points.
+    const ViewChange change = ViewChange::of(m);
+    if (board.gestureProvider) board.gestureProvider->followView(change);
+    if (auto nodes = board.selectProvider ? std::dynamic_pointer_cast<NVAnchorPointOverlayer>(board.selectProvider->overlay)
+                                          : nullptr;
+        nodes && nodes->pendingHistory)
+        nodes->pendingHistory->followChange(change, *board.layerProvider);
+    Application* app = Application::instance();
+    if (auto* pen = app ? dynamic_cast<PenToolSession*>(&app->sessionCategory()) : nullptr;
+        pen && Application::currentBoard() == &board)
+        pen->penState.followView(change);
 }
 
 void LayerTransformOperation::updateRuler(PaintingBoard& board) {

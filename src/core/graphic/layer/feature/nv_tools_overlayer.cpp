@@ -134,6 +134,12 @@ void NVToolsOverlayer::transform(const std::optional<Matrix4>& m, const std::opt
     if (!m) return;
     transformSelfAndChildren(m);
     updateProperties(m);
+    // What the pointer is tested against goes where the handles are drawn (a scroll moves the
+    // frame without making it again).
+    for (auto& [action, path] : handlePaths) path.transform(*m);
+    const QTransform t = m->toTransform();
+    bounds = t.mapRect(bounds);
+    targetBounds = t.mapRect(targetBounds);
 }
 
 std::optional<QRectF> NVToolsOverlayer::boundingBox(bool ignoreVisible) const {

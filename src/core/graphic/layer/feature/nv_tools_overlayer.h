@@ -14,7 +14,7 @@ class NVToolsOverlayer : public NVOverlayer {
 public:
     NVToolsOverlayer() : NVOverlayer(QRectF()) {}
 
-    // The path of each handle as `create` made it (transforms move the children, not these).
+    // The path of each handle, moved with the frame.
     std::map<MouseHoverAction, Path> handlePaths;
     // The corners that can rotate.
     std::vector<MouseHoverAction> rotateActions{MouseHoverAction::topLeft, MouseHoverAction::topRight,
