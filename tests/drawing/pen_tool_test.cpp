@@ -1,4 +1,8 @@
 // The pen: its state machine, the preview it renders, and drawing through the handler.
+#include <QLineF>
+
+#include "core/graphic/operation/layer_transform_operation.h"
+#include "core/provider/gesture_provider.h"
 #include "core/tool_handler/draw_tool_state.h"
 #include "core/tool_handler/pen_tool_handler.h"
 #include "drawing_fixture.h"
@@ -293,4 +297,31 @@ TEST_F(PenToolTest, ThePathWithItsHandlesLooksRightWhileDrawing) {
             if (image.pixelColor(x, y).lightness() < 150) top = std::min(top, y);
     EXPECT_LT(top, 80);
     EXPECT_GT(top, 55);
+}
+
+// Points placed before a zoom or a scroll stay on the design where they were put: the path drawn
+// after it runs through them as the view now shows them, and through the new point where clicked.
+TEST_F(PenToolTest, PointsPlacedBeforeTheViewMovesMoveWithTheDesign) {
+    const QPointF a(100, 100), b(220, 160), c(300, 120);
+    click(a);
+    click(b);
+    keepPathLayer();
+    ASSERT_TRUE(pathLayer);
+    const QRectF was = *board->boardLayerBounds();
+    GestureData& g = *board->gestureProvider->gestureData;
+    g.transform = Matrix4::scaling(1.5, 1.5);
+    LayerTransformOperation().applyCanvasScaleChange(QPointF(400, 300));
+    g.transform = Matrix4::translation(-40, 25);
+    LayerTransformOperation().applyCanvasScaleChange(QPointF(400, 300));
+    const QRectF is = *board->boardLayerBounds();
+    ASSERT_NE(is, was);
+    const auto view = [&](QPointF p) { return is.topLeft() + (p - was.topLeft()) * (is.width() / was.width()); };
+    hover(c);
+    click(c);
+    const std::vector<QPointF> drawn = points(pathLayer->path);
+    ASSERT_GE(drawn.size(), 3u);
+    for (const QPointF& want : {view(a), view(b), c}) {
+        EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [&](QPointF p) { return QLineF(p, want).length() < 0.01; }))
+            << want.x() << ',' << want.y();
+    }
 }

@@ -2,13 +2,16 @@
 // record, marquee, hover, double click, select all and the frame's texts.
 #include <QRawFont>
 #include <QSignalSpy>
+#include <array>
 #include <cmath>
+#include <functional>
 
 #include "core/event/dirty_event.h"
 #include "core/event/layer_tool_event.h"
 #include "core/graphic/layer/feature/nv_anchor_point_overlayer.h"
 #include "core/graphic/layer/feature/feature_layer.h"
 #include "core/graphic/layer/folder_layer.h"
+#include "core/graphic/layer/image_layer.h"
 #include "core/graphic/layer/text_layer.h"
 #include "core/graphic/operation/layer_text_operation.h"
 #include "core/graphic/operation/layer_transform_operation.h"
@@ -292,6 +295,131 @@ TEST_F(SelectToolTest, ASizeInputUndoneAfterAFrameScaleReturnsTheTextToItsFormer
     ASSERT_TRUE(font.isValid());
     // Within a unit of the font's design grid.
     EXPECT_LE(testutil::maxPointDistance(t->path, before), 64 / font.unitsPerEm());
+}
+
+// What shows a layer's place, size and orientation: its bounds, the points of its outlines in
+// order (a mirror or a turn puts each one elsewhere), the linear part of the matrix a text's
+// outline or an image's picture is placed by, and its angle.
+struct Pose {
+    QRectF bounds;
+    std::vector<QPointF> points;
+    std::optional<std::array<double, 4>> placement;
+    double angle = 0;
+};
+
+void collectPoints(const LayerData& l, std::vector<QPointF>& out) {
+    const Path* path = nullptr;
+    if (auto* image = dynamic_cast<const ImageLayer*>(&l)) path = &image->uiPath;
+    else if (auto* shape = dynamic_cast<const ShapeLayer*>(&l)) path = &shape->path;
+    if (path)
+        for (const PathPoint& p : path->points()) out.emplace_back(p.x, p.y);
+    for (const LayerPtr& c : l.children) collectPoints(*c, out);
+}
+
+Pose poseOf(const LayerData& l) {
+    Pose pose{l.boundingBox().value_or(QRectF()), {}, std::nullopt, l.angle};
+    collectPoints(l, pose.points);
+    if (l.isTextLayer() || l.isImageLayer()) pose.placement = {l.matrix[0], l.matrix[1], l.matrix[4], l.matrix[5]};
+    return pose;
+}
+
+void expectPose(const LayerData& l, const Pose& want, const std::string& what) {
+    const Pose got = poseOf(l);
+    // A hundredth of a unit: far below a pixel, far above the rounding of float outlines.
+    constexpr double place = 0.01;
+    expectRect(got.bounds, want.bounds, what.c_str(), place);
+    ASSERT_EQ(got.points.size(), want.points.size()) << what;
+    for (std::size_t i = 0; i < got.points.size(); ++i) {
+        const QPointF d = got.points[i] - want.points[i];
+        if (std::abs(d.x()) <= place && std::abs(d.y()) <= place) continue;
+        ADD_FAILURE() << what << ": point " << i << " at (" << got.points[i].x() << ", " << got.points[i].y()
+                      << "), was (" << want.points[i].x() << ", " << want.points[i].y() << ")";
+        break;
+    }
+    ASSERT_EQ(got.placement.has_value(), want.placement.has_value()) << what;
+    if (got.placement) {
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR((*got.placement)[i], (*want.placement)[i], 1e-6) << what << ": matrix entry " << i;
+    }
+    // Angles are kept to two decimals.
+    EXPECT_NEAR(got.angle, want.angle, 0.005) << what << ": angle";
+}
+
+// A scale drag that crosses its fixed point mirrors the layer; undo gives back its orientation as
+// well as its size and place, and redo the mirrored layer, whatever the kind.
+TEST_F(SelectToolTest, UndoAndRedoOfAResizePastTheOppositeEdgeGiveBackTheOrientation) {
+    // Every layer covers 200..360 x 200..320; its frame's handles lie one unit outside it.
+    const auto rectangle = [] {
+        return std::make_shared<ShapeLayer>(fx::rectPath(200, 200, 160, 120), fx::fillStyle(0xFFFF0000));
+    };
+    const auto textLayer = [] { return text(200, 200, 160, 120); };
+    const auto image = [] {
+        auto i = fx::imageLayer(160, 120);
+        i->transform(Matrix4::translation(200, 200));
+        return i;
+    };
+    // Two unlike parts, so a mirrored folder differs from the folder.
+    const auto folder = [] {
+        return fx::container({std::make_shared<ShapeLayer>(fx::rectPath(200, 200, 100, 60), fx::fillStyle(0xFFFF0000)),
+                              std::make_shared<ShapeLayer>(fx::rectPath(300, 260, 60, 60), fx::fillStyle(0xFF0000FF))});
+    };
+    struct Drag {
+        const char* name;
+        MouseHoverMode mode;
+        QPointF handle;
+        QPointF to;  // 100 past the opposite edge
+        QRectF bounds;  // after the drag, the lock on
+    };
+    const Drag horizontal{"horizontally", MouseHoverMode::scaleCenterRight, {361, 260}, {100, 260},
+                          {100, 222.5, 100, 75}};
+    const Drag vertical{"vertically", MouseHoverMode::scaleBottomCenter, {280, 321}, {280, 100},
+                        {640.0 / 3, 100, 400.0 / 3, 100}};
+    const Drag corner{"past both edges", MouseHoverMode::scaleBottomRight, {361, 321}, {100, 100},
+                      {100, 125, 100, 75}};
+    struct Case {
+        const char* kind;
+        std::function<LayerPtr()> make;
+        Drag drag;
+    };
+    const Case cases[] = {
+        {"a rectangle", rectangle, horizontal},
+        {"a rectangle", rectangle, vertical},
+        {"a rectangle", rectangle, corner},
+        {"a text", textLayer, horizontal},
+        {"a text", textLayer, vertical},
+        {"an image", image, horizontal},
+        {"an image", image, vertical},
+        {"a folder", folder, horizontal},
+        {"a folder", folder, vertical},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.kind) + " scaled " + c.drag.name;
+        clearDesign();
+        provider().undoStack.clear();
+        provider().redoStack.clear();
+        board->ratioLocked = true;
+        const LayerPtr layer = c.make();
+        put({layer});
+        paintBoard();
+        select({layer});
+        const Pose before = poseOf(*layer);
+        app->hoverMode = MouseHoverMode::none;
+        hover(c.drag.handle);
+        ASSERT_EQ(app->hoverMode, c.drag.mode) << name;
+        press(c.drag.handle);
+        moveTo(c.drag.to, 4);
+        release();
+        ASSERT_EQ(records(), 1u) << name;
+        expectRect(layer->boundingBox(), c.drag.bounds, (name + ": dragged").c_str(), 0.01);
+        const Pose dragged = poseOf(*layer);
+
+        provider().undo();
+        expectPose(*layer, before, name + ", undone");
+        provider().redo();
+        expectPose(*layer, dragged, name + ", redone");
+        provider().undo();
+        expectPose(*layer, before, name + ", undone again");
+    }
 }
 
 TEST_F(SelectToolTest, OnlyARealEditLeavesAnUndoRecord) {

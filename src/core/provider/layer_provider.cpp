@@ -275,6 +275,7 @@ void LayerProvider::addLayerTransformToHistory(const IdValueMap<QRectF>& originB
     fields.fontLineSpace = maps.fontLineSpace;
     fields.originText = maps.originTextMap;
     fields.newText = maps.newTextMap;
+    fields.mirror = maps.mirror;
     pushHistory(std::make_shared<TransformHistory>(std::move(fields)));
 }
 

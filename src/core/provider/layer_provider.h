@@ -135,6 +135,9 @@ public:
         // Sizes and spacings of the texts a size or spacing input changed, before and after.
         IdValueMap<TextSizeSpacing> originTextMap;
         IdValueMap<TextSizeSpacing> newTextMap;
+        // The mirror the change made of each layer (a scale by -1 on the mirrored axes); the
+        // identity when it made none.
+        Matrix4 mirror;
     };
     // Pushes one TransformHistory with the selection frame's bounds and the board's view; nothing
     // for an empty selection, empty bounds maps or an empty new rectangle.

@@ -369,6 +369,8 @@ void LayerHandler::_rememberLayerBounds(SelectProvider& selector, GestureProvide
     LayerProvider::TransformMaps maps;
     maps.originRotateMap = gesture.originRotateMap;
     maps.newRotateMap = gesture.newRotateMap;
+    // A scale drag that ended past its fixed point mirrored the selection.
+    maps.mirror = Matrix4::scaling(gesture.inverseX ? -1 : 1, gesture.inverseY ? -1 : 1);
     provider.addLayerTransformToHistory(gesture.originBoundsMap, gesture.newBoundsMap, maps);
 }
 

@@ -48,7 +48,8 @@ TransformHistory::TransformHistory(Fields f)
       fontSpace(std::move(f.fontSpace)),
       fontLineSpace(std::move(f.fontLineSpace)),
       originText(std::move(f.originText)),
-      newText(std::move(f.newText)) {
+      newText(std::move(f.newText)),
+      mirror(f.mirror) {
     for (const auto& entry : originBounds) pivots.insert(entry.first, f.rotateBounds.center());
 }
 
@@ -160,8 +161,11 @@ Matrix4 TransformHistory::moveAndScale(LayerData& layer, const Placement& p) {
 }
 
 void TransformHistory::apply(LayerData& layer, bool undoing) {
-    const std::optional<Matrix4> turn = rotate(layer, undoing);
-    const Matrix4 linear = turn ? *turn : moveAndScale(layer, placement(layer.id, undoing));
+    // A mirror turns the angle by itself, as the drag's did; such a change has no turn of its own.
+    std::optional<Matrix4> turn;
+    if (!mirror.isIdentity()) flip(layer);
+    else turn = rotate(layer, undoing);
+    const Matrix4 linear = turn ? *turn : moveAndScale(layer, placement(layer.id, undoing)) * mirror;
     for (const auto& [id, by] : innerNudges) {
         const LayerPtr inner = layer.findLayerById(id);
         if (!inner || inner.get() == &layer) continue;
@@ -208,17 +212,23 @@ std::vector<LayerData*> TransformHistory::relayTexts(const LayerList& layers, bo
     return out;
 }
 
+void TransformHistory::flip(LayerData& layer) const {
+    // A hidden layer was mirrored with the others.
+    const std::optional<QRectF> b = layer.boundingBox(false);
+    if (!b) return;
+    layer.transform(effectiveTransform(mirror, b->center()));
+}
+
 void TransformHistory::undoFolder(LayerData& layer, LayerProvider&) { apply(layer, true); }
 
 void TransformHistory::undoFontFolder(LayerData& layer, LayerProvider&) {
-    if (rotate(layer, true)) return;
-    // A text's size lives in its matrix: the scale below sets it. Spacings are taken back as they
-    // were recorded; the outline is not rebuilt for them.
+    // A text's size lives in its matrix: the scale sets it. Spacings are taken back as they were
+    // recorded; the outline is not rebuilt for them.
     if (auto* text = dynamic_cast<TextLayer*>(&layer); text && typeid(layer) == typeid(TextLayer)) {
         if (const double* space = fontSpace.find(layer.id)) text->wordSpace = *space;
         if (const double* space = fontLineSpace.find(layer.id)) text->lineSpace = *space;
     }
-    moveAndScale(layer, placement(layer.id, true));
+    apply(layer, true);
 }
 
 void TransformHistory::redoFolder(LayerData& layer, LayerProvider&) { apply(layer, false); }

@@ -1,11 +1,13 @@
 #pragma once
 // Record of a geometric change of the selected layers (move, scale, rotate, the size, position and
-// angle inputs, and the font size and spacing inputs of text). It keeps no matrices: per layer id,
-// the bounds and angle before and after. Undo and redo compute the move, scale or rotation that
-// takes each layer from one state to the other. The places follow the board's view and the nudges
-// made since (see LayerHistory). A change that left no record (a retype, a font change) is no move:
-// the record applies its own change to the layer as it now is. A text whose size or spacing input
-// changed is instead laid out again from its recorded values.
+// angle inputs, and the font size and spacing inputs of text). It keeps no layer matrices: per
+// layer id, the bounds and angle before and after, and for the whole change the mirror it made (a
+// scale drag that crossed its fixed point), which bounds cannot tell. Undo and redo compute the
+// mirror, move, scale or rotation that takes each layer from one state to the other. The places
+// follow the board's view and the nudges made since (see LayerHistory). A change that left no
+// record (a retype, a font change) is no move: the record applies its own change to the layer as
+// it now is. A text whose size or spacing input changed is instead laid out again from its
+// recorded values.
 //
 // The change is applied wholly or not at all: when a recorded id names no layer any more, nothing
 // is changed (and the provider drops the record instead of moving it to the other stack); when a
@@ -39,6 +41,7 @@ public:
         ValueMap fontLineSpace;
         TextMap originText;
         TextMap newText;
+        Matrix4 mirror;
     };
 
     explicit TransformHistory(Fields fields);
@@ -67,6 +70,9 @@ public:
     // its outline and fields then match whatever was done to its text in between.
     TextMap originText;
     TextMap newText;
+    // The mirror the change made of each layer about its centre: a scale by -1 on the mirrored
+    // axes, the identity when it made none. A view change never mirrors: it need not follow one.
+    const Matrix4 mirror;
     // Nudges made since inside the layers it holds, by the id of the layer nudged: turning or
     // scaling the layer holding it would turn or scale the nudge too, so each is given back as made.
     IdValueMap<QPointF> innerNudges;
@@ -82,13 +88,16 @@ private:
         QRectF to;
     };
     Placement placement(const QString& id, bool undoing) const;
+    // Mirrors the layer about its centre as the change did: a mirror is its own inverse, and it
+    // leaves the bounds where they are for the move and scale that follow.
+    void flip(LayerData& layer) const;
     // Rotates about the recorded pivot by (to - from) degrees and sets the angle to `to`, and
     // returns the turn. None when the two angles are equal (then the bounds are used).
     std::optional<Matrix4> rotate(LayerData& layer, bool undoing);
     // Moves the layer by centre(to) - centre(from), then scales it by to / from about centre(to):
     // what takes the recorded `from` onto `to`, applied to the layer wherever it is. Returns the scale.
     static Matrix4 moveAndScale(LayerData& layer, const Placement& placement);
-    // The turn or the scale, then the nudges inside the layer as they were made.
+    // The mirror, the turn or the move and scale, then the nudges inside the layer as they were made.
     void apply(LayerData& layer, bool undoing);
     // Lays out again, at their recorded size and spacings, the texts the record holds values for;
     // the texts it did. Throws HistoryRefused, having put them all back, when one refuses.
