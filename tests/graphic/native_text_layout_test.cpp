@@ -302,6 +302,8 @@ const ReadingCase kReadingCases[] = {
     {"HebrewAndArabic", "שלום مرحبا", {"مرحبا", "שלום"}},
     {"EachLineItsOwnDirection", "abc def\nשלום עולם", {"abc", "def", "עולם", "שלום"}},
     {"LatinOnly", "Hello big world", {"Hello", "big", "world"}},
+    // A mark stays on its bracket, which reads with the right-to-left letters it holds.
+    {"MarkOnABracketOfARightToLeftWord", "a \u05D0(\u05D1)\u0332 b", {"a", "\u05D0(\u05D1)\u0332", "b"}},
 };
 
 class GraphicTextReadingOrder : public ::testing::TestWithParam<std::tuple<ReadingCase, FontCase>> {};
