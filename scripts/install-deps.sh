@@ -8,8 +8,8 @@ PACKAGES=(
   libqt6svgwidgets6 qt6-qpa-plugins libgl-dev
   qt6-translations-l10n  # Qt's own texts (file and print dialogs, context menus) in the twelve languages
   nlohmann-json3-dev libsqlite3-dev libmpv-dev libssl-dev libsecret-1-dev
-  libharfbuzz-dev libfreetype-dev libfontconfig-dev libfribidi-dev libpugixml-dev
-  libicu-dev  # the text layout's grapheme clusters and default ignorables
+  libharfbuzz-dev libfreetype-dev libfontconfig-dev libpugixml-dev
+  libicu-dev  # the text layout's grapheme clusters, default ignorables and reading order
   lib2geom-dev libboost-dev libpolyclipping-dev libzip-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libpotrace-dev  # test-only: the tracer tests and benchmark compare with it; penwick never links it

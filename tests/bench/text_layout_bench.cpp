@@ -1,9 +1,11 @@
 // Time the text library takes to lay out one long line in the bundled font: of one font, switching
 // fonts at every letter ("a你": the font's own letter, then one from a font on the machine),
 // switching direction at every word (Latin and Hebrew), and one letter followed by a long run of
-// marks (more than a letter keeps). Each at two lengths, so that the cost per letter shows whether
-// it grows with the line; then the import of an SVG file whose text is an Arabic letter with its
-// harakat, through the app's importer. Each line is laid out in a process of its own: the first
+// marks (more than a letter keeps), and a letter followed by direction controls in their thousands
+// (the twelve in turn, with a letter every 25 of them, first strong isolates, nested embeddings,
+// pops of nothing). Each at two lengths, so that the cost per letter shows whether it grows with the
+// line; then the import of an SVG file whose text is an Arabic letter with its harakat, through the
+// app's importer. Each line is laid out in a process of its own: the first
 // layout there is what an app that has just started pays (fresh memory, which some virtual
 // machines make slow to touch), the median of the next ones what it pays later.
 #include <QByteArray>
@@ -46,6 +48,14 @@ int main() {
   QFile f(QStringLiteral(BENCH_FONT_PATH));
   if (!layout || !f.open(QIODevice::ReadOnly)) return 1;
   const QByteArray font = f.readAll();
+  // LRE RLE LRO RLO PDF LRI RLI FSI PDI LRM RLM ALM, and 300 of them in turn with a letter every 25.
+  const QString twelve = QStringLiteral(u"\u202A\u202B\u202D\u202E\u202C\u2066\u2067\u2068\u2069\u200E\u200F\u061C");
+  QString every25;
+  for (int i = 0; i < 300; ++i) {
+    if (i % 25 == 0) every25 += u'a';
+    every25 += twelve[i % 12];
+  }
+  const QByteArray controls = twelve.toUtf8(), lettersAmongControls = every25.toUtf8();
 
   struct Line {
     const char* name;
@@ -62,6 +72,11 @@ int main() {
       {"a and U+0301 marks", "\u0301", 1, "a", {16000, 100000}},
       {"Arabic letter, harakat", "\u064E", 1, "\u0628", {16000, 100000}},
       {"import: Arabic, harakat", "\u064E", 1, "\u0628", {16000, 100000}, true},
+      {"controls in turn", controls.constData(), 12, "a", {7200, 14400}},
+      {"controls, a every 25", lettersAmongControls.constData(), 312, "", {7800, 15600}},
+      {"FSI", "\u2068", 1, "a", {33000, 66000}},
+      {"nested RLE", "\u202B", 1, "a", {20000, 40000}},
+      {"PDF PDI", "\u202C\u2069", 2, "a", {20000, 40000}},
   };
   std::printf("%-24s %8s %10s %12s %14s %10s %8s\n", "line", "letters", "first ms", "then ms", "us per letter",
               "segments", "no font");

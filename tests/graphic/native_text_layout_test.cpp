@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "direction_control_rows.h"
 #include "native_graphic.h"
 #include "support/outline_words.h"
 
@@ -302,6 +303,8 @@ const ReadingCase kReadingCases[] = {
     {"HebrewAndArabic", "שלום مرحبا", {"مرحبا", "שלום"}},
     {"EachLineItsOwnDirection", "abc def\nשלום עולם", {"abc", "def", "עולם", "שלום"}},
     {"LatinOnly", "Hello big world", {"Hello", "big", "world"}},
+    // A mark stays on its bracket, which reads with the right-to-left letters it holds.
+    {"MarkOnABracketOfARightToLeftWord", "a \u05D0(\u05D1)\u0332 b", {"a", "\u05D0(\u05D1)\u0332", "b"}},
 };
 
 class GraphicTextReadingOrder : public ::testing::TestWithParam<std::tuple<ReadingCase, FontCase>> {};
@@ -753,6 +756,31 @@ INSTANTIATE_TEST_SUITE_P(Runs, GraphicTextMarkRun,
                          [](const auto& info) {
                            return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });
+
+namespace {
+
+class GraphicTextDirectionControls : public ::testing::TestWithParam<std::tuple<DirectionControlRow, FontCase>> {};
+
+}  // namespace
+
+// Thousands of direction controls, nested far deeper than the levels there are, opened and never
+// closed or closed and never opened, are laid out (in time that grows with the text, as the
+// benchmark shows) and draw nothing: the letters among them stand as they do alone.
+TEST_P(GraphicTextDirectionControls, DrawOnlyTheLettersAmongThem) {
+  const auto& [row, f] = GetParam();
+  const QByteArray font = f.load();
+  const Layout letters = layout(font, row.drawn.c_str(), 64);
+  ASSERT_EQ(letters.result, 0);
+  ASSERT_FALSE(letters.empty());
+  const Layout all = layout(font, row.text.c_str(), 64);
+  EXPECT_EQ(all.result, 0);
+  EXPECT_TRUE(sameOutline(all, letters)) << "drawn as " << row.drawn << " alone";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, GraphicTextDirectionControls,
+    ::testing::Combine(::testing::ValuesIn(directionControlRows()), ::testing::ValuesIn(kScriptFonts)),
+    [](const auto& info) { return std::get<0>(info.param).name + "_" + std::get<1>(info.param).name; });
 
 // The bound is thirty marks: each of them is drawn, the thirty-first is not.
 TEST(GraphicTextLayout, ALetterKeepsThirtyMarks) {

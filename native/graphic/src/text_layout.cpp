@@ -1,13 +1,13 @@
 // Text to outlines: each line is put in reading order by the Unicode bidirectional algorithm
-// (FriBidi), HarfBuzz shapes each run of one font, direction and script, FreeType gives the glyph
+// (ICU's), HarfBuzz shapes each run of one font, direction and script, FreeType gives the glyph
 // outlines. A letter is an extended grapheme cluster as ICU finds them; letters the given font
 // lacks are drawn from a font on the machine that has them.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 #include <fontconfig/fontconfig.h>
-#include <fribidi.h>
 #include <hb.h>
+#include <unicode/ubidi.h>
 #include <unicode/ubrk.h>
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
@@ -350,13 +350,13 @@ bool isBlank(hb_codepoint_t cp) {
 struct Run {
   const LayoutFace* face;
   unsigned start, end;  // bytes of the line
-  FriBidiLevel level;
+  UBiDiLevel level;
   hb_script_t script;
 };
 
 // What one line needs on its way to glyphs, per code point in logical order; kept from line to line.
 struct LineLetters {
-  std::vector<FriBidiChar> cps;
+  std::vector<hb_codepoint_t> cps;
   std::vector<unsigned> offsets;  // of each code point in the line's bytes
   std::vector<unsigned> atByte;   // the code point that starts at each byte of the line
   std::vector<char> hidden;       // whether each code point shows nothing of its own
@@ -368,10 +368,9 @@ struct LineLetters {
   std::vector<char> dropped;           // whether a code point goes beyond what a letter keeps
   std::vector<const LayoutFace*> faces;
   std::vector<hb_script_t> scripts;
-  std::vector<FriBidiCharType> types;
-  std::vector<FriBidiBracketType> brackets;
-  std::vector<FriBidiLevel> levels;
-  std::vector<FriBidiStrIndex> visual;  // the logical index shown at each place, left to right
+  std::unique_ptr<UBiDi, decltype(&ubidi_close)> bidi{nullptr, &ubidi_close};
+  std::vector<UBiDiLevel> levels;
+  std::vector<int32_t> visual;  // the logical index shown at each place, left to right
   std::vector<unsigned> runOf;
   std::vector<Run> logicalRuns;
   std::vector<char> placed;
@@ -402,15 +401,7 @@ struct LineLetters {
     clusterStart.clear();
     bool broken = false;
     if (breaks && n > 0) {
-      utf16.clear();
-      for (const FriBidiChar cp : cps) {
-        if (cp <= 0xFFFF) {
-          utf16.push_back(static_cast<UChar>(cp));
-        } else {
-          utf16.push_back(U16_LEAD(cp));
-          utf16.push_back(U16_TRAIL(cp));
-        }
-      }
+      encodeUtf16();
       UErrorCode status = U_ZERO_ERROR;
       ubrk_setText(breaks, utf16.data(), static_cast<int32_t>(utf16.size()), &status);
       broken = U_SUCCESS(status);
@@ -434,6 +425,18 @@ struct LineLetters {
     }
     clusterStart.push_back(static_cast<unsigned>(n));
     findShowingClusters();
+  }
+
+  void encodeUtf16() {
+    utf16.clear();
+    for (const hb_codepoint_t cp : cps) {
+      if (cp <= 0xFFFF) {
+        utf16.push_back(static_cast<UChar>(cp));
+      } else {
+        utf16.push_back(U16_LEAD(cp));
+        utf16.push_back(U16_TRAIL(cp));
+      }
+    }
   }
 
   void findShowingClusters() {
@@ -583,28 +586,48 @@ struct LineLetters {
   // paragraph's direction is that of its first strong letter, as the editor's text field takes it
   // (letters inside an isolate count too), left to right when it has none.
   void orderForReading() {
-    const auto n = static_cast<FriBidiStrIndex>(cps.size());
-    types.resize(cps.size());
-    brackets.resize(cps.size());
-    levels.assign(cps.size(), 0);
-    visual.resize(cps.size());
+    const size_t n = cps.size();
+    levels.assign(n, 0);
+    visual.resize(n);
     std::iota(visual.begin(), visual.end(), 0);
     if (n == 0) return;
-    fribidi_get_bidi_types(cps.data(), n, types.data());
-    fribidi_get_bracket_types(cps.data(), n, types.data(), brackets.data());
-    FriBidiParType direction = FRIBIDI_PAR_LTR;
-    for (const FriBidiCharType t : types) {
-      if (t == FRIBIDI_TYPE_LTR) break;
-      if (t == FRIBIDI_TYPE_RTL || t == FRIBIDI_TYPE_AL) {
-        direction = FRIBIDI_PAR_RTL;
+    UBiDiLevel direction = 0;
+    for (const hb_codepoint_t cp : cps) {
+      const UCharDirection d = u_charDirection(static_cast<UChar32>(cp));
+      if (d == U_LEFT_TO_RIGHT) break;
+      if (d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC) {
+        direction = 1;
         break;
       }
     }
-    // Reordering also resets trailing blanks to the paragraph's level.
-    if (!fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &direction, levels.data()) ||
-        !fribidi_reorder_line(0, types.data(), n, 0, direction, levels.data(), nullptr, visual.data())) {
-      levels.assign(cps.size(), 0);  // out of memory: logical order
-      std::iota(visual.begin(), visual.end(), 0);
+    encodeUtf16();
+    if (!bidi) bidi.reset(ubidi_open());
+    UErrorCode status = U_ZERO_ERROR;
+    if (bidi) ubidi_setPara(bidi.get(), utf16.data(), static_cast<int32_t>(utf16.size()), direction, nullptr, &status);
+    // ICU's levels have trailing blanks at the paragraph's level already (rule L1).
+    const UBiDiLevel* unitLevels = bidi && U_SUCCESS(status) ? ubidi_getLevels(bidi.get(), &status) : nullptr;
+    if (!unitLevels || U_FAILURE(status)) return;  // out of memory: logical order
+    for (size_t k = 0, unit = 0; k < n; unit += cps[k] > 0xFFFF ? 2 : 1, ++k) levels[k] = unitLevels[unit];
+    if (ubidi_getDirection(bidi.get()) == UBIDI_MIXED) keepMarksOnBrackets();
+    ubidi_reorderVisual(levels.data(), static_cast<int32_t>(n), visual.data());
+  }
+
+  // A mark after a paired bracket reads as the bracket does (rule N0 of the algorithm), but ICU
+  // resolves it apart: it takes the bracket's level, with what shows nothing between them, so
+  // that it stays on the bracket.
+  void keepMarksOnBrackets() {
+    size_t bracket = SIZE_MAX, from = 0;  // the bracket, and the first code point after it still apart
+    for (size_t k = 0; k < cps.size(); ++k) {
+      const auto cp = static_cast<UChar32>(cps[k]);
+      const UCharDirection d = u_charDirection(cp);
+      if (d == U_DIR_NON_SPACING_MARK && bracket != SIZE_MAX) {
+        for (; from <= k; ++from) levels[from] = levels[bracket];
+      } else if (d != U_BOUNDARY_NEUTRAL) {
+        const bool paired =
+            d == U_OTHER_NEUTRAL && u_getIntPropertyValue(cp, UCHAR_BIDI_PAIRED_BRACKET_TYPE) != U_BPT_NONE;
+        bracket = paired ? k : SIZE_MAX;
+        from = k + 1;
+      }
     }
   }
 
@@ -624,7 +647,7 @@ struct LineLetters {
     // A run is of one level, so the reordering keeps its letters together.
     out.clear();
     placed.assign(logicalRuns.size(), false);
-    for (const FriBidiStrIndex logical : visual) {
+    for (const int32_t logical : visual) {
       const unsigned r = runOf[static_cast<size_t>(logical)];
       if (placed[r]) continue;
       placed[r] = true;
@@ -732,7 +755,7 @@ int layoutText(const unsigned char* font, size_t fontLen, std::string_view text,
       // The whole line is the context, so that a run's letters join as they do in the line.
       hb_buffer_add_utf8(buf.get(), line.data(), static_cast<int>(line.size()), run.start,
                          static_cast<int>(run.end - run.start));
-      const bool rtl = FRIBIDI_LEVEL_IS_RTL(run.level);
+      const bool rtl = run.level & 1;
       hb_buffer_set_direction(buf.get(), rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
       if (run.script != HB_SCRIPT_INVALID) hb_buffer_set_script(buf.get(), run.script);
       hb_buffer_guess_segment_properties(buf.get());
