@@ -1,8 +1,11 @@
 // The position, size and angle fields with the real canvas beside them: a value typed for an
 // imported folder reaches it whichever way the field is left, and the layers that the pen and the
-// text-to-shape command leave show their real size and place.
+// text-to-shape command leave show their real size and place, as does a text while the on-canvas
+// editor stands in for it.
 #include <QLabel>
 #include <QLineEdit>
+#include <QTextEdit>
+#include <QWheelEvent>
 
 #include "core/event/event_dispatcher.h"
 #include "core/event/layer_operation_event.h"
@@ -10,6 +13,7 @@
 #include "core/provider/font_provider.h"
 #include "foundation/utils/number_text.h"
 #include "pages/canvas_design/main_canvas/main_canvas_widget.h"
+#include "pages/canvas_design/text_field/custom_text_field_widget.h"
 #include "toolbars/toolbar_fixture.h"
 #include "widgets/tool_input_button/tool_input_button.h"
 
@@ -189,6 +193,69 @@ TEST_F(FieldsOnCanvas, ATextTurnedIntoAShapeShowsItsRealSizeAndPlace) {
     click(shape->boundingBox()->center());
     ASSERT_EQ(selector().selected, LayerList({shape}));
     EXPECT_EQ(fields(), asText);
+}
+
+// ---- a text while the on-canvas editor is open
+
+// The editor hides the text it stands in for; the fields go on showing the text, not an empty
+// selection (0.00 wide, at the board's corner).
+TEST_F(FieldsOnCanvas, ATextBeingEditedShowsItsSizeAndPlaceThroughAZoomAPanAndTheClose) {
+    LayerTextOperation op;
+    const std::shared_ptr<TextLayer> text = op.drawText(op.textDefaultData(nullptr, QPointF(300, 300)));
+    ASSERT_TRUE(text);
+    testutil::drainEvents();
+    view()->repaint();
+    testutil::drainEvents();
+    click(text->boundingBox()->center());
+    ASSERT_EQ(selector().selected, LayerList({text}));
+    const std::vector<QString> before = fields();
+    ASSERT_EQ(before, shown(*text->boundingBox()));
+
+    CustomTextFieldWidget* editor = canvas->textField();
+    QTest::mouseDClick(view(), Qt::LeftButton, {}, text->boundingBox()->center().toPoint());
+    ASSERT_TRUE(testutil::waitUntil(
+        [&] { return editor->isBoxShown() && QApplication::focusWidget() == editor->field(); }));
+    ASSERT_FALSE(text->isVisible()) << "the box stands in for the text";
+    EXPECT_EQ(fields(), before) << "opened";
+
+    // A zoom or a pan moves the text and the board together: the values stay, within the last
+    // decimal shown (the outline's points are floats).
+    const auto expectBefore = [&](const char* when) {
+        const std::vector<QString> now = fields();
+        for (std::size_t i = 0; i < before.size(); ++i)
+            EXPECT_NEAR(now[i].toDouble(), before[i].toDouble(), 0.0101)
+                << when << ": field " << i << " reads " << now[i].toStdString();
+    };
+    // One notch of the wheel over the canvas: away from the user with Ctrl held it zooms in,
+    // towards him without it scrolls down (the board starts at the top, where up is stopped).
+    const auto wheel = [&](bool ctrl) {
+        if (ctrl) keys.press(Qt::Key_Control);
+        const QPointF at(200, 200);
+        QWheelEvent e(at, view()->mapToGlobal(at), QPoint(), QPoint(0, ctrl ? 120 : -120), Qt::NoButton,
+                      ctrl ? Qt::ControlModifier : Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view(), &e);
+        if (ctrl) keys.release(Qt::Key_Control);
+        testutil::drainEvents();
+    };
+    const double zoom = board->getScale();
+    wheel(true);
+    ASSERT_NE(board->getScale(), zoom) << "the wheel with Ctrl zooms";
+    ASSERT_TRUE(editor->isEditing());
+    expectBefore("zoomed");
+    const QRectF zoomed = *text->boundingBox(false);
+    wheel(false);
+    ASSERT_NE(text->boundingBox(false)->top(), zoomed.top()) << "the wheel pans";
+    ASSERT_TRUE(editor->isEditing());
+    expectBefore("panned");
+
+    // A press off the canvas closes the box and leaves the text picked.
+    QTest::mouseClick(elsewhere, Qt::LeftButton);
+    testutil::drainEvents();
+    ASSERT_FALSE(editor->isEditing());
+    ASSERT_TRUE(text->isVisible());
+    ASSERT_EQ(selector().selected, LayerList({text}));
+    EXPECT_EQ(fields(), shown(*text->boundingBox())) << "closed";
+    expectBefore("closed");
 }
 
 }  // namespace

@@ -187,7 +187,8 @@ std::shared_ptr<LayerProperty> SelectProvider::getSelectedLayerProperty(const QP
     const LayerPtr& l = selected.back();
     std::shared_ptr<LayerProperty> single;
     if (isTextContainer(l.get()) || isTextLeaf(l.get())) {
-        single = fromBounds<TextLayerProperty>(l->boundingBox(), l->angle, origin);
+        // Measured shown or hidden: the on-canvas editor hides the text it stands in for.
+        single = fromBounds<TextLayerProperty>(l->boundingBox(false), l->angle, origin);
     } else if (isFolderFamily(l.get()) && l->fakePaint.value_or(false)) {
         // Dragged: the frame the drag shows.
         const Snapshot& s = l->snapshot;
