@@ -231,6 +231,12 @@ void LayerProvider::followMove(const LayerList& moved, const QPointF& by) {
         // No record to keep it: what was logged is needed by none either.
         _nudgeBase += _nudges.size();
         _nudges.clear();
+        _nudgeOpen = false;
+        return;
+    }
+    // A held arrow's repeats: the same layers again, nothing recorded or applied since.
+    if (_nudgeOpen && moved == _lastNudged && _nudges.back().view == boardView()) {
+        _nudges.back().by += by;
         return;
     }
     Nudge nudge{{}, {}, by, boardView()};
@@ -245,12 +251,8 @@ void LayerProvider::followMove(const LayerList& moved, const QPointF& by) {
         collect(l);
     }
     if (nudge.ids.isEmpty()) return;
-    if (Nudge* last = _nudges.empty() ? nullptr : &_nudges.back();
-        last && _nudgeOpen && last->view == nudge.view && last->moved == nudge.moved && last->ids == nudge.ids) {
-        last->by += by;
-        return;
-    }
     _nudges.push_back(std::move(nudge));
+    _lastNudged = moved;
     _nudgeOpen = true;
 }
 

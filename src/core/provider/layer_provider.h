@@ -183,8 +183,10 @@ protected:
 private:
     std::vector<Nudge> _nudges;
     std::size_t _nudgeBase = 0;
-    // The last nudge may take the next one's move: no record was pushed or applied since.
+    // The last nudge may take the next one's move: no record was pushed or applied since. It moved
+    // these layers.
     bool _nudgeOpen = false;
+    LayerList _lastNudged;
 };
 
 // The layer store of the output board: additions are never recorded nor shown in the layer tree.
