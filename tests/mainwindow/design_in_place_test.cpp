@@ -280,6 +280,17 @@ protected:
         if (picked.size() != 1 || picked.front() == text || board()->subToolBar()) return {};
         return {text, picked.front()};
     }
+    // A drag of the layer by (80, 50) on the screen, the bar coming or going at the press: the layer
+    // follows the pointer, and undo and redo put it back and again.
+    void expectDraggedWithThePointer(const LayerPtr& l, bool barComes) {
+        const int top = canvasTop();
+        const QRectF start = screenBounds(l), startFromCorner = fromCorner(l);
+        dragOnScreen(start.center(), start.center() + QPointF(80, 50));
+        ASSERT_EQ(board()->subToolBar() != nullptr, barComes);
+        ASSERT_EQ(canvasTop() > top, barComes) << "the canvas moved with the bar";
+        expectNear(screenBounds(l), start.translated(80, 50), "after the drag");
+        expectUndoRedo(l, startFromCorner, startFromCorner.translated(80, 50));
+    }
     // A click on the text: it is picked and the bar comes.
     void pickByClick(const std::shared_ptr<TextLayer>& text) {
         clickAt(screenBounds(text).center().toPoint());
@@ -291,26 +302,14 @@ protected:
 TEST_F(GestureInPlace, ATextNotPickedDraggedAsTheBarComesStaysUnderThePointer) {
     const auto [text, rectangle] = textAndRectangle();
     ASSERT_TRUE(text && rectangle);
-    const int noBar = canvasTop();
-    const QRectF start = screenBounds(text), startFromCorner = fromCorner(text);
-    dragOnScreen(start.center(), start.center() + QPointF(80, 50));
-    ASSERT_TRUE(board()->subToolBar());
-    ASSERT_GT(canvasTop(), noBar) << "the bar came at the press";
-    expectNear(screenBounds(text), start.translated(80, 50), "the text after the drag");
-    expectUndoRedo(text, startFromCorner, startFromCorner.translated(80, 50));
+    expectDraggedWithThePointer(text, true);
 }
 
 TEST_F(GestureInPlace, ARectangleDraggedAsTheBarGoesStaysUnderThePointer) {
     const auto [text, rectangle] = textAndRectangle();
     ASSERT_TRUE(text && rectangle);
     pickByClick(text);
-    const int withBar = canvasTop();
-    const QRectF start = screenBounds(rectangle), startFromCorner = fromCorner(rectangle);
-    dragOnScreen(start.center(), start.center() + QPointF(80, 50));
-    ASSERT_FALSE(board()->subToolBar());
-    ASSERT_LT(canvasTop(), withBar) << "the bar went at the press";
-    expectNear(screenBounds(rectangle), start.translated(80, 50), "the rectangle after the drag");
-    expectUndoRedo(rectangle, startFromCorner, startFromCorner.translated(80, 50));
+    expectDraggedWithThePointer(rectangle, false);
 }
 
 // Each handle of a text picked by a click that brought the bar: the side or corner across stays,

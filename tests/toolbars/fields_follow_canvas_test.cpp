@@ -45,6 +45,17 @@ protected:
         view()->repaint();
         testutil::drainEvents();
     }
+    // A new text, picked by a click on it.
+    std::shared_ptr<TextLayer> clickedText() {
+        LayerTextOperation op;
+        const std::shared_ptr<TextLayer> text = op.drawText(op.textDefaultData(nullptr, QPointF(300, 300)));
+        if (!text) return nullptr;
+        testutil::drainEvents();
+        view()->repaint();
+        testutil::drainEvents();
+        click(text->boundingBox()->center());
+        return selector().selected == LayerList({text}) ? text : nullptr;
+    }
     QLineEdit* field(P property) {
         switch (property) {
         case P::y: return bar->input(P::x)->fields().at(1);
@@ -173,14 +184,8 @@ TEST_F(FieldsOnCanvas, AFinishedPenPathShowsItsRealSizeAndPlace) {
 }
 
 TEST_F(FieldsOnCanvas, ATextTurnedIntoAShapeShowsItsRealSizeAndPlace) {
-    LayerTextOperation op;
-    const std::shared_ptr<TextLayer> text = op.drawText(op.textDefaultData(nullptr, QPointF(300, 300)));
+    const std::shared_ptr<TextLayer> text = clickedText();
     ASSERT_TRUE(text);
-    testutil::drainEvents();
-    view()->repaint();
-    testutil::drainEvents();
-    click(text->boundingBox()->center());
-    ASSERT_EQ(selector().selected, LayerList({text}));
     const std::vector<QString> asText = fields();
     ASSERT_EQ(asText, shown(*text->boundingBox()));
 
@@ -200,14 +205,8 @@ TEST_F(FieldsOnCanvas, ATextTurnedIntoAShapeShowsItsRealSizeAndPlace) {
 // The editor hides the text it stands in for; the fields go on showing the text, not an empty
 // selection (0.00 wide, at the board's corner).
 TEST_F(FieldsOnCanvas, ATextBeingEditedShowsItsSizeAndPlaceThroughAZoomAPanAndTheClose) {
-    LayerTextOperation op;
-    const std::shared_ptr<TextLayer> text = op.drawText(op.textDefaultData(nullptr, QPointF(300, 300)));
+    const std::shared_ptr<TextLayer> text = clickedText();
     ASSERT_TRUE(text);
-    testutil::drainEvents();
-    view()->repaint();
-    testutil::drainEvents();
-    click(text->boundingBox()->center());
-    ASSERT_EQ(selector().selected, LayerList({text}));
     const std::vector<QString> before = fields();
     ASSERT_EQ(before, shown(*text->boundingBox()));
 
