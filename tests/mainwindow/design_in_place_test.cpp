@@ -389,21 +389,26 @@ TEST_F(GestureInPlace, AMarqueeFromAPressThatLetsATextGo) {
     EXPECT_EQ(picked, LayerList{rectangle});
 }
 
-// The rectangle tool's press lets the picked text go: the bar goes, and the rectangle drawn runs
-// from the press to the release on the screen.
-TEST_F(GestureInPlace, ARectangleDrawnFromAPressThatLetsATextGo) {
+// The rectangle tool with a zoom of the wheel half way: the rectangle runs from where the press
+// was on the design, as the view now shows it, to the pointer.
+TEST_F(GestureInPlace, ARectangleDrawnWithAZoomHalfWay) {
     const auto [text, rectangle] = textAndRectangle();
     ASSERT_TRUE(text && rectangle);
-    pickByClick(text);
     const std::size_t before = designLayerCount();
     QTest::keyClick(controller->focusNode, Qt::Key_R);
     testutil::drainEvents();
-    const QPointF from = canvas()->mapToGlobal(QPoint(120, canvas()->height() - 220)), to = from + QPointF(150, 90);
-    dragOnScreen(from, to);
+    const QPointF from = canvas()->mapToGlobal(QPoint(120, canvas()->height() - 260)), to = from + QPointF(150, 90);
+    QPointF pressed;
+    dragOnScreen(from, to, [&] {
+        const QRectF was = onScreen(*Application::currentBoard()->boardLayerBounds());
+        wheel(true, 1);
+        const QRectF is = onScreen(*Application::currentBoard()->boardLayerBounds());
+        pressed = is.topLeft() + (from - was.topLeft()) * (is.width() / was.width());
+    });
     ASSERT_EQ(designLayerCount(), before + 1);
-    ASSERT_FALSE(board()->subToolBar());
     const LayerPtr drawn = Application::currentBoard()->selectProvider->selected.at(0);
-    expectNear(screenBounds(drawn), QRectF(from, to), "the rectangle drawn");
+    ASSERT_NE(pressed, from) << "the zoom moved the design";
+    expectNear(screenBounds(drawn), QRectF(pressed, to).normalized(), "the rectangle drawn");
 }
 
 }  // namespace designinplace
