@@ -2,8 +2,9 @@
 // operand's holes with: on concentric C shapes, fans of wedges sharing their first point, squares
 // in the walls and gaps of C shapes, nested squares, seeded nested shapes on a coarse lattice, and
 // seeded contours on a small lattice that cross, touch, repeat and start on each other's edges, the
-// search finds what testing every pair finds; and its work on C shapes and fans grows with the
-// contours, not with their pairs.
+// search, its sweep and its tree each find what testing every pair finds; the sweep answers where
+// no outlines cross or touch and declines where they do; and the work on C shapes and fans grows
+// with the contours, not with their pairs.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -231,26 +232,27 @@ void expectSameAsEveryPair(const Contours& cs, const std::vector<long>& parent, 
 struct NestingRow {
     std::string name;
     Contours contours;
+    bool sweeps;  // no outlines cross or touch
 };
 
 std::vector<NestingRow> rows() {
     std::vector<NestingRow> out;
-    out.push_back({"concentric_cs", concentricCs(300)});
-    out.push_back({"concentric_cs_facing_one_way", concentricCs(300, {0, 0}, 0)});
-    out.push_back({"concentric_cs_far_out", concentricCs(300, {1e6, -3e6})});
-    out.push_back({"crossing_cs", crossingCs(300)});
-    out.push_back({"fan", fan(400)});
-    out.push_back({"fan_of_unequal_wedges", fan(400, {0, 0}, true)});
-    out.push_back({"fan_far_out", fan(400, {-2e7, 5e6}, true)});
-    out.push_back({"cs_with_squares_in_walls_and_gaps", csWithSquares({0, 0})});
-    out.push_back({"cs_with_squares_far_out", csWithSquares({3e6, 3e6})});
-    out.push_back({"nested_squares", nestedSquares(60)});
+    out.push_back({"concentric_cs", concentricCs(300), true});
+    out.push_back({"concentric_cs_facing_one_way", concentricCs(300, {0, 0}, 0), true});
+    out.push_back({"concentric_cs_far_out", concentricCs(300, {1e6, -3e6}), true});
+    out.push_back({"crossing_cs", crossingCs(300), false});
+    out.push_back({"fan", fan(400), false});
+    out.push_back({"fan_of_unequal_wedges", fan(400, {0, 0}, true), false});
+    out.push_back({"fan_far_out", fan(400, {-2e7, 5e6}, true), false});
+    out.push_back({"cs_with_squares_in_walls_and_gaps", csWithSquares({0, 0}), true});
+    out.push_back({"cs_with_squares_far_out", csWithSquares({3e6, 3e6}), true});
+    out.push_back({"nested_squares", nestedSquares(60), true});
     Contours squaresAndFan = nestedSquares(60);
     squaresAndFan.add(fan(64, {0, 0}, true));
-    out.push_back({"nested_squares_across_a_fan", squaresAndFan});
-    for (unsigned seed : {1u, 2u, 3u}) out.push_back({"lattice_" + std::to_string(seed), latticeContours(seed, 400)});
-    for (unsigned seed : {4u, 5u, 6u}) out.push_back({"nested_shapes_" + std::to_string(seed), nestedShapes(seed, {0, 0})});
-    out.push_back({"nested_shapes_far_out", nestedShapes(7, {-5e5, 2e6})});
+    out.push_back({"nested_squares_across_a_fan", squaresAndFan, false});
+    for (unsigned seed : {1u, 2u, 3u}) out.push_back({"lattice_" + std::to_string(seed), latticeContours(seed, 400), false});
+    for (unsigned seed : {4u, 5u, 6u}) out.push_back({"nested_shapes_" + std::to_string(seed), nestedShapes(seed, {0, 0}), true});
+    out.push_back({"nested_shapes_far_out", nestedShapes(7, {-5e5, 2e6}), true});
     return out;
 }
 
@@ -263,10 +265,40 @@ class Nesting : public ::testing::TestWithParam<NestingRow> {};
 TEST_P(Nesting, FindsWhatTestingEveryPairFinds) {
     const Contours& cs = GetParam().contours;
     expectSameAsEveryPair(cs, pathops::enclosingContours(cs.shapes, cs.points), "the search");
+    expectSameAsEveryPair(cs, pathops::enclosingByTree(cs.shapes, cs.points), "the tree");
+    const std::optional<std::vector<long>> swept = pathops::enclosingBySweep(cs.shapes, cs.points);
+    EXPECT_EQ(swept.has_value(), GetParam().sweeps) << "the sweep answers where no outlines cross or touch";
+    if (swept) expectSameAsEveryPair(cs, *swept, "the sweep");
 }
 
 INSTANTIATE_TEST_SUITE_P(Path, Nesting, ::testing::ValuesIn(rows()),
                          [](const ::testing::TestParamInfo<NestingRow>& info) { return info.param.name; });
+
+// Outlines that meet leave the sweep nothing to go by: a corner on another outline's edge, two
+// outlines sharing a corner or an edge, an outline touching or crossing itself, and one running
+// back along its own edge.
+TEST(NestingSweep, DeclinesWhereOutlinesMeet) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<Vec2>> contours;
+    };
+    const Case cases[] = {
+        {"corner on an edge", {square(0, 0, 10), {{10, 5}, {12, 4}, {12, 6}}}},
+        {"corner on a level edge", {square(0, 0, 10), {{2, 2}, {5, 10}, {8, 2}}}},
+        {"shared corner", {square(0, 0, 10), square(10, 10, 5)}},
+        {"shared edge", {square(0, 0, 10), square(10, 0, 10)}},
+        {"crossing", {square(0, 0, 10), square(5, 5, 10)}},
+        {"figure eight", {{{0, 0}, {10, 10}, {10, 0}, {0, 10}}}},
+        {"touching itself", {{{0, 0}, {10, 0}, {10, 10}, {5, 0}, {0, 10}}}},
+        {"back along its edge", {{{0, 0}, {10, 0}, {5, 0}, {5, 5}}}},
+    };
+    for (const Case& c : cases) {
+        Contours cs;
+        for (const auto& pts : c.contours) cs.add(pts);
+        EXPECT_FALSE(pathops::enclosingBySweep(cs.shapes, cs.points).has_value()) << c.name;
+        expectSameAsEveryPair(cs, pathops::enclosingContours(cs.shapes, cs.points), c.name);
+    }
+}
 
 namespace {
 

@@ -319,8 +319,9 @@ private:
 // Contours are taken smallest first, each claiming the smaller ones not yet claimed that it holds,
 // found by their first points in a k-d tree: nested contours leave one point to find at each step,
 // and points no contour holds (in the gaps of C shapes, at the shared tip of a fan of wedges) are
-// passed over a part of the tree at a time.
-std::vector<long> searchTree(const std::vector<ContourShape>& shapes, const std::vector<Vec2>& points, size_t& work) {
+// passed over a part of the tree at a time. Gives up (nullopt) once `work` exceeds `budget`.
+std::optional<std::vector<long>> searchTree(const std::vector<ContourShape>& shapes, const std::vector<Vec2>& points,
+                                            size_t& work, size_t budget) {
     const size_t n = shapes.size();
     auto area = [&](size_t k) { return std::fabs(shapes[k].twice); };
     std::vector<size_t> order(n);
@@ -331,6 +332,7 @@ std::vector<long> searchTree(const std::vector<ContourShape>& shapes, const std:
     std::vector<long> parent(n, -1);
     std::vector<size_t> found;
     for (size_t o : order) {
+        if (work > budget) return std::nullopt;
         const ContourShape& s = shapes[o];
         found.clear();
         outline.reset(points.data() + s.begin, s.end - s.begin, s.lo, s.hi);
@@ -352,11 +354,23 @@ double nestingMargin(const std::vector<Vec2>& points) {
     return std::ldexp(largest, -40);
 }
 
-std::vector<long> enclosingContours(const std::vector<ContourShape>& shapes, const std::vector<Vec2>& points, size_t* steps) {
+std::vector<long> enclosingByTree(const std::vector<ContourShape>& shapes, const std::vector<Vec2>& points, size_t* steps) {
     size_t work = 0;
-    std::vector<long> parent = searchTree(shapes, points, work);
+    std::vector<long> parent = *searchTree(shapes, points, work, SIZE_MAX);
     if (steps) *steps += work;
     return parent;
+}
+
+// Letters, shapes side by side or nested cost the tree a few steps a point: the sweep, which costs
+// more there, runs only where the tree takes more than 16, as among concentric C shapes turned
+// every way.
+std::vector<long> enclosingContours(const std::vector<ContourShape>& shapes, const std::vector<Vec2>& points, size_t* steps) {
+    size_t work = 0;
+    std::optional<std::vector<long>> parent = searchTree(shapes, points, work, 16 * points.size());
+    if (!parent) parent = enclosingBySweep(shapes, points, &work);
+    if (!parent) parent = searchTree(shapes, points, work, SIZE_MAX);
+    if (steps) *steps += work;
+    return std::move(*parent);
 }
 
 }  // namespace pathops

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 namespace pathops {
@@ -22,11 +23,21 @@ struct ContourShape {
 
 // For each contour of `shapes` (whose points `points` holds), the one directly around it, or -1:
 // the smallest larger contour whose box holds its box and whose outline holds its first point
-// (even-odd); of larger ones of equal area, the one the area sort puts first. Each contour takes
-// those it holds from a tree of their first points, looking only at the parts of the tree its
-// outline passes close to. `steps`, where given, counts the edges and tree nodes looked at.
+// (even-odd); of larger ones of equal area, the one the area sort puts first. The work grows with
+// the contours, not with their pairs, where no outlines cross or touch (one sweep), and otherwise
+// with the contours and the points their outlines pass close to. `steps`, where given, counts the
+// edges and tree nodes looked at.
 std::vector<long> enclosingContours(const std::vector<ContourShape>& shapes, const std::vector<Vec2>& points,
                                     size_t* steps = nullptr);
+
+// The same by one sweep over the edges, where no two outlines, nor two parts of one, cross, touch
+// or come within nestingMargin of each other along a horizontal line; nullopt elsewhere, and where
+// a contour has fewer than three edges of some length.
+std::optional<std::vector<long>> enclosingBySweep(const std::vector<ContourShape>& shapes,
+                                                  const std::vector<Vec2>& points, size_t* steps = nullptr);
+// The same for any contours, each taking those it holds from a tree of their first points.
+std::vector<long> enclosingByTree(const std::vector<ContourShape>& shapes, const std::vector<Vec2>& points,
+                                  size_t* steps = nullptr);
 
 // A distance far beyond what the even-odd test may be off by at these points' coordinates (a few
 // units in the 53rd bit), and far below anything drawn.
