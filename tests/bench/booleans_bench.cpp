@@ -2,7 +2,9 @@
 // layers, beside the path facility's own pairwise fold and QPainterPath's on the same circles; the
 // weld of a line of text in five scripts with a bar across it, and of the same line at 12 units
 // beside a square 300,000 units away; and the split of one shape of 10,000 segments in 1,000 closed
-// contours, with its undo and redo. Run build/tests/bench/bench_booleans by hand.
+// contours, with its undo and redo; and the search for the contour around each contour that the
+// grid's checks find holes with, on concentric C shapes and on a fan of wedges sharing their first
+// point. Run build/tests/bench/bench_booleans by hand.
 #include <QApplication>
 #include <QFile>
 #include <QImage>
@@ -12,6 +14,7 @@
 #include <QWidget>
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <numbers>
 
 #include "app_board_scene.h"
 #include "core/application/application.h"
@@ -23,6 +26,7 @@
 #include "foundation/log/logger_manager.h"
 #include "graphic_plugin_ffi/graphic.h"
 #include "graphic_plugin_ffi/graphic_bindings.h"
+#include "platform/path/path_nesting.h"
 #include "platform/path/path_ops.h"
 
 namespace {
@@ -153,6 +157,69 @@ void BM_Split1000Contours(benchmark::State& state) {
     }
 }
 
+struct Contours {
+    std::vector<pathops::ContourShape> shapes;
+    std::vector<pathops::Vec2> points;
+
+    void add(const std::vector<pathops::Vec2>& pts) {
+        pathops::ContourShape s;
+        s.begin = points.size();
+        s.lo = s.hi = pts[0];
+        for (size_t i = 0; i < pts.size(); ++i) {
+            const pathops::Vec2 a = pts[i], b = pts[(i + 1) % pts.size()];
+            s.twice += (a.x - pts[0].x) * (b.y - pts[0].y) - (a.y - pts[0].y) * (b.x - pts[0].x);
+            s.lo = {std::min(s.lo.x, a.x), std::min(s.lo.y, a.y)};
+            s.hi = {std::max(s.hi.x, a.x), std::max(s.hi.y, a.y)};
+        }
+        points.insert(points.end(), pts.begin(), pts.end());
+        s.end = points.size();
+        shapes.push_back(s);
+    }
+};
+
+pathops::Vec2 polar(double r, double a) { return {r * std::cos(a), r * std::sin(a)}; }
+
+enum class Cs { turned, facingOneWay, crossing };
+
+// `n` C shapes about the origin, a unit apart, each a band half a unit wide in 50 points starting
+// at its gap: each one's box holds the first points of all those inside it, and its outline none of
+// them. Their corners lie on one grid of 27 angles, each C turned 5 steps from the one inside it or
+// all facing one way, so that they never cross; crossing ones are turned by 0.37 radians each,
+// and past a radius of 70 or so the chords of one cut those of the next.
+Contours concentricCs(int n, Cs kind) {
+    Contours out;
+    const double step = 2 * std::numbers::pi / 27, span = 2 * std::numbers::pi - 0.6;
+    const bool crossing = kind == Cs::crossing;
+    for (int k = 0; k < n; ++k) {
+        const double r = 4 + k, from = crossing ? 0.3 + 0.37 * k : step * (kind == Cs::turned ? (5 * k) % 27 : 0);
+        const double turn = crossing ? span / 24 : step;
+        std::vector<pathops::Vec2> pts;
+        for (int i = 0; i <= 24; ++i) pts.push_back(polar(r + 0.5, from + turn * i));
+        for (int i = 24; i >= 0; --i) pts.push_back(polar(r, from + turn * i));
+        out.add(pts);
+    }
+    return out;
+}
+
+// `n` wedges 10 long around the origin, each starting there: every one's box holds every first point.
+Contours wedgeFan(int n) {
+    Contours out;
+    for (int k = 0; k < n; ++k) {
+        std::vector<pathops::Vec2> pts{{0, 0}};
+        for (int i = 0; i <= 4; ++i) pts.push_back(polar(10, 2 * std::numbers::pi * (k + i / 4.0) / n));
+        out.add(pts);
+    }
+    return out;
+}
+
+// Arguments: 0 concentric C shapes turned every way, 1 all facing one way, 2 crossing their
+// neighbours, 3 a fan of wedges; the number of contours.
+void BM_HoleSearch(benchmark::State& state) {
+    const int n = int(state.range(1));
+    const Contours c = state.range(0) == 3 ? wedgeFan(n) : concentricCs(n, Cs(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(pathops::enclosingContours(c.shapes, c.points));
+}
+
 }  // namespace
 
 BENCHMARK(BM_Union200CirclesOnTheBoard)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
@@ -161,6 +228,7 @@ BENCHMARK(BM_Union200CirclesQPainterPath)->Unit(benchmark::kMillisecond)->UseRea
 BENCHMARK(BM_UniteText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Argument: 0 the split, 1 its undo, 2 its redo.
 BENCHMARK(BM_Split1000Contours)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_HoleSearch)->ArgsProduct({{0, 1, 2, 3}, {1000, 3000, 10000}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

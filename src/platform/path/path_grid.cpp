@@ -231,114 +231,15 @@ bool visiblyChanged(const Flat& f, const std::vector<size_t>& ids, double area, 
     return farthest > kVisibleShift * extent && swept > unseenMove(width, least) * length && swept > 2.0 * slack;
 }
 
-// Whether `q` lies inside the closed polyline `pts` (even-odd).
-bool inside(Vec2 q, const Vec2* pts, size_t n) {
-    bool in = false;
-    for (size_t i = 0, j = n - 1; i < n; j = i++) {
-        const Vec2 a = pts[i], b = pts[j];
-        if ((a.y > q.y) != (b.y > q.y) && q.x < a.x + (q.y - a.y) * (b.x - a.x) / (b.y - a.y)) in = !in;
-    }
-    return in;
-}
-
-// A k-d tree of points, each on or off, that finds the points on in a box without looking at
-// those far from it, however the points stand (side by side, in a column, in clusters).
-class PointTree {
-public:
-    explicit PointTree(const std::vector<Vec2>& points) : _nodes(points.size()), _slot(points.size()) {
-        for (size_t k = 0; k < points.size(); ++k) _nodes[k].p = points[k], _nodes[k].id = k;
-        build(0, _nodes.size(), 0);
-        for (size_t k = 0; k < _nodes.size(); ++k) _slot[_nodes[k].id] = k;
-    }
-
-    void set(size_t id, bool on) {
-        const size_t at = _slot[id];
-        if (_nodes[at].on == on) return;
-        _nodes[at].on = on;
-        for (size_t l = 0, r = _nodes.size();;) {
-            const size_t m = (l + r) / 2;
-            _nodes[m].live += on ? 1 : -1;
-            if (m == at) return;
-            if (at < m) r = m;
-            else l = m + 1;
-        }
-    }
-
-    // Appends the points on inside [lo, hi] to `out`.
-    void collect(Vec2 lo, Vec2 hi, std::vector<size_t>& out) const { collect(0, _nodes.size(), lo, hi, out); }
-
-private:
-    // The middle node of each range of _nodes is the root of the subtree the range holds.
-    struct Node {
-        Vec2 p, lo, hi;  // the point and its subtree's box
-        size_t id = 0;
-        long live = 0;  // points on in the subtree
-        bool on = false;
-    };
-    std::vector<Node> _nodes;
-    std::vector<size_t> _slot;  // each point's node
-
-    void build(size_t l, size_t r, int axis) {
-        if (l >= r) return;
-        const size_t m = (l + r) / 2;
-        std::nth_element(_nodes.begin() + long(l), _nodes.begin() + long(m), _nodes.begin() + long(r),
-                         [axis](const Node& a, const Node& b) { return axis == 0 ? a.p.x < b.p.x : a.p.y < b.p.y; });
-        build(l, m, 1 - axis);
-        build(m + 1, r, 1 - axis);
-        Node& n = _nodes[m];
-        n.lo = n.hi = n.p;
-        auto take = [&n](const Node& c) {
-            n.lo = {std::min(n.lo.x, c.lo.x), std::min(n.lo.y, c.lo.y)};
-            n.hi = {std::max(n.hi.x, c.hi.x), std::max(n.hi.y, c.hi.y)};
-        };
-        if (l < m) take(_nodes[(l + m) / 2]);
-        if (m + 1 < r) take(_nodes[(m + 1 + r) / 2]);
-    }
-
-    void collect(size_t l, size_t r, Vec2 lo, Vec2 hi, std::vector<size_t>& out) const {
-        if (l >= r) return;
-        const size_t m = (l + r) / 2;
-        const Node& n = _nodes[m];
-        if (n.live == 0 || n.hi.x < lo.x || n.lo.x > hi.x || n.hi.y < lo.y || n.lo.y > hi.y) return;
-        if (n.on && n.p.x >= lo.x && n.p.x <= hi.x && n.p.y >= lo.y && n.p.y <= hi.y) out.push_back(n.id);
-        collect(l, m, lo, hi, out);
-        collect(m + 1, r, lo, hi, out);
-    }
-};
-
-// The holes of each contour: the contours directly inside it that its filling leaves empty. The
-// contour directly around a contour is the smallest larger one whose box holds its box and whose
-// outline holds its first point. Contours are taken smallest first, each claiming the smaller ones
-// not yet claimed that it holds, found by their first points in a k-d tree, so that the search
-// grows with the contours and not with their pairs, however they stand (side by side, nested).
+// The holes of each contour: the contours directly inside it that its filling leaves empty.
 std::vector<std::vector<size_t>> holesOf(const Flat& f, PathFillType fill) {
     const size_t n = f.shapes.size();
-    auto area = [&](size_t k) { return std::fabs(f.shapes[k].twice); };
+    const std::vector<long> parent = enclosingContours(f.shapes, f.points);
+    // The winding inside each, outer contours first: the contour around one is larger than it.
     std::vector<size_t> order(n);
-    std::vector<Vec2> firsts(n);
-    for (size_t k = 0; k < n; ++k) {
-        order[k] = k;
-        firsts[k] = f.points[f.shapes[k].begin];
-    }
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return area(a) < area(b); });
-    PointTree open(firsts);
-    std::vector<long> parent(n, -1);
-    std::vector<size_t> found;
-    for (size_t o : order) {
-        const ContourShape& s = f.shapes[o];
-        found.clear();
-        open.collect(s.lo, s.hi, found);
-        for (size_t c : found) {
-            const ContourShape& t = f.shapes[c];
-            if (area(c) < area(o) && t.lo.x >= s.lo.x && t.lo.y >= s.lo.y && t.hi.x <= s.hi.x && t.hi.y <= s.hi.y &&
-                inside(firsts[c], f.points.data() + s.begin, s.end - s.begin)) {
-                parent[c] = long(o);
-                open.set(c, false);
-            }
-        }
-        open.set(o, true);
-    }
-    // The winding inside each, outer contours first.
+    for (size_t k = 0; k < n; ++k) order[k] = k;
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return std::fabs(f.shapes[a].twice) < std::fabs(f.shapes[b].twice); });
     std::vector<int> winding(n, 0);
     for (size_t i = n; i-- > 0;) {
         const size_t k = order[i];

@@ -3,6 +3,7 @@
 // it to float points (private to the path facility: only its own .cpp files include this).
 #include "platform/path/path.h"
 #include "platform/path/path_geometry.h"
+#include "platform/path/path_nesting.h"
 
 #include <QRectF>
 #include <clipper.hpp>
@@ -90,15 +91,6 @@ inline PathPoint floatPoint(const ClipperLib::IntPoint& q, const Grid& g) {
 }
 // Whether the grid holds points more finely than floats do.
 inline bool finerThanFloat(const Grid& g) { return g.scale * g.floatStep > 1.0; }
-
-// A contour that rounding to the grid may visibly change: its points (Flat::points[begin, end)),
-// twice its signed area, its outline length and its box.
-struct ContourShape {
-    size_t begin = 0, end = 0;
-    double twice = 0, length = 0;
-    Vec2 lo, hi;
-    double extent() const { return std::max(hi.x - lo.x, hi.y - lo.y); }
-};
 
 // The flattened contours of one operand on the grid.
 struct Flat {
