@@ -717,6 +717,12 @@ void unchanged(HeldKeyTest& t) {
     EXPECT_EQ(t.sessionSwitches, 0);
 }
 
+// The same layers and the same tool: a key let go may have looked up the keys held (a nudge).
+void sameLayersAndTool(HeldKeyTest& t) {
+    EXPECT_EQ(t.design().layers, t.before.layers);
+    EXPECT_EQ(t.sessionSwitches, 0);
+}
+
 // The selection copied `times` times over, each copy a new layer.
 std::function<void(HeldKeyTest&)> duplicated(std::size_t times) {
     return [times](HeldKeyTest& t) {
@@ -861,6 +867,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {Qt::Key_R, Qt::Key_T},
                    textsAdded(1),
                    1, 0, Repeats::unmarked, true, {Qt::Key_R}},
+        // Shift over a list goes to the shortcuts; Down, which the list keeps, goes on scrolling it
+        // when Shift comes up, whatever that runs.
+        HeldKeyRow{"DownGoesOnScrollingAListWhenShiftHeldWithItComesUp",
+                   [](HeldKeyTest& t) { return listOf(HeldKeyTest::materials(t.shownView()->designPage())); },
+                   {Qt::Key_Shift, Qt::Key_Down},
+                   sameLayersAndTool,
+                   1 + kRepeats, 1 + kRepeats, Repeats::marked, false, {Qt::Key_Shift}},
         HeldKeyRow{"TLeftHeldWhenRComesUpAddsOneTextWithMarkedRepeats",
                    [](HeldKeyTest& t) { return listOf(HeldKeyTest::materials(t.shownView()->designPage())); },
                    {Qt::Key_R, Qt::Key_T},

@@ -21,6 +21,7 @@
 #include "core/event/canvas_event.h"
 #include "core/event/event_dispatcher.h"
 #include "core/event/event_translate.h"
+#include "core/event/hardware_event.h"
 #include "core/event/layer_tool_event.h"
 #include "core/event/user_interface_event.h"
 #include "core/painting_board/output_board.h"
@@ -402,7 +403,7 @@ bool MainWindowController::routeKey(QObject* watched, QKeyEvent* event) {
     if (event->type() == QEvent::KeyRelease) {
         // The release reaches the control at once (a button clicks when Space comes up); the
         // shortcuts wait to know that it was one, unless it carries no time to pair by.
-        _release = {std::unique_ptr<QKeyEvent>(event->clone()), toShortcuts, reach, isSpent(*event), false,
+        _release = {std::unique_ptr<QKeyEvent>(event->clone()), toShortcuts, reach, heldAs(*event), false,
                     ++_releaseSerial};
         if (event->timestamp() == 0) {
             settleRelease();
@@ -420,7 +421,7 @@ bool MainWindowController::routeKey(QObject* watched, QKeyEvent* event) {
     // A command that ran on a press is the key's one action: the control does not act on it as
     // well (a list's search by letter, a button's focus move with the arrows).
     const bool ran = toShortcuts && keyTranslator(event, reach);
-    _heldKeys.append({event->key(), event->nativeScanCode(), ran});
+    _heldKeys.append({event->key(), event->nativeScanCode(), toShortcuts, ran});
     return ran;
 }
 
@@ -433,7 +434,9 @@ bool MainWindowController::takesBackRelease(const QKeyEvent& press) {
     Release release = std::move(_release);
     _release = {};
     // The press came after its release went through: the key is held again as it was.
-    if (release.settled) _heldKeys.append({press.key(), press.nativeScanCode(), release.wasSpent});
+    if (release.settled) {
+        _heldKeys.append({press.key(), press.nativeScanCode(), release.held.toShortcuts, release.held.spent});
+    }
     // The window's key set let the key go at the release; the shortcuts take it in again without
     // acting (a spent key's press reaches nothing else).
     if (release.toShortcuts) keyTranslator(&press, ShortcutReach::none);
@@ -445,10 +448,21 @@ void MainWindowController::settleRelease() {
     _release.settled = true;
     const QKeyEvent& up = *_release.event;
     letGo(up);
-    if (!_release.toShortcuts || !keyTranslator(&up, _release.reach)) return;
+    if (!_release.toShortcuts) return;
+    const ModifiersDispatcher::EventPtr ran = keyTranslator(&up, _release.reach);
+    // No key is held any more: that is no key's action.
+    if (!ran || dynamic_cast<const KeyboardResetEvent*>(ran.get())) return;
     // A command that ran on a release (R let go from R+T gives T) is the action of the keys still
-    // held: their repeats reach nobody either.
-    for (HeldKey& k : _heldKeys) k.spent = true;
+    // held at the shortcuts: their repeats reach nobody either. A key a control kept goes on
+    // acting there (a list scrolled with Shift+Down goes on with Down).
+    for (HeldKey& k : _heldKeys) k.spent = k.spent || k.toShortcuts;
+}
+
+MainWindowController::HeldKey MainWindowController::heldAs(const QKeyEvent& event) const {
+    for (const HeldKey& k : _heldKeys) {
+        if (sameKey(k.key, k.scanCode, event)) return k;
+    }
+    return {event.key(), event.nativeScanCode(), false, false};
 }
 
 bool MainWindowController::isSpent(const QKeyEvent& event) const {
