@@ -578,6 +578,38 @@ TEST_F(KeyOwnerTest, KeysWithoutCtrlAreLookedUpAgainWhenOneComesUp) {
     timed.up(Qt::Key_T);
 }
 
+TEST_F(KeyOwnerTest, AHeldSpaceKeepsTheHandToolThroughRepeatsWhosePressComesLate) {
+    // The release of each repeat goes through before its press comes: for a moment no key is
+    // held, which ends the hand tool, until the press shows Space held all along.
+    QWidget* surface = canvas();
+    const QPoint at = surface->rect().topLeft() + QPoint(200, 100);  // clear of the shapes
+    Keyboard keyboard(window.get(), Repeats::late, true);
+    keyboard.down(Qt::Key_Space);
+    QTest::mousePress(surface, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(app->currentSessionType<CanvasDragSession>());
+    const DesignState before = design();
+    constexpr int kStep = 20;
+    for (int i = 1; i <= 3; ++i) {
+        keyboard.repeat(Qt::Key_Space);
+        EXPECT_TRUE(app->currentSessionType<CanvasDragSession>()) << "the hand tool after repeat " << i;
+        QTest::mouseMove(surface, at - QPoint(kStep * i, 0));
+    }
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, at - QPoint(3 * kStep, 0));
+    keyboard.up(Qt::Key_Space);
+    Keyboard::settle();
+
+    const DesignState after = design();
+    EXPECT_EQ(after.selected, before.selected) << "the drag drew no marquee";
+    ASSERT_EQ(after.bounds.size(), before.bounds.size());
+    for (std::size_t i = 0; i < after.bounds.size(); ++i) {
+        // The whole design follows the hand, a whole pixel at a time; a marquee leaves it in place.
+        const QPointF moved = after.bounds[i].topLeft() - before.bounds[i].topLeft();
+        EXPECT_NEAR(moved.x(), -3 * kStep, 0.5) << "layer " << i;
+        EXPECT_NEAR(moved.y(), 0, 0.5) << "layer " << i;
+    }
+    EXPECT_TRUE(app->isSelectSession()) << "the hand tool lasts one drag";
+}
+
 // ---- a held key acts once: its repeats go where its press went ----------------------------------
 
 // Counts the presses of one key, repeats included, that reach a widget itself.

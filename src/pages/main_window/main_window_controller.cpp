@@ -403,7 +403,7 @@ bool MainWindowController::routeKey(QObject* watched, QKeyEvent* event) {
     if (event->type() == QEvent::KeyRelease) {
         // The release reaches the control at once (a button clicks when Space comes up); the
         // shortcuts wait to know that it was one, unless it carries no time to pair by.
-        _release = {std::unique_ptr<QKeyEvent>(event->clone()), toShortcuts, reach, heldAs(*event), false,
+        _release = {std::unique_ptr<QKeyEvent>(event->clone()), toShortcuts, reach, heldAs(*event), false, {}, {},
                     ++_releaseSerial};
         if (event->timestamp() == 0) {
             settleRelease();
@@ -440,6 +440,12 @@ bool MainWindowController::takesBackRelease(const QKeyEvent& press) {
     // The window's key set let the key go at the release; the shortcuts take it in again without
     // acting (a spent key's press reaches nothing else).
     if (release.toShortcuts) keyTranslator(&press, ShortcutReach::none);
+    // The key was never let go: the tool it held keeps on, unless something else has replaced the
+    // reset's meanwhile.
+    Application* app = Application::instance();
+    if (app && release.endedTool && app->sessionPtr() == release.resetTool.lock()) {
+        app->setSessionCategory(release.endedTool);
+    }
     return true;
 }
 
@@ -449,9 +455,19 @@ void MainWindowController::settleRelease() {
     const QKeyEvent& up = *_release.event;
     letGo(up);
     if (!_release.toShortcuts) return;
+    Application* app = Application::instance();
+    const std::shared_ptr<UserInterfaceSession> before = app ? app->sessionPtr() : nullptr;
     const ModifiersDispatcher::EventPtr ran = keyTranslator(&up, _release.reach);
-    // No key is held any more: that is no key's action.
-    if (!ran || dynamic_cast<const KeyboardResetEvent*>(ran.get())) return;
+    if (!ran) return;
+    if (dynamic_cast<const KeyboardResetEvent*>(ran.get())) {
+        // No key is held any more: that is no key's action. It may have ended the hand tool of a
+        // key held on, whose press comes after this release.
+        if (app && app->sessionPtr() != before) {
+            _release.endedTool = before;
+            _release.resetTool = app->sessionPtr();
+        }
+        return;
+    }
     // A command that ran on a release (R let go from R+T gives T) is the action of the keys still
     // held at the shortcuts: their repeats reach nobody either. A key a control kept goes on
     // acting there (a list scrolled with Shift+Down goes on with Down).

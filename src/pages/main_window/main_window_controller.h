@@ -152,6 +152,10 @@ private:
         ShortcutReach reach = ShortcutReach::all;
         HeldKey held{};        // the key as it was held when it came up
         bool settled = false;  // it went through: a press of its pair must hold the key again
+        // The tool that the keyboard reset run on this release ended (the hand tool), and the one
+        // it put in its place: a press of its pair brings the first back while the second lasts.
+        std::shared_ptr<UserInterfaceSession> endedTool;
+        std::weak_ptr<UserInterfaceSession> resetTool;
         int serial = 0;
     };
     // The record of the key of `event`, or one of a key that went down unseen.
