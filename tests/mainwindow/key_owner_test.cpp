@@ -11,6 +11,7 @@
 #include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QTimer>
+#include <qpa/qwindowsysteminterface.h>
 #include <algorithm>
 #include <functional>
 #include <ostream>
@@ -381,11 +382,12 @@ enum class Repeats {
     marked,    // both marked as repeats (the events carry no time, as other tests send them)
     unmarked,  // unmarked, the press right behind the release
     late,      // unmarked, the press coming after the release went through
-    busy,      // unmarked, the app busy past that time while the press waited in the queue
+    busy,      // unmarked, the app busy past that time while the press waited in the window system's
+               // queue; every key of the keyboard comes through that queue, as X11's do
 };
 
-// Keys going down and coming up one at a time, to the focused widget of the window, each event
-// carrying the modifiers held after it. Past `marked`, every event carries a time stamp, a
+// Keys going down and coming up one at a time, to the focused widget of the window (through the
+// window itself when `busy`), each event carrying the modifiers held after it. Past `marked`, every event carries a time stamp, a
 // millisecond after the one before (the two of a repeat share one).
 class Keyboard {
 public:
@@ -406,8 +408,8 @@ public:
         switch (_repeats) {
         case Repeats::late: settle(); break;
         case Repeats::busy: {
-            // The press queues up while the app works past the route's wait for it.
-            QMetaObject::invokeMethod(qApp, [this, key, time] { deliver(true, key, false, time); }, Qt::QueuedConnection);
+            // The press queues up behind the release while the app works past the route's wait.
+            post(true, key, time);
             QElapsedTimer work;
             work.start();
             while (work.elapsed() <= 2 * MainWindowController::kReleaseSettleMs) {
@@ -462,11 +464,14 @@ private:
         testutil::drainEvents();
     }
     void deliver(bool press, Qt::Key key, bool repeat, ulong time) {
+        if (_repeats == Repeats::busy) {
+            post(press, key, time);
+            QWindowSystemInterface::flushWindowSystemEvents();
+            return;
+        }
         if (press) _held |= flagOf(key);
         else if (!repeat) _held &= ~flagOf(key);
-        // Without Ctrl a letter types itself: a list looks its items up by it.
-        const char ascii = _held & Qt::ControlModifier ? 0 : QTest::keyToAscii(key);
-        const QString text = ascii ? QString(QChar::fromLatin1(ascii)) : QString();
+        const QString text = textOf(key);
         QWidget* target = KeyOwnerTest::keyTarget(_window);
         if (time == 0 && !_scanCodes) {
             QTest::simulateEvent(target, press, key, _held, text, repeat);
@@ -479,6 +484,20 @@ private:
         e.setTimestamp(time);
         QSpontaneKeyEvent::setSpontaneous(&e);
         QApplication::sendEvent(target, &e);
+    }
+    // Queues the key for the window as X11 input comes: the window system's queue, handled at the
+    // event loop's turn for it, the window then handing the key to its focused widget.
+    void post(bool press, Qt::Key key, ulong time) {
+        if (press) _held |= flagOf(key);
+        else _held &= ~flagOf(key);
+        QWindowSystemInterface::handleExtendedKeyEvent(_window->windowHandle(), time,
+                                                       press ? QEvent::KeyPress : QEvent::KeyRelease, key, _held,
+                                                       _scanCodes ? scanCodeOf(key) : 0, 0, 0, textOf(key));
+    }
+    // Without Ctrl a letter types itself: a list looks its items up by it.
+    QString textOf(Qt::Key key) const {
+        const char ascii = _held & Qt::ControlModifier ? 0 : QTest::keyToAscii(key);
+        return ascii ? QString(QChar::fromLatin1(ascii)) : QString();
     }
     QWidget* _window;
     Repeats _repeats;
@@ -906,6 +925,11 @@ INSTANTIATE_TEST_SUITE_P(
                    {Qt::Key_Shift, Qt::Key_Down},
                    sameLayersAndTool,
                    1 + kRepeats, 1 + kRepeats, Repeats::marked, false, {Qt::Key_Shift}},
+        HeldKeyRow{"DownGoesOnScrollingAListWhenShiftHeldWithItComesUpWhileTheAppIsBusy",
+                   [](HeldKeyTest& t) { return listOf(HeldKeyTest::materials(t.shownView()->designPage())); },
+                   {Qt::Key_Shift, Qt::Key_Down},
+                   sameLayersAndTool,
+                   1 + kRepeats, 1 + kRepeats, Repeats::busy, true, {Qt::Key_Shift}},
         HeldKeyRow{"TLeftHeldWhenRComesUpAddsOneTextWithMarkedRepeats",
                    [](HeldKeyTest& t) { return listOf(HeldKeyTest::materials(t.shownView()->designPage())); },
                    {Qt::Key_R, Qt::Key_T},

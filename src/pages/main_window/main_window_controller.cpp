@@ -302,7 +302,17 @@ bool MainWindowController::keysBlockedBySession() const {
 bool MainWindowController::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress:
-    case QEvent::KeyRelease: return routeKey(watched, static_cast<QKeyEvent*>(event));
+    case QEvent::KeyRelease: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // Input from the window system reaches the window before its focused widget, and the
+        // window's set of held keys takes it in there: a release still waiting for its pair goes
+        // to the shortcuts first, with the keys held as it left them.
+        if (watched->isWindowType()) {
+            if (!completesRepeat(*key)) settleRelease();
+            return false;
+        }
+        return routeKey(watched, key);
+    }
     case QEvent::MouseButtonPress: routePress(watched); break;
     default: break;
     }
@@ -425,12 +435,14 @@ bool MainWindowController::routeKey(QObject* watched, QKeyEvent* event) {
     return ran;
 }
 
-bool MainWindowController::takesBackRelease(const QKeyEvent& press) {
+bool MainWindowController::completesRepeat(const QKeyEvent& press) const {
     const QKeyEvent* up = _release.event.get();
-    if (!up || press.type() != QEvent::KeyPress || press.isAutoRepeat() || press.timestamp() == 0 ||
-        press.timestamp() != up->timestamp() || !sameKey(up->key(), up->nativeScanCode(), press)) {
-        return false;
-    }
+    return up && press.type() == QEvent::KeyPress && !press.isAutoRepeat() && press.timestamp() != 0 &&
+           press.timestamp() == up->timestamp() && sameKey(up->key(), up->nativeScanCode(), press);
+}
+
+bool MainWindowController::takesBackRelease(const QKeyEvent& press) {
+    if (!completesRepeat(press)) return false;
     Release release = std::move(_release);
     _release = {};
     // The press came after its release went through: the key is held again as it was.

@@ -117,8 +117,11 @@ private:
     // True when the key event goes no further: a press that ran a command at the shortcuts, and
     // the repeats of that key while it is held.
     bool routeKey(QObject* watched, QKeyEvent* event);
-    // Whether the press completes a repeat with the release before it (the same key with the same
-    // time stamp): the key is held again as it was, and the press is a repeat.
+    // Whether the press completes a repeat with the release before it: the same key with the same
+    // time stamp.
+    bool completesRepeat(const QKeyEvent& press) const;
+    // Whether the press completes a repeat: the key is held again as it was, and the press is a
+    // repeat.
     bool takesBackRelease(const QKeyEvent& press);
     // The release waiting for its pair goes to the shortcuts now.
     void settleRelease();
