@@ -2,7 +2,9 @@
 // never both, and the design only while its page is the one in view. Keys go to the real widgets
 // as the keyboard sends them.
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QListWidget>
 #include <QKeySequence>
 #include <QPromise>
@@ -11,6 +13,7 @@
 #include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
 #include <algorithm>
 #include <functional>
@@ -28,6 +31,8 @@
 #include "core/provider/layer_provider.h"
 #include "core/provider/select_provider.h"
 #include "main_window_fixture.h"
+#include "pages/canvas_design/basic_tool_bar/basic_tool_bar_widget.h"
+#include "pages/canvas_design/design_shell/design_shell_widget.h"
 #include "pages/main_window/main_window_widget.h"
 #include "pages/material/material_new_all_controller.h"
 #include "pages/material/material_new_all_widget.h"
@@ -278,6 +283,83 @@ TEST_F(KeyOwnerTest, SpaceOnAFocusedButtonClicksItAsItComesUp) {
     press(Qt::Key_Space);
     EXPECT_EQ(clicks.count(), 2);
 }
+
+// ---- the arrows after the file dialog, however it was opened and closed ------------------------
+
+// The file picker behind Upload and Ctrl+I: Qt's file dialog over the window, which answers no
+// file however it closes.
+struct DialogPicker {
+    QPointer<QFileDialog> dialog;
+    DialogPicker(QWidget* window, const QString& folder) {
+        LayerCommonOperation::setFilePicker([this, window, folder](const QStringList&) {
+            auto promise = std::make_shared<QPromise<std::optional<QString>>>();
+            promise->start();
+            auto* d = new QFileDialog(window, QString(), folder);
+            d->setOption(QFileDialog::DontUseNativeDialog);
+            d->setAttribute(Qt::WA_DeleteOnClose);
+            QObject::connect(d, &QFileDialog::finished, d, [promise] {
+                promise->addResult(std::nullopt);
+                promise->finish();
+            });
+            d->open();
+            dialog = d;
+            return promise->future();
+        });
+    }
+    ~DialogPicker() { LayerCommonOperation::setFilePicker(nullptr); }
+};
+
+struct FileDialogRow {
+    const char* name;
+    bool fromLeftBar;  // the left tool bar's Upload, else Ctrl+I
+    bool escape;       // closed with Escape, else with its Cancel button
+};
+void PrintTo(const FileDialogRow& row, std::ostream* os) { *os << row.name; }
+
+class FileDialogTest : public KeyOwnerTest, public ::testing::WithParamInterface<FileDialogRow> {};
+
+TEST_P(FileDialogTest, AnArrowNudgesTheSelectionOnceTheDialogHasClosed) {
+    const FileDialogRow& row = GetParam();
+    DialogPicker picker(window.get(), dir.path());
+    // Keys as the window system gives them: to the window, which hands them to its focused widget.
+    QWindow* handle = window->windowHandle();
+    if (row.fromLeftBar) {
+        BasicToolBarWidget* bar = view->designPage()->findChild<DesignShellWidget*>()->leftToolBar();
+        QWidget* upload = bar->item(LeftToolBarAction::upload);
+        QTest::mouseClick(upload, Qt::LeftButton, {}, upload->rect().center());
+    } else {
+        QTest::keyClick(handle, Qt::Key_I, Qt::ControlModifier);
+    }
+    ASSERT_TRUE(testutil::waitUntil([&] { return picker.dialog && picker.dialog->isVisible(); }));
+    if (row.escape) {
+        QTest::keyClick(picker.dialog->windowHandle(), Qt::Key_Escape);
+    } else {
+        QAbstractButton* cancel = picker.dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel);
+        QTest::mouseClick(cancel, Qt::LeftButton, {}, cancel->rect().center());
+    }
+    ASSERT_TRUE(testutil::waitUntil([&] { return !LayerCommonOperation::isPicking(); }));
+    testutil::drainEvents();
+
+    // With no window manager to hand the keyboard back, the window is not made active again, but
+    // the window system gives it the keys all the same.
+    const DesignState before = design();
+    QTest::keyClick(handle, Qt::Key_Right);
+    testutil::drainEvents();
+    const DesignState after = design();
+    ASSERT_EQ(after.bounds.size(), before.bounds.size());
+    for (std::size_t i = 0; i < after.bounds.size(); ++i) {
+        // A nudge is a whole step; half of one is far above the float error of the bounds.
+        EXPECT_NEAR(after.bounds[i].left() - before.bounds[i].left(), 1, 0.5) << "layer " << i;
+        EXPECT_NEAR(after.bounds[i].top(), before.bounds[i].top(), 0.5) << "layer " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Openers, FileDialogTest,
+                         ::testing::Values(FileDialogRow{"LeftBarUploadThenEscape", true, true},
+                                           FileDialogRow{"LeftBarUploadThenCancel", true, false},
+                                           FileDialogRow{"CtrlIThenEscape", false, true},
+                                           FileDialogRow{"CtrlIThenCancel", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the library and the cloud space: the design's shortcuts do nothing, quitting still works ----
 

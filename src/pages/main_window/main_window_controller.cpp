@@ -390,7 +390,9 @@ bool sameKey(int key, quint32 scanCode, const QKeyEvent& event) {
 bool MainWindowController::routeKey(QObject* watched, QKeyEvent* event) {
     if (!focusNode || !watched->isWidgetType()) return false;
     auto* w = static_cast<QWidget*>(watched);
-    QWidget* focus = QApplication::focusWidget();
+    // The window's own focused widget: the window hands it the keys also while the application
+    // has no focus, as after a dialog closed with no window manager handing the keyboard back.
+    QWidget* focus = w->window()->focusWidget();
     // An application filter sees a key event again for every parent it propagates to: only its
     // first receiver counts, the focused widget (the window when nothing has the focus).
     if (focus ? w != focus : !w->isWindow()) return false;
