@@ -7,6 +7,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins libqt6opengl6-dev
   libqt6svgwidgets6 qt6-qpa-plugins libgl-dev
   qt6-translations-l10n  # Qt's own texts (file and print dialogs, context menus) in the twelve languages
+  qt6-base-private-dev  # test-only: keys queued as the window system queues them
   nlohmann-json3-dev libsqlite3-dev libmpv-dev libssl-dev libsecret-1-dev
   libharfbuzz-dev libfreetype-dev libfontconfig-dev libpugixml-dev
   libicu-dev  # the text layout's grapheme clusters, default ignorables and reading order

@@ -2,7 +2,9 @@
 // never both, and the design only while its page is the one in view. Keys go to the real widgets
 // as the keyboard sends them.
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QListWidget>
 #include <QKeySequence>
 #include <QPromise>
@@ -11,6 +13,8 @@
 #include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 #include <algorithm>
 #include <functional>
 #include <ostream>
@@ -27,6 +31,8 @@
 #include "core/provider/layer_provider.h"
 #include "core/provider/select_provider.h"
 #include "main_window_fixture.h"
+#include "pages/canvas_design/basic_tool_bar/basic_tool_bar_widget.h"
+#include "pages/canvas_design/design_shell/design_shell_widget.h"
 #include "pages/main_window/main_window_widget.h"
 #include "pages/material/material_new_all_controller.h"
 #include "pages/material/material_new_all_widget.h"
@@ -278,6 +284,83 @@ TEST_F(KeyOwnerTest, SpaceOnAFocusedButtonClicksItAsItComesUp) {
     EXPECT_EQ(clicks.count(), 2);
 }
 
+// ---- the arrows after the file dialog, however it was opened and closed ------------------------
+
+// The file picker behind Upload and Ctrl+I: Qt's file dialog over the window, which answers no
+// file however it closes.
+struct DialogPicker {
+    QPointer<QFileDialog> dialog;
+    DialogPicker(QWidget* window, const QString& folder) {
+        LayerCommonOperation::setFilePicker([this, window, folder](const QStringList&) {
+            auto promise = std::make_shared<QPromise<std::optional<QString>>>();
+            promise->start();
+            auto* d = new QFileDialog(window, QString(), folder);
+            d->setOption(QFileDialog::DontUseNativeDialog);
+            d->setAttribute(Qt::WA_DeleteOnClose);
+            QObject::connect(d, &QFileDialog::finished, d, [promise] {
+                promise->addResult(std::nullopt);
+                promise->finish();
+            });
+            d->open();
+            dialog = d;
+            return promise->future();
+        });
+    }
+    ~DialogPicker() { LayerCommonOperation::setFilePicker(nullptr); }
+};
+
+struct FileDialogRow {
+    const char* name;
+    bool fromLeftBar;  // the left tool bar's Upload, else Ctrl+I
+    bool escape;       // closed with Escape, else with its Cancel button
+};
+void PrintTo(const FileDialogRow& row, std::ostream* os) { *os << row.name; }
+
+class FileDialogTest : public KeyOwnerTest, public ::testing::WithParamInterface<FileDialogRow> {};
+
+TEST_P(FileDialogTest, AnArrowNudgesTheSelectionOnceTheDialogHasClosed) {
+    const FileDialogRow& row = GetParam();
+    DialogPicker picker(window.get(), dir.path());
+    // Keys as the window system gives them: to the window, which hands them to its focused widget.
+    QWindow* handle = window->windowHandle();
+    if (row.fromLeftBar) {
+        BasicToolBarWidget* bar = view->designPage()->findChild<DesignShellWidget*>()->leftToolBar();
+        QWidget* upload = bar->item(LeftToolBarAction::upload);
+        QTest::mouseClick(upload, Qt::LeftButton, {}, upload->rect().center());
+    } else {
+        QTest::keyClick(handle, Qt::Key_I, Qt::ControlModifier);
+    }
+    ASSERT_TRUE(testutil::waitUntil([&] { return picker.dialog && picker.dialog->isVisible(); }));
+    if (row.escape) {
+        QTest::keyClick(picker.dialog->windowHandle(), Qt::Key_Escape);
+    } else {
+        QAbstractButton* cancel = picker.dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel);
+        QTest::mouseClick(cancel, Qt::LeftButton, {}, cancel->rect().center());
+    }
+    ASSERT_TRUE(testutil::waitUntil([&] { return !LayerCommonOperation::isPicking(); }));
+    testutil::drainEvents();
+
+    // With no window manager to hand the keyboard back, the window is not made active again, but
+    // the window system gives it the keys all the same.
+    const DesignState before = design();
+    QTest::keyClick(handle, Qt::Key_Right);
+    testutil::drainEvents();
+    const DesignState after = design();
+    ASSERT_EQ(after.bounds.size(), before.bounds.size());
+    for (std::size_t i = 0; i < after.bounds.size(); ++i) {
+        // A nudge is a whole step; half of one is far above the float error of the bounds.
+        EXPECT_NEAR(after.bounds[i].left() - before.bounds[i].left(), 1, 0.5) << "layer " << i;
+        EXPECT_NEAR(after.bounds[i].top(), before.bounds[i].top(), 0.5) << "layer " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Openers, FileDialogTest,
+                         ::testing::Values(FileDialogRow{"LeftBarUploadThenEscape", true, true},
+                                           FileDialogRow{"LeftBarUploadThenCancel", true, false},
+                                           FileDialogRow{"CtrlIThenEscape", false, true},
+                                           FileDialogRow{"CtrlIThenCancel", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- the library and the cloud space: the design's shortcuts do nothing, quitting still works ----
 
 struct Chord {
@@ -381,11 +464,12 @@ enum class Repeats {
     marked,    // both marked as repeats (the events carry no time, as other tests send them)
     unmarked,  // unmarked, the press right behind the release
     late,      // unmarked, the press coming after the release went through
-    busy,      // unmarked, the app busy past that time while the press waited in the queue
+    busy,      // unmarked, the app busy past that time while the press waited in the window system's
+               // queue; every key of the keyboard comes through that queue, as X11's do
 };
 
-// Keys going down and coming up one at a time, to the focused widget of the window, each event
-// carrying the modifiers held after it. Past `marked`, every event carries a time stamp, a
+// Keys going down and coming up one at a time, to the focused widget of the window (through the
+// window itself when `busy`), each event carrying the modifiers held after it. Past `marked`, every event carries a time stamp, a
 // millisecond after the one before (the two of a repeat share one).
 class Keyboard {
 public:
@@ -406,8 +490,8 @@ public:
         switch (_repeats) {
         case Repeats::late: settle(); break;
         case Repeats::busy: {
-            // The press queues up while the app works past the route's wait for it.
-            QMetaObject::invokeMethod(qApp, [this, key, time] { deliver(true, key, false, time); }, Qt::QueuedConnection);
+            // The press queues up behind the release while the app works past the route's wait.
+            post(true, key, time);
             QElapsedTimer work;
             work.start();
             while (work.elapsed() <= 2 * MainWindowController::kReleaseSettleMs) {
@@ -462,11 +546,14 @@ private:
         testutil::drainEvents();
     }
     void deliver(bool press, Qt::Key key, bool repeat, ulong time) {
+        if (_repeats == Repeats::busy) {
+            post(press, key, time);
+            QWindowSystemInterface::flushWindowSystemEvents();
+            return;
+        }
         if (press) _held |= flagOf(key);
         else if (!repeat) _held &= ~flagOf(key);
-        // Without Ctrl a letter types itself: a list looks its items up by it.
-        const char ascii = _held & Qt::ControlModifier ? 0 : QTest::keyToAscii(key);
-        const QString text = ascii ? QString(QChar::fromLatin1(ascii)) : QString();
+        const QString text = textOf(key);
         QWidget* target = KeyOwnerTest::keyTarget(_window);
         if (time == 0 && !_scanCodes) {
             QTest::simulateEvent(target, press, key, _held, text, repeat);
@@ -479,6 +566,20 @@ private:
         e.setTimestamp(time);
         QSpontaneKeyEvent::setSpontaneous(&e);
         QApplication::sendEvent(target, &e);
+    }
+    // Queues the key for the window as X11 input comes: the window system's queue, handled at the
+    // event loop's turn for it, the window then handing the key to its focused widget.
+    void post(bool press, Qt::Key key, ulong time) {
+        if (press) _held |= flagOf(key);
+        else _held &= ~flagOf(key);
+        QWindowSystemInterface::handleExtendedKeyEvent(_window->windowHandle(), time,
+                                                       press ? QEvent::KeyPress : QEvent::KeyRelease, key, _held,
+                                                       _scanCodes ? scanCodeOf(key) : 0, 0, 0, textOf(key));
+    }
+    // Without Ctrl a letter types itself: a list looks its items up by it.
+    QString textOf(Qt::Key key) const {
+        const char ascii = _held & Qt::ControlModifier ? 0 : QTest::keyToAscii(key);
+        return ascii ? QString(QChar::fromLatin1(ascii)) : QString();
     }
     QWidget* _window;
     Repeats _repeats;
@@ -576,6 +677,38 @@ TEST_F(KeyOwnerTest, KeysWithoutCtrlAreLookedUpAgainWhenOneComesUp) {
     EXPECT_EQ(textLayers(), 2u) << "T held and a press";
     QTest::mouseRelease(surface, Qt::LeftButton, {}, at);
     timed.up(Qt::Key_T);
+}
+
+TEST_F(KeyOwnerTest, AHeldSpaceKeepsTheHandToolThroughRepeatsWhosePressComesLate) {
+    // The release of each repeat goes through before its press comes: for a moment no key is
+    // held, which ends the hand tool, until the press shows Space held all along.
+    QWidget* surface = canvas();
+    const QPoint at = surface->rect().topLeft() + QPoint(200, 100);  // clear of the shapes
+    Keyboard keyboard(window.get(), Repeats::late, true);
+    keyboard.down(Qt::Key_Space);
+    QTest::mousePress(surface, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(app->currentSessionType<CanvasDragSession>());
+    const DesignState before = design();
+    constexpr int kStep = 20;
+    for (int i = 1; i <= 3; ++i) {
+        keyboard.repeat(Qt::Key_Space);
+        EXPECT_TRUE(app->currentSessionType<CanvasDragSession>()) << "the hand tool after repeat " << i;
+        QTest::mouseMove(surface, at - QPoint(kStep * i, 0));
+    }
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, at - QPoint(3 * kStep, 0));
+    keyboard.up(Qt::Key_Space);
+    Keyboard::settle();
+
+    const DesignState after = design();
+    EXPECT_EQ(after.selected, before.selected) << "the drag drew no marquee";
+    ASSERT_EQ(after.bounds.size(), before.bounds.size());
+    for (std::size_t i = 0; i < after.bounds.size(); ++i) {
+        // The whole design follows the hand, a whole pixel at a time; a marquee leaves it in place.
+        const QPointF moved = after.bounds[i].topLeft() - before.bounds[i].topLeft();
+        EXPECT_NEAR(moved.x(), -3 * kStep, 0.5) << "layer " << i;
+        EXPECT_NEAR(moved.y(), 0, 0.5) << "layer " << i;
+    }
+    EXPECT_TRUE(app->isSelectSession()) << "the hand tool lasts one drag";
 }
 
 // ---- a held key acts once: its repeats go where its press went ----------------------------------
@@ -714,6 +847,12 @@ Control listOf(QListWidget* l) { return {l, [l] { return l->currentRow(); }}; }
 
 void unchanged(HeldKeyTest& t) {
     EXPECT_EQ(t.design(), t.before);
+    EXPECT_EQ(t.sessionSwitches, 0);
+}
+
+// The same layers and the same tool: a key let go may have looked up the keys held (a nudge).
+void sameLayersAndTool(HeldKeyTest& t) {
+    EXPECT_EQ(t.design().layers, t.before.layers);
     EXPECT_EQ(t.sessionSwitches, 0);
 }
 
@@ -861,6 +1000,18 @@ INSTANTIATE_TEST_SUITE_P(
                    {Qt::Key_R, Qt::Key_T},
                    textsAdded(1),
                    1, 0, Repeats::unmarked, true, {Qt::Key_R}},
+        // Shift over a list goes to the shortcuts; Down, which the list keeps, goes on scrolling it
+        // when Shift comes up, whatever that runs.
+        HeldKeyRow{"DownGoesOnScrollingAListWhenShiftHeldWithItComesUp",
+                   [](HeldKeyTest& t) { return listOf(HeldKeyTest::materials(t.shownView()->designPage())); },
+                   {Qt::Key_Shift, Qt::Key_Down},
+                   sameLayersAndTool,
+                   1 + kRepeats, 1 + kRepeats, Repeats::marked, false, {Qt::Key_Shift}},
+        HeldKeyRow{"DownGoesOnScrollingAListWhenShiftHeldWithItComesUpWhileTheAppIsBusy",
+                   [](HeldKeyTest& t) { return listOf(HeldKeyTest::materials(t.shownView()->designPage())); },
+                   {Qt::Key_Shift, Qt::Key_Down},
+                   sameLayersAndTool,
+                   1 + kRepeats, 1 + kRepeats, Repeats::busy, true, {Qt::Key_Shift}},
         HeldKeyRow{"TLeftHeldWhenRComesUpAddsOneTextWithMarkedRepeats",
                    [](HeldKeyTest& t) { return listOf(HeldKeyTest::materials(t.shownView()->designPage())); },
                    {Qt::Key_R, Qt::Key_T},

@@ -19,6 +19,7 @@
 #include <typeinfo>
 
 #include "core/application/user_interface_session.h"
+#include "core/event/layer_tool_event.h"
 #include "core/graphic/layer/text_layer.h"
 #include "core/painting_board/painting_board.h"
 #include "core/provider/select_provider.h"
@@ -48,7 +49,7 @@ struct Translations {
         c->keyTranslator = [this](const QKeyEvent* e, ShortcutReach reach) {
             seen.append({e->type(), e->key()});
             reaches.append(reach);
-            return true;
+            return std::make_shared<const UndoEvent>();
         };
     }
     void clear() {

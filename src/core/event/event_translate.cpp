@@ -233,13 +233,13 @@ bool EventTranslate::isWindowCommand(const UserInterfaceEvent& event) {
     return dynamic_cast<const CommonToolBarEvent*>(&event) != nullptr;
 }
 
-bool EventTranslate::translateKey(const QKeyEvent* keyEvent, ShortcutReach reach) {
+EventPtr EventTranslate::translateKey(const QKeyEvent* keyEvent, ShortcutReach reach) {
     const EventPtr event = _onKeyIntercept(keyEvent);
     if (!event || reach == ShortcutReach::none || (reach == ShortcutReach::window && !isWindowCommand(*event))) {
-        return false;
+        return nullptr;
     }
     EventDispatcher::dispatch(*event);
-    return true;
+    return event;
 }
 
 void EventTranslate::translate(const QKeyEvent* keyEvent, const PointerEvent* pointerEvent) {

@@ -86,9 +86,10 @@ public:
     // Looks the key event, or else the pointer event, up in the table and dispatches a match.
     static void translate(const QKeyEvent* keyEvent, const PointerEvent* pointerEvent = nullptr);
     static void translate(const PointerEvent& pointerEvent) { translate(nullptr, &pointerEvent); }
-    // A key event from the main window: its command is dispatched when `reach` allows it. True
-    // when a command was dispatched, so that the key goes no further.
-    static bool translateKey(const QKeyEvent* keyEvent, ShortcutReach reach = ShortcutReach::all);
+    // A key event from the main window: its command is dispatched when `reach` allows it. The
+    // command dispatched, so that the key goes no further; null when none was.
+    static ModifiersDispatcher::EventPtr translateKey(const QKeyEvent* keyEvent,
+                                                      ShortcutReach reach = ShortcutReach::all);
     // A command of the window as a whole rather than of the design.
     static bool isWindowCommand(const UserInterfaceEvent& event);
 

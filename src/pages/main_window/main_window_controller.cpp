@@ -21,6 +21,7 @@
 #include "core/event/canvas_event.h"
 #include "core/event/event_dispatcher.h"
 #include "core/event/event_translate.h"
+#include "core/event/hardware_event.h"
 #include "core/event/layer_tool_event.h"
 #include "core/event/user_interface_event.h"
 #include "core/painting_board/output_board.h"
@@ -301,7 +302,17 @@ bool MainWindowController::keysBlockedBySession() const {
 bool MainWindowController::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress:
-    case QEvent::KeyRelease: return routeKey(watched, static_cast<QKeyEvent*>(event));
+    case QEvent::KeyRelease: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // Input from the window system reaches the window before its focused widget, and the
+        // window's set of held keys takes it in there: a release still waiting for its pair goes
+        // to the shortcuts first, with the keys held as it left them.
+        if (watched->isWindowType()) {
+            if (!completesRepeat(*key)) settleRelease();
+            return false;
+        }
+        return routeKey(watched, key);
+    }
     case QEvent::MouseButtonPress: routePress(watched); break;
     default: break;
     }
@@ -379,7 +390,9 @@ bool sameKey(int key, quint32 scanCode, const QKeyEvent& event) {
 bool MainWindowController::routeKey(QObject* watched, QKeyEvent* event) {
     if (!focusNode || !watched->isWidgetType()) return false;
     auto* w = static_cast<QWidget*>(watched);
-    QWidget* focus = QApplication::focusWidget();
+    // The window's own focused widget: the window hands it the keys also while the application
+    // has no focus, as after a dialog closed with no window manager handing the keyboard back.
+    QWidget* focus = w->window()->focusWidget();
     // An application filter sees a key event again for every parent it propagates to: only its
     // first receiver counts, the focused widget (the window when nothing has the focus).
     if (focus ? w != focus : !w->isWindow()) return false;
@@ -402,7 +415,7 @@ bool MainWindowController::routeKey(QObject* watched, QKeyEvent* event) {
     if (event->type() == QEvent::KeyRelease) {
         // The release reaches the control at once (a button clicks when Space comes up); the
         // shortcuts wait to know that it was one, unless it carries no time to pair by.
-        _release = {std::unique_ptr<QKeyEvent>(event->clone()), toShortcuts, reach, isSpent(*event), false,
+        _release = {std::unique_ptr<QKeyEvent>(event->clone()), toShortcuts, reach, heldAs(*event), false, {}, {},
                     ++_releaseSerial};
         if (event->timestamp() == 0) {
             settleRelease();
@@ -420,23 +433,33 @@ bool MainWindowController::routeKey(QObject* watched, QKeyEvent* event) {
     // A command that ran on a press is the key's one action: the control does not act on it as
     // well (a list's search by letter, a button's focus move with the arrows).
     const bool ran = toShortcuts && keyTranslator(event, reach);
-    _heldKeys.append({event->key(), event->nativeScanCode(), ran});
+    _heldKeys.append({event->key(), event->nativeScanCode(), toShortcuts, ran});
     return ran;
 }
 
-bool MainWindowController::takesBackRelease(const QKeyEvent& press) {
+bool MainWindowController::completesRepeat(const QKeyEvent& press) const {
     const QKeyEvent* up = _release.event.get();
-    if (!up || press.type() != QEvent::KeyPress || press.isAutoRepeat() || press.timestamp() == 0 ||
-        press.timestamp() != up->timestamp() || !sameKey(up->key(), up->nativeScanCode(), press)) {
-        return false;
-    }
+    return up && press.type() == QEvent::KeyPress && !press.isAutoRepeat() && press.timestamp() != 0 &&
+           press.timestamp() == up->timestamp() && sameKey(up->key(), up->nativeScanCode(), press);
+}
+
+bool MainWindowController::takesBackRelease(const QKeyEvent& press) {
+    if (!completesRepeat(press)) return false;
     Release release = std::move(_release);
     _release = {};
     // The press came after its release went through: the key is held again as it was.
-    if (release.settled) _heldKeys.append({press.key(), press.nativeScanCode(), release.wasSpent});
+    if (release.settled) {
+        _heldKeys.append({press.key(), press.nativeScanCode(), release.held.toShortcuts, release.held.spent});
+    }
     // The window's key set let the key go at the release; the shortcuts take it in again without
     // acting (a spent key's press reaches nothing else).
     if (release.toShortcuts) keyTranslator(&press, ShortcutReach::none);
+    // The key was never let go: the tool it held keeps on, unless something else has replaced the
+    // reset's meanwhile.
+    Application* app = Application::instance();
+    if (app && release.endedTool && app->sessionPtr() == release.resetTool.lock()) {
+        app->setSessionCategory(release.endedTool);
+    }
     return true;
 }
 
@@ -445,10 +468,31 @@ void MainWindowController::settleRelease() {
     _release.settled = true;
     const QKeyEvent& up = *_release.event;
     letGo(up);
-    if (!_release.toShortcuts || !keyTranslator(&up, _release.reach)) return;
+    if (!_release.toShortcuts) return;
+    Application* app = Application::instance();
+    const std::shared_ptr<UserInterfaceSession> before = app ? app->sessionPtr() : nullptr;
+    const ModifiersDispatcher::EventPtr ran = keyTranslator(&up, _release.reach);
+    if (!ran) return;
+    if (dynamic_cast<const KeyboardResetEvent*>(ran.get())) {
+        // No key is held any more: that is no key's action. It may have ended the hand tool of a
+        // key held on, whose press comes after this release.
+        if (app && app->sessionPtr() != before) {
+            _release.endedTool = before;
+            _release.resetTool = app->sessionPtr();
+        }
+        return;
+    }
     // A command that ran on a release (R let go from R+T gives T) is the action of the keys still
-    // held: their repeats reach nobody either.
-    for (HeldKey& k : _heldKeys) k.spent = true;
+    // held at the shortcuts: their repeats reach nobody either. A key a control kept goes on
+    // acting there (a list scrolled with Shift+Down goes on with Down).
+    for (HeldKey& k : _heldKeys) k.spent = k.spent || k.toShortcuts;
+}
+
+MainWindowController::HeldKey MainWindowController::heldAs(const QKeyEvent& event) const {
+    for (const HeldKey& k : _heldKeys) {
+        if (sameKey(k.key, k.scanCode, event)) return k;
+    }
+    return {event.key(), event.nativeScanCode(), false, false};
 }
 
 bool MainWindowController::isSpent(const QKeyEvent& event) const {

@@ -100,9 +100,9 @@ public:
     std::function<void(QWidget* context, QWidget* body)> dialogOpener;
     // Runs a menu command (default: the dispatcher).
     std::function<void(const UserInterfaceEvent& event)> commandPoster;
-    // The shortcut table's key entry (default: EventTranslate::translateKey); true when it ran a
-    // command, and a key press then goes no further.
-    std::function<bool(const QKeyEvent* event, ShortcutReach reach)> keyTranslator;
+    // The shortcut table's key entry (default: EventTranslate::translateKey): the command it ran,
+    // after which a key press goes no further; null when none ran.
+    std::function<ModifiersDispatcher::EventPtr(const QKeyEvent* event, ShortcutReach reach)> keyTranslator;
     // Opens an address in the browser (default: PublicUtil::launchURL).
     std::function<bool(const QString& url)> urlLauncher;
     // Makes the intro video's players.
@@ -117,13 +117,16 @@ private:
     // True when the key event goes no further: a press that ran a command at the shortcuts, and
     // the repeats of that key while it is held.
     bool routeKey(QObject* watched, QKeyEvent* event);
-    // Whether the press completes a repeat with the release before it (the same key with the same
-    // time stamp): the key is held again as it was, and the press is a repeat.
+    // Whether the press completes a repeat with the release before it: the same key with the same
+    // time stamp.
+    bool completesRepeat(const QKeyEvent& press) const;
+    // Whether the press completes a repeat: the key is held again as it was, and the press is a
+    // repeat.
     bool takesBackRelease(const QKeyEvent& press);
     // The release waiting for its pair goes to the shortcuts now.
     void settleRelease();
-    // Whether `event` is of a key held down whose press ran a command, or that was held when a
-    // command ran on another key's release.
+    // Whether `event` is of a key held down whose press ran a command, or whose press went to the
+    // shortcuts and that was held when a command ran on another key's release.
     bool isSpent(const QKeyEvent& event) const;
     void letGo(const QKeyEvent& event);
     void routePress(QObject* watched);
@@ -141,6 +144,7 @@ private:
     struct HeldKey {
         int key;
         quint32 scanCode;  // 0 when the platform gave none
+        bool toShortcuts;  // its press went to the shortcuts, not to a control
         bool spent;
     };
     QList<HeldKey> _heldKeys;
@@ -149,10 +153,16 @@ private:
         std::unique_ptr<QKeyEvent> event;  // null when there is none
         bool toShortcuts = false;
         ShortcutReach reach = ShortcutReach::all;
-        bool wasSpent = false;  // the key was spent when it came up
-        bool settled = false;   // it went through: a press of its pair must hold the key again
+        HeldKey held{};        // the key as it was held when it came up
+        bool settled = false;  // it went through: a press of its pair must hold the key again
+        // The tool that the keyboard reset run on this release ended (the hand tool), and the one
+        // it put in its place: a press of its pair brings the first back while the second lasts.
+        std::shared_ptr<UserInterfaceSession> endedTool;
+        std::weak_ptr<UserInterfaceSession> resetTool;
         int serial = 0;
     };
+    // The record of the key of `event`, or one of a key that went down unseen.
+    HeldKey heldAs(const QKeyEvent& event) const;
     Release _release;
     int _releaseSerial = 0;
     bool _filterInstalled = false;
