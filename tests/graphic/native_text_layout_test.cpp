@@ -13,7 +13,7 @@
 #include <tuple>
 #include <vector>
 
-#include "direction_control_rows.h"
+#include "support/direction_control_rows.h"
 #include "native_graphic.h"
 #include "support/outline_words.h"
 

@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "graphic/direction_control_rows.h"
+#include "support/direction_control_rows.h"
 #include "tree.h"
 
 namespace {
