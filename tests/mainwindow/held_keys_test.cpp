@@ -49,24 +49,15 @@ public:
     Picker(QWidget* parent, QString folder) {
         LayerCommonOperation::setFilePicker([this, parent, folder](const QStringList&) {
             ++asked;
-            auto promise = std::make_shared<QPromise<std::optional<QString>>>();
-            promise->start();
-            if (!openDialog) {
-                promise->addResult(std::nullopt);
-                promise->finish();
-                return promise->future();
+            if (openDialog) {
+                openDialog = false;
+                return openNoFileDialog(parent, folder, dialog);
             }
-            openDialog = false;
-            auto* d = new QFileDialog(parent, QString(), folder);
-            d->setOption(QFileDialog::DontUseNativeDialog);
-            d->setAttribute(Qt::WA_DeleteOnClose);
-            QObject::connect(d, &QFileDialog::finished, d, [promise] {
-                promise->addResult(std::nullopt);
-                promise->finish();
-            });
-            d->open();
-            dialog = d;
-            return promise->future();
+            QPromise<std::optional<QString>> refused;
+            refused.start();
+            refused.addResult(std::nullopt);
+            refused.finish();
+            return refused.future();
         });
     }
     ~Picker() { LayerCommonOperation::setFilePicker(nullptr); }

@@ -291,20 +291,8 @@ TEST_F(KeyOwnerTest, SpaceOnAFocusedButtonClicksItAsItComesUp) {
 struct DialogPicker {
     QPointer<QFileDialog> dialog;
     DialogPicker(QWidget* window, const QString& folder) {
-        LayerCommonOperation::setFilePicker([this, window, folder](const QStringList&) {
-            auto promise = std::make_shared<QPromise<std::optional<QString>>>();
-            promise->start();
-            auto* d = new QFileDialog(window, QString(), folder);
-            d->setOption(QFileDialog::DontUseNativeDialog);
-            d->setAttribute(Qt::WA_DeleteOnClose);
-            QObject::connect(d, &QFileDialog::finished, d, [promise] {
-                promise->addResult(std::nullopt);
-                promise->finish();
-            });
-            d->open();
-            dialog = d;
-            return promise->future();
-        });
+        LayerCommonOperation::setFilePicker(
+            [this, window, folder](const QStringList&) { return openNoFileDialog(window, folder, dialog); });
     }
     ~DialogPicker() { LayerCommonOperation::setFilePicker(nullptr); }
 };

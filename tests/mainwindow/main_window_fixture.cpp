@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
+#include <QPromise>
 #include <QTest>
 #include <algorithm>
 
@@ -126,4 +128,19 @@ void MainWindowTest::drawRectangle() {
     for (int i = 1; i <= 6; ++i) QTest::mouseMove(surface, from + (to - from) * i / 6);
     QTest::mouseRelease(surface, Qt::LeftButton, {}, to);
     ASSERT_TRUE(testutil::waitUntil([&] { return designLayerCount() == before + 1; }));
+}
+
+QFuture<std::optional<QString>> openNoFileDialog(QWidget* parent, const QString& folder, QPointer<QFileDialog>& dialog) {
+    auto promise = std::make_shared<QPromise<std::optional<QString>>>();
+    promise->start();
+    auto* d = new QFileDialog(parent, QString(), folder);
+    d->setOption(QFileDialog::DontUseNativeDialog);
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(d, &QFileDialog::finished, d, [promise] {
+        promise->addResult(std::nullopt);
+        promise->finish();
+    });
+    d->open();
+    dialog = d;
+    return promise->future();
 }

@@ -4,11 +4,13 @@
 // the main window's controller with a fake dialog opener.
 #include <gtest/gtest.h>
 
+#include <QFuture>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstddef>
 #include <memory>
+#include <optional>
 
 #include "core/application/application.h"
 #include "devcloud.h"
@@ -18,6 +20,12 @@
 #include "support/test_util.h"
 
 class MainWindowWidget;
+
+class QFileDialog;
+
+// Qt's own file dialog over `parent`, open in `folder`, answering no file however it closes; a
+// file picker's answer. `dialog` follows it while it is open.
+QFuture<std::optional<QString>> openNoFileDialog(QWidget* parent, const QString& folder, QPointer<QFileDialog>& dialog);
 
 class MainWindowTest : public ::testing::Test {
 protected:
