@@ -193,7 +193,7 @@ void LayerProvider::pushHistory(std::shared_ptr<LayerHistory> record) {
     redoStack.clear();
     record->view = boardView();
     record->nudgesSeen = nudgeCount();
-    _nudgeOpen = false;
+    _lastNudged.clear();
     undoStack.push_back(std::move(record));
 }
 
@@ -214,7 +214,7 @@ void LayerProvider::step(std::vector<std::shared_ptr<LayerHistory>>& from,
         return;
     }
     record->followView(*this);
-    _nudgeOpen = false;
+    _lastNudged.clear();
     try {
         undoing ? record->undo(*this) : record->redo(*this);
     } catch (const HistoryRefused& refused) {
@@ -231,11 +231,11 @@ void LayerProvider::followMove(const LayerList& moved, const QPointF& by) {
         // No record to keep it: what was logged is needed by none either.
         _nudgeBase += _nudges.size();
         _nudges.clear();
-        _nudgeOpen = false;
+        _lastNudged.clear();
         return;
     }
     // A held arrow's repeats: the same layers again, nothing recorded or applied since.
-    if (_nudgeOpen && moved == _lastNudged && _nudges.back().view == boardView()) {
+    if (!_lastNudged.empty() && moved == _lastNudged && _nudges.back().view == boardView()) {
         _nudges.back().by += by;
         return;
     }
@@ -253,7 +253,6 @@ void LayerProvider::followMove(const LayerList& moved, const QPointF& by) {
     if (nudge.ids.isEmpty()) return;
     _nudges.push_back(std::move(nudge));
     _lastNudged = moved;
-    _nudgeOpen = true;
 }
 
 void LayerProvider::addLayerTransformToHistory(const IdValueMap<QRectF>& originBounds,

@@ -183,9 +183,8 @@ protected:
 private:
     std::vector<Nudge> _nudges;
     std::size_t _nudgeBase = 0;
-    // The last nudge may take the next one's move: no record was pushed or applied since. It moved
-    // these layers.
-    bool _nudgeOpen = false;
+    // The layers the last nudge moved while it may take the next one's move (no record pushed or
+    // applied since); empty otherwise.
     LayerList _lastNudged;
 };
 
