@@ -4,6 +4,8 @@
 #include <QLibrary>
 #include <QPainterPath>
 #include <algorithm>
+#include <bit>
+#include <initializer_list>
 #include <stdexcept>
 
 #include "support/test_util.h"
@@ -212,6 +214,37 @@ Layout layout(const QByteArray& font, const char* text, double size, double lett
     }
   }
   out.bounds = path.boundingRect();
+  return out;
+}
+
+namespace {
+
+OutlineDigest* g_digest = nullptr;
+
+void fold(char verb, std::initializer_list<double> values) {
+  const auto mix = [](uint64_t hash, uint64_t v) { return (hash ^ v) * 0x100000001B3ull; };
+  g_digest->hash = mix(g_digest->hash, uint64_t(verb));
+  for (const double v : values) g_digest->hash = mix(g_digest->hash, std::bit_cast<uint64_t>(v));
+  ++g_digest->segments;
+}
+
+}  // namespace
+
+void PrintTo(const OutlineDigest& d, std::ostream* os) {
+  *os << "result " << d.result << ", " << d.segments << " segments, digest " << std::hex << d.hash << std::dec;
+}
+
+OutlineDigest outlineDigest(const QByteArray& font, const char* text, double size) {
+  OutlineDigest out;
+  out.hash = 0xCBF29CE484222325ull;
+  g_digest = &out;
+  out.result = NativeGraphic::get().textLayout(
+      reinterpret_cast<const unsigned char*>(font.constData()), static_cast<int>(font.size()), text, size, 0, 0, 0, 0,
+      0, [](double x, double y) { fold('M', {x, y}); }, [](double x, double y) { fold('L', {x, y}); },
+      [](double a, double b, double x, double y) { fold('Q', {a, b, x, y}); },
+      [](double a, double b, double c, double d, double x, double y) { fold('C', {a, b, c, d, x, y}); },
+      [] { fold('Z', {}); });
+  g_digest = nullptr;
   return out;
 }
 

@@ -4,7 +4,9 @@
 #include <QPainterPath>
 #include <QRectF>
 #include <array>
+#include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -111,6 +113,16 @@ struct Layout {
 // `letterSpace` between every two letters, `wordSpace` after every blank.
 Layout layout(const QByteArray& font, const char* text, double size, double letterSpace = 0, double lineSpace = 0,
               int align = 0, double wordSpace = 0);
+// A line's outline folded into a digest, for lines too long to keep each segment of: equal
+// outlines give equal digests.
+struct OutlineDigest {
+  int result = 0;
+  long long segments = 0;
+  uint64_t hash = 0;
+  bool operator==(const OutlineDigest&) const = default;
+};
+void PrintTo(const OutlineDigest& d, std::ostream* os);
+OutlineDigest outlineDigest(const QByteArray& font, const char* text, double size);
 QByteArray defaultFont();
 // A font the app ships, by file name ("OpenSans-Regular.ttf").
 QByteArray bundledFont(const char* file);

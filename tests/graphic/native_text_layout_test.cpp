@@ -305,6 +305,11 @@ const ReadingCase kReadingCases[] = {
     {"LatinOnly", "Hello big world", {"Hello", "big", "world"}},
     // A mark stays on its bracket, which reads with the right-to-left letters it holds.
     {"MarkOnABracketOfARightToLeftWord", "a \u05D0(\u05D1)\u0332 b", {"a", "\u05D0(\u05D1)\u0332", "b"}},
+    // The line's direction is that of its first strong letter outside isolates, left to right when
+    // only an isolate has one.
+    {"HebrewIsolateThenLatin", "\u2067שלום\u2069 abc", {"שלום", "abc"}},
+    {"LatinIsolateThenHebrew", "\u2066abc\u2069 שלום", {"שלום", "abc"}},
+    {"LettersOnlyInAnIsolate", "\u2067שלום עולם\u2069 123", {"עולם", "שלום", "123"}},
 };
 
 class GraphicTextReadingOrder : public ::testing::TestWithParam<std::tuple<ReadingCase, FontCase>> {};
@@ -312,7 +317,8 @@ class GraphicTextReadingOrder : public ::testing::TestWithParam<std::tuple<Readi
 }  // namespace
 
 // Right-to-left words stand as a text field shows them (the Unicode bidirectional algorithm, each
-// line a paragraph of the direction of its first strong letter), whichever fonts draw them.
+// line a paragraph of the direction of its first strong letter outside isolates), whichever fonts
+// draw them.
 TEST_P(GraphicTextReadingOrder, WordsStandAsATextFieldShowsThem) {
   const auto& [c, f] = GetParam();
   const QByteArray font = f.load();
@@ -781,6 +787,82 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, GraphicTextDirectionControls,
     ::testing::Combine(::testing::ValuesIn(directionControlRows()), ::testing::ValuesIn(kScriptFonts)),
     [](const auto& info) { return std::get<0>(info.param).name + "_" + std::get<1>(info.param).name; });
+
+namespace {
+
+// A line with brackets, and the same line with the levels the bidirectional algorithm gives it
+// written out by overrides, under which brackets pair with nothing.
+struct BracketCase {
+  const char* name;
+  std::u32string text, writtenOut;
+};
+void PrintTo(const BracketCase& c, std::ostream* os) { *os << c.name; }
+
+std::u32string times(const std::u32string& unit, int n) {
+  std::u32string out;
+  for (int i = 0; i < n; ++i) out += unit;
+  return out;
+}
+
+const std::u32string kAlef = U"\u05D0";
+// The overrides and their pop, a right-to-left embedding, a right-to-left isolate and its pop.
+const std::u32string kRLO = U"\u202E", kLRO = U"\u202D", kPDF = U"\u202C", kRLE = U"\u202B", kRLI = U"\u2067",
+                     kPDI = U"\u2069";
+
+// n brackets open round a Hebrew letter after a Hebrew letter, in a Latin line.
+std::u32string nested(int n) { return U"a" + kAlef + times(U"(", n) + kAlef + times(U")", n) + U"a"; }
+
+const BracketCase kBrackets[] = {
+    // Paired, they read right to left with the letters they hold and follow.
+    {"SixtyThreeNestedPairs", nested(63), U"a" + kRLO + kAlef + times(U"(", 63) + kAlef + times(U")", 63) + kPDF + U"a"},
+    // A 64th open at once ends the pairing: the closing ones read with the Latin letter after them.
+    {"ASixtyFourthOpenEndsThePairing", nested(64),
+     U"a" + kRLO + kAlef + times(U"(", 64) + kAlef + kPDF + times(U")", 64) + U"a"},
+    // More than ICU counts to (65,535).
+    {"SeventyThousandNestedPairs", nested(70000),
+     U"a" + kRLO + kAlef + times(U"(", 70000) + kAlef + kPDF + times(U")", 70000) + U"a"},
+    // A pair closed leaves room: a hundred in turn all pair, each read as the Latin letter it holds.
+    {"AHundredPairsInTurn", kAlef + times(U"b(c)" + kAlef, 100), kAlef + times(kLRO + U"b(c)" + kPDF + kAlef, 100)},
+    // The pairs closed before the pairing ends stay pairs; none is made after.
+    {"PairsBeforeTheEndStayAndNoneAfter", kAlef + U"b(c)" + kAlef + times(U"(", 64) + U"b(d)" + kAlef,
+     kAlef + kLRO + U"b(c)" + kPDF + kAlef + times(U"(", 64) + kLRO + U"b(d" + kPDF + U")" + kAlef},
+    // What an isolate holds is a sequence of its own: forty open in it and forty round it all pair.
+    {"AnIsolateHoldsASequenceOfItsOwn",
+     U"a" + kAlef + times(U"(", 40) + kRLI + times(U"(", 40) + kPDI + kAlef + times(U")", 40) + U"a",
+     U"a" + kRLO + kAlef + times(U"(", 40) + kPDF + kRLI + times(U"(", 40) + kPDI + kRLO + kAlef + times(U")", 40) +
+         kPDF + U"a"},
+    // After an isolate the sequence before it goes on: forty open and twenty-four more make 64.
+    {"TheSequenceGoesOnAfterAnIsolate",
+     U"a" + kAlef + times(U"(", 40) + kRLI + U"x" + kPDI + times(U"(", 24) + kAlef + times(U")", 64) + U"a",
+     U"a" + kRLO + kAlef + times(U"(", 40) + kPDF + kRLI + U"x" + kPDI + kRLO + times(U"(", 24) + kAlef + kPDF +
+         times(U")", 64) + U"a"},
+    // An embedding ends the sequence: the forty open after it pair, and those before it do not.
+    {"AnEmbeddingEndsTheSequence",
+     U"a" + kAlef + times(U"(", 40) + kRLE + U"x" + kPDF + times(U"(", 40) + kAlef + times(U")", 80) + U"a",
+     U"a" + kRLO + kAlef + times(U"(", 40) + kPDF + kRLE + U"x" + kPDF + kRLO + times(U"(", 40) + kAlef +
+         times(U")", 40) + kPDF + times(U")", 40) + U"a"},
+};
+
+class GraphicTextBrackets : public ::testing::TestWithParam<std::tuple<BracketCase, FontCase>> {};
+
+}  // namespace
+
+// Brackets pair as the bidirectional algorithm pairs them: with at most 63 open at once in an
+// isolating run sequence, and none after a 64th opens there (in time that grows with the line,
+// as the benchmark shows).
+TEST_P(GraphicTextBrackets, PairAsTheAlgorithmPairsThem) {
+  const auto& [c, f] = GetParam();
+  const QByteArray font = f.load();
+  const OutlineDigest writtenOut = outlineDigest(font, utf8(c.writtenOut).constData(), 64);
+  ASSERT_EQ(writtenOut.result, 0);
+  EXPECT_EQ(outlineDigest(font, utf8(c.text).constData(), 64), writtenOut);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, GraphicTextBrackets,
+                         ::testing::Combine(::testing::ValuesIn(kBrackets), ::testing::ValuesIn(kScriptFonts)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
 
 // The bound is thirty marks: each of them is drawn, the thirty-first is not.
 TEST(GraphicTextLayout, ALetterKeepsThirtyMarks) {

@@ -25,6 +25,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bidi_brackets.h"
 #include "tree.h"
 
 namespace graphic {
@@ -582,28 +583,21 @@ struct LineLetters {
     }
   }
 
-  // The bidirectional levels of the line, a paragraph of its own, and its visual order. The
-  // paragraph's direction is that of its first strong letter, as the editor's text field takes it
-  // (letters inside an isolate count too), left to right when it has none.
+  // The bidirectional levels of the line and its visual order. The line is a paragraph of its own
+  // (or more, split at a paragraph separator such as U+2029), which reads in the direction of its
+  // first strong letter outside isolates (rules P2 and P3), left to right when it has none.
   void orderForReading() {
     const size_t n = cps.size();
     levels.assign(n, 0);
     visual.resize(n);
     std::iota(visual.begin(), visual.end(), 0);
     if (n == 0) return;
-    UBiDiLevel direction = 0;
-    for (const hb_codepoint_t cp : cps) {
-      const UCharDirection d = u_charDirection(static_cast<UChar32>(cp));
-      if (d == U_LEFT_TO_RIGHT) break;
-      if (d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC) {
-        direction = 1;
-        break;
-      }
-    }
     encodeUtf16();
+    unpairBracketsBeyondTheBound(cps, utf16);
     if (!bidi) bidi.reset(ubidi_open());
     UErrorCode status = U_ZERO_ERROR;
-    if (bidi) ubidi_setPara(bidi.get(), utf16.data(), static_cast<int32_t>(utf16.size()), direction, nullptr, &status);
+    if (bidi)
+      ubidi_setPara(bidi.get(), utf16.data(), static_cast<int32_t>(utf16.size()), UBIDI_DEFAULT_LTR, nullptr, &status);
     // ICU's levels have trailing blanks at the paragraph's level already (rule L1).
     const UBiDiLevel* unitLevels = bidi && U_SUCCESS(status) ? ubidi_getLevels(bidi.get(), &status) : nullptr;
     if (!unitLevels || U_FAILURE(status)) return;  // out of memory: logical order
