@@ -67,6 +67,11 @@ struct ReadingCase {
 const ReadingCase kReadingCases[] = {
     {"Arabic", "سلام عليكم", {"عليكم", "سلام"}},
     {"Latin, Hebrew and digits", "Hi שלום 123", {"Hi", "123", "שלום"}},
+    // A line reads in the direction of its first strong letter outside isolates, left to right when
+    // only an isolate has one.
+    {"Hebrew isolate, then Latin", "\u2067שלום\u2069 abc", {"שלום", "abc"}},
+    {"Latin isolate, then Hebrew", "\u2066abc\u2069 שלום", {"שלום", "abc"}},
+    {"Letters only in an isolate", "\u2067שלום עולם\u2069 123", {"עולם", "שלום", "123"}},
 };
 
 // The words of the box's one line, left to right as it shows them.
@@ -77,8 +82,10 @@ QStringList shownLeftToRight(QTextEdit* field, const QStringList& words) {
     const QTextLine line = block.layout()->lineAt(0);
     std::vector<std::pair<double, QString>> at;
     for (const QString& w : words) {
+        // Between its own letters: at a word's ends the caret stands where a direction control or
+        // the run beside it may put it.
         const int i = block.text().indexOf(w);
-        at.push_back({(line.cursorToX(i) + line.cursorToX(i + int(w.size()))) / 2, w});
+        at.push_back({(line.cursorToX(i + 1) + line.cursorToX(i + int(w.size()) - 1)) / 2, w});
     }
     std::sort(at.begin(), at.end());
     QStringList out;

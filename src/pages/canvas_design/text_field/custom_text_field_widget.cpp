@@ -334,6 +334,15 @@ void CustomTextFieldWidget::onTextChanged() {
     QTextCursor all(_field->document());
     all.select(QTextCursor::Document);
     all.mergeBlockFormat(format);
+    // Each line reads in the direction of its first strong letter outside isolates, as the layout
+    // draws it: Qt's own choice for a line counts the letters inside isolates too.
+    for (QTextBlock line = _field->document()->begin(); line.isValid(); line = line.next()) {
+        const Qt::LayoutDirection direction = line.text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+        if (line.blockFormat().layoutDirection() == direction) continue;
+        QTextBlockFormat lineDirection;
+        lineDirection.setLayoutDirection(direction);
+        QTextCursor(line).mergeBlockFormat(lineDirection);
+    }
     _field->setFont(boxFont());
     _formatting = false;
     rebuild();
