@@ -3,9 +3,11 @@
 // switching direction at every word (Latin and Hebrew), and one letter followed by a long run of
 // marks (more than a letter keeps), and a letter followed by direction controls in their thousands
 // (the twelve in turn, with a letter every 25 of them, first strong isolates, nested embeddings,
-// pops of nothing). Each at two lengths, so that the cost per letter shows whether it grows with the
-// line; then the import of an SVG file whose text is an Arabic letter with its harakat, through the
-// app's importer. Each line is laid out in a process of its own: the first
+// pops of nothing), and brackets in their tens of thousands in a line of both directions (nested
+// round a Hebrew letter, openers then letters, an opener before each letter), each beside the same
+// line with its Hebrew letters Latin ones. Each at two lengths, so that the cost per letter shows
+// whether it grows with the line; then the import of SVG files whose text is an Arabic letter with
+// its harakat, or the nested brackets, through the app's importer. Each line is laid out in a process of its own: the first
 // layout there is what an app that has just started pays (fresh memory, which some virtual
 // machines make slow to touch), the median of the next ones what it pays later.
 #include <QByteArray>
@@ -64,6 +66,10 @@ int main() {
     const char* first = "";  // before the repeated units
     std::vector<int> lengths = {8000, 16000};
     bool imported = false;  // an SVG file's text, through the app's importer
+    // After the repeated units: `middle`, then `closing` as many times as the unit, then `last`.
+    const char* middle = "";
+    const char* closing = "";
+    const char* last = "";
   };
   const Line lines[] = {
       {"one font", "a", 1},
@@ -77,6 +83,20 @@ int main() {
       {"FSI", "\u2068", 1, "a", {33000, 66000}},
       {"nested RLE", "\u202B", 1, "a", {20000, 40000}},
       {"PDF PDI", "\u202C\u2069", 2, "a", {20000, 40000}},
+      {.name = "( ) round Hebrew", .unit = "(", .lettersPerUnit = 2, .first = "a\u05D0", .lengths = {49980, 99980},
+       .middle = "\u05D0", .closing = ")", .last = "a"},
+      {.name = "( ) round Latin", .unit = "(", .lettersPerUnit = 2, .first = "ab", .lengths = {49980, 99980},
+       .middle = "b", .closing = ")", .last = "a"},
+      {.name = "( then letters, Hebrew", .unit = "(", .lettersPerUnit = 2, .first = "a\u05D0",
+       .lengths = {50000, 100000}, .closing = "a"},
+      {.name = "( then letters, Latin", .unit = "(", .lettersPerUnit = 2, .first = "ab", .lengths = {50000, 100000},
+       .closing = "a"},
+      {.name = "(a after Hebrew", .unit = "(a", .lettersPerUnit = 2, .first = "a\u05D0", .lengths = {50000, 100000}},
+      {.name = "(a after Latin", .unit = "(a", .lettersPerUnit = 2, .first = "ab", .lengths = {50000, 100000}},
+      {.name = "import: ( ) round Heb.", .unit = "(", .lettersPerUnit = 2, .first = "a\u05D0",
+       .lengths = {49980, 99980}, .imported = true, .middle = "\u05D0", .closing = ")", .last = "a"},
+      {.name = "import: ( ) round Latin", .unit = "(", .lettersPerUnit = 2, .first = "ab", .lengths = {49980, 99980},
+       .imported = true, .middle = "b", .closing = ")", .last = "a"},
   };
   std::printf("%-24s %8s %10s %12s %14s %10s %8s\n", "line", "letters", "first ms", "then ms", "us per letter",
               "segments", "no font");
@@ -121,7 +141,9 @@ int main() {
       };
       const QByteArray lead = QByteArray(line.first) + line.unit;
       line.imported ? import(lead) : run(lead);  // the machine's fonts are opened
-      const QByteArray text = line.first + repeat(line.unit, letters / line.lettersPerUnit);
+      const int units = letters / line.lettersPerUnit;
+      const QByteArray text =
+          line.first + repeat(line.unit, units) + line.middle + repeat(line.closing, units) + line.last;
       const auto measure = [&] { return line.imported ? import(text) : run(text); };
       const double first = measure();
       std::vector<double> then;
