@@ -164,7 +164,8 @@ GRAPHIC_API void text_property(ResvgRenderText* text, graphic_transform_cb on_tr
 
 /* Lays text out into outlines, y down, the first baseline's left end at (0, 0).
  * Each line reads as a text field shows it: in the order of the Unicode bidirectional algorithm,
- * the line a paragraph in the direction of its first strong letter (left to right without one).
+ * the line a paragraph in the direction of its first strong letter outside isolates (left to right
+ * without one).
  * A letter is an extended grapheme cluster: a letter with its marks, a Hangul syllable of
  * conjoining jamo, an emoji sequence, an Indic conjunct. Default ignorable code points (joiners,
  * direction marks, variation selectors) and controls show nothing; every other one needs a glyph.
