@@ -119,6 +119,21 @@ public:
         testutil::waitUntil([&] { return library()->allPage() && library()->allPage()->isVisible(); });
         return library()->allPage();
     }
+    // Every layer of the design moved by `by` at its size, and no undo record made: a nudge of
+    // what is picked when everything is, or a pan of the view.
+    void expectMovedBy(const DesignState& before, QPointF by) const {
+        const DesignState now = design();
+        EXPECT_EQ(now.undo, before.undo) << "an undo record";
+        ASSERT_EQ(now.bounds.size(), before.bounds.size());
+        for (std::size_t i = 0; i < now.bounds.size(); ++i) {
+            // A nudge is a whole step and a pan whole pixels; half of one is far above the float
+            // error of the bounds.
+            const QPointF moved = now.bounds[i].topLeft() - before.bounds[i].topLeft();
+            EXPECT_NEAR(moved.x(), by.x(), 0.5) << "layer " << i;
+            EXPECT_NEAR(moved.y(), by.y(), 0.5) << "layer " << i;
+            EXPECT_EQ(now.bounds[i].size(), before.bounds[i].size()) << "layer " << i;
+        }
+    }
     // A click on a spot of `page` that takes no focus gives the keys back to the window.
     void clickEmptySpot(QWidget* page) {
         for (int y = 4; y < page->height(); y += 24) {
@@ -444,7 +459,7 @@ TEST_F(KeyOwnerTest, OnTheLibraryAndSpaceTabsTheDesignsShortcutsChangeNothingAnd
     EXPECT_TRUE(testutil::waitUntil([&] { return picker.asked == 1; }));
 }
 
-// ---- a chord with Ctrl fires once, however its keys come up; keys without Ctrl look up again ----
+// ---- a chord fires once, however its keys come up; a held key that has not acted takes over ----
 
 // How a held key's repeats come. On X11 a repeat is a release and a press of the key with one
 // time stamp; the toolkit marks the pair only when it finds the press queued behind the release.
@@ -622,15 +637,15 @@ TEST_F(KeyOwnerTest, AChordWithCtrlFiresOnceWhicheverOrderItsKeysComeUpIn) {
     }
 }
 
-TEST_F(KeyOwnerTest, KeysWithoutCtrlAreLookedUpAgainWhenOneComesUp) {
+TEST_F(KeyOwnerTest, KeysHeldAreLookedUpAgainWhenOneComesUpOnlyIfNoneOfThemActed) {
     Keyboard keyboard(window.get());
-    // Shift let go from Shift+R leaves R: the rectangle tool again.
+    // Shift let go from Shift+R leaves R, which armed the tool already: nothing more.
     keyboard.down(Qt::Key_Shift);
     keyboard.down(Qt::Key_R);
     ASSERT_TRUE(app->currentSessionType<DrawShapeSession>());
     setSession(std::make_shared<SelectToolSession>());
     keyboard.up(Qt::Key_Shift);
-    EXPECT_TRUE(app->currentSessionType<DrawShapeSession>()) << "R held looked up again";
+    EXPECT_TRUE(app->isSelectSession()) << "R acted a second time";
     keyboard.up(Qt::Key_R);
     keyboard.down(Qt::Key_V);
     keyboard.up(Qt::Key_V);
@@ -742,20 +757,12 @@ public:
         QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(0)).center());
         return l;
     }
-    // The selected layers moved by `by`, and only them; no undo record.
+    // The selected layers (all of them) moved by `by`; no undo record.
     void nudgedBy(QPointF by) const {
         const DesignState now = design();
         EXPECT_EQ(now.layers, before.layers);
-        EXPECT_EQ(now.undo, before.undo) << "a nudge makes no undo record";
         EXPECT_EQ(now.session, before.session);
-        ASSERT_EQ(now.bounds.size(), before.bounds.size());
-        for (std::size_t i = 0; i < now.bounds.size(); ++i) {
-            // A nudge is a whole step; half of one is far above the float error of the bounds.
-            const QPointF moved = now.bounds[i].topLeft() - before.bounds[i].topLeft();
-            EXPECT_NEAR(moved.x(), by.x(), 0.5);
-            EXPECT_NEAR(moved.y(), by.y(), 0.5);
-            EXPECT_EQ(now.bounds[i].size(), before.bounds[i].size());
-        }
+        expectMovedBy(before, by);
     }
 
     DesignState before;
@@ -958,12 +965,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {Qt::Key_Control, Qt::Key_D},
                    duplicated(1),
                    0, 0, Repeats::busy, true},
-        // Down over Right is no shortcut: Right moves again when Down comes up, once, not at each
-        // of Down's repeats.
-        HeldKeyRow{"RightMovesAgainOnceWhenDownHeldOverItComesUpWhileTheAppIsBusy",
+        // Down over Right is no shortcut: Right, which moved at its press, moves no more when Down
+        // comes up, nor at Down's repeats.
+        HeldKeyRow{"RightMovesOnceWhenDownHeldOverItComesUpWhileTheAppIsBusy",
                    [](HeldKeyTest& t) { return windowFocus(t, 0); },
                    {Qt::Key_Right, Qt::Key_Down},
-                   [](HeldKeyTest& t) { t.nudgedBy({2, 0}); },
+                   [](HeldKeyTest& t) { t.nudgedBy({1, 0}); },
                    1 + kRepeats, 0, Repeats::busy, true},
         // A press a millisecond after the release is a press of its own.
         HeldKeyRow{"RightHeldTwiceNudgesTwice",
@@ -1000,6 +1007,19 @@ INSTANTIATE_TEST_SUITE_P(
                    {Qt::Key_Shift, Qt::Key_Down},
                    sameLayersAndTool,
                    1 + kRepeats, 1 + kRepeats, Repeats::busy, true, {Qt::Key_Shift}},
+        // Shift let go first leaves Ctrl+Z held, which undoes nothing: Z redid already.
+        HeldKeyRow{"CtrlShiftZRedoesOnceWithShiftLetGoFirstWhileTheAppIsBusy",
+                   [](HeldKeyTest& t) {
+                       t.press(Qt::Key_Z, Qt::ControlModifier);
+                       return windowFocus(t, 0);
+                   },
+                   {Qt::Key_Control, Qt::Key_Shift, Qt::Key_Z},
+                   [](HeldKeyTest& t) {
+                       const DesignState now = t.design();
+                       EXPECT_EQ(now.undo, t.before.undo + 1);
+                       EXPECT_EQ(now.redo + 1, t.before.redo);
+                   },
+                   0, 0, Repeats::busy, true, {Qt::Key_Shift}},
         HeldKeyRow{"TLeftHeldWhenRComesUpAddsOneTextWithMarkedRepeats",
                    [](HeldKeyTest& t) { return listOf(HeldKeyTest::materials(t.shownView()->designPage())); },
                    {Qt::Key_R, Qt::Key_T},
@@ -1062,6 +1082,59 @@ TEST_F(HeldKeyTest, TwoKeysHeldOverlappingActOnceEach) {
     EXPECT_EQ(list->currentRow(), kMaterials.indexOf(QStringLiteral("Eva foam")));
     EXPECT_EQ(rs.count, 0);
     EXPECT_EQ(es.count, 3);
+}
+
+// Shift or Ctrl with each arrow, as the window system queues the keys and an auto-repeat of the
+// arrow, either key let go first; Shift in a view zoomed in and panned. Shift with an arrow nudges
+// by the big step once. Ctrl with an arrow is no shortcut: the arrow, which has not acted, takes
+// over once when Ctrl goes first (as T does when R goes), and nothing moves when it goes first.
+TEST_F(HeldKeyTest, AnArrowWithShiftOrCtrlNudgesOnceWhicheverKeyComesUpFirst) {
+    struct Arrow {
+        Qt::Key key;
+        QPointF step;
+    };
+    const Arrow arrows[] = {
+        {Qt::Key_Up, {0, -1}}, {Qt::Key_Down, {0, 1}}, {Qt::Key_Left, {-1, 0}}, {Qt::Key_Right, {1, 0}}};
+    Keyboard keyboard(window.get(), Repeats::busy, true);
+    for (Qt::Key modifier : {Qt::Key_Control, Qt::Key_Shift}) {
+        if (modifier == Qt::Key_Shift) {
+            press(Qt::Key_Equal, Qt::ControlModifier);
+            // The board's top-left lies at the view's: the hand takes it up and left.
+            QWidget* surface = canvas();
+            const QPoint at = surface->rect().topLeft() + QPoint(200, 150);
+            keyboard.down(Qt::Key_Space);
+            QTest::mousePress(surface, Qt::LeftButton, {}, at);
+            QTest::mouseMove(surface, at - QPoint(25, 35));
+            QTest::mouseRelease(surface, Qt::LeftButton, {}, at - QPoint(25, 35));
+            keyboard.up(Qt::Key_Space);
+            Keyboard::settle();
+            press(Qt::Key_A, Qt::ControlModifier);
+        }
+        windowFocus()->setFocus();
+        ASSERT_TRUE(testutil::waitUntil([&] { return QApplication::focusWidget() == windowFocus(); }));
+        for (const Arrow& arrow : arrows) {
+            for (bool modifierFirst : {true, false}) {
+                SCOPED_TRACE(QKeySequence(modifier).toString().toStdString() + "+" +
+                             QKeySequence(arrow.key).toString().toStdString() +
+                             (modifierFirst ? ", the modifier up first" : ", the arrow up first"));
+                before = design();
+                keyboard.down(modifier);
+                keyboard.down(arrow.key);
+                keyboard.repeat(arrow.key);
+                if (modifierFirst) {
+                    keyboard.up(modifier);
+                    keyboard.repeat(arrow.key);
+                    keyboard.up(arrow.key);
+                } else {
+                    keyboard.up(arrow.key);
+                    keyboard.up(modifier);
+                }
+                Keyboard::settle();
+                const double steps = modifier == Qt::Key_Shift ? 10 : modifierFirst ? 1 : 0;
+                nudgedBy(arrow.step * steps);
+            }
+        }
+    }
 }
 
 }  // namespace
