@@ -714,6 +714,88 @@ TEST_F(KeyOwnerTest, AHeldSpaceKeepsTheHandToolThroughRepeatsWhosePressComesLate
     EXPECT_TRUE(app->isSelectSession()) << "the hand tool lasts one drag";
 }
 
+// A press with the hand tool pans and picks nothing, nor lets go of what is picked, whether Space
+// held with it chose the tool or the tool was chosen before.
+TEST_F(KeyOwnerTest, AHandToolPressPansAndLeavesTheSelectionAsItWas) {
+    QWidget* surface = canvas();
+    const QPoint empty = surface->rect().topLeft() + QPoint(30, 30);
+    Keyboard keyboard(window.get(), Repeats::busy, true);
+    const auto none = [&] { QTest::mouseClick(surface, Qt::LeftButton, {}, empty); };
+    const auto all = [&] { press(Qt::Key_A, Qt::ControlModifier); };
+    const auto space = [&] { keyboard.down(Qt::Key_Space); };
+    const auto handTool = [&] { setSession(std::make_shared<CanvasDragSession>()); };
+    struct Case {
+        const char* name;
+        std::function<void()> pick, choose;
+        bool onAShape;  // the press lands on the shapes, else on an empty spot
+    };
+    const Case cases[] = {
+        {"Space held, nothing picked, on a shape", none, space, true},
+        {"Space held, all picked, on an empty spot", all, space, false},
+        {"the hand tool, nothing picked, on a shape", none, handTool, true},
+        {"the hand tool, all picked, on an empty spot", all, handTool, false},
+        {"Space held, zoomed in, nothing picked, on a shape",
+         [&] {
+             press(Qt::Key_Equal, Qt::ControlModifier);
+             none();
+         },
+         space, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.pick();
+        testutil::drainEvents();
+        c.choose();
+        const DesignState before = design();
+        const QPoint at = c.onAShape ? before.bounds.front().center().toPoint() : empty;
+        ASSERT_TRUE(surface->rect().contains(at));
+        // The board's top-left lies at the view's: it goes up and left.
+        const QPoint by(-60, -40);
+        QTest::mousePress(surface, Qt::LeftButton, {}, at);
+        EXPECT_TRUE(app->currentSessionType<CanvasDragSession>());
+        for (int i = 1; i <= 4; ++i) QTest::mouseMove(surface, at + by * i / 4);
+        QTest::mouseRelease(surface, Qt::LeftButton, {}, at + by);
+        if (keys.isPressed(Qt::Key_Space)) keyboard.up(Qt::Key_Space);
+        Keyboard::settle();
+
+        EXPECT_EQ(design().selected, before.selected) << "the press changed the selection";
+        expectMovedBy(before, by);
+        EXPECT_TRUE(app->isSelectSession()) << "the hand tool lasts one drag";
+    }
+}
+
+// Space let go mid-drag: the drag that began as a pan pans to its end, and its rest neither spans a
+// marquee from the press nor moves what is picked.
+TEST_F(KeyOwnerTest, SpaceLetGoMidDragLeavesTheRestOfTheDragAPan) {
+    QWidget* surface = canvas();
+    Keyboard keyboard(window.get(), Repeats::busy, true);
+    for (bool picked : {false, true}) {
+        SCOPED_TRACE(picked ? "all picked" : "nothing picked");
+        if (picked) press(Qt::Key_A, Qt::ControlModifier);
+        else QTest::mouseClick(surface, Qt::LeftButton, {}, surface->rect().topLeft() + QPoint(30, 30));
+        testutil::drainEvents();
+        const DesignState before = design();
+        ASSERT_EQ(before.selected.empty(), !picked);
+        // Down and right of the shapes, the drag going up and left (the board's top-left lies at
+        // the view's): a band from here to the drag's end would take them in.
+        const QPoint at = before.bounds.front().bottomRight().toPoint() + QPoint(20, 20);
+        const QPoint by(-200, -150);
+        keyboard.down(Qt::Key_Space);
+        QTest::mousePress(surface, Qt::LeftButton, {}, at);
+        for (int i = 1; i <= 2; ++i) QTest::mouseMove(surface, at + by * i / 4);
+        keyboard.up(Qt::Key_Space);
+        Keyboard::settle();
+        EXPECT_TRUE(app->currentSessionType<CanvasDragSession>()) << "the hand tool left mid-drag";
+        for (int i = 3; i <= 4; ++i) QTest::mouseMove(surface, at + by * i / 4);
+        QTest::mouseRelease(surface, Qt::LeftButton, {}, at + by);
+        testutil::drainEvents();
+
+        EXPECT_EQ(design().selected, before.selected);
+        expectMovedBy(before, by);
+        EXPECT_TRUE(app->isSelectSession());
+    }
+}
+
 // ---- a held key acts once: its repeats go where its press went ----------------------------------
 
 // Counts the presses of one key, repeats included, that reach a widget itself.
