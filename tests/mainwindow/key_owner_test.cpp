@@ -119,6 +119,21 @@ public:
         testutil::waitUntil([&] { return library()->allPage() && library()->allPage()->isVisible(); });
         return library()->allPage();
     }
+    // Every layer of the design moved by `by` at its size, and no undo record made: a nudge of
+    // what is picked when everything is, or a pan of the view.
+    void expectMovedBy(const DesignState& before, QPointF by) const {
+        const DesignState now = design();
+        EXPECT_EQ(now.undo, before.undo) << "an undo record";
+        ASSERT_EQ(now.bounds.size(), before.bounds.size());
+        for (std::size_t i = 0; i < now.bounds.size(); ++i) {
+            // A nudge is a whole step and a pan whole pixels; half of one is far above the float
+            // error of the bounds.
+            const QPointF moved = now.bounds[i].topLeft() - before.bounds[i].topLeft();
+            EXPECT_NEAR(moved.x(), by.x(), 0.5) << "layer " << i;
+            EXPECT_NEAR(moved.y(), by.y(), 0.5) << "layer " << i;
+            EXPECT_EQ(now.bounds[i].size(), before.bounds[i].size()) << "layer " << i;
+        }
+    }
     // A click on a spot of `page` that takes no focus gives the keys back to the window.
     void clickEmptySpot(QWidget* page) {
         for (int y = 4; y < page->height(); y += 24) {
@@ -444,7 +459,7 @@ TEST_F(KeyOwnerTest, OnTheLibraryAndSpaceTabsTheDesignsShortcutsChangeNothingAnd
     EXPECT_TRUE(testutil::waitUntil([&] { return picker.asked == 1; }));
 }
 
-// ---- a chord with Ctrl fires once, however its keys come up; keys without Ctrl look up again ----
+// ---- a chord fires once, however its keys come up; a held key that has not acted takes over ----
 
 // How a held key's repeats come. On X11 a repeat is a release and a press of the key with one
 // time stamp; the toolkit marks the pair only when it finds the press queued behind the release.
@@ -622,15 +637,15 @@ TEST_F(KeyOwnerTest, AChordWithCtrlFiresOnceWhicheverOrderItsKeysComeUpIn) {
     }
 }
 
-TEST_F(KeyOwnerTest, KeysWithoutCtrlAreLookedUpAgainWhenOneComesUp) {
+TEST_F(KeyOwnerTest, KeysHeldAreLookedUpAgainWhenOneComesUpOnlyIfNoneOfThemActed) {
     Keyboard keyboard(window.get());
-    // Shift let go from Shift+R leaves R: the rectangle tool again.
+    // Shift let go from Shift+R leaves R, which armed the tool already: nothing more.
     keyboard.down(Qt::Key_Shift);
     keyboard.down(Qt::Key_R);
     ASSERT_TRUE(app->currentSessionType<DrawShapeSession>());
     setSession(std::make_shared<SelectToolSession>());
     keyboard.up(Qt::Key_Shift);
-    EXPECT_TRUE(app->currentSessionType<DrawShapeSession>()) << "R held looked up again";
+    EXPECT_TRUE(app->isSelectSession()) << "R acted a second time";
     keyboard.up(Qt::Key_R);
     keyboard.down(Qt::Key_V);
     keyboard.up(Qt::Key_V);
@@ -699,6 +714,88 @@ TEST_F(KeyOwnerTest, AHeldSpaceKeepsTheHandToolThroughRepeatsWhosePressComesLate
     EXPECT_TRUE(app->isSelectSession()) << "the hand tool lasts one drag";
 }
 
+// A press with the hand tool pans and picks nothing, nor lets go of what is picked, whether Space
+// held with it chose the tool or the tool was chosen before.
+TEST_F(KeyOwnerTest, AHandToolPressPansAndLeavesTheSelectionAsItWas) {
+    QWidget* surface = canvas();
+    const QPoint empty = surface->rect().topLeft() + QPoint(30, 30);
+    Keyboard keyboard(window.get(), Repeats::busy, true);
+    const auto none = [&] { QTest::mouseClick(surface, Qt::LeftButton, {}, empty); };
+    const auto all = [&] { press(Qt::Key_A, Qt::ControlModifier); };
+    const auto space = [&] { keyboard.down(Qt::Key_Space); };
+    const auto handTool = [&] { setSession(std::make_shared<CanvasDragSession>()); };
+    struct Case {
+        const char* name;
+        std::function<void()> pick, choose;
+        bool onAShape;  // the press lands on the shapes, else on an empty spot
+    };
+    const Case cases[] = {
+        {"Space held, nothing picked, on a shape", none, space, true},
+        {"Space held, all picked, on an empty spot", all, space, false},
+        {"the hand tool, nothing picked, on a shape", none, handTool, true},
+        {"the hand tool, all picked, on an empty spot", all, handTool, false},
+        {"Space held, zoomed in, nothing picked, on a shape",
+         [&] {
+             press(Qt::Key_Equal, Qt::ControlModifier);
+             none();
+         },
+         space, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.pick();
+        testutil::drainEvents();
+        c.choose();
+        const DesignState before = design();
+        const QPoint at = c.onAShape ? before.bounds.front().center().toPoint() : empty;
+        ASSERT_TRUE(surface->rect().contains(at));
+        // The board's top-left lies at the view's: it goes up and left.
+        const QPoint by(-60, -40);
+        QTest::mousePress(surface, Qt::LeftButton, {}, at);
+        EXPECT_TRUE(app->currentSessionType<CanvasDragSession>());
+        for (int i = 1; i <= 4; ++i) QTest::mouseMove(surface, at + by * i / 4);
+        QTest::mouseRelease(surface, Qt::LeftButton, {}, at + by);
+        if (keys.isPressed(Qt::Key_Space)) keyboard.up(Qt::Key_Space);
+        Keyboard::settle();
+
+        EXPECT_EQ(design().selected, before.selected) << "the press changed the selection";
+        expectMovedBy(before, by);
+        EXPECT_TRUE(app->isSelectSession()) << "the hand tool lasts one drag";
+    }
+}
+
+// Space let go mid-drag: the drag that began as a pan pans to its end, and its rest neither spans a
+// marquee from the press nor moves what is picked.
+TEST_F(KeyOwnerTest, SpaceLetGoMidDragLeavesTheRestOfTheDragAPan) {
+    QWidget* surface = canvas();
+    Keyboard keyboard(window.get(), Repeats::busy, true);
+    for (bool picked : {false, true}) {
+        SCOPED_TRACE(picked ? "all picked" : "nothing picked");
+        if (picked) press(Qt::Key_A, Qt::ControlModifier);
+        else QTest::mouseClick(surface, Qt::LeftButton, {}, surface->rect().topLeft() + QPoint(30, 30));
+        testutil::drainEvents();
+        const DesignState before = design();
+        ASSERT_EQ(before.selected.empty(), !picked);
+        // Down and right of the shapes, the drag going up and left (the board's top-left lies at
+        // the view's): a band from here to the drag's end would take them in.
+        const QPoint at = before.bounds.front().bottomRight().toPoint() + QPoint(20, 20);
+        const QPoint by(-200, -150);
+        keyboard.down(Qt::Key_Space);
+        QTest::mousePress(surface, Qt::LeftButton, {}, at);
+        for (int i = 1; i <= 2; ++i) QTest::mouseMove(surface, at + by * i / 4);
+        keyboard.up(Qt::Key_Space);
+        Keyboard::settle();
+        EXPECT_TRUE(app->currentSessionType<CanvasDragSession>()) << "the hand tool left mid-drag";
+        for (int i = 3; i <= 4; ++i) QTest::mouseMove(surface, at + by * i / 4);
+        QTest::mouseRelease(surface, Qt::LeftButton, {}, at + by);
+        testutil::drainEvents();
+
+        EXPECT_EQ(design().selected, before.selected);
+        expectMovedBy(before, by);
+        EXPECT_TRUE(app->isSelectSession());
+    }
+}
+
 // ---- a held key acts once: its repeats go where its press went ----------------------------------
 
 // Counts the presses of one key, repeats included, that reach a widget itself.
@@ -742,20 +839,12 @@ public:
         QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(0)).center());
         return l;
     }
-    // The selected layers moved by `by`, and only them; no undo record.
+    // The selected layers (all of them) moved by `by`; no undo record.
     void nudgedBy(QPointF by) const {
         const DesignState now = design();
         EXPECT_EQ(now.layers, before.layers);
-        EXPECT_EQ(now.undo, before.undo) << "a nudge makes no undo record";
         EXPECT_EQ(now.session, before.session);
-        ASSERT_EQ(now.bounds.size(), before.bounds.size());
-        for (std::size_t i = 0; i < now.bounds.size(); ++i) {
-            // A nudge is a whole step; half of one is far above the float error of the bounds.
-            const QPointF moved = now.bounds[i].topLeft() - before.bounds[i].topLeft();
-            EXPECT_NEAR(moved.x(), by.x(), 0.5);
-            EXPECT_NEAR(moved.y(), by.y(), 0.5);
-            EXPECT_EQ(now.bounds[i].size(), before.bounds[i].size());
-        }
+        expectMovedBy(before, by);
     }
 
     DesignState before;
@@ -958,12 +1047,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {Qt::Key_Control, Qt::Key_D},
                    duplicated(1),
                    0, 0, Repeats::busy, true},
-        // Down over Right is no shortcut: Right moves again when Down comes up, once, not at each
-        // of Down's repeats.
-        HeldKeyRow{"RightMovesAgainOnceWhenDownHeldOverItComesUpWhileTheAppIsBusy",
+        // Down over Right is no shortcut: Right, which moved at its press, moves no more when Down
+        // comes up, nor at Down's repeats.
+        HeldKeyRow{"RightMovesOnceWhenDownHeldOverItComesUpWhileTheAppIsBusy",
                    [](HeldKeyTest& t) { return windowFocus(t, 0); },
                    {Qt::Key_Right, Qt::Key_Down},
-                   [](HeldKeyTest& t) { t.nudgedBy({2, 0}); },
+                   [](HeldKeyTest& t) { t.nudgedBy({1, 0}); },
                    1 + kRepeats, 0, Repeats::busy, true},
         // A press a millisecond after the release is a press of its own.
         HeldKeyRow{"RightHeldTwiceNudgesTwice",
@@ -1000,6 +1089,19 @@ INSTANTIATE_TEST_SUITE_P(
                    {Qt::Key_Shift, Qt::Key_Down},
                    sameLayersAndTool,
                    1 + kRepeats, 1 + kRepeats, Repeats::busy, true, {Qt::Key_Shift}},
+        // Shift let go first leaves Ctrl+Z held, which undoes nothing: Z redid already.
+        HeldKeyRow{"CtrlShiftZRedoesOnceWithShiftLetGoFirstWhileTheAppIsBusy",
+                   [](HeldKeyTest& t) {
+                       t.press(Qt::Key_Z, Qt::ControlModifier);
+                       return windowFocus(t, 0);
+                   },
+                   {Qt::Key_Control, Qt::Key_Shift, Qt::Key_Z},
+                   [](HeldKeyTest& t) {
+                       const DesignState now = t.design();
+                       EXPECT_EQ(now.undo, t.before.undo + 1);
+                       EXPECT_EQ(now.redo + 1, t.before.redo);
+                   },
+                   0, 0, Repeats::busy, true, {Qt::Key_Shift}},
         HeldKeyRow{"TLeftHeldWhenRComesUpAddsOneTextWithMarkedRepeats",
                    [](HeldKeyTest& t) { return listOf(HeldKeyTest::materials(t.shownView()->designPage())); },
                    {Qt::Key_R, Qt::Key_T},
@@ -1062,6 +1164,59 @@ TEST_F(HeldKeyTest, TwoKeysHeldOverlappingActOnceEach) {
     EXPECT_EQ(list->currentRow(), kMaterials.indexOf(QStringLiteral("Eva foam")));
     EXPECT_EQ(rs.count, 0);
     EXPECT_EQ(es.count, 3);
+}
+
+// Shift or Ctrl with each arrow, as the window system queues the keys and an auto-repeat of the
+// arrow, either key let go first; Shift in a view zoomed in and panned. Shift with an arrow nudges
+// by the big step once. Ctrl with an arrow is no shortcut: the arrow, which has not acted, takes
+// over once when Ctrl goes first (as T does when R goes), and nothing moves when it goes first.
+TEST_F(HeldKeyTest, AnArrowWithShiftOrCtrlNudgesOnceWhicheverKeyComesUpFirst) {
+    struct Arrow {
+        Qt::Key key;
+        QPointF step;
+    };
+    const Arrow arrows[] = {
+        {Qt::Key_Up, {0, -1}}, {Qt::Key_Down, {0, 1}}, {Qt::Key_Left, {-1, 0}}, {Qt::Key_Right, {1, 0}}};
+    Keyboard keyboard(window.get(), Repeats::busy, true);
+    for (Qt::Key modifier : {Qt::Key_Control, Qt::Key_Shift}) {
+        if (modifier == Qt::Key_Shift) {
+            press(Qt::Key_Equal, Qt::ControlModifier);
+            // The board's top-left lies at the view's: the hand takes it up and left.
+            QWidget* surface = canvas();
+            const QPoint at = surface->rect().topLeft() + QPoint(200, 150);
+            keyboard.down(Qt::Key_Space);
+            QTest::mousePress(surface, Qt::LeftButton, {}, at);
+            QTest::mouseMove(surface, at - QPoint(25, 35));
+            QTest::mouseRelease(surface, Qt::LeftButton, {}, at - QPoint(25, 35));
+            keyboard.up(Qt::Key_Space);
+            Keyboard::settle();
+            press(Qt::Key_A, Qt::ControlModifier);
+        }
+        windowFocus()->setFocus();
+        ASSERT_TRUE(testutil::waitUntil([&] { return QApplication::focusWidget() == windowFocus(); }));
+        for (const Arrow& arrow : arrows) {
+            for (bool modifierFirst : {true, false}) {
+                SCOPED_TRACE(QKeySequence(modifier).toString().toStdString() + "+" +
+                             QKeySequence(arrow.key).toString().toStdString() +
+                             (modifierFirst ? ", the modifier up first" : ", the arrow up first"));
+                before = design();
+                keyboard.down(modifier);
+                keyboard.down(arrow.key);
+                keyboard.repeat(arrow.key);
+                if (modifierFirst) {
+                    keyboard.up(modifier);
+                    keyboard.repeat(arrow.key);
+                    keyboard.up(arrow.key);
+                } else {
+                    keyboard.up(arrow.key);
+                    keyboard.up(modifier);
+                }
+                Keyboard::settle();
+                const double steps = modifier == Qt::Key_Shift ? 10 : modifierFirst ? 1 : 0;
+                nudgedBy(arrow.step * steps);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // The shortcut table and its consequences: every row driven with held keys and a button, then what
 // the held-key and held-button state makes of sequences of key and pointer events.
+#include <QKeySequence>
+#include <algorithm>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/event/canvas_event.h"
 #include "core/event/common_tool_action.h"
@@ -221,6 +224,42 @@ TEST_F(ShortcutTable, HeldKeysWhoseHashCollidesWithARowMatchNothing) {
     for (const Row& row : table()) EXPECT_EQ(match(dispatcher, row), row.posted) << row.name;
 }
 
+std::string keyNames(const std::vector<int>& keys) {
+    std::string names;
+    for (int k : keys) names += QKeySequence(k).toString().toStdString() + " ";
+    return names;
+}
+
+TEST_F(ShortcutTable, AKeyChordActsOnceWhicheverOrderItsKeysGoDownAndComeUpIn) {
+    ModifiersDispatcher dispatcher;
+    for (const Row& row : table()) {
+        if (row.button != MouseButton::none) continue;
+        std::vector<int> down(row.keys.begin(), row.keys.end());
+        std::sort(down.begin(), down.end());
+        do {
+            std::vector<int> up = down;
+            std::sort(up.begin(), up.end());
+            do {
+                keys.clear();
+                std::string fired;
+                for (int k : down) {
+                    keys.press(k);
+                    fired = describe(dispatcher.keyDown(keys).get());
+                }
+                std::vector<std::string> released;
+                for (int k : up) {
+                    keys.release(k);
+                    released.push_back(describe(dispatcher.keyUp(keys).get()));
+                }
+                std::vector<std::string> quiet(up.size() - 1, "nothing");
+                quiet.push_back("KeyboardReset");
+                EXPECT_EQ(fired, row.posted) << row.name << ", down " << keyNames(down);
+                EXPECT_EQ(released, quiet) << row.name << ", down " << keyNames(down) << ", up " << keyNames(up);
+            } while (std::next_permutation(up.begin(), up.end()));
+        } while (std::next_permutation(down.begin(), down.end()));
+    }
+}
+
 // What sequences of key and pointer events post, step by step.
 struct Step {
     enum Kind { keyDown, keyUp, repeat, press, release, scroll } kind;
@@ -278,9 +317,30 @@ INSTANTIATE_TEST_SUITE_P(
         Sequence{"CtrlAloneNothingThenN",
                  {{S::keyDown, kCtrl}, {S::keyDown, Qt::Key_N}},
                  {"nothing", "CreateCanvasBoard"}},
-        Sequence{"ReleasingShiftFromShiftRPostsRAgain",
+        // A key that acted does not act again while the others of its chord come up: R armed the
+        // tool with Shift, a plain Down would nudge a second time.
+        Sequence{"ReleasingShiftFromShiftRPostsNothingMore",
                  {{S::keyDown, kShift}, {S::keyDown, Qt::Key_R}, {S::keyUp, kShift}, {S::keyUp, Qt::Key_R}},
-                 {"nothing", "Session shape NVShape.rectangle", "Session shape NVShape.rectangle", "KeyboardReset"}},
+                 {"nothing", "Session shape NVShape.rectangle", "nothing", "KeyboardReset"}},
+        Sequence{"ReleasingShiftFromShiftDownNudgesOnce",
+                 {{S::keyDown, kShift}, {S::keyDown, Qt::Key_Down}, {S::keyUp, kShift}, {S::keyUp, Qt::Key_Down}},
+                 {"nothing", "Translate 0,10", "nothing", "KeyboardReset"}},
+        Sequence{"DownHeldOverRightMovesNothingMoreWhenItComesUp",
+                 {{S::keyDown, Qt::Key_Right}, {S::keyDown, Qt::Key_Down}, {S::keyUp, Qt::Key_Down},
+                  {S::keyUp, Qt::Key_Right}},
+                 {"Translate 1,0", "nothing", "nothing", "KeyboardReset"}},
+        // A held key that has not acted takes over when the other comes up, once.
+        Sequence{"THeldOverRAddsATextWhenRComesUp",
+                 {{S::keyDown, Qt::Key_R}, {S::keyDown, Qt::Key_T}, {S::keyUp, Qt::Key_R}, {S::keyDown, kShift},
+                  {S::keyUp, kShift}, {S::keyUp, Qt::Key_T}},
+                 {"Session shape NVShape.rectangle", "nothing", "Text origin", "nothing", "nothing", "KeyboardReset"}},
+        Sequence{"THeldOverRAddsATextWhenRComesUpWithCapsLockHeld",
+                 {{S::keyDown, Qt::Key_CapsLock}, {S::keyDown, Qt::Key_R}, {S::keyDown, Qt::Key_T},
+                  {S::keyUp, Qt::Key_R}},
+                 {"nothing", "Session shape NVShape.rectangle", "nothing", "Text origin"}},
+        Sequence{"CtrlLetGoFromCtrlDownLeavesAPlainDown",
+                 {{S::keyDown, kCtrl}, {S::keyDown, Qt::Key_Down}, {S::keyUp, kCtrl}, {S::keyUp, Qt::Key_Down}},
+                 {"nothing", "nothing", "Translate 0,1", "KeyboardReset"}},
         // A chord with Ctrl fired: what is left of it while its keys come up is no shortcut (Ctrl+Z
         // would undo what was just redone, C would arm the ellipse, A the point editing).
         Sequence{"CtrlShiftZLetGoShiftFirstRedoesOnly",
@@ -293,14 +353,14 @@ INSTANTIATE_TEST_SUITE_P(
         Sequence{"CtrlALetGoCtrlFirstSelectsAllOnly",
                  {{S::keyDown, kCtrl}, {S::keyDown, Qt::Key_A}, {S::keyUp, kCtrl}, {S::keyUp, Qt::Key_A}},
                  {"nothing", "ToolBar selectAll", "nothing", "KeyboardReset"}},
-        // A key going down ends the chord: Z again undoes again, and a chord without Ctrl made
-        // of what is held keeps the second lookup.
+        // A key going down is looked up whatever acted before: Z again undoes again, R with Shift
+        // arms the tool (and Shift let go from it leaves nothing to do).
         Sequence{"AKeyDownAfterACtrlChordIsLookedUpAgain",
                  {{S::keyDown, kCtrl}, {S::keyDown, Qt::Key_Z}, {S::keyUp, Qt::Key_Z}, {S::keyDown, Qt::Key_Z},
                   {S::keyUp, kCtrl}, {S::keyDown, kShift}, {S::keyUp, Qt::Key_Z}, {S::keyDown, Qt::Key_R},
                   {S::keyUp, kShift}},
                  {"nothing", "Undo", "nothing", "Undo", "nothing", "nothing", "nothing",
-                  "Session shape NVShape.rectangle", "Session shape NVShape.rectangle"}},
+                  "Session shape NVShape.rectangle", "nothing"}},
         Sequence{"SpaceThenPrimaryEntersTheHandTool",
                  {{S::keyDown, Qt::Key_Space}, {S::press}, {S::release}, {S::keyUp, Qt::Key_Space}},
                  {"nothing", "Session drag", "nothing", "KeyboardReset"}},

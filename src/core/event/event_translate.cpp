@@ -161,17 +161,24 @@ EventPtr ModifiersDispatcher::lookupHeld(const HardwareKeyboard& keyboard) const
 }
 
 EventPtr ModifiersDispatcher::keyDown(const HardwareKeyboard& keyboard) {
+    const QSet<int> held = normalize(keyboard.logicalKeysPressed());
     EventPtr event = lookupHeld(keyboard);
-    _ctrlChordFired = event && keyboard.logicalKeysPressed().contains(kCtrl);
+    // Keys let go where this dispatcher did not hear of it (a dialog had the keyboard) are out.
+    _acted.intersect(held);
+    if (event) _acted = held;
     return event;
 }
 
 EventPtr ModifiersDispatcher::keyUp(const HardwareKeyboard& keyboard) {
     if (keyboard.logicalKeysPressed().isEmpty()) {
-        _ctrlChordFired = false;
+        _acted.clear();
         return std::make_shared<const KeyboardResetEvent>();
     }
-    return _ctrlChordFired ? nullptr : lookupHeld(keyboard);
+    const QSet<int> held = normalize(keyboard.logicalKeysPressed());
+    if (!_acted.intersect(held).isEmpty()) return nullptr;
+    EventPtr event = lookupHeld(keyboard);
+    if (event) _acted = held;
+    return event;
 }
 
 EventPtr ModifiersDispatcher::pointerDown(const PointerEvent& event, const HardwareKeyboard& keyboard) {

@@ -47,8 +47,9 @@ public:
 
     EventPtr keyDown(const HardwareKeyboard& keyboard);
     // With no key held at all, a new KeyboardResetEvent. Else the keys still held are looked up
-    // again (Shift let go from Shift+R gives R), except after a chord with Ctrl fired: letting go
-    // of its keys, in whatever order, gives nothing until a key goes down again.
+    // again only when none of them has acted yet (R held, T pressed over it, R let go gives T):
+    // letting go of a chord's keys, in whatever order, never runs a key a second time (Shift let
+    // go from Shift+Down gives no plain Down, nor Shift from Ctrl+Shift+Z an undo).
     EventPtr keyUp(const HardwareKeyboard& keyboard);
     // Mouse presses only; the held button follows the event's buttons (several buttons leave it).
     EventPtr pointerDown(const PointerEvent& event, const HardwareKeyboard& keyboard);
@@ -72,9 +73,8 @@ private:
     void add(QSet<int> keys, MouseButton button, EventPtr event);
 
     std::unordered_map<UserActionModifiers, EventPtr, HashFunction> _modifiers;
-    // A chord with Ctrl fired at the last key that went down: what is left of it while its keys
-    // come up (Ctrl+Shift+Z without Shift is Ctrl+Z, Ctrl+C without Ctrl is C) is no shortcut.
-    bool _ctrlChordFired = false;
+    // The held keys that have acted: those of the last chord that fired, while they stay held.
+    QSet<int> _acted;
 };
 
 // Which shortcuts a key may fire: every one, only those of the whole window (quit) while the

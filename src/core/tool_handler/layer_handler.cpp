@@ -119,6 +119,12 @@ void LayerHandler::onPointerDown(const PointerEvent& event) {
         selector.resetAll();
         return;
     }
+    // The hand tool, chosen before or by this press (Space held), pans: its press picks nothing
+    // and lets nothing go. What is picked draws as in any drag.
+    if (app->currentSessionType<CanvasDragSession>()) {
+        board->setFakePaint(true);
+        return;
+    }
     const bool additive = app->isModifierCtrlCmdKey();
     if (additive) selector.mode = SelectorMode::multiple;
     LayerList hits = hitTestLayer(event.localPosition, additive);

@@ -48,7 +48,10 @@ void mouseWheel(const MouseWheelEvent& e, DispatchCall& call) {
 
 void keyboardReset(const KeyboardResetEvent&, DispatchCall& call) {
     Application* app = &call.app;
-    if (dynamic_cast<const CanvasDragSession*>(&app->sessionCategory()))
+    // A pan under way goes on to its release, which ends the hand tool: the rest of the drag is
+    // no marquee and no move.
+    const bool pressed = call.board && !call.board->gestureProvider->gestureData->pointers.empty();
+    if (dynamic_cast<const CanvasDragSession*>(&app->sessionCategory()) && !pressed)
         app->setSessionCategory(std::make_shared<SelectToolSession>(SelectorTarget::folder));
     return repaint();
 }
