@@ -20,18 +20,48 @@ bool LayerHistory::isDesignKind(const LayerData* layer) {
 
 bool LayerHistory::isTopLevel(const LayerData& layer) { return layer.ancestorId == layer.id; }
 
-void LayerHistory::followView(const LayerProvider& provider) {
-    for (; nudgesSeen < provider.nudgeCount(); ++nudgesSeen) {
-        const Nudge& nudge = provider.nudgeAt(nudgesSeen);
-        const QPointF by = nudge.by * ViewChange::between(nudge.view, view).factor;
-        mapHeld(ViewChange{{}, by}, &nudge.ids, provider);
-        nudged(nudge, by, provider);
+namespace {
+void collectParents(const LayerData& layer, QHash<QString, const LayerData*>& into) {
+    for (const LayerPtr& child : layer.children) {
+        if (!child) continue;
+        into.insert(child->id, &layer);
+        collectParents(*child, into);
     }
+}
+}  // namespace
+
+QStringList LayerContainers::holding(const QString& id) const {
+    if (!_parents) {
+        _parents.emplace();
+        for (const LayerPtr& l : _provider.layers) {
+            if (l) collectParents(*l, *_parents);
+        }
+    }
+    QStringList out;
+    for (const LayerData* up = _parents->value(id); up; up = _parents->value(up->id)) {
+        if (dynamic_cast<const FolderLayer*>(up)) out.push_back(up->id);
+        // Those above find what is below a layer only through a group.
+        if (!isExactly<GroupLayer>(up)) break;
+    }
+    return out;
+}
+
+void LayerHistory::followView(const LayerProvider& provider) {
+    catchUp(provider, LayerContainers(provider));
     const std::optional<BoardView> now = provider.boardView();
     if (!now) return;
     const ViewChange change = ViewChange::between(view, now);
     if (!change.isNone()) mapHeld(change, nullptr, provider);
     view = now;
+}
+
+void LayerHistory::catchUp(const LayerProvider& provider, const LayerContainers& containers) {
+    for (; nudgesSeen < provider.nudgeCount(); ++nudgesSeen) {
+        const Nudge& nudge = provider.nudgeAt(nudgesSeen);
+        const QPointF by = nudge.by * ViewChange::between(nudge.view, view).factor;
+        mapHeld(ViewChange{{}, by}, &nudge.ids, provider);
+        nudged(nudge, by, containers);
+    }
 }
 
 namespace {
