@@ -7,7 +7,8 @@
 // a zoom moves every layer in the tree but nothing the record holds, so before a record applies, the
 // provider brings what it holds to the view as it is now (`followView`). A nudge moves layers
 // without a record: the provider logs it, and a record catches up with the nudges made since it was
-// last applied, moving its places of those layers with them, before it applies.
+// last applied, moving its places of those layers with them, before it applies (or when the log
+// reaches its bound).
 #include <QHash>
 #include <QPointF>
 #include <QSet>
