@@ -240,6 +240,7 @@ void LayerProvider::followMove(const LayerList& moved, const QPointF& by) {
     Nudge nudge{{}, {}, by, boardView()};
     const std::function<void(const LayerPtr&)> collect = [&](const LayerPtr& l) {
         if (!l) return;
+        if (!nudge.ids.contains(l->id)) nudge.selection += qHash(l->id);
         nudge.ids.insert(l->id);
         for (const LayerPtr& c : l->children) collect(c);
     };
@@ -255,6 +256,12 @@ void LayerProvider::followMove(const LayerList& moved, const QPointF& by) {
             for (const std::shared_ptr<LayerHistory>& record : *stack) record->catchUp(*this, containers);
         }
         dropNudges();
+    }
+    for (auto logged = _nudges.rbegin(); logged != _nudges.rend(); ++logged) {
+        if (!logged->sameLayers(nudge)) continue;
+        nudge.ids = logged->ids;
+        nudge.moved = logged->moved;
+        break;
     }
     _nudges.push_back(std::move(nudge));
     _lastNudged = moved;

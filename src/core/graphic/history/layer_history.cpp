@@ -1,5 +1,6 @@
 #include "core/graphic/history/layer_history.h"
 
+#include <algorithm>
 #include <typeinfo>
 #include <unordered_set>
 
@@ -56,11 +57,24 @@ void LayerHistory::followView(const LayerProvider& provider) {
 }
 
 void LayerHistory::catchUp(const LayerProvider& provider, const LayerContainers& containers) {
+    // Nudges are moves, which commute: those of one selection are taken as one, by their sum, so
+    // that going back and forth between a few selections costs a pass over what is held for each.
+    struct Selection {
+        const Nudge* nudge;
+        QPointF by;
+    };
+    std::vector<Selection> selections;
     for (; nudgesSeen < provider.nudgeCount(); ++nudgesSeen) {
         const Nudge& nudge = provider.nudgeAt(nudgesSeen);
         const QPointF by = nudge.by * ViewChange::between(nudge.view, view).factor;
-        mapHeld(ViewChange{{}, by}, &nudge.ids, provider);
-        nudged(nudge, by, containers);
+        const auto same = std::find_if(selections.begin(), selections.end(),
+                                       [&](const Selection& s) { return s.nudge->sameLayers(nudge); });
+        if (same != selections.end()) same->by += by;
+        else selections.push_back({&nudge, by});
+    }
+    for (const Selection& s : selections) {
+        mapHeld(ViewChange{{}, s.by}, &s.nudge->ids, provider);
+        nudged(*s.nudge, s.by, containers);
     }
 }
 

@@ -34,12 +34,18 @@ public:
 };
 
 // A move of layers without a record (a nudge), as the provider logs it: the layers moved, the ids of
-// those and of all below them, and the move in the view of that moment.
+// those and of all below them, and the move in the view of that moment. Nudges of one selection
+// share their sets (`selection` is a digest of `ids`), so that a record takes them all as one move.
 struct Nudge {
     QSet<QString> moved;
     QSet<QString> ids;
     QPointF by;
     std::optional<BoardView> view;
+    std::size_t selection = 0;
+
+    bool sameLayers(const Nudge& other) const {
+        return selection == other.selection && ids == other.ids && moved == other.moved;
+    }
 };
 
 // Which layers hold a layer of the provider's tree, as findLayerById finds it below them: its
