@@ -1,5 +1,6 @@
 // Undo records on a large design: a nudge of all the selected shapes with no history, and with a
-// long history of moves behind it, and the undo of a delete of 1,000 shapes after a zoom. Run
+// long history of moves behind it; nudges of different selections behind that history, and the undo
+// of the moves after them; and the undo of a delete of 1,000 shapes after a zoom. Run
 // build/tests/bench/bench_history by hand.
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -50,6 +51,18 @@ struct Scene : AppBoardScene {
             board->layerProvider->addLayerTransformToHistory(from, to);
         }
     }
+    // `count` nudges of one unit, alternating the first half of the shapes and all of them: no two
+    // in a row add to one entry of the log. `timed` runs each nudge, not the change of selection.
+    void alternatingNudges(int count, benchmark::State* timed = nullptr) {
+        const LayerList half(shapes.begin(), shapes.begin() + kShapes / 2);
+        const TranslateLayerEvent nudge(Matrix4::translation(1, 0));
+        for (int i = 0; i < count; ++i) {
+            board->selectProvider->replaceAllLayers(i % 2 ? shapes : half);
+            if (timed) timed->ResumeTiming();
+            EventDispatcher::dispatch(nudge);
+            if (timed) timed->PauseTiming();
+        }
+    }
     void zoom(double f) {
         board->gestureProvider->gestureData->transform = Matrix4::scaling(f, f);
         LayerTransformOperation().applyCanvasScaleChange(QPointF(500, 400));
@@ -68,6 +81,32 @@ void BM_NudgeBehindRecords(benchmark::State& state) {
     s.moves(int(state.range(0)));
     const TranslateLayerEvent nudge(Matrix4::translation(10, 0));
     for (auto _ : state) EventDispatcher::dispatch(nudge);
+}
+
+// 120 nudges alternating half of the 1,000 shapes and all of them, with 50 records of them behind.
+void BM_AlternatingNudgesBehindRecords(benchmark::State& state) {
+    Scene& s = scene();
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.fill();
+        s.moves(50);
+        s.alternatingNudges(120, &state);
+        state.ResumeTiming();
+    }
+}
+
+// The undo of 50 moves of the 1,000 shapes, after 120 nudges alternating half of them and all of
+// them (120), or after none (0).
+void BM_UndoMovesAfterNudges(benchmark::State& state) {
+    Scene& s = scene();
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.fill();
+        s.moves(50);
+        s.alternatingNudges(int(state.range(0)));
+        state.ResumeTiming();
+        for (int i = 0; i < 50; ++i) s.board->layerProvider->undo();
+    }
 }
 
 // The undo of the delete of 1,000 shapes after a zoom.
@@ -89,6 +128,8 @@ void BM_UndoDeleteAfterZoom(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_NudgeBehindRecords)->Arg(0)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
+BENCHMARK(BM_AlternatingNudgesBehindRecords)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_UndoMovesAfterNudges)->Arg(0)->Arg(120)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_UndoDeleteAfterZoom)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 int main(int argc, char** argv) {

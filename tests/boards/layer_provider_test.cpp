@@ -21,6 +21,21 @@ public:
     QStringList* log;
 };
 
+// Holds one place of one layer and moves it as it is told the layer moved (a nudge).
+class PlaceRecord : public LayerHistory {
+public:
+    explicit PlaceRecord(QString id) : id(std::move(id)) {}
+    void undo(LayerProvider&) override {}
+    void redo(LayerProvider&) override {}
+    QString id;
+    QPointF place;
+
+protected:
+    void mapHeld(const ViewChange& change, Only only, const LayerProvider&) override {
+        if (takes(only, id)) place = change.map(place);
+    }
+};
+
 class LayerProviderTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -263,6 +278,60 @@ TEST_F(LayerProviderTest, ClearingKeepsMatLayersAndTheFrameOnly) {
     EXPECT_TRUE(provider.deletedIds.isEmpty());
     EXPECT_FALSE(provider.undoable());
     EXPECT_FALSE(provider.redoAble());
+}
+
+// Nudges of different selections, many times what the log keeps: the records on both stacks are
+// never further behind than the log's bound, and each takes every nudge once, in order, whether it
+// caught up as the log was cleared or at its own redo or undo.
+TEST_F(LayerProviderTest, RecordsCatchUpWithEveryNudgeOnceAndTheLogStaysBounded) {
+    auto a = square(0, 0), b = square(50, 0);
+    provider.addLayer(a, false);
+    provider.addLayer(b, false);
+    auto kept = std::make_shared<PlaceRecord>(a->id), undone = std::make_shared<PlaceRecord>(a->id);
+    provider.pushHistory(kept);
+    provider.pushHistory(undone);
+    provider.undo();
+    QPointF total;
+    const std::size_t nudges = 10 * LayerProvider::kNudgeLogBound + 3;
+    for (std::size_t i = 0; i < nudges; ++i) {
+        const QPointF by(1 + double(i % 3), i % 2 ? -1 : 2);
+        provider.followMove(i % 2 ? LayerList{a} : LayerList{a, b}, by);
+        total += by;
+        for (const auto& r : {kept, undone}) {
+            ASSERT_LE(provider.nudgeCount() - r->nudgesSeen, LayerProvider::kNudgeLogBound) << "after nudge " << i;
+        }
+    }
+    // A held arrow's repeat adds to the last entry.
+    const std::size_t logged = provider.nudgeCount();
+    provider.followMove(LayerList{a, b}, QPointF(0, 7));
+    total += QPointF(0, 7);
+    EXPECT_EQ(provider.nudgeCount(), logged);
+
+    provider.redo();
+    provider.undo();
+    provider.undo();
+    EXPECT_EQ(undone->place, total);
+    EXPECT_EQ(kept->place, total);
+}
+
+// Clearing the design lets go of what its nudges logged: the layers of the last nudge, and the ids
+// of every layer nudged.
+TEST_F(LayerProviderTest, ClearingLetsGoOfTheNudgeLogAndOfTheLayersLastNudged) {
+    auto s = square(0, 0), t = square(50, 0);
+    provider.addLayer(s, false);
+    provider.addLayer(t, false);
+    provider.pushHistory(record("A"));
+    provider.followMove({s}, QPointF(1, 0));
+    provider.followMove({s, t}, QPointF(0, 1));
+    const QString id = s->id;
+    const std::weak_ptr<LayerData> lastNudged = t;
+
+    provider.clearAllLayersAndHistory();
+    told.clear();
+    s.reset();
+    t.reset();
+    EXPECT_TRUE(lastNudged.expired());
+    EXPECT_TRUE(id.isDetached()) << "no copy of the id is kept";
 }
 
 TEST_F(LayerProviderTest, OutputProviderAdditionsAreNeitherRecordedNorShown) {

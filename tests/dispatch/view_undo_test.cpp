@@ -541,4 +541,106 @@ INSTANTIATE_TEST_SUITE_P(Records, InnerNudge,
                                            InnerNudgeCase{"Widened", NVLayerProperty::width, 150}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Nudges of different selections, many times what the nudge log keeps, with the view moving among
+// them and between the undos and redos of records that scaled a group of groups, turned a shape
+// and scaled two shapes: each step gives every shape back as the record left it, plus every nudge
+// made since, on the screen, to the field's last decimal; also a shape nudged inside the scaled
+// group, alone or with its group.
+TEST_F(ViewScene, EveryNudgeOfALongChainOfDifferentSelectionsIsKeptThroughUndoAndRedo) {
+    lay();
+    select({grouped, pair});
+    dispatch(GroupEvent(NVLayerOperation::group));
+    testutil::drainEvents();
+    const LayerPtr outer = selector().selected.at(0);
+    const auto live = [&](const LayerPtr& l) {
+        const LayerPtr found = provider().getLayerDataById(l->id);
+        EXPECT_TRUE(found) << l->id.toStdString();
+        return found;
+    };
+    const LayerPtr inner = live(grouped), innerChild = live(grouped->children.at(0)), la = live(a), lb = live(b),
+                   lbow = live(bow);
+    ASSERT_TRUE(outer->findLayerById(innerChild->id) && outer != inner);
+
+    const std::function<void(const LayerPtr&, const std::function<void(const LayerPtr&)>&)> forEachShape =
+        [&](const LayerPtr& l, const std::function<void(const LayerPtr&)>& f) {
+            if (l->children.empty()) f(l);
+            for (const LayerPtr& c : l->children) forEachShape(c, f);
+        };
+    // The nudges made so far by shape id, in the design at zoom 1.
+    std::map<QString, QPointF> nudged;
+    // The shapes' places with the nudges made so far taken out.
+    const auto bare = [&] {
+        const std::map<QString, QRectF> all = places();
+        std::map<QString, QRectF> out;
+        for (const LayerPtr& l : provider().getLayers()) {
+            forEachShape(l, [&](const LayerPtr& s) { out[s->id] = all.at(s->id).translated(-nudged[s->id]); });
+        }
+        return out;
+    };
+    const auto expectBare = [&](const std::map<QString, QRectF>& want, const std::string& when) {
+        const std::map<QString, QRectF> got = bare();
+        ASSERT_EQ(got.size(), want.size()) << when;
+        for (const auto& [id, w] : want) {
+            const QRectF& g = got.at(id);
+            EXPECT_NEAR(g.left(), w.left(), kFieldDecimal) << when << ' ' << id.toStdString();
+            EXPECT_NEAR(g.top(), w.top(), kFieldDecimal) << when << ' ' << id.toStdString();
+            EXPECT_NEAR(g.width(), w.width(), kFieldDecimal) << when << ' ' << id.toStdString();
+            EXPECT_NEAR(g.height(), w.height(), kFieldDecimal) << when << ' ' << id.toStdString();
+        }
+    };
+
+    // No two selections in a row are the same: each nudge is an entry of its own.
+    const std::vector<LayerList> selections{{la}, {innerChild}, {la, lb}, {outer}, {lbow}, {inner}, {lb, lbow}};
+    const TranslateAction directions[] = {TranslateAction::right, TranslateAction::down, TranslateAction::left,
+                                          TranslateAction::up, TranslateAction::right};
+    const View views[] = {View::zoomIn, View::scroll, View::zoomOut, View::zoomOut};
+    int made = 0;
+    const auto nudge = [&](int count) {
+        for (int i = 0; i < count; ++i, ++made) {
+            const LayerList& picked = selections[std::size_t(made) % selections.size()];
+            select(picked);
+            const double step = 4 + made % 5;
+            const auto event = EventUtils::translateLayerAction(directions[made % 5], step);
+            dispatch(*event);
+            testutil::drainEvents();
+            const QPointF by = QPointF(event->matrix[12], event->matrix[13]) / zoom();
+            for (const LayerPtr& l : picked) forEachShape(l, [&](const LayerPtr& s) { nudged[s->id] += by; });
+            if (made % 7 == 6) move(views[(made / 7) % 4], (made / 7) % 4);
+        }
+    };
+
+    std::vector<std::map<QString, QRectF>> states{bare()};
+    const auto change = [&](const LayerList& layers, NVLayerProperty property, double value) {
+        const std::size_t records = provider().undoStack.size();
+        select(layers);
+        LayerTransformOperation().applySelectedLayerTransform(property, value);
+        testutil::drainEvents();
+        ASSERT_EQ(provider().undoStack.size(), records + 1);
+        states.push_back(bare());
+        ASSERT_NE(states.back(), states.at(states.size() - 2));
+    };
+    change({outer}, NVLayerProperty::width, 150);
+    nudge(50);
+    change({la}, NVLayerProperty::angle, 90);
+    nudge(50);
+    change({lb, lbow}, NVLayerProperty::height, 80);
+    nudge(50);
+    ASSERT_GT(std::size_t(made), 2 * LayerProvider::kNudgeLogBound);
+
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t k = states.size() - 1; k-- > 0;) {
+            dispatch(UndoEvent());
+            testutil::drainEvents();
+            expectBare(states[k], "undone to state " + std::to_string(k) + " in pass " + std::to_string(pass));
+            nudge(15);
+        }
+        for (std::size_t k = 1; k < states.size(); ++k) {
+            dispatch(RedoEvent());
+            testutil::drainEvents();
+            expectBare(states[k], "redone to state " + std::to_string(k) + " in pass " + std::to_string(pass));
+            nudge(15);
+        }
+    }
+}
+
 }  // namespace

@@ -229,9 +229,7 @@ void LayerProvider::followMove(const LayerList& moved, const QPointF& by) {
     if (by.isNull()) return;
     if (undoStack.empty() && redoStack.empty()) {
         // No record to keep it: what was logged is needed by none either.
-        _nudgeBase += _nudges.size();
-        _nudges.clear();
-        _lastNudged.clear();
+        dropNudges();
         return;
     }
     // A held arrow's repeats: the same layers again, nothing recorded or applied since.
@@ -242,6 +240,7 @@ void LayerProvider::followMove(const LayerList& moved, const QPointF& by) {
     Nudge nudge{{}, {}, by, boardView()};
     const std::function<void(const LayerPtr&)> collect = [&](const LayerPtr& l) {
         if (!l) return;
+        if (!nudge.ids.contains(l->id)) nudge.selection += qHash(l->id);
         nudge.ids.insert(l->id);
         for (const LayerPtr& c : l->children) collect(c);
     };
@@ -251,8 +250,27 @@ void LayerProvider::followMove(const LayerList& moved, const QPointF& by) {
         collect(l);
     }
     if (nudge.ids.isEmpty()) return;
+    if (_nudges.size() >= kNudgeLogBound) {
+        const LayerContainers containers(*this);
+        for (const auto* stack : {&undoStack, &redoStack}) {
+            for (const std::shared_ptr<LayerHistory>& record : *stack) record->catchUp(*this, containers);
+        }
+        dropNudges();
+    }
+    for (auto logged = _nudges.rbegin(); logged != _nudges.rend(); ++logged) {
+        if (!logged->sameLayers(nudge)) continue;
+        nudge.ids = logged->ids;
+        nudge.moved = logged->moved;
+        break;
+    }
     _nudges.push_back(std::move(nudge));
     _lastNudged = moved;
+}
+
+void LayerProvider::dropNudges() {
+    _nudgeBase += _nudges.size();
+    _nudges.clear();
+    _lastNudged.clear();
 }
 
 void LayerProvider::addLayerTransformToHistory(const IdValueMap<QRectF>& originBounds,
@@ -310,6 +328,7 @@ void LayerProvider::clearAllLayersAndHistory() {
     deletedIds.clear();
     undoStack.clear();
     redoStack.clear();
+    dropNudges();
 }
 
 void LayerProvider::dispose() {

@@ -120,9 +120,12 @@ public:
     void undo();
     void redo();
     // The layers (with all below them) were moved by `by` without a record, as a nudge moves them:
-    // the move is logged for the records to catch up with, so that an undo keeps it. Its cost does
-    // not grow with the history: a held arrow's repeats add to one entry.
+    // the move is logged for the records to catch up with, so that an undo keeps it. A held arrow's
+    // repeats add to one entry, whatever the history.
     void followMove(const LayerList& moved, const QPointF& by);
+    // How many nudges the log keeps: past that, every record catches up with them and the log is
+    // cleared. Each entry holds the ids of all it moved, and a record catches up with each.
+    static constexpr std::size_t kNudgeLogBound = 64;
     // The nudges logged since the first record, counted from the provider's start.
     std::size_t nudgeCount() const { return _nudgeBase + _nudges.size(); }
     const Nudge& nudgeAt(std::size_t k) const { return _nudges[k - _nudgeBase]; }
@@ -154,7 +157,7 @@ public:
     // selection; a node-editing overlay stays.
     void clearOverLayer();
     // Keeps only the mat-family layers and the selection frame; empties the selection, the index,
-    // the deleted ids and both stacks.
+    // the deleted ids, both stacks and the nudge log.
     void clearAllLayersAndHistory();
     virtual void dispose();
 
@@ -181,6 +184,9 @@ protected:
     std::unique_ptr<QObject> _guard;
 
 private:
+    // Empties the nudge log, which no record needs any more.
+    void dropNudges();
+
     std::vector<Nudge> _nudges;
     std::size_t _nudgeBase = 0;
     // The layers the last nudge moved while it may take the next one's move (no record pushed or

@@ -1,5 +1,6 @@
 #include "core/graphic/history/layer_history.h"
 
+#include <algorithm>
 #include <typeinfo>
 #include <unordered_set>
 
@@ -20,18 +21,61 @@ bool LayerHistory::isDesignKind(const LayerData* layer) {
 
 bool LayerHistory::isTopLevel(const LayerData& layer) { return layer.ancestorId == layer.id; }
 
-void LayerHistory::followView(const LayerProvider& provider) {
-    for (; nudgesSeen < provider.nudgeCount(); ++nudgesSeen) {
-        const Nudge& nudge = provider.nudgeAt(nudgesSeen);
-        const QPointF by = nudge.by * ViewChange::between(nudge.view, view).factor;
-        mapHeld(ViewChange{{}, by}, &nudge.ids, provider);
-        nudged(nudge, by, provider);
+namespace {
+void collectParents(const LayerData& layer, QHash<QString, const LayerData*>& into) {
+    for (const LayerPtr& child : layer.children) {
+        if (!child) continue;
+        into.insert(child->id, &layer);
+        collectParents(*child, into);
     }
+}
+}  // namespace
+
+QStringList LayerContainers::holding(const QString& id) const {
+    if (!_parents) {
+        _parents.emplace();
+        for (const LayerPtr& l : _provider.layers) {
+            if (l) collectParents(*l, *_parents);
+        }
+    }
+    QStringList out;
+    for (const LayerData* up = _parents->value(id); up; up = _parents->value(up->id)) {
+        if (dynamic_cast<const FolderLayer*>(up)) out.push_back(up->id);
+        // Those above find what is below a layer only through a group.
+        if (!isExactly<GroupLayer>(up)) break;
+    }
+    return out;
+}
+
+void LayerHistory::followView(const LayerProvider& provider) {
+    catchUp(provider, LayerContainers(provider));
     const std::optional<BoardView> now = provider.boardView();
     if (!now) return;
     const ViewChange change = ViewChange::between(view, now);
     if (!change.isNone()) mapHeld(change, nullptr, provider);
     view = now;
+}
+
+void LayerHistory::catchUp(const LayerProvider& provider, const LayerContainers& containers) {
+    // Nudges are moves, which commute: those of one selection are taken as one, by their sum, so
+    // that going back and forth between a few selections costs a pass over what is held for each.
+    struct Selection {
+        const Nudge* nudge;
+        QPointF by;
+    };
+    std::vector<Selection> selections;
+    for (; nudgesSeen < provider.nudgeCount(); ++nudgesSeen) {
+        const Nudge& nudge = provider.nudgeAt(nudgesSeen);
+        const QPointF by = nudge.by * ViewChange::between(nudge.view, view).factor;
+        const auto same = std::find_if(selections.begin(), selections.end(),
+                                       [&](const Selection& s) { return s.nudge->sameLayers(nudge); });
+        if (same != selections.end()) same->by += by;
+        else selections.push_back({&nudge, by});
+    }
+    for (const Selection& s : selections) {
+        mapHeld(ViewChange{{}, s.by}, &s.nudge->ids, provider);
+        nudged(*s.nudge, s.by, containers);
+    }
 }
 
 namespace {

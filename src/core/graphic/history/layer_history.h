@@ -7,10 +7,13 @@
 // a zoom moves every layer in the tree but nothing the record holds, so before a record applies, the
 // provider brings what it holds to the view as it is now (`followView`). A nudge moves layers
 // without a record: the provider logs it, and a record catches up with the nudges made since it was
-// last applied, moving its places of those layers with them, before it applies.
+// last applied, moving its places of those layers with them, before it applies (or when the log
+// reaches its bound).
+#include <QHash>
 #include <QPointF>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -31,12 +34,34 @@ public:
 };
 
 // A move of layers without a record (a nudge), as the provider logs it: the layers moved, the ids of
-// those and of all below them, and the move in the view of that moment.
+// those and of all below them, and the move in the view of that moment. Nudges of one selection
+// share their sets (`selection` is a digest of `ids`), so that a record takes them all as one move.
 struct Nudge {
     QSet<QString> moved;
     QSet<QString> ids;
     QPointF by;
     std::optional<BoardView> view;
+    std::size_t selection = 0;
+
+    bool sameLayers(const Nudge& other) const {
+        return selection == other.selection && ids == other.ids && moved == other.moved;
+    }
+};
+
+// Which layers hold a layer of the provider's tree, as findLayerById finds it below them: its
+// folder, and the folders and groups above that through groups only. The tree is walked once, at
+// the first question, for all the records catching up with the same nudges; the tree must keep its
+// shape meanwhile.
+class LayerContainers {
+public:
+    explicit LayerContainers(const LayerProvider& provider) : _provider(provider) {}
+    // Nearest first; none for a top-level layer or one out of the tree.
+    QStringList holding(const QString& id) const;
+
+private:
+    const LayerProvider& _provider;
+    // Each layer's parent, by the layer's id.
+    mutable std::optional<QHash<QString, const LayerData*>> _parents;
 };
 
 class LayerHistory {
@@ -66,6 +91,8 @@ public:
     // Catches up with the nudges logged since, then brings what the record holds from `view` to the
     // provider's view now, and takes that view.
     void followView(const LayerProvider& provider);
+    // Catches up with the nudges logged since, in its own view; `containers` are of the tree now.
+    void catchUp(const LayerProvider& provider, const LayerContainers& containers);
     // The view moved by `change` while the record is still being made (a drag in progress).
     void followChange(const ViewChange& change, const LayerProvider& provider) {
         if (!change.isNone()) mapHeld(change, nullptr, provider);
@@ -80,7 +107,7 @@ protected:
     virtual void mapHeld(const ViewChange& change, Only only, const LayerProvider& provider) {}
     // A nudge moved layers by `by` (in the record's view); those of `nudge.ids` the record holds
     // have moved with it already.
-    virtual void nudged(const Nudge& nudge, const QPointF& by, const LayerProvider& provider) {}
+    virtual void nudged(const Nudge& nudge, const QPointF& by, const LayerContainers& containers) {}
     // Maps those of `held` that are out of the provider's tree (the tree moved with the view), each
     // once: a layer held with its container moves with the container. A nudge moves none of them:
     // the layers it moves are in the tree.

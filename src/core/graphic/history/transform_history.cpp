@@ -69,18 +69,23 @@ void TransformHistory::mapHeld(const ViewChange& change, Only only, const LayerP
     originText.forEach(mapSize);
     newText.forEach(mapSize);
     // A nudge moves no nudge; a change of view scales them all.
-    if (!only) innerNudges.forEach([&](const QString&, QPointF& by) { by *= change.factor; });
+    if (!only) {
+        for (QPointF& by : innerNudges) by *= change.factor;
+    }
 }
 
-void TransformHistory::nudged(const Nudge& nudge, const QPointF& by, const LayerProvider& provider) {
-    for (const auto& entry : originBounds) {
-        if (nudge.ids.contains(entry.first)) continue;
-        const LayerPtr held = provider.getLayerDataById(entry.first);
-        if (!held) continue;
-        for (const QString& id : nudge.moved) {
-            if (!held->findLayerById(id)) continue;
-            const QPointF* before = innerNudges.find(id);
-            innerNudges.insert(id, (before ? *before : QPointF()) + by);
+void TransformHistory::nudged(const Nudge& nudge, const QPointF& by, const LayerContainers& containers) {
+    // From each layer moved up to the layers holding it: what the nudge moved, not what is held.
+    std::optional<QSet<QString>> held;
+    for (const QString& id : nudge.moved) {
+        for (const QString& container : containers.holding(id)) {
+            if (!held) {
+                held.emplace();
+                held->reserve(qsizetype(originBounds.size()));
+                for (const auto& entry : originBounds) held->insert(entry.first);
+            }
+            // A container moved with the nudge holds it as moved already.
+            if (held->contains(container) && !nudge.ids.contains(container)) innerNudges[id] += by;
         }
     }
 }
@@ -166,7 +171,7 @@ void TransformHistory::apply(LayerData& layer, bool undoing) {
     if (!mirror.isIdentity()) flip(layer);
     else turn = rotate(layer, undoing);
     const Matrix4 linear = turn ? *turn : moveAndScale(layer, placement(layer.id, undoing)) * mirror;
-    for (const auto& [id, by] : innerNudges) {
+    for (const auto& [id, by] : innerNudges.asKeyValueRange()) {
         const LayerPtr inner = layer.findLayerById(id);
         if (!inner || inner.get() == &layer) continue;
         double x = 0, y = 0;

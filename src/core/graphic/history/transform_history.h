@@ -12,6 +12,7 @@
 // The change is applied wholly or not at all: when a recorded id names no layer any more, nothing
 // is changed (and the provider drops the record instead of moving it to the other stack); when a
 // text refuses its layout, the texts laid out before it are put back and HistoryRefused is thrown.
+#include <QHash>
 #include <QPointF>
 #include <QRectF>
 #include <memory>
@@ -75,11 +76,11 @@ public:
     const Matrix4 mirror;
     // Nudges made since inside the layers it holds, by the id of the layer nudged: turning or
     // scaling the layer holding it would turn or scale the nudge too, so each is given back as made.
-    IdValueMap<QPointF> innerNudges;
+    QHash<QString, QPointF> innerNudges;
 
 protected:
     void mapHeld(const ViewChange& change, Only only, const LayerProvider& provider) override;
-    void nudged(const Nudge& nudge, const QPointF& by, const LayerProvider& provider) override;
+    void nudged(const Nudge& nudge, const QPointF& by, const LayerContainers& containers) override;
 
 private:
     // The recorded bounds of the state a layer leaves and of the one it goes to.
