@@ -472,6 +472,30 @@ TEST_F(StaleTargetTest, AfterTheUndoOrRedoOfAHandleDragOrATurnAPressDragOnALayer
     }
 }
 
+// A click picks the text and the bar comes above the canvas, which moves down under the still
+// pointer: the hover is taken where the pointer is on the design, which did not move on the screen.
+TEST_F(StaleTargetTest, AClickThatBringsTheBarTakesTheHoverWhereThePointerRests) {
+    const auto [text, rectangle] = textAndRectangle();
+    ASSERT_TRUE(text && rectangle);
+    struct Case {
+        const char* name;
+        double x;  // across the text, in its widths
+        MouseHoverMode mode;
+    };
+    for (const Case& c : {Case{"the middle", 0.5, MouseHoverMode::none},
+                          Case{"the right end, on the right handle", 1, MouseHoverMode::scaleCenterRight}}) {
+        SCOPED_TRACE(c.name);
+        clickAt(canvas()->mapToGlobal(QPoint(40, canvas()->height() - 40)));
+        ASSERT_FALSE(board()->subToolBar());
+        const int top = canvasTop();
+        const QRectF b = screenBounds(text);
+        clickAt(QPointF(b.left() + c.x * b.width() - (c.x == 1 ? 4 : 0), b.center().y()).toPoint());
+        ASSERT_GT(canvasTop(), top) << "the bar came";
+        EXPECT_EQ(app->hoverMode, c.mode);
+        EXPECT_EQ(cursorShown() == Qt::ArrowCursor, c.mode == MouseHoverMode::none);
+    }
+}
+
 // A scroll or a zoom of the wheel with the pointer still on a handle or in a rotation zone takes
 // the frame away from under it: the press there, and a drag, neither scale nor turn the rectangle.
 TEST_F(StaleTargetTest, AViewChangeUnderAPointerOnAHandleOrARotationZoneLeavesNoHandle) {

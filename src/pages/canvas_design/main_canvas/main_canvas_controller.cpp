@@ -105,7 +105,9 @@ void MainCanvasController::onPointerMove(const PointerEvent& event) {
 }
 
 void MainCanvasController::onPointerUp(const PointerEvent& event) {
-    _restingPointer = event.localPosition;
+    // A finger lifted leaves no pointer behind.
+    if (event.kind == PointerDeviceKind::touch) _restingPointer.reset();
+    else _restingPointer = event.localPosition;
     if (LayerHandler* h = layerHandler()) h->onPointerUp(event);
 }
 
