@@ -15,6 +15,7 @@
 #include "core/graphic/layer/feature/nv_tools_overlayer.h"
 #include "core/graphic/layer/shape_layer.h"
 #include "core/graphic/layer/text_layer.h"
+#include "core/graphic/operation/layer_text_operation.h"
 #include "core/painting_board/painting_board.h"
 #include "core/provider/select_provider.h"
 #include "localization/i18n_event.h"
@@ -565,38 +566,45 @@ TEST_F(StaleTargetTest, AMarqueeReleasedAfterAViewChangeSelectsFromThePressToThe
 }
 
 // The middle handles of a text once resized, whose frame the least size keeps larger than its
-// letters: the letters' edge on the handle's side goes as far as the pointer, the edge across stays.
+// letters, in several scripts: the letters' edge on the handle's side goes as far as the pointer,
+// the edge across stays.
 TEST_F(StaleTargetTest, EachMiddleHandleOfAResizedTextMovesItsEdgeWithThePointer) {
     const auto [text, rectangle] = textAndRectangle();
     ASSERT_TRUE(text && rectangle);
-    pickByClick(text);
-    const QRectF picked = drawnFrame();
-    dragOnScreen(picked.bottomRight(), picked.bottomRight() + QPointF(20, 0));
-    ASSERT_GT(drawnFrame().height(), screenBounds(text).height() + 10) << "the frame is larger than the letters";
-    struct Handle {
-        const char* name;
-        QPointF at;      // where on the frame, from its top-left, in frame sizes
-        QPointF travel;  // outwards
-    };
-    for (const Handle& h : {Handle{"top", {0.5, 0}, {0, -30}}, Handle{"bottom", {0.5, 1}, {0, 30}},
-                            Handle{"left", {0, 0.5}, {-30, 0}}, Handle{"right", {1, 0.5}, {30, 0}}}) {
-        SCOPED_TRACE(h.name);
-        const QRectF frame = drawnFrame(), start = screenBounds(text);
-        const QPointF grab(frame.left() + h.at.x() * frame.width(), frame.top() + h.at.y() * frame.height());
-        dragOnScreen(grab, grab + h.travel);
-        const QRectF now = screenBounds(text);
-        // Within two pixels: the handle stands a pixel out of the letters, the pointer tells one.
-        if (h.travel.y() != 0) {
-            const bool top = h.travel.y() < 0;
-            EXPECT_NEAR(top ? now.top() : now.bottom(), (top ? start.top() : start.bottom()) + h.travel.y(), 2);
-            EXPECT_NEAR(top ? now.bottom() : now.top(), top ? start.bottom() : start.top(), 1) << "the edge across";
-        } else {
-            const bool left = h.travel.x() < 0;
-            EXPECT_NEAR(left ? now.left() : now.right(), (left ? start.left() : start.right()) + h.travel.x(), 2);
-            EXPECT_NEAR(left ? now.right() : now.left(), left ? start.right() : start.left(), 1) << "the edge across";
+    for (const char* letters : {"Text", "שלום", "مرحبا", "你好"}) {
+        SCOPED_TRACE(letters);
+        ASSERT_TRUE(LayerTextOperation::editTexts({text}, [&](TextLayer& t) { return t.setText(QString::fromUtf8(letters)); }));
+        clickAt(canvas()->mapToGlobal(QPoint(40, canvas()->height() - 40)));
+        pickByClick(text);
+        const QRectF picked = drawnFrame();
+        dragOnScreen(picked.bottomRight(), picked.bottomRight() - QPointF(10, 0));
+        ASSERT_GT(drawnFrame().height(), screenBounds(text).height() + 2) << "the frame is larger than the letters";
+        struct Handle {
+            const char* name;
+            QPointF at;      // where on the frame, from its top-left, in frame sizes
+            QPointF travel;  // outwards
+        };
+        for (const Handle& h : {Handle{"top", {0.5, 0}, {0, -30}}, Handle{"bottom", {0.5, 1}, {0, 30}},
+                                Handle{"left", {0, 0.5}, {-30, 0}}, Handle{"right", {1, 0.5}, {30, 0}}}) {
+            SCOPED_TRACE(h.name);
+            const QRectF frame = drawnFrame(), start = screenBounds(text);
+            const QPointF grab(frame.left() + h.at.x() * frame.width(), frame.top() + h.at.y() * frame.height());
+            dragOnScreen(grab, grab + h.travel);
+            const QRectF now = screenBounds(text);
+            // Within two pixels: the handle stands a pixel out of the letters, the pointer tells one.
+            if (h.travel.y() != 0) {
+                const bool top = h.travel.y() < 0;
+                EXPECT_NEAR(top ? now.top() : now.bottom(), (top ? start.top() : start.bottom()) + h.travel.y(), 2);
+                EXPECT_NEAR(top ? now.bottom() : now.top(), top ? start.bottom() : start.top(), 1) << "the edge across";
+            } else {
+                const bool left = h.travel.x() < 0;
+                EXPECT_NEAR(left ? now.left() : now.right(), (left ? start.left() : start.right()) + h.travel.x(), 2);
+                EXPECT_NEAR(left ? now.right() : now.left(), left ? start.right() : start.left(), 1) << "the edge across";
+            }
+            undo();
+            pickByClick(text);
         }
         undo();
-        pickByClick(text);
     }
 }
 
