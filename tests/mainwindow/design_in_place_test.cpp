@@ -497,9 +497,10 @@ TEST_F(StaleTargetTest, AClickThatBringsTheBarTakesTheHoverWhereThePointerRests)
     }
 }
 
-// A scroll or a zoom of the wheel with the pointer still on a handle or in a rotation zone takes
-// the frame away from under it: the press there, and a drag, neither scale nor turn the rectangle.
-TEST_F(StaleTargetTest, AViewChangeUnderAPointerOnAHandleOrARotationZoneLeavesNoHandle) {
+// A scroll or a zoom of the wheel, or nudges of the arrow keys, with the pointer still on a handle
+// or in a rotation zone take the frame away from under it: the press there, and a drag, neither
+// scale nor turn the rectangle.
+TEST_F(StaleTargetTest, WhatMovesFromUnderAStillPointerOnAHandleOrARotationZoneLeavesNoHandle) {
     const auto [text, rectangle] = textAndRectangle();
     ASSERT_TRUE(text && rectangle);
     struct Case {
@@ -507,10 +508,12 @@ TEST_F(StaleTargetTest, AViewChangeUnderAPointerOnAHandleOrARotationZoneLeavesNo
         bool rotationZone;
         bool zoom;
         int notches;
+        int nudges = 0;  // of Shift+Up
     };
     for (const Case& c : {Case{"a handle, a scroll", false, false, 25}, Case{"a handle, a zoom", false, true, 20},
                           Case{"a rotation zone, a scroll", true, false, 25},
-                          Case{"a rotation zone, a zoom", true, true, 20}}) {
+                          Case{"a rotation zone, a zoom", true, true, 20},
+                          Case{"a handle, nudges", false, false, 0, 8}}) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(pickRectangle(rectangle));
         const QRectF frame = drawnFrame();
@@ -519,8 +522,9 @@ TEST_F(StaleTargetTest, AViewChangeUnderAPointerOnAHandleOrARotationZoneLeavesNo
         ASSERT_EQ(app->hoverMode, c.rotationZone ? MouseHoverMode::rotateTopRight : MouseHoverMode::scaleBottomRight);
         ASSERT_NE(cursorShown(), Qt::ArrowCursor);
         wheel(c.zoom, c.notches);
+        for (int i = 0; i < c.nudges; ++i) press(Qt::Key_Up, Qt::ShiftModifier);
         ASSERT_GT(QLineF(drawnFrame().topLeft(), frame.topLeft()).length(), 40) << "the frame left the pointer";
-        expectNoHandle("after the wheel");
+        expectNoHandle("after the change");
 
         const QRectF before = screenBounds(rectangle);
         dragOnScreen(at, at + QPointF(49, 49), {}, false);
