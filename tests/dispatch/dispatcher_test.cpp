@@ -72,6 +72,31 @@ TEST_F(DispatcherTest, TheShapeToolStartsWithAnEmptySelection) {
     EXPECT_FALSE(selector().isSelected());
 }
 
+// A tool that lets the selection go takes its frame (and the size bubble on it) away too.
+TEST_F(DispatcherTest, TheFrameGoesWithTheSelection) {
+    struct Case {
+        const char* name;
+        std::shared_ptr<UserInterfaceSession> from, to;
+    };
+    const Case cases[] = {
+        {"the rectangle tool chosen", std::make_shared<SelectToolSession>(),
+         std::make_shared<DrawShapeSession>(NVShape::rect)},
+        {"the pen left before its first point", std::make_shared<PenToolSession>(),
+         std::make_shared<SelectToolSession>(SelectorTarget::folder)},
+    };
+    for (const Case& c : cases) {
+        app->setSessionCategory(c.from);
+        auto s = square(0, 0);
+        put({s});
+        select({s});
+        ASSERT_NE(dynamic_cast<NVToolsOverlayer*>(provider().layers.back().get()), nullptr) << c.name;
+        dispatch(UserSessionEvent(c.to));
+        EXPECT_FALSE(selector().isSelected()) << c.name;
+        for (const LayerPtr& l : provider().layers)
+            EXPECT_EQ(dynamic_cast<NVToolsOverlayer*>(l.get()), nullptr) << c.name << ": no frame left";
+    }
+}
+
 TEST_F(DispatcherTest, OnlyTheListedExactClassesAct) {
     put({square(0, 0)});
     const auto before = dfx::snapshot(provider());

@@ -22,6 +22,7 @@
 #include "core/event/canvas_event.h"
 #include "core/event/event_dispatcher.h"
 #include "core/graphic/layer/feature/nv_overlayer.h"
+#include "core/graphic/layer/feature/nv_tools_overlayer.h"
 #include "core/graphic/layer/text_layer.h"
 #include "core/painting_board/painting_board.h"
 #include "core/provider/layer_provider.h"
@@ -348,6 +349,13 @@ protected:
         return menu;
     }
     QRect boxOnScreen() const { return QRect(editor()->box()->mapToGlobal(QPoint(0, 0)), editor()->box()->size()); }
+    LayerTile* rowOf(const LayerPtr& layer) const {
+        LayerTreeView* tree = shell()->board()->layerTree();
+        for (int i = 0; i < tree->list()->rowCount(); ++i) {
+            if (LayerTile* t = tree->tile(i); t && t->entry().layerId == layer->id) return t;
+        }
+        return nullptr;
+    }
     QRect canvasOnScreen() const { return QRect(canvas()->mapToGlobal(QPoint(0, 0)), canvas()->size()); }
     // A click on an item of an open menu through the window system, where the item lies.
     void clickItem(QMenu* menu, QAction* item) {
@@ -433,13 +441,6 @@ protected:
         ASSERT_EQ(shown.size(), painted.size()) << what;
         EXPECT_TRUE(shown == painted) << what << " shows what it showed before the close";
     }
-    LayerTile* rowOf(const LayerPtr& layer) const {
-        LayerTreeView* tree = shell()->board()->layerTree();
-        for (int i = 0; i < tree->list()->rowCount(); ++i) {
-            if (LayerTile* t = tree->tile(i); t && t->entry().layerId == layer->id) return t;
-        }
-        return nullptr;
-    }
 };
 
 TEST_P(EditorMenuBesideTest, APressBesideTheBoxAndItsMenuClosesTheBoxAsAnyPressOutside) {
@@ -498,6 +499,81 @@ INSTANTIATE_TEST_SUITE_P(Where, EditorMenuBesideTest,
                                            BesideCase{"OnEmptyCanvasThroughTheMenusWindow", Beside::emptyCanvas, true},
                                            BesideCase{"OnTheLayerPanel", Beside::layerPanel, false},
                                            BesideCase{"OnTheLayerPanelThroughTheMenusWindow", Beside::layerPanel, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// However the box closes, the text tool ends as after a press on the canvas beside it: the select
+// tool is back (the text bar is not greyed, the frame of what is picked is drawn) and a drag on the
+// text moves it as far as the pointer went.
+enum class CloseBy { layerRow, ruler, emptyCanvas };
+struct CloseCase {
+    const char* name;
+    CloseBy by;
+};
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
+
+class EditorCloseTest : public EditorMenuFixture, public ::testing::WithParamInterface<CloseCase> {
+protected:
+    void clickOnScreen(QPoint at) {
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, window->mapFromGlobal(at));
+        testutil::drainEvents();
+    }
+};
+
+TEST_P(EditorCloseTest, TheTextToolEndsAndADragMovesTheText) {
+    const CloseCase& c = GetParam();
+    const std::shared_ptr<TextLayer> text = openWithWord();
+    ASSERT_TRUE(text);
+    ASSERT_TRUE(app->currentSessionType<TextEditSession>());
+    QPoint at;
+    switch (c.by) {
+    case CloseBy::layerRow: {
+        LayerTile* row = rowOf(text);
+        ASSERT_TRUE(row);
+        at = row->mapToGlobal(row->rect().center());
+        break;
+    }
+    case CloseBy::ruler: {
+        QWidget* ruler = shell()->board()->canvas()->axisX();
+        at = ruler->mapToGlobal(QPoint(ruler->width() / 3, ruler->height() / 2));
+        break;
+    }
+    case CloseBy::emptyCanvas: at = canvas()->mapToGlobal(QPoint(60, canvas()->height() - 60)); break;
+    }
+    ASSERT_FALSE(boxOnScreen().contains(at));
+    clickOnScreen(at);
+    ASSERT_FALSE(editor()->isEditing());
+    EXPECT_EQ(text->text, QStringLiteral("Text word"));
+    EXPECT_TRUE(app->isSelectSession());
+    SelectProvider& selector = *Application::currentBoard()->selectProvider;
+    const auto frameDrawn = [] {
+        const LayerList& layers = Application::currentBoard()->layerProvider->layers;
+        return std::any_of(layers.begin(), layers.end(), [](const LayerPtr& l) { return isExactly<NVToolsOverlayer>(l); });
+    };
+    EXPECT_EQ(frameDrawn(), selector.isSelected()) << "a frame with what is picked, none without";
+
+    // On the screen: the canvas moves when the text bar comes or goes.
+    const auto onScreen = [&] { return text->boundingBox()->translated(QPointF(canvas()->mapToGlobal(QPoint()))); };
+    const QRectF start = onScreen();
+    const QPointF from = start.center(), to = from + QPointF(80, 50);
+    QWindow* handle = window->windowHandle();
+    QTest::mouseMove(handle, handle->mapFromGlobal(from.toPoint()));
+    QTest::mousePress(handle, Qt::LeftButton, {}, handle->mapFromGlobal(from.toPoint()));
+    for (int i = 1; i <= 4; ++i) QTest::mouseMove(handle, handle->mapFromGlobal((from + (to - from) * i / 4).toPoint()));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->mapFromGlobal(to.toPoint()));
+    testutil::drainEvents();
+    // Within a pixel, what the pointer tells.
+    const QRectF now = onScreen(), expected = start.translated(80, 50);
+    EXPECT_NEAR(now.left(), expected.left(), 1);
+    EXPECT_NEAR(now.top(), expected.top(), 1);
+    EXPECT_NEAR(now.width(), expected.width(), 1);
+    EXPECT_EQ(selector.selectedTextLayer(), text);
+    EXPECT_TRUE(frameDrawn());
+}
+
+INSTANTIATE_TEST_SUITE_P(By, EditorCloseTest,
+                         ::testing::Values(CloseCase{"TheTextsRowInTheLayerPanel", CloseBy::layerRow},
+                                           CloseCase{"TheRuler", CloseBy::ruler},
+                                           CloseCase{"TheEmptyCanvas", CloseBy::emptyCanvas}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A box whose top runs beyond the canvas, under the ruler above it, shows only on the canvas: a

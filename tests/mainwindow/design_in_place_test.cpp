@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <QWindow>
+#include <cstdlib>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "core/graphic/layer/feature/nv_tools_overlayer.h"
 #include "core/graphic/layer/shape_layer.h"
 #include "core/graphic/layer/text_layer.h"
+#include "core/graphic/operation/layer_text_operation.h"
 #include "core/painting_board/painting_board.h"
 #include "core/provider/select_provider.h"
 #include "localization/i18n_event.h"
@@ -58,14 +60,16 @@ protected:
         QTest::mouseRelease(handle, Qt::LeftButton, {}, p);
         testutil::drainEvents();
     }
-    // Notches of the wheel over the canvas: with Ctrl a zoom, else a scroll.
+    // Notches of the wheel over the canvas: with Ctrl a zoom, else a scroll; each a little larger, or
+    // further down, and the other way for a negative count.
     void wheel(bool zoom, int notches) {
         if (notches == 0) return;
         QWindow* handle = window->windowHandle();
         if (zoom) QTest::keyPress(handle, Qt::Key_Control, Qt::ControlModifier);
         const QPointF at(300, 300);
-        for (int i = 0; i < notches; ++i) {
-            QWheelEvent e(at, canvas()->mapToGlobal(at), QPoint(), QPoint(0, zoom ? 120 : -120), Qt::NoButton,
+        const int turn = (zoom ? 120 : -120) * (notches < 0 ? -1 : 1);
+        for (int i = 0; i < std::abs(notches); ++i) {
+            QWheelEvent e(at, canvas()->mapToGlobal(at), QPoint(), QPoint(0, turn), Qt::NoButton,
                           zoom ? Qt::ControlModifier : Qt::NoModifier, Qt::NoScrollPhase, false);
             QApplication::sendEvent(canvas(), &e);
         }
@@ -227,9 +231,10 @@ protected:
     QWindow* handle() const { return window->windowHandle(); }
     QPoint inWindow(QPointF onScreen) const { return handle()->mapFromGlobal(onScreen.toPoint()); }
     // The press; the window's layout runs (the bar comes or goes); `during` sees the pointer half
-    // way; the rest of the way in steps, the release.
-    void dragOnScreen(QPointF from, QPointF to, const std::function<void()>& during = {}) {
-        QTest::mouseMove(handle(), inWindow(from));
+    // way; the rest of the way in steps, the release. Without `moveThere` the pointer rests at
+    // `from` already and goes down there.
+    void dragOnScreen(QPointF from, QPointF to, const std::function<void()>& during = {}, bool moveThere = true) {
+        if (moveThere) QTest::mouseMove(handle(), inWindow(from));
         QTest::mousePress(handle(), Qt::LeftButton, {}, inWindow(from));
         testutil::drainEvents();
         constexpr int kSteps = 8;
@@ -409,6 +414,233 @@ TEST_F(GestureInPlace, ARectangleDrawnWithAZoomHalfWay) {
     const LayerPtr drawn = Application::currentBoard()->selectProvider->selected.at(0);
     ASSERT_NE(pressed, from) << "the zoom moved the design";
     expectNear(screenBounds(drawn), QRectF(pressed, to).normalized(), "the rectangle drawn");
+}
+
+
+// What lies under a pointer at rest changes with no move of it: the hover is taken again there, the
+// cursor follows, and the press that comes next acts on what is under it now.
+class StaleTargetTest : public GestureInPlace {
+protected:
+    void hoverOnScreen(QPointF at) {
+        QTest::mouseMove(handle(), inWindow(at));
+        testutil::drainEvents();
+    }
+    // The cursor the canvas shows now: its own, or the arrow of what lies beneath.
+    Qt::CursorShape cursorShown() const { return canvas()->testAttribute(Qt::WA_SetCursor) ? canvas()->cursor().shape() : Qt::ArrowCursor; }
+    void expectNoHandle(const char* when) {
+        EXPECT_EQ(app->hoverMode, MouseHoverMode::none) << when;
+        EXPECT_EQ(cursorShown(), Qt::ArrowCursor) << when;
+    }
+    // The rectangle picked by a click on its middle.
+    void pickRectangle(const LayerPtr& rectangle) {
+        clickAt(screenBounds(rectangle).center().toPoint());
+        ASSERT_EQ(Application::currentBoard()->selectProvider->selected, LayerList{rectangle});
+    }
+};
+
+// The undo or the redo of a handle drag or a turn of the rectangle lets it go: with the pointer
+// still where the drag ended, no handle or turn is left, and a press-drag on the text, not picked,
+// moves it as far as the pointer went.
+TEST_F(StaleTargetTest, AfterTheUndoOrRedoOfAHandleDragOrATurnAPressDragOnALayerMovesIt) {
+    const auto [text, rectangle] = textAndRectangle();
+    ASSERT_TRUE(text && rectangle);
+    struct Case {
+        const char* name;
+        bool turn;
+        bool redo;
+    };
+    for (const Case& c : {Case{"a handle drag undone", false, false}, Case{"a handle drag redone", false, true},
+                          Case{"a turn undone", true, false}, Case{"a turn redone", true, true}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(pickRectangle(rectangle));
+        const QRectF frame = drawnFrame();
+        const QPointF from = c.turn ? frame.topRight() + QPointF(12, -12) : frame.bottomRight();
+        hoverOnScreen(from);
+        ASSERT_EQ(app->hoverMode, c.turn ? MouseHoverMode::rotateTopRight : MouseHoverMode::scaleBottomRight);
+        dragOnScreen(from, from + (c.turn ? QPointF(40, 60) : QPointF(30, 20)));
+        if (!c.turn) {
+            ASSERT_EQ(app->hoverMode, MouseHoverMode::scaleBottomRight) << "the pointer rests on the handle";
+        }
+        undo();
+        if (c.redo) redo();
+        ASSERT_FALSE(Application::currentBoard()->selectProvider->isSelected());
+        expectNoHandle("with the rectangle let go");
+
+        const QRectF start = screenBounds(text);
+        dragOnScreen(start.center(), start.center() + QPointF(80, 50));
+        expectNear(screenBounds(text), start.translated(80, 50), "the text moved with the pointer");
+        EXPECT_EQ(text->angle, 0);
+    }
+}
+
+// A click picks the text and the bar comes above the canvas, which moves down under the still
+// pointer: the hover is taken where the pointer is on the design, which did not move on the screen.
+TEST_F(StaleTargetTest, AClickThatBringsTheBarTakesTheHoverWhereThePointerRests) {
+    const auto [text, rectangle] = textAndRectangle();
+    ASSERT_TRUE(text && rectangle);
+    struct Case {
+        const char* name;
+        double x;  // across the text, in its widths
+        MouseHoverMode mode;
+    };
+    for (const Case& c : {Case{"the middle", 0.5, MouseHoverMode::none},
+                          Case{"the right end, on the right handle", 1, MouseHoverMode::scaleCenterRight}}) {
+        SCOPED_TRACE(c.name);
+        clickAt(canvas()->mapToGlobal(QPoint(40, canvas()->height() - 40)));
+        ASSERT_FALSE(board()->subToolBar());
+        const int top = canvasTop();
+        const QRectF b = screenBounds(text);
+        clickAt(QPointF(b.left() + c.x * b.width() - (c.x == 1 ? 4 : 0), b.center().y()).toPoint());
+        ASSERT_GT(canvasTop(), top) << "the bar came";
+        EXPECT_EQ(app->hoverMode, c.mode);
+        EXPECT_EQ(cursorShown() == Qt::ArrowCursor, c.mode == MouseHoverMode::none);
+    }
+}
+
+// A scroll or a zoom of the wheel, or nudges of the arrow keys, with the pointer still on a handle
+// or in a rotation zone take the frame away from under it: the press there, and a drag, neither
+// scale nor turn the rectangle.
+TEST_F(StaleTargetTest, WhatMovesFromUnderAStillPointerOnAHandleOrARotationZoneLeavesNoHandle) {
+    const auto [text, rectangle] = textAndRectangle();
+    ASSERT_TRUE(text && rectangle);
+    struct Case {
+        const char* name;
+        bool rotationZone;
+        bool zoom;
+        int notches;
+        int nudges = 0;  // of Shift+Up
+    };
+    for (const Case& c : {Case{"a handle, a scroll", false, false, 25}, Case{"a handle, a zoom", false, true, 20},
+                          Case{"a rotation zone, a scroll", true, false, 25},
+                          Case{"a rotation zone, a zoom", true, true, 20},
+                          Case{"a handle, nudges", false, false, 0, 8}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(pickRectangle(rectangle));
+        const QRectF frame = drawnFrame();
+        const QPointF at = c.rotationZone ? frame.topRight() + QPointF(12, -12) : frame.bottomRight();
+        hoverOnScreen(at);
+        ASSERT_EQ(app->hoverMode, c.rotationZone ? MouseHoverMode::rotateTopRight : MouseHoverMode::scaleBottomRight);
+        ASSERT_NE(cursorShown(), Qt::ArrowCursor);
+        wheel(c.zoom, c.notches);
+        for (int i = 0; i < c.nudges; ++i) press(Qt::Key_Up, Qt::ShiftModifier);
+        ASSERT_GT(QLineF(drawnFrame().topLeft(), frame.topLeft()).length(), 40) << "the frame left the pointer";
+        expectNoHandle("after the change");
+
+        const QRectF before = screenBounds(rectangle);
+        dragOnScreen(at, at + QPointF(49, 49), {}, false);
+        const QRectF after = screenBounds(rectangle);
+        EXPECT_NEAR(after.width(), before.width(), 1) << "not scaled";
+        EXPECT_NEAR(after.height(), before.height(), 1) << "not scaled";
+        EXPECT_EQ(rectangle->angle, 0) << "not turned";
+        // Back to the view of the start, for the next row.
+        wheel(c.zoom, -c.notches);
+    }
+}
+
+// A scroll or a zoom of the wheel between the marquee's last move and its release: the release
+// selects by the band from where the press is on the design now to the pointer.
+TEST_F(StaleTargetTest, AMarqueeReleasedAfterAViewChangeSelectsFromThePressToThePointer) {
+    const auto [text, rectangle] = textAndRectangle();
+    ASSERT_TRUE(text && rectangle);
+    struct Case {
+        const char* name;
+        bool zoom;
+        int notches;  // enough to take the rectangle out of the band drawn before
+    };
+    for (const Case& c : {Case{"a scroll", false, 25}, Case{"a zoom", true, -35}}) {
+        SCOPED_TRACE(c.name);
+        clickAt(canvas()->mapToGlobal(QPoint(40, canvas()->height() - 40)));
+        ASSERT_FALSE(Application::currentBoard()->selectProvider->isSelected());
+        const QRectF r = screenBounds(rectangle);
+        const QPointF from = r.topLeft() - QPointF(15, 15), to = r.bottomRight() + QPointF(15, 15);
+        hoverOnScreen(from);
+        QTest::mousePress(handle(), Qt::LeftButton, {}, inWindow(from));
+        for (int i = 1; i <= 4; ++i) hoverOnScreen(from + (to - from) * i / 4);
+        const QRectF drawn = onScreen(Application::currentBoard()->selectProvider->marquee->marqueePath.tightBounds());
+        wheel(c.zoom, c.notches);
+        const QRectF moved = screenBounds(rectangle);
+        const QPointF pressNow = moved.topLeft() + (from - r.topLeft()) * (moved.width() / r.width());
+        ASSERT_FALSE(drawn.intersects(moved)) << "the band drawn before misses the rectangle now";
+        ASSERT_FALSE(QRectF(pressNow, to).normalized().intersects(screenBounds(text)));
+        QTest::mouseRelease(handle(), Qt::LeftButton, {}, inWindow(to));
+        testutil::drainEvents();
+        EXPECT_EQ(Application::currentBoard()->selectProvider->selected, LayerList{rectangle});
+        wheel(c.zoom, -c.notches);
+    }
+}
+
+// The middle handles of a text once resized, whose frame the least size keeps larger than its
+// letters, in several scripts: the letters' edge on the handle's side goes as far as the pointer,
+// the edge across stays.
+TEST_F(StaleTargetTest, EachMiddleHandleOfAResizedTextMovesItsEdgeWithThePointer) {
+    const auto [text, rectangle] = textAndRectangle();
+    ASSERT_TRUE(text && rectangle);
+    for (const char* letters : {"Text", "שלום", "مرحبا", "你好"}) {
+        SCOPED_TRACE(letters);
+        ASSERT_TRUE(LayerTextOperation::editTexts({text}, [&](TextLayer& t) { return t.setText(QString::fromUtf8(letters)); }));
+        clickAt(canvas()->mapToGlobal(QPoint(40, canvas()->height() - 40)));
+        pickByClick(text);
+        const QRectF picked = drawnFrame();
+        dragOnScreen(picked.bottomRight(), picked.bottomRight() - QPointF(10, 0));
+        ASSERT_GT(drawnFrame().height(), screenBounds(text).height() + 2) << "the frame is larger than the letters";
+        struct Handle {
+            const char* name;
+            QPointF at;      // where on the frame, from its top-left, in frame sizes
+            QPointF travel;  // outwards
+        };
+        for (const Handle& h : {Handle{"top", {0.5, 0}, {0, -30}}, Handle{"bottom", {0.5, 1}, {0, 30}},
+                                Handle{"left", {0, 0.5}, {-30, 0}}, Handle{"right", {1, 0.5}, {30, 0}}}) {
+            SCOPED_TRACE(h.name);
+            const QRectF frame = drawnFrame(), start = screenBounds(text);
+            const QPointF grab(frame.left() + h.at.x() * frame.width(), frame.top() + h.at.y() * frame.height());
+            dragOnScreen(grab, grab + h.travel);
+            const QRectF now = screenBounds(text);
+            // Within two pixels: the handle stands a pixel out of the letters, the pointer tells one.
+            if (h.travel.y() != 0) {
+                const bool top = h.travel.y() < 0;
+                EXPECT_NEAR(top ? now.top() : now.bottom(), (top ? start.top() : start.bottom()) + h.travel.y(), 2);
+                EXPECT_NEAR(top ? now.bottom() : now.top(), top ? start.bottom() : start.top(), 1) << "the edge across";
+            } else {
+                const bool left = h.travel.x() < 0;
+                EXPECT_NEAR(left ? now.left() : now.right(), (left ? start.left() : start.right()) + h.travel.x(), 2);
+                EXPECT_NEAR(left ? now.right() : now.left(), left ? start.right() : start.left(), 1) << "the edge across";
+            }
+            undo();
+            pickByClick(text);
+        }
+        undo();
+    }
+}
+
+// The rectangle tool chosen with a text picked: the text is let go, and its frame and size bubble
+// go with it.
+TEST_F(StaleTargetTest, TheRectangleToolChosenWithATextPickedLeavesNoFrame) {
+    const std::shared_ptr<TextLayer> text = pickedText();
+    ASSERT_TRUE(text);
+    ASSERT_TRUE(drawnFrame().isValid());
+    // The frame, its handles and the bubble above it, on the screen.
+    const QRect around = drawnFrame().toAlignedRect().adjusted(-30, -60, 30, 30);
+    // Pixels of the frame's colour there.
+    const auto frameDrawn = [&] {
+        const QRect inView = around.translated(-canvas()->mapToGlobal(QPoint())) & canvas()->rect();
+        const QImage image = canvas()->grab(inView).toImage().convertToFormat(QImage::Format_RGB32);
+        int accent = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor p = image.pixelColor(x, y);
+                accent += std::abs(p.red() - 91) + std::abs(p.green() - 208) + std::abs(p.blue() - 216) < 30;
+            }
+        return accent;
+    };
+    ASSERT_GT(frameDrawn(), 20) << "the frame is drawn while the text is picked";
+    QTest::keyClick(controller->focusNode, Qt::Key_R);
+    testutil::drainEvents();
+    ASSERT_TRUE(app->currentSessionType<DrawShapeSession>());
+    EXPECT_FALSE(Application::currentBoard()->selectProvider->isSelected());
+    const LayerList& layers = Application::currentBoard()->layerProvider->layers;
+    EXPECT_TRUE(std::none_of(layers.begin(), layers.end(), [](const LayerPtr& l) { return isExactly<NVToolsOverlayer>(l); }));
+    canvas()->repaint();
+    EXPECT_EQ(frameDrawn(), 0) << "no frame drawn";
 }
 
 }  // namespace designinplace

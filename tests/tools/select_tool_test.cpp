@@ -232,6 +232,42 @@ TEST_F(SelectToolTest, ScaleHandleTable) {
     }
 }
 
+// A selection smaller than the frame's least size has its handles off its edges: a handle dragged
+// moves the edge it stands for as a large selection's handle does (to a unit beyond the pointer's
+// travel, its handles lying a unit out), and the edge across stays.
+TEST_F(SelectToolTest, EachHandleOfASmallSelectionMovesItsEdgeWithThePointer) {
+    struct Case {
+        const char* name;
+        QPointF on;      // where on the frame, from its top-left, in frame sizes
+        QPointF travel;  // of the pointer
+        QRectF result;
+    };
+    // The square 200..220, in a frame of the least size, 180..240.
+    const Case cases[] = {
+        {"top", {0.5, 0}, {0, -30}, {200, 169, 20, 51}},
+        {"bottom", {0.5, 1}, {0, 30}, {200, 200, 20, 51}},
+        {"left", {0, 0.5}, {-30, 0}, {169, 200, 51, 20}},
+        {"right", {1, 0.5}, {30, 0}, {200, 200, 51, 20}},
+        {"top-left", {0, 0}, {-30, -10}, {169, 189, 51, 31}},
+        {"bottom-right", {1, 1}, {30, 10}, {200, 200, 51, 31}},
+        {"bottom, shrunk", {0.5, 1}, {0, -10}, {200, 200, 20, 11}},
+        {"bottom, past the top", {0.5, 1}, {0, -50}, {200, 171, 20, 29}},
+    };
+    for (const Case& c : cases) {
+        clearDesign();
+        board->ratioLocked = false;
+        auto s = square(200, 200, 20);
+        put({s});
+        select({s});
+        const QRectF frameRect = frame()->bounds;
+        ASSERT_EQ(frameRect, QRectF(180, 180, 60, 60)) << c.name;
+        const QPointF grab(frameRect.left() + c.on.x() * frameRect.width(),
+                           frameRect.top() + c.on.y() * frameRect.height());
+        drag(grab, grab + c.travel);
+        expectRect(s->boundingBox(), c.result, c.name);
+    }
+}
+
 // A text's size is the height its letters are drawn at: a handle that stretches it sets the size
 // by its vertical scale, whatever the lock.
 TEST_F(SelectToolTest, ScalingTextSetsItsSizeByItsVerticalScale) {
@@ -516,12 +552,43 @@ TEST_F(SelectToolTest, AMarqueeSelectsWhatItTouches) {
     }
 }
 
+// A scroll or a zoom of the view between the band's last move and the release: the release
+// selects by the band from the press, where the view has taken it, to the pointer.
+TEST_F(SelectToolTest, AMarqueeReleasedAfterAViewChangeSelectsFromThePressToThePointer) {
+    struct Case {
+        const char* name;
+        std::function<void()> viewChange;
+        std::vector<int> selected;  // which of the two squares, the one the band covers and one below it
+    };
+    const Case cases[] = {
+        {"a scroll 150 up", [] { LayerTransformOperation().translateCanvasByAxis(Qt::Vertical, {330, 330}, -150); },
+         {0, 1}},
+        {"a zoom to half the size",
+         [] { LayerTransformOperation().canvasTransform(Matrix4::scaling(0.5, 0.5), QPointF()); }, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        clearDesign();
+        placeBoardAt({50, 40});
+        const LayerPtr squares[] = {square(200, 200, 50), square(200, 400, 50)};
+        put({squares[0], squares[1]});
+        press({150, 150});
+        moveTo({330, 330}, 3);
+        c.viewChange();
+        release();
+        LayerList expected;
+        for (int i : c.selected) expected.push_back(squares[i]);
+        EXPECT_EQ(selector().selected, expected) << c.name;
+    }
+}
+
 // ---- hover, cursors ----
 
-TEST_F(SelectToolTest, HoverWithNothingSelectedLeavesTheMode) {
+// Nothing picked, no handle: a mode taken over the frame of a selection since dropped goes.
+TEST_F(SelectToolTest, HoverWithNothingSelectedIsNone) {
     app->hoverMode = MouseHoverMode::scaleTopLeft;
     hover({197, 197});
-    EXPECT_EQ(app->hoverMode, MouseHoverMode::scaleTopLeft);
+    EXPECT_EQ(app->hoverMode, MouseHoverMode::none);
+    EXPECT_FALSE(app->getMouseHoverCursor().has_value());
 }
 
 TEST_F(SelectToolTest, HoverPicksTheModeAndTheCursor) {

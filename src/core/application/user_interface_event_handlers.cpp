@@ -33,7 +33,9 @@ void switchSession(const UserSessionEvent& e, DispatchCall& call) {
             return;
         }
     } else if (dynamic_cast<const DrawShapeSession*>(&session)) {
-        selector.resetSelectedPath();
+        // The frame goes with the selection.
+        board->redrawOverLayer({});
+        return;
     }
     return repaint();
 }

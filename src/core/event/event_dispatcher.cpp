@@ -77,9 +77,10 @@ bool EventDispatcher::_preHandleEvent(const UserInterfaceEvent& event) {
     PaintingBoard* board = app->paintingBoard();
     const UserInterfaceSession& current = app->sessionCategory();
     // 1. Leaving the pen: its preview goes, the drawn path stays, with the size and position that
-    // the property inputs show once it is selected.
+    // the property inputs show once it is selected. What was picked before its first point is let
+    // go, and its frame with it.
     if (auto* pen = dynamic_cast<const PenToolSession*>(&current); pen && board) {
-        board->selectProvider->resetSelectedPath();
+        board->redrawOverLayer({});
         if (pen->previewLayer) board->layerProvider->removeLayerById(pen->previewLayer->id);
         if (pen->pathLayer) pen->pathLayer->updateProperties(Matrix4::identity());
         eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeOperation::refresh);

@@ -21,6 +21,7 @@ public:
         inverseX = false;
         inverseY = false;
         scalePivot.reset();
+        handleGap = QPointF(0, 0);
     }
     // reset(), and forgets the paste position, the pinch and scale state and the transform maps.
     // The view state stays.
@@ -41,6 +42,7 @@ public:
     void followView(const ViewChange& change) {
         downPosition = change.map(downPosition);
         if (scalePivot) scalePivot = change.map(*scalePivot);
+        handleGap *= change.factor;
         if (scaleBounds) scaleBounds = change.map(*scaleBounds);
         if (mousePos) mousePos = change.map(*mousePos);
         const auto map = [&](const QString&, QRectF& r) { r = change.map(r); };
@@ -61,6 +63,10 @@ public:
     bool inverseX = false;
     bool inverseY = false;
     std::optional<QPointF> scalePivot;
+    // How much further out than the selection's edge the handle of the running scale drag was drawn
+    // at its press (a small selection's frame keeps a least size): the edge keeps that far from the
+    // pointer, so it moves as the pointer does instead of jumping to it.
+    QPointF handleGap{0, 0};
     std::optional<double> lastScale;
     // Bounds and angles of the selected layers before and after the running transform, in the
     // order the layers were taken; handed to LayerProvider::addLayerTransformToHistory.

@@ -129,6 +129,8 @@ void LayerHandler::onPointerDown(const PointerEvent& event) {
     if (additive) selector.mode = SelectorMode::multiple;
     LayerList hits = hitTestLayer(event.localPosition, additive);
     gesture.scalePivot = calculateScalePivot(app->hoverMode, computeBounds(hits));
+    const auto* tools = dynamic_cast<const NVToolsOverlayer*>(frameOf(*board).get());
+    gesture.handleGap = tools ? tools->handleGap(app->hoverMode) : QPointF();
     if (selector.mode != SelectorMode::multiple && hits.size() > 1) hits = {hits.back()};
     board->setFakePaint(true);
     if (!additive) board->redrawOverLayer(hits);
@@ -265,7 +267,8 @@ Matrix4 LayerHandler::computeMatrixByAction(const PointerEvent& event) {
         const double u = unitsPerDisplayUnit(*board);
         const MouseHoverMode mode = app->hoverMode;
         // A text's size is the scale its matrix holds: the move's matrix sets it.
-        return calculateScaleMatrix(bounds, event.localPosition, board->ratioLocked, mode, gesture, u);
+        return calculateScaleMatrix(bounds, event.localPosition - gesture.handleGap, board->ratioLocked, mode, gesture,
+                                    u);
     }
     // From the pointer's last place on the design, which moved with the view if the view moved.
     const QPointF step = gesture.travelTo(event.localPosition);
@@ -300,6 +303,10 @@ void LayerHandler::onPointerUp(const PointerEvent& event) {
         anchor->pendingHistory.reset();
     }
     board->setFakePaint(false);
+    // The band selects from the press (which followed the view, were it scrolled or zoomed since the
+    // last move) to where the pointer is let go, as a move there would have drawn it.
+    if (selector.marquee && event.localPosition.x() >= 0 && event.localPosition.y() >= 0)
+        applyMultipleSelectorLayer(selector, gesture, provider, event);
     LayerList layers = provider.getLayers();
     composeSnapshot(layers, gesture.scalePivot);
     computeSelectorOverLayer();
@@ -398,16 +405,22 @@ bool LayerHandler::_checkNeedRecord(bool isPress, const GestureProvider& gesture
 
 void LayerHandler::onPointerHover(const PointerEvent& event) {
     Application* app = Application::instance();
+    if (!app) return;
+    const MouseHoverMode before = app->hoverMode;
+    hoverAt(event.localPosition);
+    if (app->hoverMode != before) repaint();
+}
+
+void LayerHandler::hoverAt(const QPointF& position) {
+    Application* app = Application::instance();
     PaintingBoard* board = Application::currentBoard();
     if (!app || !board) return;
-    const LayerPtr frame = frameOf(*board);
-    if (!board->selectProvider->isSelected() || !frame) return;
+    // With nothing picked there is no handle: a press must not act on one kept from before.
     MouseHoverMode mode = MouseHoverMode::none;
-    if (auto tools = dynamic_cast<const NVToolsOverlayer*>(frame.get()))
-        mode = tools->hitTestForMouseHover(event.localPosition);
-    if (mode == app->hoverMode) return;
+    const LayerPtr frame = frameOf(*board);
+    if (auto tools = dynamic_cast<const NVToolsOverlayer*>(frame.get()); tools && board->selectProvider->isSelected())
+        mode = tools->hitTestForMouseHover(position);
     app->hoverMode = mode;
-    repaint();
 }
 
 void LayerHandler::onDoubleTapDown() {

@@ -95,18 +95,24 @@ void MainCanvasController::onPointerDown(const PointerEvent& event) {
         }
     }
     if (board && board->gestureProvider) board->gestureProvider->mousePos = event.localPosition;
+    _restingPointer.reset();
     if (LayerHandler* h = layerHandler()) h->onPointerDown(event);
 }
 
 void MainCanvasController::onPointerMove(const PointerEvent& event) {
+    _restingPointer.reset();
     if (LayerHandler* h = layerHandler()) h->onPointerMove(event);
 }
 
 void MainCanvasController::onPointerUp(const PointerEvent& event) {
+    // A finger lifted leaves no pointer behind.
+    if (event.kind == PointerDeviceKind::touch) _restingPointer.reset();
+    else _restingPointer = event.localPosition;
     if (LayerHandler* h = layerHandler()) h->onPointerUp(event);
 }
 
 void MainCanvasController::onPointerHover(const PointerEvent& event) {
+    _restingPointer = event.localPosition;
     if (LayerHandler* h = layerHandler()) h->onPointerHover(event);
 }
 
@@ -137,6 +143,7 @@ void MainCanvasController::onDoubleTapDown() {
 void MainCanvasController::onDirty(const EventBus::Event& event) {
     const std::type_info& type = typeid(*event);
     if (type == typeid(DesignEditDirtyEvent) || type == typeid(CanvasDirtyEvent)) {
+        hoverAgain();
         update({kMainPainter, kAxisX, kAxisY});
     } else if (type == typeid(InitCanvaseSpaceDirtyEvent)) {
         // The board was first laid out, in the view as it stands now.
@@ -149,6 +156,12 @@ void MainCanvasController::onDirty(const EventBus::Event& event) {
     }
 }
 
+void MainCanvasController::hoverAgain() {
+    // Not in the middle of a drag: it goes on with the handle it took at its press.
+    if (!_restingPointer || !shownBoard()) return;
+    LayerHandler::hoverAt(*_restingPointer);
+}
+
 // ---- where the view lies
 
 DesignBoard* MainCanvasController::shownBoard() {
@@ -158,6 +171,8 @@ DesignBoard* MainCanvasController::shownBoard() {
 }
 
 void MainCanvasController::viewPlaced(const QPoint& topLeft, const QSize& size) {
+    // The pointer stays where it is on the screen: on the view it moved the other way.
+    if (_viewCorner && _restingPointer) *_restingPointer -= QPointF(topLeft - *_viewCorner);
     _viewCorner = topLeft;
     DesignBoard* board = shownBoard();
     if (!board || !board->paintRect) return;

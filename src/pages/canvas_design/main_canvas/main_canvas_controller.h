@@ -96,6 +96,9 @@ public:
 
 private:
     void onDirty(const EventBus::Event& event);
+    // What lies under a pointer at rest may have changed (the selection, the view): the hover is
+    // taken again where it rests, before the canvas takes its cursor.
+    void hoverAgain();
     // The design board when it is the current board, which the view's moves act on.
     static DesignBoard* shownBoard();
     void onScrolled(Qt::Orientation axis, int offset);
@@ -105,4 +108,6 @@ private:
     // when the board last showed through it: a board's view is laid relative to that corner.
     std::optional<QPoint> _viewCorner;
     std::map<QString, QPoint> _boardCorners;
+    // Where the pointer rests on the view, hovering or let go; none while a press lasts.
+    std::optional<QPointF> _restingPointer;
 };

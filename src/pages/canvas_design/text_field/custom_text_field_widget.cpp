@@ -158,6 +158,7 @@ void CustomTextFieldWidget::onDirty(const DirtyEvent& event) {
                 writeBack(_editingLayer, text);
                 _editingLayer.reset();
                 _isEditing = false;
+                endTextSession();
             }
         }
         rebuild();
@@ -187,7 +188,14 @@ void CustomTextFieldWidget::closeWithoutWriting() {
     _editingLayer->setVisible(true);
     setBoxText(_editingLayer->text);
     _editingLayer.reset();
+    endTextSession();
     eventBus().fireNew<CanvasDirtyEvent>();
+}
+
+void CustomTextFieldWidget::endTextSession() {
+    Application* app = Application::instance();
+    if (!app || !app->currentSessionType<TextEditSession>()) return;
+    EventDispatcher::dispatch(UserSessionEvent(std::make_shared<SelectToolSession>(SelectorTarget::folder)), this);
 }
 
 void CustomTextFieldWidget::open(const RefreshCanvasTextEvent& event) {
@@ -198,6 +206,7 @@ void CustomTextFieldWidget::open(const RefreshCanvasTextEvent& event) {
     _editingLayer = event.textLayer;
     if (!_editingLayer) {
         _isEditing = false;
+        endTextSession();
         rebuild();
         return;
     }
@@ -273,6 +282,7 @@ void CustomTextFieldWidget::commit() {
         EventDispatcher::dispatch(DeleteLayerEvent(), this);
     }
     _editingLayer.reset();
+    endTextSession();
     rebuild();
 }
 

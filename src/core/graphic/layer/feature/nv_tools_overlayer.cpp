@@ -167,6 +167,14 @@ MouseHoverMode NVToolsOverlayer::hitTestForMouseHover(const QPointF& position) c
     return mode;
 }
 
+QPointF NVToolsOverlayer::handleGap(MouseHoverMode mode) const {
+    for (MouseHoverAction action : kHandleOrder) {
+        if (scaleMode(action) != mode) continue;
+        return handlePoint(action, bounds) - handlePoint(action, targetBounds.adjusted(-1, -1, 1, 1));
+    }
+    return {};
+}
+
 LayerPtr NVToolsOverlayer::copyWith(bool reserveId) const {
     auto copy = std::make_shared<NVToolsOverlayer>();
     if (reserveId) {

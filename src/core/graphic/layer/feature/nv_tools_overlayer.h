@@ -35,6 +35,10 @@ public:
     bool hitTest(const QPointF& point) const override;
     // The scale handle or rotation corner under the pointer; a scale zone wins over a rotation zone.
     MouseHoverMode hitTestForMouseHover(const QPointF& position) const;
+    // How much further out the handle of a scale mode stands than on a frame that hugs the selection
+    // box: the least size sets a small selection's handles off its edges. Zero for a large
+    // selection, and for a mode of no handle.
+    QPointF handleGap(MouseHoverMode mode) const;
     // A new, empty frame.
     LayerPtr copyWith(bool reserveId = false) const override;
     QString toString() const override;
