@@ -68,8 +68,9 @@ protected:
         QWindow* handle = window->windowHandle();
         if (zoom) QTest::keyPress(handle, Qt::Key_Control, Qt::ControlModifier);
         const QPointF at(300, 300);
+        const int delta = zoom || notches < 0 ? 120 : -120;
         for (int i = 0; i < std::abs(notches); ++i) {
-            QWheelEvent e(at, canvas()->mapToGlobal(at), QPoint(), QPoint(0, zoom || notches < 0 ? 120 : -120), Qt::NoButton,
+            QWheelEvent e(at, canvas()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
                           zoom ? Qt::ControlModifier : Qt::NoModifier, Qt::NoScrollPhase, false);
             QApplication::sendEvent(canvas(), &e);
         }

@@ -405,7 +405,9 @@ double LayerToolBarController::_getUnitSpan() const {
     return reference->width() / SizeUnitExt::value(b->sizeUnit());
 }
 
-QString LayerToolBarController::_getCurrentConvertValue(double value) const { return twoDecimals(value / _getUnitSpan()); }
+QString LayerToolBarController::_getCurrentConvertValue(double value) const {
+    return twoDecimals(value / _getUnitSpan());
+}
 
 std::optional<ToolProperty> LayerToolBarController::selectionTexts() const {
     PaintingBoard* b = board();
