@@ -1,5 +1,6 @@
 // The shared client's headers, its error-to-toast table and the console logger's masking.
 #include <QProcess>
+#include <QTcpSocket>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -301,4 +302,21 @@ TEST_F(CloudTest, DevcloudIsScriptedOverHttpToo) {
     ASSERT_EQ(log.data.size(), 2u);  // control calls are not logged
     EXPECT_EQ(log.data[0]["status"], 500);
     EXPECT_EQ(log.data[1]["status"], 200);
+}
+
+// A client may open a connection before it has a request for it (a burst of parallel requests
+// leaves a spare one): the request that comes on it after others is answered.
+TEST_F(CloudTest, DevcloudAnswersARequestThatComesOnAConnectionOpenedBeforeOthers) {
+    const QUrl root(QString::fromStdString(server->baseUrl()));
+    QTcpSocket spare;
+    spare.connectToHost(root.host(), quint16(root.port()));
+    ASSERT_TRUE(spare.waitForConnected());
+    EXPECT_TRUE(get(HttpApi::getFontList_url()).ok) << "another connection is answered meanwhile";
+    spare.write("GET /software_v2/device/fonts HTTP/1.1\r\nHost: " + root.authority().toLatin1() + "\r\n\r\n");
+    QByteArray answer;
+    ASSERT_TRUE(testutil::waitUntil([&] {
+        answer += spare.readAll();
+        return answer.contains("\r\n\r\n");
+    }));
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 200")) << answer.left(40).toStdString();
 }

@@ -3,6 +3,7 @@
 // second click of a double click lands on the text the first click picked, and the editor opens,
 // in any language of the bar and at any zoom and scroll of the view; and a drag that the bar's
 // coming or going interrupts stays under the pointer, and its undo puts the layer back.
+#include <QLineEdit>
 #include <QTest>
 #include <QWheelEvent>
 #include <QWindow>
@@ -31,6 +32,7 @@
 #include "pages/device/output_config/output_config_view.h"
 #include "pages/main_window/main_window_widget.h"
 #include "support/test_util.h"
+#include "widgets/tool_input_button/tool_input_button.h"
 
 namespace designinplace {
 
@@ -218,6 +220,38 @@ TEST_F(DesignInPlaceFixture, EachBoardShownAgainIsWhereItWas) {
     ASSERT_TRUE(testutil::waitUntil([&] { return Application::currentBoard()->selectProvider->selectedTextLayer() == second; }));
     testutil::drainEvents();
     expectSameSpots(spots(second), secondPicked, "back on the second board");
+}
+
+// A text near the board's top, picked with the view at the board's top: the bar comes over it,
+// and the wheel over the canvas scrolls up until the whole text shows below the bar.
+TEST_F(DesignInPlaceFixture, TheWheelBringsATextAtTheBoardsTopOutFromUnderTheBar) {
+    const std::shared_ptr<TextLayer> text = pickedText();
+    ASSERT_TRUE(text);
+    app->boardCenter().updateSizeUnit(SizeUnit::mm);
+    testutil::drainEvents();
+    QLineEdit* y = shell()->topToolBar()->input(NVLayerProperty::x)->fields().at(1);
+    QTest::mouseClick(y, Qt::LeftButton, {}, y->rect().center());
+    QTest::keyClick(y, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(y, "2");
+    QTest::keyClick(y, Qt::Key_Return);
+    testutil::drainEvents();
+    ASSERT_EQ(y->text(), "2.00");
+    // The view at the board's top, the text let go: the bar goes.
+    wheel(false, -100);
+    clickAt(canvas()->mapToGlobal(QPoint(60, canvas()->height() - 60)));
+    ASSERT_EQ(board()->subToolBar(), nullptr);
+    const auto [free, boardFree] = spots(text);
+    ASSERT_NEAR(boardFree.top(), canvasTop(), 1) << "the view at the board's top";
+    ASSERT_GE(free.top(), canvasTop());
+
+    clickAt(free.center().toPoint());
+    ASSERT_EQ(Application::currentBoard()->selectProvider->selectedTextLayer(), text);
+    ASSERT_TRUE(board()->subToolBar());
+    ASSERT_LT(spots(text).first.top(), canvasTop()) << "the bar came over the text";
+    wheel(false, -10);
+    const auto [shown, boardShown] = spots(text);
+    EXPECT_GE(shown.top(), canvasTop() - 0.5) << "the whole text below the bar";
+    EXPECT_NEAR(boardShown.top(), canvasTop(), 1) << "the board's top right below the bar";
 }
 
 }  // namespace designinplace

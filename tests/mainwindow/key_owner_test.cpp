@@ -14,7 +14,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#ifdef PENWICK_QT_GUI_PRIVATE
 #include <qpa/qwindowsysteminterface.h>
+#endif
 #include <algorithm>
 #include <functional>
 #include <ostream>
@@ -471,6 +473,24 @@ enum class Repeats {
                // queue; every key of the keyboard comes through that queue, as X11's do
 };
 
+// The window system's queue, as X11 input comes: reached through Qt's private GUI module, which a
+// build may lack. Its events are handled at the event loop's turn for them, or when flushed.
+#ifdef PENWICK_QT_GUI_PRIVATE
+constexpr bool kWindowSystemQueue = true;
+void queueKey(QWindow* window, ulong time, bool press, Qt::Key key, Qt::KeyboardModifiers held, quint32 scanCode,
+              const QString& text) {
+    QWindowSystemInterface::handleExtendedKeyEvent(window, time, press ? QEvent::KeyPress : QEvent::KeyRelease, key,
+                                                   held, scanCode, 0, 0, text);
+}
+void flushQueuedKeys() { QWindowSystemInterface::flushWindowSystemEvents(); }
+#else
+constexpr bool kWindowSystemQueue = false;
+void queueKey(QWindow*, ulong, bool, Qt::Key, Qt::KeyboardModifiers, quint32, const QString&) {
+    ADD_FAILURE() << "no window system queue in this build";
+}
+void flushQueuedKeys() {}
+#endif
+
 // Keys going down and coming up one at a time, to the focused widget of the window (through the
 // window itself when `busy`), each event carrying the modifiers held after it. Past `marked`, every event carries a time stamp, a
 // millisecond after the one before (the two of a repeat share one).
@@ -551,7 +571,7 @@ private:
     void deliver(bool press, Qt::Key key, bool repeat, ulong time) {
         if (_repeats == Repeats::busy) {
             post(press, key, time);
-            QWindowSystemInterface::flushWindowSystemEvents();
+            flushQueuedKeys();
             return;
         }
         if (press) _held |= flagOf(key);
@@ -575,9 +595,7 @@ private:
     void post(bool press, Qt::Key key, ulong time) {
         if (press) _held |= flagOf(key);
         else _held &= ~flagOf(key);
-        QWindowSystemInterface::handleExtendedKeyEvent(_window->windowHandle(), time,
-                                                       press ? QEvent::KeyPress : QEvent::KeyRelease, key, _held,
-                                                       _scanCodes ? scanCodeOf(key) : 0, 0, 0, textOf(key));
+        queueKey(_window->windowHandle(), time, press, key, _held, _scanCodes ? scanCodeOf(key) : 0, textOf(key));
     }
     // Without Ctrl a letter types itself: a list looks its items up by it.
     QString textOf(Qt::Key key) const {
@@ -883,6 +901,8 @@ class HeldKeyRowTest : public HeldKeyTest, public ::testing::WithParamInterface<
 
 TEST_P(HeldKeyRowTest, ActsOnceAndItsRepeatsGoWhereItsPressWent) {
     const HeldKeyRow& row = GetParam();
+    if (row.repeats == Repeats::busy && !kWindowSystemQueue)
+        GTEST_SKIP() << "built without Qt's private GUI module: no keys queued as the window system queues them";
     Control control;
     ASSERT_NO_FATAL_FAILURE(control = row.focus(*this));
     ASSERT_NE(control.widget, nullptr);

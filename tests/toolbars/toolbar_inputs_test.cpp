@@ -106,6 +106,103 @@ TEST_P(InputTable, ShowsAndPosts) {
 INSTANTIATE_TEST_SUITE_P(Rows, InputTable, ::testing::ValuesIn(inputRows()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- a field left empty shows the selection's value again -------------------------------------
+
+// A field of the bar as it is shown now.
+QLineEdit* shownField(LayerToolBarWidget& bar, P p) {
+    switch (p) {
+    case P::x: return bar.input(P::x)->fields().at(0);
+    case P::y: return bar.input(P::x)->fields().at(1);
+    case P::width: return bar.input(P::width)->fields().at(0);
+    case P::height: return bar.input(P::width)->fields().at(1);
+    default: return bar.input(P::angle)->fields().at(0);
+    }
+}
+
+enum class Leave { escape, clickInAnotherField };
+
+struct LeftRow {
+    const char* name;
+    P field;
+    Leave leave;
+    P other;        // the field clicked into
+    QString value;  // the selection's, as the field shows it
+};
+
+class LeftEmpty : public ToolBarTest, public ::testing::WithParamInterface<LeftRow> {};
+
+TEST_P(LeftEmpty, ShowsTheSelectionsValueAgainAndCommitsNothing) {
+    const LeftRow& row = GetParam();
+    auto a = tbx::shape("a", 3 * span(), 4 * span(), 5 * span(), 6 * span());
+    a->angle = 30;
+    put({a});
+    pick({a});
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    record();
+    const QRectF before = *a->boundingBox();
+    QLineEdit* field = shownField(*bar, row.field);
+    ASSERT_EQ(field->text(), row.value);
+    QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+    ASSERT_TRUE(field->hasFocus());
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    ASSERT_EQ(field->text(), "");
+    if (row.leave == Leave::escape) {
+        QTest::keyClick(field, Qt::Key_Escape);
+    } else {
+        QLineEdit* other = shownField(*bar, row.other);
+        QTest::mouseClick(other, Qt::LeftButton, {}, other->rect().center());
+        ASSERT_TRUE(other->hasFocus());
+    }
+    testutil::drainEvents();
+    field = shownField(*bar, row.field);
+    EXPECT_FALSE(field->hasFocus());
+    EXPECT_EQ(field->text(), row.value);
+    EXPECT_TRUE(posted.empty()) << "an empty field commits nothing";
+    EXPECT_EQ(*a->boundingBox(), before);
+    // A value typed afterwards is committed as before, by a click outside.
+    QLineEdit* again = shownField(*bar, row.field);
+    QTest::mouseClick(again, Qt::LeftButton, {}, again->rect().center());
+    QTest::keyClick(again, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(again, "2");
+    c().onLayerXYTapOutside();
+    c().onLayerWHTapOutside();
+    c().onLayerAngleTapOutside();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(*posted[0].property, row.field);
+    EXPECT_EQ(*posted[0].value, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, LeftEmpty,
+    ::testing::Values(LeftRow{"XByEscape", P::x, Leave::escape, P::x, "3.00"},
+                      LeftRow{"XByAClickInY", P::x, Leave::clickInAnotherField, P::y, "3.00"},
+                      LeftRow{"YByEscape", P::y, Leave::escape, P::y, "4.00"},
+                      LeftRow{"YByAClickInW", P::y, Leave::clickInAnotherField, P::width, "4.00"},
+                      LeftRow{"WByEscape", P::width, Leave::escape, P::width, "5.00"},
+                      LeftRow{"WByAClickInH", P::width, Leave::clickInAnotherField, P::height, "5.00"},
+                      LeftRow{"HByEscape", P::height, Leave::escape, P::height, "6.00"},
+                      LeftRow{"HByAClickInW", P::height, Leave::clickInAnotherField, P::width, "6.00"},
+                      LeftRow{"RotateByEscape", P::angle, Leave::escape, P::angle, "30.00"},
+                      LeftRow{"RotateByAClickInX", P::angle, Leave::clickInAnotherField, P::x, "30.00"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A layer a hair beyond the board's top-left corner and turned a hair back, as the view's moves
+// leave one put at the edge, reads 0.00 and never -0.00, in every unit.
+TEST_F(ToolBarTest, NoFieldReadsMinusZeroInAnyUnit) {
+    auto a = tbx::shape("a", -1e-9, -1e-9, 5 * span(), 5 * span());
+    a->angle = -1e-9;
+    put({a});
+    pick({a});
+    for (SizeUnit unit : SizeUnitExt::kValues) {
+        SCOPED_TRACE(SizeUnitExt::name(unit).toStdString());
+        center().updateSizeUnit(unit);
+        testutil::drainEvents();
+        for (P p : {P::x, P::y, P::angle}) EXPECT_EQ(shownField(*bar, p)->text(), "0.00");
+    }
+}
+
 TEST_F(ToolBarTest, MillimetresAtZoomOneShowAWidthOf100) {
     center().sizeUnit = SizeUnit::mm;
     ASSERT_NEAR(span(), 10808.0 / 3810.0, 1e-9);

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QFocusEvent>
+#include <QKeyEvent>
 
 #include "core/application/application.h"
 #include "core/painting_board/painting_board.h"
@@ -164,10 +165,19 @@ void ToolInputButton::onPress(const PointerPress& press) {
 }
 
 bool ToolInputButton::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason) {
-        _focusLostByPress = qobject_cast<QLineEdit*>(watched);
-        // Only the press that moved the focus counts; it is handled before the event loop turns.
-        QTimer::singleShot(0, this, [this] { _focusLostByPress = nullptr; });
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        // Escape leaves the field; the key goes on to what else takes it (a popover closes).
+        if (auto* edit = qobject_cast<QLineEdit*>(watched)) edit->clearFocus();
+    } else if (event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::MouseFocusReason) {
+            _focusLostByPress = qobject_cast<QLineEdit*>(watched);
+            // Only the press that moved the focus counts; it is handled before the event loop turns.
+            QTimer::singleShot(0, this, [this] { _focusLostByPress = nullptr; });
+        }
+        // A menu over the field or another window leaves the typing where it was.
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && _p.onLeft)
+            _p.onLeft(_controllers.value(watched));
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -282,6 +292,7 @@ QLineEdit* ToolInputButton::field(TextEditingController* ctl) {
     fitFieldText(edit);
     connect(edit, &QLineEdit::textChanged, edit, [edit] { fitFieldText(edit); });
     edit->installEventFilter(this);
+    _controllers.insert(edit, ctl);
     connect(edit, &QLineEdit::returnPressed, this, [this, ctl] {
         if (_p.enabled && _p.onSubmitted) _p.onSubmitted(ctl);
     });

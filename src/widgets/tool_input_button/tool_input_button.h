@@ -3,6 +3,7 @@
 // W/H pair with its ratio lock, the X/Y pair, angle, font size and spacing, offset) or the
 // view-mode chooser. A view only: the owner hands it the text controllers, filters and callbacks,
 // does every conversion and step itself, and rebuilds it when its values change.
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -37,6 +38,8 @@ public:
         std::function<void(const ToolInputButtonEntity&)> onViewModeChanged;
         std::function<void(TextEditingController*)> onSubmitted;
         std::function<void(const PointerPress&)> onTapOutside;
+        // A field lost the focus to another control or to Escape (not to a menu or another window).
+        std::function<void(TextEditingController*)> onLeft;
         // The arrow and the controller of its box (none for the angle).
         std::function<void(ModifyType, TextEditingController* ctl)> onStep;
         std::function<void()> onLock;
@@ -66,5 +69,6 @@ private:
 
     Params _p;
     QList<QLineEdit*> _fields;
+    QHash<const QObject*, TextEditingController*> _controllers;  // of each field
     QPointer<QLineEdit> _focusLostByPress;
 };

@@ -14,6 +14,10 @@
 #include <random>
 #include <thread>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 namespace devcloud {
 
 namespace {
@@ -545,6 +549,13 @@ int Server::start(const std::string& host, int port) {
     auto& s = *_impl->http;
     // One request per connection, so stopping never waits for idle keep-alive connections.
     s.set_keep_alive_max_count(1);
+    // Nor for a connection that a client opens and sends nothing on (a burst of parallel requests
+    // leaves a spare one): a connection reaches a worker once its request has come.
+    s.set_socket_options([](socket_t sock) {
+        httplib::default_socket_options(sock);
+        const int seconds = 60;
+        ::setsockopt(sock, IPPROTO_TCP, TCP_DEFER_ACCEPT, &seconds, sizeof seconds);
+    });
     s.Get(".*", dispatch);
     s.Post(".*", dispatch);
     s.Put(".*", dispatch);

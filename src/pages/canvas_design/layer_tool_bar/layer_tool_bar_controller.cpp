@@ -56,6 +56,13 @@ QString enumText(const char* type, E value, std::initializer_list<const char*> n
 // The text's number, none when it is not one.
 std::optional<double> number(const QString& text) { return NumberText::tryParseDouble(text); }
 
+// A value as the fields show it, with two decimals; one that rounds to zero has no sign (a layer at
+// the board's edge sits a hair beyond it after the view's moves).
+QString twoDecimals(double value) {
+    const QString text = NumberText::fixed(value, 2);
+    return text == QLatin1String("-0.00") ? kZero : text;
+}
+
 // Leading-zero clean-up that leaves a text it cannot read as it is.
 QString normalised(const QString& text) {
     try {
@@ -399,7 +406,7 @@ double LayerToolBarController::_getUnitSpan() const {
 }
 
 QString LayerToolBarController::_getCurrentConvertValue(double value) const {
-    return NumberText::fixed(value / _getUnitSpan(), 2);
+    return twoDecimals(value / _getUnitSpan());
 }
 
 std::optional<ToolProperty> LayerToolBarController::selectionTexts() const {
@@ -415,7 +422,7 @@ std::optional<ToolProperty> LayerToolBarController::selectionTexts() const {
     if (!p) return std::nullopt;
     return ToolProperty{_getCurrentConvertValue(p->x.value_or(0)), _getCurrentConvertValue(p->y.value_or(0)),
                         _getCurrentConvertValue(p->width.value_or(0)), _getCurrentConvertValue(p->height.value_or(0)),
-                        p->angle ? NumberText::fixed(*p->angle, 2) : kZero};
+                        p->angle ? twoDecimals(*p->angle) : kZero};
 }
 
 void LayerToolBarController::_getSelectorData() {
@@ -438,6 +445,12 @@ void LayerToolBarController::showValueInEffect(TextEditingController& field) {
     const ToolProperty now = selectionTexts().value_or(ToolProperty{});
     field.setText(now.*text);
     _toolProperty.*text = now.*text;
+}
+
+void LayerToolBarController::onLeft(TextEditingController* field) {
+    // A field left empty commits nothing: it shows the selection's value again rather than staying
+    // blank.
+    if (field && field->text().isEmpty()) showValueInEffect(*field);
 }
 
 void LayerToolBarController::onChangeXY(bool isX) {

@@ -127,6 +127,8 @@ public:
     void onLayerLock();
     // Enter in the field of that controller.
     void onSubmitted(TextEditingController* field);
+    // The field of that controller lost the focus (Escape, Tab, a click elsewhere).
+    void onLeft(TextEditingController* field);
     // A step arrow of that field (nullptr: the angle).
     void onStep(ModifyType modify, TextEditingController* field);
     double returnSystemAddAndMinus(const QString& text, ModifyType modify, NVLayerProperty property,

@@ -303,6 +303,7 @@ ToolInputButton* LayerToolBarWidget::makeInput(NVLayerProperty property, bool en
     p.enabled = enabled;
     p.height = 52;
     p.onSubmitted = [c](TextEditingController* ctl) { c->onSubmitted(ctl); };
+    p.onLeft = [c](TextEditingController* ctl) { c->onLeft(ctl); };
     if (enabled) p.onStep = [c](ModifyType type, TextEditingController* ctl) { c->onStep(type, ctl); };
     switch (property) {
     case NVLayerProperty::width:
