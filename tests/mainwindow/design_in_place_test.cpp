@@ -7,7 +7,11 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <QWindow>
+#ifdef PENWICK_QT_GUI_PRIVATE
+#include <qpa/qwindowsysteminterface.h>
+#endif
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -64,15 +68,26 @@ protected:
     }
     // Notches of the wheel over the canvas: with Ctrl a zoom, else a scroll; each a little larger, or
     // further down, and the other way for a negative count.
-    void wheel(bool zoom, int notches) {
+    // `onScreen`: the wheel is turned there instead, as the window system sends it, over whatever
+    // widget is there (Qt hands a wheel on to the parents only when it comes that way).
+    void wheel(bool zoom, int notches, std::optional<QPoint> onScreen = {}) {
         if (notches == 0) return;
         QWindow* handle = window->windowHandle();
         if (zoom) QTest::keyPress(handle, Qt::Key_Control, Qt::ControlModifier);
+        const Qt::KeyboardModifiers modifiers = zoom ? Qt::ControlModifier : Qt::NoModifier;
         const QPointF at(300, 300);
         const int turn = (zoom ? 120 : -120) * (notches < 0 ? -1 : 1);
         for (int i = 0; i < std::abs(notches); ++i) {
-            QWheelEvent e(at, canvas()->mapToGlobal(at), QPoint(), QPoint(0, turn), Qt::NoButton,
-                          zoom ? Qt::ControlModifier : Qt::NoModifier, Qt::NoScrollPhase, false);
+            if (onScreen) {
+#ifdef PENWICK_QT_GUI_PRIVATE
+                QWindowSystemInterface::handleWheelEvent(handle, handle->mapFromGlobal(QPointF(*onScreen)),
+                                                         QPointF(*onScreen), QPoint(), QPoint(0, turn), modifiers);
+                QWindowSystemInterface::flushWindowSystemEvents();
+#endif
+                continue;
+            }
+            QWheelEvent e(at, canvas()->mapToGlobal(at), QPoint(), QPoint(0, turn), Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
             QApplication::sendEvent(canvas(), &e);
         }
         if (zoom) QTest::keyRelease(handle, Qt::Key_Control);
@@ -248,10 +263,23 @@ TEST_F(DesignInPlaceFixture, TheWheelBringsATextAtTheBoardsTopOutFromUnderTheBar
     ASSERT_EQ(Application::currentBoard()->selectProvider->selectedTextLayer(), text);
     ASSERT_TRUE(board()->subToolBar());
     ASSERT_LT(spots(text).first.top(), canvasTop()) << "the bar came over the text";
-    wheel(false, -10);
-    const auto [shown, boardShown] = spots(text);
-    EXPECT_GE(shown.top(), canvasTop() - 0.5) << "the whole text below the bar";
-    EXPECT_NEAR(boardShown.top(), canvasTop(), 1) << "the board's top right below the bar";
+    // Turned over the canvas, and where the pointer rests after the click: over the bar.
+    // Turned over the canvas, and where the pointer rests after the click: over the bar or the
+    // rulers that moved down with the canvas.
+    const QPoint rests = free.center().toPoint();
+    ASSERT_LT(rests.y(), canvasTop());
+    for (const std::optional<QPoint>& where : {std::optional<QPoint>(), std::optional<QPoint>(rests)}) {
+        SCOPED_TRACE(where ? "where the pointer rests" : "over the canvas");
+#ifndef PENWICK_QT_GUI_PRIVATE
+        if (where) GTEST_SKIP() << "built without Qt's private GUI module: no wheel as the window system sends it";
+#endif
+        wheel(false, -10, where);
+        const auto [shown, boardShown] = spots(text);
+        EXPECT_GE(shown.top(), canvasTop() - 0.5) << "the whole text below the bar";
+        EXPECT_NEAR(boardShown.top(), canvasTop(), 1) << "the board's top right below the bar";
+        wheel(false, 1);
+        ASSERT_LT(spots(text).first.top(), canvasTop()) << "under the bar again";
+    }
 }
 
 }  // namespace designinplace

@@ -1,6 +1,8 @@
 #include "pages/canvas_design/design_shell/design_board_widget.h"
 
+#include <QApplication>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "pages/canvas_design/design_shell/design_board_controller.h"
 #include "pages/canvas_design/design_shell/design_divider.h"
@@ -59,4 +61,17 @@ void DesignBoardWidget::rebuild() {
         delete _subToolBar.data();
         delete _subDivider.data();
     }
+}
+
+void DesignBoardWidget::wheelEvent(QWheelEvent* e) {
+    // The bars and rulers round the canvas have no use for the wheel: it scrolls the canvas. The
+    // text sub bar comes where the canvas was, under a pointer at rest on what it was about to see.
+    if (_layerTree->isVisible() && _layerTree->geometry().contains(e->position().toPoint()))
+        return QWidget::wheelEvent(e);
+    QWidget* painter = _canvas->canvas();
+    const QPointF at = painter->mapFrom(this, e->position());
+    QWheelEvent forwarded(at, e->globalPosition(), e->pixelDelta(), e->angleDelta(), e->buttons(), e->modifiers(),
+                          e->phase(), e->inverted(), e->source(), e->pointingDevice());
+    QApplication::sendEvent(painter, &forwarded);
+    e->accept();
 }

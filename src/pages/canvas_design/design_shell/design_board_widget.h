@@ -11,6 +11,7 @@ class LayerSubToolBarWidget;
 class LayerTreeView;
 class MainCanvasWidget;
 class QVBoxLayout;
+class QWheelEvent;
 
 class DesignBoardWidget : public QWidget {
     Q_OBJECT
@@ -25,6 +26,9 @@ public:
     DeskDropWidget* deskDrop() const { return _drop; }
     MainCanvasWidget* canvas() const { return _canvas; }
     LayerTreeView* layerTree() const { return _layerTree; }
+
+protected:
+    void wheelEvent(QWheelEvent* e) override;
 
 private:
     void rebuild();
