@@ -257,6 +257,10 @@ TEST(GestureProviderTest, FreshStateFingersAndDispose) {
     g.newBoundsMap.insert("a", QRectF(0, 0, 2, 2));
     g.originRotateMap.insert("a", 1);
     g.newRotateMap.insert("a", 2);
+    g.originInverseMap.insert("a", std::pair(true, false));
+    g.newInverseMap.insert("a", std::pair(false, true));
+    g.turn = 0.5;
+    g.viewSincePress = Matrix4::scaling(2, 2);
     g.mousePos = QPointF(5, 5);
     g.scaleBounds = QRectF(0, 0, 3, 3);
     g.lastScale = 1.5;
@@ -266,6 +270,9 @@ TEST(GestureProviderTest, FreshStateFingersAndDispose) {
     EXPECT_FALSE(g.scalePivot || g.inverseX || g.inverseY);
     EXPECT_TRUE(g.originBoundsMap.empty() && g.newBoundsMap.empty());
     EXPECT_TRUE(g.originRotateMap.empty() && g.newRotateMap.empty());
+    EXPECT_TRUE(g.originInverseMap.isEmpty() && g.newInverseMap.isEmpty());
+    EXPECT_FALSE(g.turn);
+    EXPECT_TRUE(g.viewSincePress.isIdentity());
     EXPECT_FALSE(g.mousePos || g.scaleBounds || g.lastScale);
     EXPECT_EQ(g.downPosition, QPointF(0, 0));
     EXPECT_EQ(g.gestureData->rulerStep, 7) << "the view state survives";

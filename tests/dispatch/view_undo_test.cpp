@@ -470,16 +470,39 @@ INSTANTIATE_TEST_SUITE_P(Presses, ViewUnderAPress,
                                     viewName(std::get<1>(info.param));
                          });
 
-// A nudge of a layer inside a group that a record turned or scaled: the undo and redo of that
-// record turn or scale the group, and the child keeps its nudge as it was made, on the screen.
+// A nudge of a layer inside a group that a record turned, scaled or mirrored: the undo and redo of
+// that record turn, scale or mirror the group, and the child keeps its nudge as it was made, on the
+// screen.
 struct InnerNudgeCase {
     const char* name;
-    NVLayerProperty property;
-    double value;
+    // The input that changes the group; none for a drag of its left handle past its right edge.
+    std::optional<NVLayerProperty> property;
+    double value = 0;
 };
 void PrintTo(const InnerNudgeCase& c, std::ostream* os) { *os << c.name; }
 
-class InnerNudge : public ViewScene, public ::testing::WithParamInterface<InnerNudgeCase> {};
+class InnerNudge : public ViewScene, public ::testing::WithParamInterface<InnerNudgeCase> {
+protected:
+    void change(const InnerNudgeCase& c, const LayerPtr& group) {
+        if (c.property) {
+            LayerTransformOperation().applySelectedLayerTransform(*c.property, c.value);
+            return;
+        }
+        // The canvas shows the new group before the press: a dragged folder moves its picture.
+        firstPaint(*board);
+        // The frame stands a unit outside the group; its left handle goes 100 past the right edge.
+        const QRectF r = *group->boundingBox();
+        const QPointF handle(r.left() - 1, r.center().y());
+        const QPointF to(r.right() + 100, r.center().y());
+        LayerHandler& h = app->getLayerHandler();
+        h.onPointerHover(pointer(PointerPhase::hover, handle, 0));
+        ASSERT_EQ(app->hoverMode, MouseHoverMode::scaleCenterLeft);
+        h.onPointerDown(pointer(PointerPhase::down, handle, PointerEvent::kPrimaryButton));
+        for (int i = 1; i <= 4; ++i)
+            h.onPointerMove(pointer(PointerPhase::move, handle + (to - handle) * (i / 4.0), PointerEvent::kPrimaryButton));
+        h.onPointerUp(pointer(PointerPhase::up, to, 0));
+    }
+};
 
 TEST_P(InnerNudge, AChildNudgedInsideAChangedGroupKeepsItsNudge) {
     const InnerNudgeCase& c = GetParam();
@@ -493,7 +516,7 @@ TEST_P(InnerNudge, AChildNudgedInsideAChangedGroupKeepsItsNudge) {
     const LayerPtr child = group->findLayerById(a->id);
     ASSERT_TRUE(child && child != group);
     const std::map<QString, QRectF> grouped = places();
-    LayerTransformOperation().applySelectedLayerTransform(c.property, c.value);
+    change(c, group);
     testutil::drainEvents();
     const std::map<QString, QRectF> changed = places();
     ASSERT_NE(changed, grouped);
@@ -538,7 +561,8 @@ TEST_P(InnerNudge, AChildNudgedInsideAChangedGroupKeepsItsNudge) {
 
 INSTANTIATE_TEST_SUITE_P(Records, InnerNudge,
                          ::testing::Values(InnerNudgeCase{"Turned", NVLayerProperty::angle, 90},
-                                           InnerNudgeCase{"Widened", NVLayerProperty::width, 150}),
+                                           InnerNudgeCase{"Widened", NVLayerProperty::width, 150},
+                                           InnerNudgeCase{"Mirrored", std::nullopt}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Nudges of different selections, many times what the nudge log keeps, with the view moving among

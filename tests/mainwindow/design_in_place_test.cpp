@@ -29,6 +29,7 @@
 #include "pages/canvas_design/design_shell/design_board_widget.h"
 #include "pages/canvas_design/design_shell/design_shell_widget.h"
 #include "pages/canvas_design/layer_sub_tool_bar/layer_sub_tool_bar_widget.h"
+#include "pages/canvas_design/layer_tool_bar/layer_tool_bar_controller.h"
 #include "pages/canvas_design/layer_tool_bar/layer_tool_bar_widget.h"
 #include "pages/canvas_design/main_canvas/canvas_navigation_bar_widget.h"
 #include "pages/canvas_design/main_canvas/main_canvas_widget.h"
@@ -293,17 +294,17 @@ protected:
     QWindow* handle() const { return window->windowHandle(); }
     QPoint inWindow(QPointF onScreen) const { return handle()->mapFromGlobal(onScreen.toPoint()); }
     // The press; the window's layout runs (the bar comes or goes); `during` sees the pointer half
-    // way; the rest of the way in steps, the release. Without `moveThere` the pointer rests at
-    // `from` already and goes down there.
-    void dragOnScreen(QPointF from, QPointF to, const std::function<void()>& during = {}, bool moveThere = true) {
+    // way; the rest of the way in `steps` steps, the release. Without `moveThere` the pointer rests
+    // at `from` already and goes down there.
+    void dragOnScreen(QPointF from, QPointF to, const std::function<void()>& during = {}, int steps = 8,
+                      bool moveThere = true) {
         if (moveThere) QTest::mouseMove(handle(), inWindow(from));
         QTest::mousePress(handle(), Qt::LeftButton, {}, inWindow(from));
         testutil::drainEvents();
-        constexpr int kSteps = 8;
-        for (int i = 1; i <= kSteps; ++i) {
-            QTest::mouseMove(handle(), inWindow(from + (to - from) * i / kSteps));
+        for (int i = 1; i <= steps; ++i) {
+            QTest::mouseMove(handle(), inWindow(from + (to - from) * i / steps));
             testutil::drainEvents();
-            if (i == kSteps / 2 && during) during();
+            if (i == steps / 2 && during) during();
         }
         QTest::mouseRelease(handle(), Qt::LeftButton, {}, inWindow(to));
         testutil::drainEvents();
@@ -435,6 +436,49 @@ TEST_F(GestureInPlace, ATurnAfterTheBarCameFollowsThePointer) {
     EXPECT_NEAR(std::remainder(text->angle - swept, 360), 0, 1);
     const QRectF turned = fromCorner(text);
     expectUndoRedo(text, startFromCorner, turned);
+}
+
+// Turns from the corner's rotation zone in small steps of the pointer, one with a zoom of the wheel
+// half way, each undone, redone and undone: the fields show the rectangle's place, size and angle
+// as they were, to their last decimal.
+TEST_F(GestureInPlace, TurnsUndoneGiveTheFieldsBackToTheirLastDecimal) {
+    const auto [text, rectangle] = textAndRectangle();
+    ASSERT_TRUE(text && rectangle);
+    // Millimetres, the finest of the units' last decimals.
+    app->boardCenter().updateSizeUnit(SizeUnit::mm);
+    LayerToolBarController& fields = *shell()->topToolBar()->controller();
+    const auto shown = [&] {
+        return std::vector<double>{fields.xController.text().toDouble(), fields.yController.text().toDouble(),
+                                   fields.widthController.text().toDouble(),
+                                   fields.heightController.text().toDouble(), fields.angleController.text().toDouble()};
+    };
+    const auto expectShown = [&](const std::vector<double>& want, const std::string& when) {
+        const std::vector<double> got = shown();
+        const char* names[] = {"X", "Y", "W", "H", "Rotate"};
+        // The last decimal a field shows.
+        for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], 0.01) << names[i] << ' ' << when;
+    };
+    const auto pick = [&] { clickAt(screenBounds(rectangle).center().toPoint()); };
+    pick();
+    const std::vector<double> before = shown();
+    ASSERT_GT(before[2], 0);
+    for (int round = 1; round <= 3; ++round) {
+        const std::string nth = " (round " + std::to_string(round) + ")";
+        const QRectF frame = drawnFrame();
+        const QPointF from = frame.topRight() + QPointF(12, -12), to = frame.center() + QPointF(120, 40);
+        dragOnScreen(from, to, round == 2 ? std::function<void()>([&] { wheel(true, 1); }) : nullptr, 60);
+        const std::vector<double> turned = shown();
+        ASSERT_GT(std::abs(turned[4] - before[4]), 10) << "turned" << nth;
+        undo();
+        pick();
+        expectShown(before, "undone" + nth);
+        redo();
+        pick();
+        expectShown(turned, "redone" + nth);
+        undo();
+        pick();
+        expectShown(before, "undone again" + nth);
+    }
 }
 
 // A press on empty canvas lets the picked text go: the bar goes, and the marquee runs from the
@@ -589,7 +633,7 @@ TEST_F(StaleTargetTest, WhatMovesFromUnderAStillPointerOnAHandleOrARotationZoneL
         expectNoHandle("after the change");
 
         const QRectF before = screenBounds(rectangle);
-        dragOnScreen(at, at + QPointF(49, 49), {}, false);
+        dragOnScreen(at, at + QPointF(49, 49), {}, 8, false);
         const QRectF after = screenBounds(rectangle);
         EXPECT_NEAR(after.width(), before.width(), 1) << "not scaled";
         EXPECT_NEAR(after.height(), before.height(), 1) << "not scaled";

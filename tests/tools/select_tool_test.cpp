@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <numbers>
 
 #include "core/event/dirty_event.h"
 #include "core/event/layer_tool_event.h"
@@ -53,6 +54,15 @@ public:
         selector().resetAll();
     }
     std::size_t records() { return provider().undoStack.size(); }
+    // The view moves as the wheel moves it: zoomed by `f` about `at`, or scrolled by `by`.
+    void zoomView(double f, QPointF at) {
+        gesture().gestureData->transform = Matrix4::scaling(f, f);
+        LayerTransformOperation().applyCanvasScaleChange(at);
+    }
+    void scrollView(QPointF by) {
+        gesture().gestureData->transform = Matrix4::translation(by.x(), by.y());
+        LayerTransformOperation().applyCanvasScaleChange(QPointF(0, 0));
+    }
 };
 
 // ---- press ----
@@ -335,12 +345,14 @@ TEST_F(SelectToolTest, ASizeInputUndoneAfterAFrameScaleReturnsTheTextToItsFormer
 
 // What shows a layer's place, size and orientation: its bounds, the points of its outlines in
 // order (a mirror or a turn puts each one elsewhere), the linear part of the matrix a text's
-// outline or an image's picture is placed by, and its angle.
+// outline or an image's picture is placed by, its angle, and the mirror state a drag left on it.
 struct Pose {
     QRectF bounds;
     std::vector<QPointF> points;
     std::optional<std::array<double, 4>> placement;
     double angle = 0;
+    bool inverseX = false;
+    bool inverseY = false;
 };
 
 void collectPoints(const LayerData& l, std::vector<QPointF>& out) {
@@ -353,14 +365,26 @@ void collectPoints(const LayerData& l, std::vector<QPointF>& out) {
 }
 
 Pose poseOf(const LayerData& l) {
-    Pose pose{l.boundingBox().value_or(QRectF()), {}, std::nullopt, l.angle};
+    Pose pose{l.boundingBox().value_or(QRectF()), {}, std::nullopt, l.angle, l.inverseX, l.inverseY};
     collectPoints(l, pose.points);
     if (l.isTextLayer() || l.isImageLayer()) pose.placement = {l.matrix[0], l.matrix[1], l.matrix[4], l.matrix[5]};
     return pose;
 }
 
-void expectPose(const LayerData& l, const Pose& want, const std::string& what) {
-    const Pose got = poseOf(l);
+// The pose on the board whatever the view: from the board's top-left, at zoom 1.
+Pose poseOnBoard(const LayerData& l, const PaintingBoard& board) {
+    const QPointF origin = board.boardLayerBounds()->topLeft();
+    const double zoom = board.getScale();
+    const auto onBoard = [&](const QPointF& p) { return (p - origin) / zoom; };
+    Pose pose = poseOf(l);
+    pose.bounds = QRectF(onBoard(pose.bounds.topLeft()), pose.bounds.size() / zoom);
+    for (QPointF& p : pose.points) p = onBoard(p);
+    if (pose.placement)
+        for (double& entry : *pose.placement) entry /= zoom;
+    return pose;
+}
+
+void expectPose(const Pose& got, const Pose& want, const std::string& what) {
     // A hundredth of a unit: far below a pixel, far above the rounding of float outlines.
     constexpr double place = 0.01;
     expectRect(got.bounds, want.bounds, what.c_str(), place);
@@ -379,15 +403,22 @@ void expectPose(const LayerData& l, const Pose& want, const std::string& what) {
     }
     // Angles are kept to two decimals.
     EXPECT_NEAR(got.angle, want.angle, 0.005) << what << ": angle";
+    EXPECT_EQ(got.inverseX, want.inverseX) << what << ": horizontal mirror flag";
+    EXPECT_EQ(got.inverseY, want.inverseY) << what << ": vertical mirror flag";
 }
 
+void expectPose(const LayerData& l, const Pose& want, const std::string& what) { expectPose(poseOf(l), want, what); }
+
 // A scale drag that crosses its fixed point mirrors the layer; undo gives back its orientation as
-// well as its size and place, and redo the mirrored layer, whatever the kind.
+// well as its size and place, and redo the mirrored layer, whatever the kind, with the view zoomed
+// and scrolled in between.
 TEST_F(SelectToolTest, UndoAndRedoOfAResizePastTheOppositeEdgeGiveBackTheOrientation) {
-    // Every layer covers 200..360 x 200..320; its frame's handles lie one unit outside it.
+    // Every selection covers 200..360 x 200..320 where it shows; its frame's handles lie one unit
+    // outside it.
     const auto rectangle = [] {
         return std::make_shared<ShapeLayer>(fx::rectPath(200, 200, 160, 120), fx::fillStyle(0xFFFF0000));
     };
+    const auto one = [](std::function<LayerPtr()> make) { return [make] { return LayerList{make()}; }; };
     const auto textLayer = [] { return text(200, 200, 160, 120); };
     const auto image = [] {
         auto i = fx::imageLayer(160, 120);
@@ -395,9 +426,26 @@ TEST_F(SelectToolTest, UndoAndRedoOfAResizePastTheOppositeEdgeGiveBackTheOrienta
         return i;
     };
     // Two unlike parts, so a mirrored folder differs from the folder.
-    const auto folder = [] {
-        return fx::container({std::make_shared<ShapeLayer>(fx::rectPath(200, 200, 100, 60), fx::fillStyle(0xFFFF0000)),
-                              std::make_shared<ShapeLayer>(fx::rectPath(300, 260, 60, 60), fx::fillStyle(0xFF0000FF))});
+    const auto parts = [] {
+        return LayerList{std::make_shared<ShapeLayer>(fx::rectPath(200, 200, 100, 60), fx::fillStyle(0xFFFF0000)),
+                         std::make_shared<ShapeLayer>(fx::rectPath(300, 260, 60, 60), fx::fillStyle(0xFF0000FF))};
+    };
+    const auto folder = [parts] {
+        const LayerList p = parts();
+        return fx::container({p[0], p[1]});
+    };
+    // A hidden child beside the shown one: it is mirrored with the folder, about the box of what shows.
+    const auto withHidden = [rectangle] {
+        auto hidden = std::make_shared<ShapeLayer>(fx::rectPath(400, 200, 100, 100), fx::fillStyle(0xFF0000FF));
+        hidden->setVisible(false);
+        return fx::container({rectangle(), hidden});
+    };
+    // A rectangle turned by 30 degrees about its centre (280, 260), its bounds 160 x 120.
+    const auto turned = [] {
+        const double w = 160 * std::sqrt(3.0) - 120, h = 120 * std::sqrt(3.0) - 160;
+        auto r = std::make_shared<ShapeLayer>(fx::rectPath(280 - w / 2, 260 - h / 2, w, h), fx::fillStyle(0xFFFF0000));
+        r->transform(LayerMixin::effectiveTransform(LayerMixin::computeRotation(std::numbers::pi / 6), QPointF(280, 260)));
+        return r;
     };
     struct Drag {
         const char* name;
@@ -412,33 +460,52 @@ TEST_F(SelectToolTest, UndoAndRedoOfAResizePastTheOppositeEdgeGiveBackTheOrienta
                         {640.0 / 3, 100, 400.0 / 3, 100}};
     const Drag corner{"past both edges", MouseHoverMode::scaleBottomRight, {361, 321}, {100, 100},
                       {100, 125, 100, 75}};
+    const Drag leftward{"leftwards", MouseHoverMode::scaleCenterLeft, {199, 260}, {460, 260},
+                        {360, 222.5, 100, 75}};
     struct Case {
         const char* kind;
-        std::function<LayerPtr()> make;
+        std::function<LayerList()> make;
         Drag drag;
     };
     const Case cases[] = {
-        {"a rectangle", rectangle, horizontal},
-        {"a rectangle", rectangle, vertical},
-        {"a rectangle", rectangle, corner},
-        {"a text", textLayer, horizontal},
-        {"a text", textLayer, vertical},
-        {"an image", image, horizontal},
-        {"an image", image, vertical},
-        {"a folder", folder, horizontal},
-        {"a folder", folder, vertical},
+        {"a rectangle", one(rectangle), horizontal},
+        {"a rectangle", one(rectangle), vertical},
+        {"a rectangle", one(rectangle), corner},
+        {"a rectangle", one(rectangle), leftward},
+        {"a text", one(textLayer), horizontal},
+        {"a text", one(textLayer), vertical},
+        {"an image", one(image), horizontal},
+        {"an image", one(image), vertical},
+        {"a folder", one(folder), horizontal},
+        {"a folder", one(folder), vertical},
+        {"a folder with a hidden child", one(withHidden), horizontal},
+        {"a folder with a hidden child", one(withHidden), corner},
+        {"a turned rectangle", one(turned), horizontal},
+        {"a turned rectangle", one(turned), corner},
+        {"two layers", parts, horizontal},
+        {"two layers", parts, vertical},
     };
     for (const Case& c : cases) {
         const std::string name = std::string(c.kind) + " scaled " + c.drag.name;
         clearDesign();
         provider().undoStack.clear();
         provider().redoStack.clear();
+        placeBoardAt({50, 40});
         board->ratioLocked = true;
-        const LayerPtr layer = c.make();
-        put({layer});
+        const LayerList layers = c.make();
+        for (const LayerPtr& l : layers) provider().addLayer(l, false);
         paintBoard();
-        select({layer});
-        const Pose before = poseOf(*layer);
+        select(layers);
+        const auto poses = [&] {
+            std::vector<Pose> out;
+            for (const LayerPtr& l : layers) out.push_back(poseOnBoard(*l, *board));
+            return out;
+        };
+        const auto expectPoses = [&](const std::vector<Pose>& want, const std::string& when) {
+            for (std::size_t i = 0; i < layers.size(); ++i)
+                expectPose(poseOnBoard(*layers[i], *board), want[i], name + ", " + when);
+        };
+        const std::vector<Pose> before = poses();
         app->hoverMode = MouseHoverMode::none;
         hover(c.drag.handle);
         ASSERT_EQ(app->hoverMode, c.drag.mode) << name;
@@ -446,15 +513,136 @@ TEST_F(SelectToolTest, UndoAndRedoOfAResizePastTheOppositeEdgeGiveBackTheOrienta
         moveTo(c.drag.to, 4);
         release();
         ASSERT_EQ(records(), 1u) << name;
-        expectRect(layer->boundingBox(), c.drag.bounds, (name + ": dragged").c_str(), 0.01);
-        const Pose dragged = poseOf(*layer);
+        expectRect(LayerMixin::computeBoundingBox(layers), c.drag.bounds, (name + ": dragged").c_str(), 0.01);
+        const std::vector<Pose> dragged = poses();
+        for (const Pose& p : dragged) ASSERT_TRUE(p.inverseX || p.inverseY) << name << ": the drag mirrored";
 
+        zoomView(1.5, {500, 400});
         provider().undo();
-        expectPose(*layer, before, name + ", undone");
+        expectPoses(before, "undone after a zoom");
+        scrollView({-70, 45});
         provider().redo();
-        expectPose(*layer, dragged, name + ", redone");
+        expectPoses(dragged, "redone after a scroll");
+        zoomView(2.0 / 3, {300, 200});
         provider().undo();
-        expectPose(*layer, before, name + ", undone again");
+        expectPoses(before, "undone again after a zoom");
+    }
+}
+
+// A turn by the rotation zone in many small steps, or typed in the Rotate input, undone and redone
+// again and again: the layers come back where they were and as they were turned, whatever the
+// angle shown was rounded to on the way, with the view zoomed in the middle of the drag and
+// scrolled before the undo.
+TEST_F(SelectToolTest, UndoAndRedoOfATurnGiveBackThePlaceAndSize) {
+    const auto rectangle = [] {
+        return LayerList{std::make_shared<ShapeLayer>(fx::rectPath(200, 200, 266, 200), fx::fillStyle(0xFFFF0000))};
+    };
+    const auto textLayer = [] { return LayerList{text(200, 200, 266, 200)}; };
+    const auto image = [] {
+        auto i = fx::imageLayer(266, 200);
+        i->transform(Matrix4::translation(200, 200));
+        return LayerList{i};
+    };
+    // Unlike parts: the box of the turned folder is not the turned box.
+    const auto parts = [] {
+        return LayerList{std::make_shared<ShapeLayer>(fx::rectPath(200, 200, 160, 60), fx::fillStyle(0xFFFF0000)),
+                         std::make_shared<ShapeLayer>(fx::rectPath(360, 260, 60, 140), fx::fillStyle(0xFF0000FF))};
+    };
+    const auto folder = [parts] {
+        const LayerList p = parts();
+        return LayerList{fx::container({p[0], p[1]})};
+    };
+    const auto group = [parts] {
+        const LayerList p = parts();
+        return LayerList{fx::container<GroupLayer>({p[0], p[1]})};
+    };
+    enum class Turn { drag, dragZoomedMidway, input };
+    struct Case {
+        const char* kind;
+        std::function<LayerList()> make;
+        Turn turn;
+    };
+    const Case cases[] = {
+        {"a rectangle", rectangle, Turn::drag},
+        {"a rectangle", rectangle, Turn::dragZoomedMidway},
+        {"a rectangle", rectangle, Turn::input},
+        {"a text", textLayer, Turn::drag},
+        {"a text", textLayer, Turn::dragZoomedMidway},
+        {"an image", image, Turn::drag},
+        {"an image", image, Turn::dragZoomedMidway},
+        {"a folder", folder, Turn::drag},
+        {"a folder", folder, Turn::dragZoomedMidway},
+        {"a folder", folder, Turn::input},
+        {"a group", group, Turn::drag},
+        {"a group", group, Turn::dragZoomedMidway},
+        {"two layers", parts, Turn::drag},
+        {"two layers", parts, Turn::dragZoomedMidway},
+        {"two layers", parts, Turn::input},
+    };
+    const auto turnName = [](Turn t) {
+        return t == Turn::drag ? " turned by a drag" : t == Turn::input ? " turned by the input" : " turned by a drag zoomed midway";
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.kind) + turnName(c.turn);
+        clearDesign();
+        provider().undoStack.clear();
+        provider().redoStack.clear();
+        const LayerList layers = c.make();
+        for (const LayerPtr& l : layers) provider().addLayer(l, false);
+        paintBoard();
+        const auto poses = [&] {
+            std::vector<Pose> out;
+            for (const LayerPtr& l : layers) out.push_back(poseOnBoard(*l, *board));
+            return out;
+        };
+        const auto expectPoses = [&](const std::vector<Pose>& want, const std::string& when) {
+            for (std::size_t i = 0; i < layers.size(); ++i)
+                expectPose(poseOnBoard(*layers[i], *board), want[i], name + ", " + when);
+        };
+        const std::vector<Pose> before = poses();
+        for (int round = 1; round <= 3; ++round) {
+            const std::string nth = " (round " + std::to_string(round) + ")";
+            select(layers);
+            if (c.turn == Turn::input) {
+                // More decimals than the field shows.
+                LayerTransformOperation().applySelectedLayerTransform(NVLayerProperty::angle, 37.123456);
+            } else {
+                // From beyond the top-right handle, in the corner's rotation zone, down and left in
+                // 90 steps of a degree or so each.
+                const QPointF from = frame()->targetBounds.topRight() + QPointF(13, -13);
+                app->hoverMode = MouseHoverMode::none;
+                hover(from);
+                ASSERT_EQ(app->hoverMode, MouseHoverMode::rotateTopRight) << name << nth;
+                press(from);
+                moveTo(from + QPointF(-45, 90), 45);
+                if (c.turn == Turn::dragZoomedMidway) zoomView(round == 2 ? 2.0 / 3 : 1.5, from + QPointF(-200, 150));
+                moveTo(from + QPointF(-90, 260), 45);
+                release();
+            }
+            ASSERT_EQ(records(), 1u) << name << nth;
+            const std::vector<Pose> turned = poses();
+            ASSERT_GT(std::abs(turned[0].angle - before[0].angle), 10) << name << nth;
+
+            scrollView({-35, 25});
+            provider().undo();
+            expectPoses(before, "undone" + nth);
+            provider().redo();
+            expectPoses(turned, "redone" + nth);
+            provider().undo();
+            expectPoses(before, "undone again" + nth);
+        }
+        // Another layer turned afterwards leaves them where they are.
+        auto other = square(650, 500, 80);
+        put({other});
+        paintBoard();
+        select({other});
+        app->hoverMode = MouseHoverMode::none;
+        hover({743, 487});
+        ASSERT_EQ(app->hoverMode, MouseHoverMode::rotateTopRight) << name;
+        press({743, 487});
+        moveTo({700, 600}, 20);
+        release();
+        expectPoses(before, "another layer turned");
     }
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // The state pointer gestures carry from one event to the next on one board, with the board's
 // view state (GestureData). Plain records; the tools, gestures and boards give them meaning.
+#include <QHash>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "core/graphic/history/board_view.h"
 #include "core/graphic/history/id_value_map.h"
@@ -35,6 +37,10 @@ public:
         newBoundsMap.clear();
         originRotateMap.clear();
         newRotateMap.clear();
+        originInverseMap.clear();
+        newInverseMap.clear();
+        turn.reset();
+        viewSincePress = Matrix4();
     }
 
     // The view moved under the gesture: what it keeps of the design moves with the design, so the
@@ -48,6 +54,7 @@ public:
         const auto map = [&](const QString&, QRectF& r) { r = change.map(r); };
         originBoundsMap.forEach(map);
         newBoundsMap.forEach(map);
+        viewSincePress = change.matrix() * viewSincePress;
     }
     // The pointer's travel on the design since the last place kept, which becomes `to`.
     QPointF travelTo(const QPointF& to) {
@@ -74,6 +81,14 @@ public:
     IdValueMap<QRectF> newBoundsMap;
     IdValueMap<double> originRotateMap;
     IdValueMap<double> newRotateMap;
+    // Their mirror flags (inverseX, inverseY) before and after, by id (looked up, never walked).
+    QHash<QString, std::pair<bool, bool>> originInverseMap;
+    QHash<QString, std::pair<bool, bool>> newInverseMap;
+    // The turn of a rotate drag so far, in radians, about the scale pivot; none before its first step.
+    std::optional<double> turn;
+    // What the view did since the press: a layer drawn from its snapshot during the drag stays
+    // where it stood at the press until the release.
+    Matrix4 viewSincePress;
     std::optional<QRectF> scaleBounds;
     // Where the next paste lands.
     std::optional<QPointF> mousePos;

@@ -295,6 +295,9 @@ void LayerProvider::addLayerTransformToHistory(const IdValueMap<QRectF>& originB
     fields.originText = maps.originTextMap;
     fields.newText = maps.newTextMap;
     fields.mirror = maps.mirror;
+    fields.turn = maps.turn;
+    fields.originInverse = maps.originInverseMap;
+    fields.newInverse = maps.newInverseMap;
     pushHistory(std::make_shared<TransformHistory>(std::move(fields)));
 }
 

@@ -141,6 +141,11 @@ public:
         // The mirror the change made of each layer (a scale by -1 on the mirrored axes); the
         // identity when it made none.
         Matrix4 mirror;
+        // The turn the change made, in radians, when it turned the layers.
+        std::optional<double> turn;
+        // The mirror flags (inverseX, inverseY) of the layers a drag changed, before and after it.
+        QHash<QString, std::pair<bool, bool>> originInverseMap;
+        QHash<QString, std::pair<bool, bool>> newInverseMap;
     };
     // Pushes one TransformHistory with the selection frame's bounds and the board's view; nothing
     // for an empty selection, empty bounds maps or an empty new rectangle.

@@ -251,14 +251,22 @@ Matrix4 LayerHandler::computeMatrixByAction(const PointerEvent& event) {
     SelectProvider& selector = *board->selectProvider;
     const std::optional<SelectorAction> action = app->getSelectorAction();
     if (action == SelectorAction::rotate) {
-        QRectF rect = computeBounds(selector.selected);
-        if (const LayerPtr frame = frameOf(*board); frame && !frame->children.empty()) {
-            if (const std::optional<QRectF> b = frame->children.front()->boundingBox()) rect = *b;
+        // The turn keeps the centre it began about, which follows the view (a view change draws
+        // the frame anew around the turned layers), and adds up its steps for the release and the
+        // record: the angles of the layers are rounded at each step.
+        if (!gesture.turn || !gesture.scalePivot) {
+            QRectF rect = computeBounds(selector.selected);
+            if (const LayerPtr frame = frameOf(*board); frame && !frame->children.empty()) {
+                if (const std::optional<QRectF> b = frame->children.front()->boundingBox()) rect = *b;
+            }
+            gesture.scalePivot = rect.center();
+            gesture.turn = 0;
         }
-        const QPointF centre = rect.center();
+        const QPointF centre = *gesture.scalePivot;
         const double angle = computeRotationFactor(LineBetweenPointers{centre, gesture.downPosition},
                                                    LineBetweenPointers{centre, event.localPosition});
         gesture.downPosition = event.localPosition;
+        *gesture.turn += angle;
         return effectiveTransform(computeRotation(angle), centre);
     }
     if (action == SelectorAction::scale) {
@@ -308,7 +316,7 @@ void LayerHandler::onPointerUp(const PointerEvent& event) {
     if (selector.marquee && event.localPosition.x() >= 0 && event.localPosition.y() >= 0)
         applyMultipleSelectorLayer(selector, gesture, provider, event);
     LayerList layers = provider.getLayers();
-    composeSnapshot(layers, gesture.scalePivot);
+    composeSnapshot(layers, gesture.scalePivot, gesture.turn, gesture.viewSincePress);
     computeSelectorOverLayer();
     gesture.gestureData->pointers.clear();
     gesture.reset();
@@ -365,14 +373,21 @@ void LayerHandler::_rememberLayerBounds(SelectProvider& selector, GestureProvide
         gesture.newBoundsMap.clear();
         gesture.originRotateMap.clear();
         gesture.newRotateMap.clear();
+        gesture.originInverseMap.clear();
+        gesture.newInverseMap.clear();
+        gesture.turn.reset();
+        gesture.viewSincePress = Matrix4();
     }
     auto& bounds = isPress ? gesture.originBoundsMap : gesture.newBoundsMap;
     auto& rotations = isPress ? gesture.originRotateMap : gesture.newRotateMap;
+    auto& inverses = isPress ? gesture.originInverseMap : gesture.newInverseMap;
     bounds.clear();
     rotations.clear();
+    inverses.clear();
     for (const LayerPtr& l : selector.selectedAllLayers()) {
         bounds.insert(l->id, l->boundingBox().value_or(QRectF(0, 0, 0, 0)));
         rotations.insert(l->id, l->angle);
+        inverses.insert(l->id, std::pair(l->inverseX, l->inverseY));
     }
     if (isPress || !_checkNeedRecord(false, gesture)) return;
     // A node edit records itself; a pan with the hand tool is no edit.
@@ -384,6 +399,9 @@ void LayerHandler::_rememberLayerBounds(SelectProvider& selector, GestureProvide
     maps.newRotateMap = gesture.newRotateMap;
     // A scale drag that ended past its fixed point mirrored the selection.
     maps.mirror = Matrix4::scaling(gesture.inverseX ? -1 : 1, gesture.inverseY ? -1 : 1);
+    maps.turn = gesture.turn;
+    maps.originInverseMap = gesture.originInverseMap;
+    maps.newInverseMap = gesture.newInverseMap;
     provider.addLayerTransformToHistory(gesture.originBoundsMap, gesture.newBoundsMap, maps);
 }
 

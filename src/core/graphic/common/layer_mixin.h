@@ -192,9 +192,13 @@ public:
     // Applies each layer's previewed snapshot (size, position, mirror or angle) to its geometry.
     // Needs isTextLayer(), isImageLayer() and the fields angle, width, height, x, y, inverseX,
     // inverseY and snapshot.{angle, width, height, x, y}. Image and text layers are skipped, and so
-    // is a layer without bounds whose size changed.
+    // is a layer without bounds whose size changed. A turned layer stood where it was at the press
+    // while its preview followed the view and turned: it takes `view`, the view's change since the
+    // press, then the turn about the pivot: `turn` in radians, or else the difference of its
+    // two-decimal angles.
     template <class List>
-    static void composeSnapshot(List& layers, const std::optional<QPointF>& pivot);
+    static void composeSnapshot(List& layers, const std::optional<QPointF>& pivot,
+                                std::optional<double> turn = std::nullopt, const Matrix4& view = Matrix4());
 
 private:
     template <class T>
@@ -291,7 +295,8 @@ void LayerMixin::transfromInBounds(Layer& markLayer, const QRectF& r) {
 }
 
 template <class List>
-void LayerMixin::composeSnapshot(List& layers, const std::optional<QPointF>& pivot) {
+void LayerMixin::composeSnapshot(List& layers, const std::optional<QPointF>& pivot, std::optional<double> turn,
+                                 const Matrix4& view) {
     for (auto& item : layers) {
         auto& layer = deref(item);
         if (layer.isImageLayer() || layer.isTextLayer()) continue;
@@ -319,13 +324,15 @@ void LayerMixin::composeSnapshot(List& layers, const std::optional<QPointF>& piv
             layer.x = snap.x;
             layer.y = snap.y;
         } else {
+            if (!view.isIdentity()) layer.transform(view);
             std::optional<QPointF> p = pivot;
             if (!p) {
                 const std::optional<QRectF> b = layer.boundingBox();
                 if (!b) continue;
                 p = b->center();
             }
-            layer.transform(effectiveTransform(computeRotation((snap.angle - layer.angle) / 180 * std::numbers::pi), p));
+            const double by = turn ? *turn : (snap.angle - layer.angle) / 180 * std::numbers::pi;
+            layer.transform(effectiveTransform(computeRotation(by), p));
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <tuple>
 #include <typeinfo>
 
 #include "core/event/dirty_event.h"
@@ -49,7 +50,10 @@ TransformHistory::TransformHistory(Fields f)
       fontLineSpace(std::move(f.fontLineSpace)),
       originText(std::move(f.originText)),
       newText(std::move(f.newText)),
-      mirror(f.mirror) {
+      mirror(f.mirror),
+      turn(f.turn),
+      originInverse(std::move(f.originInverse)),
+      newInverse(std::move(f.newInverse)) {
     for (const auto& entry : originBounds) pivots.insert(entry.first, f.rotateBounds.center());
 }
 
@@ -144,13 +148,13 @@ std::optional<Matrix4> TransformHistory::rotate(LayerData& layer, bool undoing) 
     const double a = ra ? *ra : 0;
     const double b = rb ? *rb : 0;
     // A comparison with a value that is no number counts as a difference.
-    if (a == b) return std::nullopt;
-    const double from = undoing ? b : a;
-    const double to = undoing ? a : b;
-    const Matrix4 r = computeRotation((to - from) * std::numbers::pi / 180);
+    if (!turn && a == b) return std::nullopt;
+    const double by = turn ? *turn : (b - a) * std::numbers::pi / 180;
+    const Matrix4 r = computeRotation(undoing ? -by : by);
     const QPointF* pivot = pivots.find(layer.id);
     layer.transform(effectiveTransform(r, pivot ? *pivot : QPointF()));
-    layer.angle = to;
+    // The snapshot's too: a release turns a layer whose two angles differ.
+    layer.angle = layer.snapshot.angle = undoing ? a : b;
     return r;
 }
 
@@ -167,10 +171,14 @@ Matrix4 TransformHistory::moveAndScale(LayerData& layer, const Placement& p) {
 
 void TransformHistory::apply(LayerData& layer, bool undoing) {
     // A mirror turns the angle by itself, as the drag's did; such a change has no turn of its own.
-    std::optional<Matrix4> turn;
-    if (!mirror.isIdentity()) flip(layer);
-    else turn = rotate(layer, undoing);
-    const Matrix4 linear = turn ? *turn : moveAndScale(layer, placement(layer.id, undoing)) * mirror;
+    const Placement p = placement(layer.id, undoing);
+    std::optional<Matrix4> turned;
+    if (!mirror.isIdentity()) flip(layer, p.from);
+    else turned = rotate(layer, undoing);
+    const Matrix4 linear = turned ? *turned : moveAndScale(layer, p) * mirror;
+    const InverseMap& flags = undoing ? originInverse : newInverse;
+    if (const auto found = flags.constFind(layer.id); found != flags.constEnd())
+        std::tie(layer.inverseX, layer.inverseY) = *found;
     for (const auto& [id, by] : innerNudges.asKeyValueRange()) {
         const LayerPtr inner = layer.findLayerById(id);
         if (!inner || inner.get() == &layer) continue;
@@ -217,11 +225,8 @@ std::vector<LayerData*> TransformHistory::relayTexts(const LayerList& layers, bo
     return out;
 }
 
-void TransformHistory::flip(LayerData& layer) const {
-    // A hidden layer was mirrored with the others.
-    const std::optional<QRectF> b = layer.boundingBox(false);
-    if (!b) return;
-    layer.transform(effectiveTransform(mirror, b->center()));
+void TransformHistory::flip(LayerData& layer, const QRectF& bounds) const {
+    layer.transform(effectiveTransform(mirror, bounds.center()));
 }
 
 void TransformHistory::undoFolder(LayerData& layer, LayerProvider&) { apply(layer, true); }

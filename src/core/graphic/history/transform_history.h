@@ -2,12 +2,12 @@
 // Record of a geometric change of the selected layers (move, scale, rotate, the size, position and
 // angle inputs, and the font size and spacing inputs of text). It keeps no layer matrices: per
 // layer id, the bounds and angle before and after, and for the whole change the mirror it made (a
-// scale drag that crossed its fixed point), which bounds cannot tell. Undo and redo compute the
-// mirror, move, scale or rotation that takes each layer from one state to the other. The places
-// follow the board's view and the nudges made since (see LayerHistory). A change that left no
-// record (a retype, a font change) is no move: the record applies its own change to the layer as
-// it now is. A text whose size or spacing input changed is instead laid out again from its
-// recorded values.
+// scale drag that crossed its fixed point) and the turn it made, which bounds and two-decimal
+// angles cannot tell. Undo and redo compute the mirror, move, scale or rotation that takes each
+// layer from one state to the other. The places follow the board's view and the nudges made since
+// (see LayerHistory). A change that left no record (a retype, a font change) is no move: the
+// record applies its own change to the layer as it now is. A text whose size or spacing input
+// changed is instead laid out again from its recorded values.
 //
 // The change is applied wholly or not at all: when a recorded id names no layer any more, nothing
 // is changed (and the provider drops the record instead of moving it to the other stack); when a
@@ -30,6 +30,8 @@ public:
     using BoundsMap = IdValueMap<QRectF>;
     using ValueMap = IdValueMap<double>;
     using TextMap = IdValueMap<TextSizeSpacing>;
+    // Layers' mirror flags (inverseX, inverseY) by id, looked up and never walked.
+    using InverseMap = QHash<QString, std::pair<bool, bool>>;
 
     // Fields are set once, by LayerProvider::addLayerTransformToHistory.
     struct Fields {
@@ -43,6 +45,9 @@ public:
         TextMap originText;
         TextMap newText;
         Matrix4 mirror;
+        std::optional<double> turn;
+        InverseMap originInverse;
+        InverseMap newInverse;
     };
 
     explicit TransformHistory(Fields fields);
@@ -74,6 +79,14 @@ public:
     // The mirror the change made of each layer about its centre: a scale by -1 on the mirrored
     // axes, the identity when it made none. A view change never mirrors: it need not follow one.
     const Matrix4 mirror;
+    // The turn the change made about the pivots, in radians, when it turned the layers (a drag of
+    // the rotation zone, the angle input): undo and redo turn by it, not by the difference of the
+    // angles, which are kept to two decimals. Without it, a change of angle turns by that difference.
+    const std::optional<double> turn;
+    // The layers' mirror flags before and after a drag, given back with its states; empty for a
+    // change that leaves them alone.
+    const InverseMap originInverse;
+    const InverseMap newInverse;
     // Nudges made since inside the layers it holds, by the id of the layer nudged: turning or
     // scaling the layer holding it would turn or scale the nudge too, so each is given back as made.
     QHash<QString, QPointF> innerNudges;
@@ -89,11 +102,12 @@ private:
         QRectF to;
     };
     Placement placement(const QString& id, bool undoing) const;
-    // Mirrors the layer about its centre as the change did: a mirror is its own inverse, and it
-    // leaves the bounds where they are for the move and scale that follow.
-    void flip(LayerData& layer) const;
-    // Rotates about the recorded pivot by (to - from) degrees and sets the angle to `to`, and
-    // returns the turn. None when the two angles are equal (then the bounds are used).
+    // Mirrors the layer about the centre of its recorded bounds as the change did: a mirror is its
+    // own inverse, and it leaves those bounds where they are for the move and scale that follow.
+    void flip(LayerData& layer, const QRectF& bounds) const;
+    // Rotates about the recorded pivot by the recorded turn, or else by (to - from) degrees, sets
+    // the angle to `to`, and returns the turn. None without a turn when the two angles are equal
+    // (then the bounds are used).
     std::optional<Matrix4> rotate(LayerData& layer, bool undoing);
     // Moves the layer by centre(to) - centre(from), then scales it by to / from about centre(to):
     // what takes the recorded `from` onto `to`, applied to the layer wherever it is. Returns the scale.

@@ -295,10 +295,11 @@ void LayerTransformOperation::_transformAngleToHistory(PaintingBoard& board, dou
     const double reference = selector.mode == SelectorMode::multiple ? 0 : (last ? last->angle : 0);
     const ValueMap rotateBefore = _getSelectedLayersRotateMap(board);
     const BoundsMap before = _getSelectedLayersBoundsMap(board);
-    applySelectorTransform(effectiveTransform(computeRotation((value - reference) * std::numbers::pi / 180), pivot));
+    const double turn = (value - reference) * std::numbers::pi / 180;
+    applySelectorTransform(effectiveTransform(computeRotation(turn), pivot));
     const ValueMap rotateAfter = _getSelectedLayersRotateMap(board);
     const BoundsMap after = _getSelectedLayersBoundsMap(board);
-    _pushTransformHistory(board, before, after, rotateBefore, rotateAfter);
+    _pushTransformHistory(board, before, after, rotateBefore, rotateAfter, {}, {}, {}, {}, turn);
 }
 
 void LayerTransformOperation::_transformInputFontSizeToHistory(PaintingBoard& board, double value) {
@@ -367,8 +368,9 @@ void LayerTransformOperation::_pushTransformHistory(PaintingBoard& board, const 
                                                     const BoundsMap& newBounds, const ValueMap& originRotate,
                                                     const ValueMap& newRotate, const ValueMap& fontSpace,
                                                     const ValueMap& fontLineSpace, const TextMap& originText,
-                                                    const TextMap& newText) {
+                                                    const TextMap& newText, std::optional<double> turn) {
     LayerProvider::TransformMaps maps;
+    maps.turn = turn;
     maps.originRotateMap = originRotate;
     maps.newRotateMap = newRotate;
     maps.fontSpace = fontSpace;

@@ -71,7 +71,8 @@ private:
     void _pushTransformHistory(PaintingBoard& board, const BoundsMap& originBounds, const BoundsMap& newBounds,
                                const ValueMap& originRotate = {}, const ValueMap& newRotate = {},
                                const ValueMap& fontSpace = {}, const ValueMap& fontLineSpace = {},
-                               const TextMap& originText = {}, const TextMap& newText = {});
+                               const TextMap& originText = {}, const TextMap& newText = {},
+                               std::optional<double> turn = std::nullopt);
 
     static void updateRuler(PaintingBoard& board);
     // A typed width, height, x or y in board units at the current zoom.
