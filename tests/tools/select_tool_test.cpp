@@ -409,6 +409,17 @@ void expectPose(const Pose& got, const Pose& want, const std::string& what) {
 
 void expectPose(const LayerData& l, const Pose& want, const std::string& what) { expectPose(poseOf(l), want, what); }
 
+std::vector<Pose> posesOnBoard(const LayerList& layers, const PaintingBoard& board) {
+    std::vector<Pose> out;
+    for (const LayerPtr& l : layers) out.push_back(poseOnBoard(*l, board));
+    return out;
+}
+
+void expectPosesOnBoard(const LayerList& layers, const PaintingBoard& board, const std::vector<Pose>& want,
+                        const std::string& what) {
+    for (std::size_t i = 0; i < layers.size(); ++i) expectPose(poseOnBoard(*layers[i], board), want[i], what);
+}
+
 // A scale drag that crosses its fixed point mirrors the layer; undo gives back its orientation as
 // well as its size and place, and redo the mirrored layer, whatever the kind, with the view zoomed
 // and scrolled in between.
@@ -496,14 +507,9 @@ TEST_F(SelectToolTest, UndoAndRedoOfAResizePastTheOppositeEdgeGiveBackTheOrienta
         for (const LayerPtr& l : layers) provider().addLayer(l, false);
         paintBoard();
         select(layers);
-        const auto poses = [&] {
-            std::vector<Pose> out;
-            for (const LayerPtr& l : layers) out.push_back(poseOnBoard(*l, *board));
-            return out;
-        };
+        const auto poses = [&] { return posesOnBoard(layers, *board); };
         const auto expectPoses = [&](const std::vector<Pose>& want, const std::string& when) {
-            for (std::size_t i = 0; i < layers.size(); ++i)
-                expectPose(poseOnBoard(*layers[i], *board), want[i], name + ", " + when);
+            expectPosesOnBoard(layers, *board, want, name + ", " + when);
         };
         const std::vector<Pose> before = poses();
         app->hoverMode = MouseHoverMode::none;
@@ -590,14 +596,9 @@ TEST_F(SelectToolTest, UndoAndRedoOfATurnGiveBackThePlaceAndSize) {
         const LayerList layers = c.make();
         for (const LayerPtr& l : layers) provider().addLayer(l, false);
         paintBoard();
-        const auto poses = [&] {
-            std::vector<Pose> out;
-            for (const LayerPtr& l : layers) out.push_back(poseOnBoard(*l, *board));
-            return out;
-        };
+        const auto poses = [&] { return posesOnBoard(layers, *board); };
         const auto expectPoses = [&](const std::vector<Pose>& want, const std::string& when) {
-            for (std::size_t i = 0; i < layers.size(); ++i)
-                expectPose(poseOnBoard(*layers[i], *board), want[i], name + ", " + when);
+            expectPosesOnBoard(layers, *board, want, name + ", " + when);
         };
         const std::vector<Pose> before = poses();
         for (int round = 1; round <= 3; ++round) {
