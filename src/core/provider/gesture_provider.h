@@ -33,6 +33,10 @@ public:
         scaleBounds.reset();
         lastScale.reset();
         downPosition = QPointF(0, 0);
+        forgetTransform();
+    }
+    // Forgets the transform maps and the turn and view change of the last drag: a new one begins.
+    void forgetTransform() {
         originBoundsMap.clear();
         newBoundsMap.clear();
         originRotateMap.clear();

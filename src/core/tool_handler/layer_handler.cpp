@@ -368,16 +368,7 @@ void LayerHandler::computeSelectorOverLayer() {
 void LayerHandler::_rememberLayerBounds(SelectProvider& selector, GestureProvider& gesture, LayerProvider& provider,
                                         bool isPress) {
     if (gesture.gestureData->isMultipleFinger()) return;
-    if (isPress) {
-        gesture.originBoundsMap.clear();
-        gesture.newBoundsMap.clear();
-        gesture.originRotateMap.clear();
-        gesture.newRotateMap.clear();
-        gesture.originInverseMap.clear();
-        gesture.newInverseMap.clear();
-        gesture.turn.reset();
-        gesture.viewSincePress = Matrix4();
-    }
+    if (isPress) gesture.forgetTransform();
     auto& bounds = isPress ? gesture.originBoundsMap : gesture.newBoundsMap;
     auto& rotations = isPress ? gesture.originRotateMap : gesture.newRotateMap;
     auto& inverses = isPress ? gesture.originInverseMap : gesture.newInverseMap;

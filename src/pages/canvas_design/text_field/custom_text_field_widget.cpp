@@ -156,9 +156,8 @@ void CustomTextFieldWidget::onDirty(const DirtyEvent& event) {
             if (!text.isEmpty()) {
                 _editingLayer->setVisible(true);
                 writeBack(_editingLayer, text);
-                _editingLayer.reset();
                 _isEditing = false;
-                endTextSession();
+                letGo();
             }
         }
         rebuild();
@@ -187,12 +186,12 @@ void CustomTextFieldWidget::closeWithoutWriting() {
     _isEditing = false;
     _editingLayer->setVisible(true);
     setBoxText(_editingLayer->text);
-    _editingLayer.reset();
-    endTextSession();
+    letGo();
     eventBus().fireNew<CanvasDirtyEvent>();
 }
 
-void CustomTextFieldWidget::endTextSession() {
+void CustomTextFieldWidget::letGo() {
+    _editingLayer.reset();
     Application* app = Application::instance();
     if (!app || !app->currentSessionType<TextEditSession>()) return;
     EventDispatcher::dispatch(UserSessionEvent(std::make_shared<SelectToolSession>(SelectorTarget::folder)), this);
@@ -206,7 +205,7 @@ void CustomTextFieldWidget::open(const RefreshCanvasTextEvent& event) {
     _editingLayer = event.textLayer;
     if (!_editingLayer) {
         _isEditing = false;
-        endTextSession();
+        letGo();
         rebuild();
         return;
     }
@@ -281,8 +280,7 @@ void CustomTextFieldWidget::commit() {
         board->selectProvider->addLayer(layer);
         EventDispatcher::dispatch(DeleteLayerEvent(), this);
     }
-    _editingLayer.reset();
-    endTextSession();
+    letGo();
     rebuild();
 }
 

@@ -82,9 +82,9 @@ private:
     void followLayer();
     // The layer left the board: it is shown with its own text, the box closes, nothing is written.
     void closeWithoutWriting();
-    // The text tool lasts while the box is open: however the box closes, the select tool is back,
-    // as after a press on the canvas beside it.
-    void endTextSession();
+    // The box lets go of its layer. The text tool lasts while the box is open: however the box
+    // closes, the select tool is back, as after a press on the canvas beside it.
+    void letGo();
 
     EventSubscription _subscription;
     std::shared_ptr<TextLayer> _editingLayer;
