@@ -583,9 +583,9 @@ struct LineLetters {
     }
   }
 
-  // The bidirectional levels of the line and its visual order. The line is a paragraph of its own
-  // (or more, split at a paragraph separator such as U+2029), which reads in the direction of its
-  // first strong letter outside isolates (rules P2 and P3), left to right when it has none.
+  // The bidirectional levels of the line and its visual order. The line is a paragraph of its own,
+  // or more, split after each paragraph separator such as U+2029; each reads in the direction of
+  // its first strong letter outside isolates (rules P2 and P3), left to right when it has none.
   void orderForReading() {
     const size_t n = cps.size();
     levels.assign(n, 0);
@@ -595,14 +595,29 @@ struct LineLetters {
     encodeUtf16();
     unpairBracketsBeyondTheBound(cps, utf16);
     if (!bidi) bidi.reset(ubidi_open());
-    UErrorCode status = U_ZERO_ERROR;
-    if (bidi)
-      ubidi_setPara(bidi.get(), utf16.data(), static_cast<int32_t>(utf16.size()), UBIDI_DEFAULT_LTR, nullptr, &status);
-    // ICU's levels have trailing blanks at the paragraph's level already (rule L1).
-    const UBiDiLevel* unitLevels = bidi && U_SUCCESS(status) ? ubidi_getLevels(bidi.get(), &status) : nullptr;
-    if (!unitLevels || U_FAILURE(status)) return;  // out of memory: logical order
-    for (size_t k = 0, unit = 0; k < n; unit += cps[k] > 0xFFFF ? 2 : 1, ++k) levels[k] = unitLevels[unit];
-    if (ubidi_getDirection(bidi.get()) == UBIDI_MIXED) keepMarksOnBrackets();
+    if (!bidi) return;  // out of memory: logical order
+    // ICU is given one paragraph at a time: given several, it carries a paragraph's direction
+    // into the brackets and first strong isolates of the next, and a paragraph with no strong
+    // letter takes the one before's.
+    bool mixed = false;
+    for (size_t k = 0, unit = 0; k < n;) {
+      const size_t first = k, firstUnit = unit;
+      bool separator = false;
+      for (; k < n && !separator; unit += cps[k] > 0xFFFF ? 2 : 1, ++k)
+        separator = u_charDirection(static_cast<UChar32>(cps[k])) == U_BLOCK_SEPARATOR;
+      UErrorCode status = U_ZERO_ERROR;
+      ubidi_setPara(bidi.get(), utf16.data() + firstUnit, static_cast<int32_t>(unit - firstUnit), UBIDI_DEFAULT_LTR,
+                    nullptr, &status);
+      // ICU's levels have trailing blanks at the paragraph's level already (rule L1).
+      const UBiDiLevel* unitLevels = U_SUCCESS(status) ? ubidi_getLevels(bidi.get(), &status) : nullptr;
+      if (!unitLevels || U_FAILURE(status)) {  // out of memory: logical order
+        std::fill(levels.begin(), levels.end(), 0);
+        return;
+      }
+      for (size_t i = first, at = 0; i < k; at += cps[i] > 0xFFFF ? 2 : 1, ++i) levels[i] = unitLevels[at];
+      mixed = mixed || ubidi_getDirection(bidi.get()) == UBIDI_MIXED;
+    }
+    if (mixed) keepMarksOnBrackets();
     ubidi_reorderVisual(levels.data(), static_cast<int32_t>(n), visual.data());
   }
 
