@@ -343,6 +343,12 @@ bool passesMarksOn(hb_codepoint_t cp, bool hidden) {
   }
 }
 
+// The code points of the paragraph separator class of the bidirectional algorithm: no others
+// have it, and none is a surrogate.
+bool separatesParagraphs(hb_codepoint_t cp) {
+  return cp == 0x2029 || cp == 0x0A || cp == 0x0D || (cp >= 0x1C && cp <= 0x1E) || cp == 0x85;
+}
+
 bool isBlank(hb_codepoint_t cp) {
   return hb_unicode_general_category(unicode(), cp) == HB_UNICODE_GENERAL_CATEGORY_SPACE_SEPARATOR;
 }
@@ -600,22 +606,22 @@ struct LineLetters {
     // into the brackets and first strong isolates of the next, and a paragraph with no strong
     // letter takes the one before's.
     bool mixed = false;
-    for (size_t k = 0, unit = 0; k < n;) {
-      const size_t first = k, firstUnit = unit;
-      bool separator = false;
-      for (; k < n && !separator; unit += cps[k] > 0xFFFF ? 2 : 1, ++k)
-        separator = u_charDirection(static_cast<UChar32>(cps[k])) == U_BLOCK_SEPARATOR;
+    for (size_t from = 0, k = 0; from < utf16.size();) {
+      const auto separator = std::find_if(utf16.begin() + static_cast<std::ptrdiff_t>(from), utf16.end(),
+                                          [](UChar unit) { return separatesParagraphs(unit); });
+      const size_t to = separator == utf16.end() ? utf16.size() : static_cast<size_t>(separator - utf16.begin()) + 1;
       UErrorCode status = U_ZERO_ERROR;
-      ubidi_setPara(bidi.get(), utf16.data() + firstUnit, static_cast<int32_t>(unit - firstUnit), UBIDI_DEFAULT_LTR,
-                    nullptr, &status);
+      ubidi_setPara(bidi.get(), utf16.data() + from, static_cast<int32_t>(to - from), UBIDI_DEFAULT_LTR, nullptr,
+                    &status);
       // ICU's levels have trailing blanks at the paragraph's level already (rule L1).
       const UBiDiLevel* unitLevels = U_SUCCESS(status) ? ubidi_getLevels(bidi.get(), &status) : nullptr;
       if (!unitLevels || U_FAILURE(status)) {  // out of memory: logical order
         std::fill(levels.begin(), levels.end(), 0);
         return;
       }
-      for (size_t i = first, at = 0; i < k; at += cps[i] > 0xFFFF ? 2 : 1, ++i) levels[i] = unitLevels[at];
+      for (size_t unit = from; unit < to; unit += cps[k] > 0xFFFF ? 2 : 1, ++k) levels[k] = unitLevels[unit - from];
       mixed = mixed || ubidi_getDirection(bidi.get()) == UBIDI_MIXED;
+      from = to;
     }
     if (mixed) keepMarksOnBrackets();
     ubidi_reorderVisual(levels.data(), static_cast<int32_t>(n), visual.data());
