@@ -524,8 +524,9 @@ protected:
     std::vector<double> drawnFromTheStart(const TextLayer& text, const QStringList& lines) {
         const double scale = text.viewFontSize() / TextLayer::kLayoutFontSize;
         const auto laidOut = [&](const QString& t, LayerTextAlign align) {
-            const Path p = Graphic::parseFontPath(text.fontBytes, t, TextLayer::kLayoutFontSize, 0,
-                                                  text.wordSpace.value_or(0), text.lineSpace.value_or(1),
+            const Path p = Graphic::parseFontPath(text.fontBytes, t, TextLayer::kLayoutFontSize,
+                                                  text.blankSpace.value_or(0), text.wordSpace.value_or(0),
+                                                  text.lineSpace.value_or(1),
                                                   static_cast<TextLayoutAlign>(align));
             return QTransform::fromScale(scale, scale).map(p.toPainterPath());
         };
@@ -585,8 +586,8 @@ TEST_P(EditorLinesTest, EachLineStandsInTheBoxWhereTheOutlineDrawsIt) {
         ASSERT_EQ(shown.size(), 2u);
         for (std::size_t i = 0; i < 2; ++i) {
             SCOPED_TRACE(std::string(road) + ", line " + std::to_string(i + 1));
-            // The box draws its letters on whole pixels, and their first inked column is found to
-            // a pixel: a pixel and a half either way.
+            // A letter's edge is found to the pixel it inks, and the box may put the letter half a
+            // pixel off to draw it on the pixel grid: a pixel and a half either way.
             EXPECT_NEAR(shown[i], drawn[i], 1.5);
         }
     }
