@@ -6,12 +6,15 @@
 #include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
+#include <QFileInfo>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextLayout>
+#include <QTransform>
 
 #include "core/event/canvas_event.h"
 #include "core/event/event_dispatcher.h"
@@ -22,6 +25,7 @@
 #include "core/painting_board/output_board.h"
 #include "core/provider/font_provider.h"
 #include "core/utils/user_notice.h"
+#include "foundation/manager/font_family_registry.h"
 #include "localization/string_ext.h"
 #include "pages/canvas_design/design_shell/design_board_widget.h"
 #include "pages/canvas_design/layer_sub_tool_bar/layer_sub_tool_bar_controller.h"
@@ -446,5 +450,152 @@ INSTANTIATE_TEST_SUITE_P(Texts, LettersNoFontHas,
                                            NoticeCase{"Arabic", QStringLiteral("مرحبا"), false},
                                            NoticeCase{"LatinAndALetterInNoFont", "Hi " + kNoFontLetter, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A text of two lines, the wider above, in a font the project installs that has all its letters.
+struct TwoLinesCase {
+    const char* name;
+    const char* top;
+    const char* bottom;
+    const char* font;  // file
+};
+void PrintTo(const TwoLinesCase& c, std::ostream* os) { *os << c.name; }
+
+const char* const kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* const kMicroHei = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+
+const TwoLinesCase kTwoLines[] = {
+    {"HebrewUnderLatin", "abc def ghi jkl", "שלום", kDejaVuSans},
+    {"ArabicUnderLatin", "abc def ghi jkl", "مرحبا", kDejaVuSans},
+    {"RussianUnderLatin", "abc def ghi jkl", "Привет", kDejaVuSans},
+    {"KoreanUnderLatin", "abc def ghi jkl", "안녕하세요", kMicroHei},
+    {"ChineseUnderLatin", "abc def ghi jkl", "你好世界", kMicroHei},
+    {"LatinUnderHebrew", "שלום עולם שלום", "abc", kDejaVuSans},
+};
+
+struct AlignCase {
+    const char* name;
+    TextLayerToolBarAction action;
+    LayerTextAlign align;
+};
+void PrintTo(const AlignCase& c, std::ostream* os) { *os << c.name; }
+
+const AlignCase kAligns[] = {
+    {"Left", TextLayerToolBarAction::alignLeft, LayerTextAlign::Left},
+    {"Centre", TextLayerToolBarAction::alignCenter, LayerTextAlign::Center},
+    {"Right", TextLayerToolBarAction::alignRight, LayerTextAlign::Right},
+};
+
+class EditorLinesTest : public DesignShellScriptsTest,
+                        public ::testing::WithParamInterface<std::tuple<TwoLinesCase, AlignCase>> {
+protected:
+    // The font panel's road: the font registered, then applied to the selected text.
+    void applyFont(const char* file) {
+        QFile f(QString::fromLatin1(file));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file;
+        const QByteArray bytes = f.readAll();
+        const QString name = QFileInfo(f).completeBaseName();
+        ASSERT_FALSE(FontFamilyRegistry::registerFamily(name, bytes).isEmpty());
+        EventDispatcher::dispatch(SystemFontRefreshCanvasTextEvent(SystemFontMap{bytes, name, name}));
+        settle();
+    }
+
+    // Where the open box shows each line, top first: the left edge of its ink from the left edge
+    // of the field, where its text starts.
+    std::vector<double> shownFromTheStart() {
+        QTextEdit* field = editor()->field();
+        QTextDocument* document = field->document();
+        // The caret amid the first line's letters, away from every line's ends.
+        QTextCursor amid(document);
+        amid.setPosition(document->begin().length() / 2);
+        field->setTextCursor(amid);
+        const QImage shown = field->viewport()->grab().toImage();
+        std::vector<double> out;
+        for (QTextBlock line = document->begin(); line.isValid(); line = line.next()) {
+            const QRectF band = document->documentLayout()->blockBoundingRect(line);
+            const QRect rows(0, int(band.top()), shown.width(), int(band.height()));
+            out.push_back(testutil::inkColumns(shown.copy(rows)).first);
+        }
+        return out;
+    }
+
+    // Where the outline draws each line, top first: the left edge of its ink from where the
+    // layout starts its lines (x = 0 of the layout) on the canvas. `lines` laid out alone each
+    // are found whole in the outline.
+    std::vector<double> drawnFromTheStart(const TextLayer& text, const QStringList& lines) {
+        const double scale = text.viewFontSize() / TextLayer::kLayoutFontSize;
+        const auto laidOut = [&](const QString& t, LayerTextAlign align) {
+            const Path p = Graphic::parseFontPath(text.fontBytes, t, TextLayer::kLayoutFontSize,
+                                                  text.blankSpace.value_or(0), text.wordSpace.value_or(0),
+                                                  text.lineSpace.value_or(1),
+                                                  static_cast<TextLayoutAlign>(align));
+            return QTransform::fromScale(scale, scale).map(p.toPainterPath());
+        };
+        const QPainterPath drawn = text.path.toPainterPath();
+        const std::optional<QPointF> start =
+            testutil::offsetWithin(drawn, laidOut(text.text, text.align.value_or(LayerTextAlign::Left)), kSamePlace);
+        std::vector<double> out;
+        if (!start) return out;
+        for (const QString& line : lines) {
+            const QPainterPath alone = laidOut(line, LayerTextAlign::Left);
+            const std::optional<QPointF> at = testutil::offsetWithin(drawn, alone, kSamePlace);
+            if (!at) return {};
+            out.push_back(at->x() - start->x() + alone.boundingRect().left());
+        }
+        return out;
+    }
+};
+
+// In every alignment each line of the open box stands where the outline draws it, whatever its
+// direction and script: Left puts a right-to-left line at the left too, Centre and Right place
+// each line by the widest one, not by the box.
+TEST_P(EditorLinesTest, EachLineStandsInTheBoxWhereTheOutlineDrawsIt) {
+    const auto& [c, a] = GetParam();
+    const std::shared_ptr<TextLayer> other = typeNewText(QStringLiteral("Hi"));
+    const std::shared_ptr<TextLayer> text = typeNewText(QStringLiteral("Word"));
+    pressOnNothing();
+    pick(text);
+    ASSERT_NO_FATAL_FAILURE(applyFont(c.font));
+    ASSERT_TRUE(testutil::waitUntil([&] { return subBar() != nullptr; }));
+    subBar()->controller()->onAlignPressed(a.action);
+    settle();
+    ASSERT_EQ(text->align.value_or(LayerTextAlign::Left), a.align);
+
+    const QStringList lines{QString::fromUtf8(c.top), QString::fromUtf8(c.bottom)};
+    typeInto(text, lines[0]);
+    QTest::keyClick(editor()->field(), Qt::Key_Return);
+    testutil::typeText(editor()->field(), lines[1]);
+    settle();
+    ASSERT_EQ(editor()->field()->toPlainText(), lines.join(QLatin1Char('\n')));
+    // The box's letters are the layer's, at the size it draws them.
+    const QFont shownFont = editor()->field()->font();
+    ASSERT_EQ(QFontInfo(shownFont).family(), FontFamilyRegistry::realFamily(*text->fontName));
+    ASSERT_EQ(double(shownFont.pixelSize()), text->viewFontSize()) << "a whole number of pixels at this zoom";
+    const std::vector<double> typed = shownFromTheStart();
+    pressOutside();
+    ASSERT_EQ(text->text, lines.join(QLatin1Char('\n')));
+    // The box opened again on the text it wrote, after it served another.
+    retype(other, QStringLiteral("Hi there"));
+    QTest::mouseDClick(surface(), Qt::LeftButton, {}, text->boundingBox()->center().toPoint());
+    ASSERT_TRUE(testutil::waitUntil([&] { return editor()->isBoxShown(); }));
+    const std::vector<double> opened = shownFromTheStart();
+    pressOutside();
+
+    const std::vector<double> drawn = drawnFromTheStart(*text, lines);
+    ASSERT_EQ(drawn.size(), 2u) << "each line found whole in the outline";
+    for (const auto& [road, shown] : {std::pair{"typed", typed}, std::pair{"opened on the text", opened}}) {
+        ASSERT_EQ(shown.size(), 2u);
+        for (std::size_t i = 0; i < 2; ++i) {
+            SCOPED_TRACE(std::string(road) + ", line " + std::to_string(i + 1));
+            // A letter's edge is found to the pixel it inks, and the box may put the letter half a
+            // pixel off to draw it on the pixel grid: a pixel and a half either way.
+            EXPECT_NEAR(shown[i], drawn[i], 1.5);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, EditorLinesTest, ::testing::Combine(::testing::ValuesIn(kTwoLines), ::testing::ValuesIn(kAligns)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
 
 }  // namespace

@@ -310,6 +310,13 @@ const ReadingCase kReadingCases[] = {
     {"HebrewIsolateThenLatin", "\u2067שלום\u2069 abc", {"שלום", "abc"}},
     {"LatinIsolateThenHebrew", "\u2066abc\u2069 שלום", {"שלום", "abc"}},
     {"LettersOnlyInAnIsolate", "\u2067שלום עולם\u2069 123", {"עולם", "שלום", "123"}},
+    // After a paragraph separator a paragraph of its own begins, in its own direction: its brackets
+    // read with it, as does what a first strong isolate left open at the separator holds, and
+    // without a strong letter it reads left to right.
+    {"BracketsAfterAParagraphSeparator", "\u05D0\u2029(a)", {"\u05D0", "(a)"}},
+    {"FirstStrongIsolateOpenAtAParagraphSeparator", "\u05D0\u2068(\u2029\u05D1", {"\u05D1", "\u05D0\u2068("}},
+    {"PairsOnEitherSideOfAParagraphSeparator", "\u05D0(\u05D1)\u2029(a)", {"\u05D0(\u05D1)", "(a)"}},
+    {"DigitsAfterAParagraphSeparator", "\u05D0\u20291 2", {"\u05D0", "1", "2"}},
 };
 
 class GraphicTextReadingOrder : public ::testing::TestWithParam<std::tuple<ReadingCase, FontCase>> {};

@@ -57,6 +57,8 @@ inline std::vector<DirectionControlRow> directionControlRows() {
   // Deeper than the 125 levels that embeddings and isolates reach.
   rows.push_back({"LatinInNestedIsolates", utf8(times(U"\u2067", 130) + U"abc" + times(U"\u2069", 130)), "abc"});
   rows.push_back({"HebrewInNestedIsolates", utf8(times(U"\u2066", 130) + shalom + times(U"\u2069", 130)), utf8(shalom)});
+  // Each paragraph reads on its own: an isolate left open ends at its separator.
+  rows.push_back({"IsolatesOpenAtParagraphSeparators", utf8(U"a" + times(U"\u2067\u2029", 20000) + U"b"), "ab"});
   rows.push_back({"UnbalancedPops", utf8(times(U"\u202C\u2069", 3000) + U"a" + times(U"\u2069\u202C", 3000) + U"b"), "ab"});
   return rows;
 }

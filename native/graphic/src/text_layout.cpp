@@ -343,6 +343,12 @@ bool passesMarksOn(hb_codepoint_t cp, bool hidden) {
   }
 }
 
+// The code points of the paragraph separator class of the bidirectional algorithm: no others
+// have it, and none is a surrogate.
+bool separatesParagraphs(hb_codepoint_t cp) {
+  return cp == 0x2029 || cp == 0x0A || cp == 0x0D || (cp >= 0x1C && cp <= 0x1E) || cp == 0x85;
+}
+
 bool isBlank(hb_codepoint_t cp) {
   return hb_unicode_general_category(unicode(), cp) == HB_UNICODE_GENERAL_CATEGORY_SPACE_SEPARATOR;
 }
@@ -583,9 +589,9 @@ struct LineLetters {
     }
   }
 
-  // The bidirectional levels of the line and its visual order. The line is a paragraph of its own
-  // (or more, split at a paragraph separator such as U+2029), which reads in the direction of its
-  // first strong letter outside isolates (rules P2 and P3), left to right when it has none.
+  // The bidirectional levels of the line and its visual order. The line is a paragraph of its own,
+  // or more, split after each paragraph separator such as U+2029; each reads in the direction of
+  // its first strong letter outside isolates (rules P2 and P3), left to right when it has none.
   void orderForReading() {
     const size_t n = cps.size();
     levels.assign(n, 0);
@@ -595,14 +601,29 @@ struct LineLetters {
     encodeUtf16();
     unpairBracketsBeyondTheBound(cps, utf16);
     if (!bidi) bidi.reset(ubidi_open());
-    UErrorCode status = U_ZERO_ERROR;
-    if (bidi)
-      ubidi_setPara(bidi.get(), utf16.data(), static_cast<int32_t>(utf16.size()), UBIDI_DEFAULT_LTR, nullptr, &status);
-    // ICU's levels have trailing blanks at the paragraph's level already (rule L1).
-    const UBiDiLevel* unitLevels = bidi && U_SUCCESS(status) ? ubidi_getLevels(bidi.get(), &status) : nullptr;
-    if (!unitLevels || U_FAILURE(status)) return;  // out of memory: logical order
-    for (size_t k = 0, unit = 0; k < n; unit += cps[k] > 0xFFFF ? 2 : 1, ++k) levels[k] = unitLevels[unit];
-    if (ubidi_getDirection(bidi.get()) == UBIDI_MIXED) keepMarksOnBrackets();
+    if (!bidi) return;  // out of memory: logical order
+    // ICU is given one paragraph at a time: given several, it carries a paragraph's direction
+    // into the brackets and first strong isolates of the next, and a paragraph with no strong
+    // letter takes the one before's.
+    bool mixed = false;
+    for (size_t from = 0, k = 0; from < utf16.size();) {
+      const auto separator = std::find_if(utf16.begin() + static_cast<std::ptrdiff_t>(from), utf16.end(),
+                                          [](UChar unit) { return separatesParagraphs(unit); });
+      const size_t to = separator == utf16.end() ? utf16.size() : static_cast<size_t>(separator - utf16.begin()) + 1;
+      UErrorCode status = U_ZERO_ERROR;
+      ubidi_setPara(bidi.get(), utf16.data() + from, static_cast<int32_t>(to - from), UBIDI_DEFAULT_LTR, nullptr,
+                    &status);
+      // ICU's levels have trailing blanks at the paragraph's level already (rule L1).
+      const UBiDiLevel* unitLevels = U_SUCCESS(status) ? ubidi_getLevels(bidi.get(), &status) : nullptr;
+      if (!unitLevels || U_FAILURE(status)) {  // out of memory: logical order
+        std::fill(levels.begin(), levels.end(), 0);
+        return;
+      }
+      for (size_t unit = from; unit < to; unit += cps[k] > 0xFFFF ? 2 : 1, ++k) levels[k] = unitLevels[unit - from];
+      mixed = mixed || ubidi_getDirection(bidi.get()) == UBIDI_MIXED;
+      from = to;
+    }
+    if (mixed) keepMarksOnBrackets();
     ubidi_reorderVisual(levels.data(), static_cast<int32_t>(n), visual.data());
   }
 

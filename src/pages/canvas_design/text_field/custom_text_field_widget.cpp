@@ -11,11 +11,13 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "core/application/application.h"
 #include "core/event/dirty_event.h"
@@ -336,9 +338,11 @@ void CustomTextFieldWidget::replay(const TypingHistory::Edit& edit) {
 void CustomTextFieldWidget::onTextChanged() {
     if (_formatting) return;
     _formatting = true;
-    // Line height 1.0: every line as high as the font size.
+    // Line height 1.0: every line as high as the font size. Every line starts at the left, whatever
+    // its direction: alignLines() moves it where the outline draws it.
     QTextBlockFormat format;
     format.setLineHeight(textPixelSize(), QTextBlockFormat::FixedHeight);
+    format.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
     QTextCursor all(_field->document());
     all.select(QTextCursor::Document);
     all.mergeBlockFormat(format);
@@ -352,8 +356,32 @@ void CustomTextFieldWidget::onTextChanged() {
         QTextCursor(line).mergeBlockFormat(lineDirection);
     }
     _field->setFont(boxFont());
+    alignLines();
     _formatting = false;
     rebuild();
+}
+
+void CustomTextFieldWidget::alignLines() {
+    // As the outline measures a line: by the advance of its letters, blanks included, whatever its
+    // direction.
+    const LayerTextAlign align = _editingLayer ? _editingLayer->align.value_or(LayerTextAlign::Left) : LayerTextAlign::Left;
+    const double share = align == LayerTextAlign::Center ? 0.5 : align == LayerTextAlign::Right ? 1 : 0;
+    QTextDocument* document = _field->document();
+    std::vector<double> advances;
+    for (QTextBlock line = document->begin(); line.isValid(); line = line.next()) {
+        document->documentLayout()->blockBoundingRect(line);  // lays the line out
+        const QTextLayout* laidOut = line.layout();
+        advances.push_back(laidOut && laidOut->lineCount() > 0 ? laidOut->lineAt(0).horizontalAdvance() : 0);
+    }
+    const double widest = advances.empty() ? 0 : *std::max_element(advances.begin(), advances.end());
+    std::size_t i = 0;
+    for (QTextBlock line = document->begin(); line.isValid(); line = line.next(), ++i) {
+        const double margin = share * (widest - advances[i]);
+        if (line.blockFormat().leftMargin() == margin) continue;
+        QTextBlockFormat indent;
+        indent.setLeftMargin(margin);
+        QTextCursor(line).mergeBlockFormat(indent);
+    }
 }
 
 void CustomTextFieldWidget::rebuild() {

@@ -70,6 +70,8 @@ private:
     // A press beside the box and its open menus closes them and reaches what lies under it.
     void passOnBesideMenus(const PointerPress& press, const QList<QMenu*>& menus);
     void onTextChanged();
+    // Each line where the outline draws it: at the left, the centre or the right of the widest.
+    void alignLines();
     // The user changed the text: a step of typing to undo.
     void recordTyping();
     void replay(const TypingHistory::Edit& edit);
