@@ -35,8 +35,9 @@ public:
     virtual void onPointerUp(const PointerEvent& event);
     virtual void onPointerHover(const PointerEvent& event);
     // The hover mode for a pointer at `position`: the handle or rotation zone of the frame there,
-    // none without one or with another tool than the select tool. The canvas asks again, with the pointer still, when what lies under it may
-    // have changed; it then takes its cursor from the mode.
+    // none without one or with another tool than the select tool. The canvas asks again, with the
+    // pointer still, when what lies under it may have changed; it then takes its cursor from the
+    // mode.
     static void hoverAt(const QPointF& position);
     // Text editing on a selected text; else the target becomes path (something selected) or folder.
     void onDoubleTapDown();
