@@ -8,6 +8,9 @@
 #include <QWheelEvent>
 
 #include "core/application/user_interface_session.h"
+#include "core/event/dirty_event.h"
+#include "core/event/event_dispatcher.h"
+#include "core/graphic/operation/layer_transform_operation.h"
 #include "pages/canvas_design/widgets/mouse_click_menu/mouse_click_menu_widget.h"
 #include "pages/main_window/main_window_controller.h"
 #include "widgets/context_menu/context_menu_overlay.h"
@@ -146,6 +149,34 @@ TEST_F(MainCanvasTest, HoverCursorFollowsTheApplicationAndIsUnsetWithoutOne) {
     app->hoverMode = MouseHoverMode::none;
     QTest::mouseMove(surface(), QPoint(210, 200));
     EXPECT_FALSE(surface()->testAttribute(Qt::WA_SetCursor));
+}
+
+// The pointer rests where it was last seen on the canvas until it leaves it: from then on a handle
+// a scroll brings under that spot gives the canvas no handle's mode nor cursor.
+TEST_F(MainCanvasTest, APointerThatLeftTheCanvasRestsNowhereOnIt) {
+    const QPoint rest(200, 200);
+    for (bool left : {false, true}) {
+        SCOPED_TRACE(left ? "left the canvas" : "still on it");
+        auto shape = fx::square(400, 300, 60);
+        put({shape});
+        select({shape});
+        QTest::mouseMove(surface(), rest);
+        ASSERT_EQ(app->hoverMode, MouseHoverMode::none);
+        if (left) {
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(surface(), &leave);
+        }
+        // The square's top-left handle comes under the spot.
+        LayerTransformOperation().translateCanvas(QPointF(rest) - QPointF(400, 300));
+        EventDispatcher::dispatch(CanvasDirtyEvent());
+        testutil::drainEvents();
+        EXPECT_EQ(app->hoverMode, left ? MouseHoverMode::none : MouseHoverMode::scaleTopLeft);
+        EXPECT_EQ(surface()->testAttribute(Qt::WA_SetCursor), !left);
+        LayerTransformOperation().translateCanvas(QPointF(400, 300) - QPointF(rest));
+        provider().removeWhere([&](const LayerPtr& l) { return l == shape; });
+        select({});
+        app->hoverMode = MouseHoverMode::none;
+    }
 }
 
 TEST_F(MainCanvasTest, APressGivesTheKeysBackToTheMainWindow) {

@@ -73,6 +73,10 @@ TEST_F(TextOperationTest, TheTextCommandAddsOneUndoableText) {
     const LayerPtr text = selector().selected.front();
     EXPECT_TRUE(isExactly<TextLayer>(text));
     EXPECT_TRUE(onBoard(text));
+    // The click's text lands with its top-left at the click.
+    EXPECT_NEAR(text->boundingBox()->left(), 120, 1e-6);
+    EXPECT_NEAR(text->boundingBox()->top(), 80, 1e-6);
+    EXPECT_FALSE(text->layerHelper.needsPlacement);
     ASSERT_EQ(provider().undoStack.size(), 1u);
     provider().undo();
     EXPECT_FALSE(onBoard(text));

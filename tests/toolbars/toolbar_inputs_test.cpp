@@ -1,6 +1,7 @@
 // The position, size and angle inputs of the top tool bar: what each field shows, what a commit
 // posts, and the round trip through the real dispatcher in every display unit.
 #include <QLineEdit>
+#include <map>
 
 #include "core/event/event_dispatcher.h"
 #include "core/event/layer_tool_event.h"
@@ -186,6 +187,71 @@ INSTANTIATE_TEST_SUITE_P(
                       LeftRow{"HByAClickInW", P::height, Leave::clickInAnotherField, P::width, "6.00"},
                       LeftRow{"RotateByEscape", P::angle, Leave::escape, P::angle, "30.00"},
                       LeftRow{"RotateByAClickInX", P::angle, Leave::clickInAnotherField, P::x, "30.00"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- a typed value is applied however the field is left ----------------------------------------
+
+enum class Way { enter, tab, escape, clickInAnotherField };
+
+struct LeftTypedRow {
+    const char* name;
+    P field;
+    QString typed;
+    Way way;
+    P other;        // the field clicked into
+    QString shown;  // the design's value afterwards, as the field shows it
+};
+
+class LeftTyped : public ToolBarTest, public ::testing::WithParamInterface<LeftTypedRow> {};
+
+// One rule for every way out of a field: what was typed is applied, once, and the field then shows
+// what the design has.
+TEST_P(LeftTyped, AppliesTheValueOnceAndShowsWhatTheDesignHas) {
+    const LeftTypedRow& row = GetParam();
+    board->ratioLocked = false;
+    auto a = tbx::shape("a", 3 * span(), 4 * span(), 5 * span(), 6 * span());
+    put({a});
+    pick({a});
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QLineEdit* field = shownField(*bar, row.field);
+    QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+    ASSERT_TRUE(field->hasFocus());
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, row.typed);
+    switch (row.way) {
+    case Way::enter: QTest::keyClick(field, Qt::Key_Return); break;
+    case Way::tab: QTest::keyClick(field, Qt::Key_Tab); break;
+    case Way::escape: QTest::keyClick(field, Qt::Key_Escape); break;
+    case Way::clickInAnotherField: {
+        QLineEdit* other = shownField(*bar, row.other);
+        QTest::mouseClick(other, Qt::LeftButton, {}, other->rect().center());
+        break;
+    }
+    }
+    testutil::drainEvents();
+    field = shownField(*bar, row.field);
+    EXPECT_FALSE(field->hasFocus());
+    EXPECT_EQ(field->text(), row.shown);
+    const ToolProperty design = c().selectionTexts().value_or(ToolProperty{});
+    const std::map<P, QString> has{
+        {P::x, design.x}, {P::y, design.y}, {P::width, design.width}, {P::height, design.height}, {P::angle, design.angle}};
+    EXPECT_EQ(has.at(row.field), row.shown) << "the design";
+    EXPECT_EQ(provider().undoStack.size(), 1u) << "applied once";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, LeftTyped,
+    ::testing::Values(LeftTypedRow{"WByTab", P::width, "2", Way::tab, P::width, "2.00"},
+                      LeftTypedRow{"WByEnter", P::width, "2", Way::enter, P::width, "2.00"},
+                      LeftTypedRow{"WByEscape", P::width, "2", Way::escape, P::width, "2.00"},
+                      LeftTypedRow{"WByAClickInH", P::width, "2", Way::clickInAnotherField, P::height, "2.00"},
+                      LeftTypedRow{"HByTab", P::height, "2.5", Way::tab, P::height, "2.50"},
+                      LeftTypedRow{"XByTab", P::x, "1.5", Way::tab, P::x, "1.50"},
+                      LeftTypedRow{"YByEscape", P::y, "7", Way::escape, P::y, "7.00"},
+                      LeftTypedRow{"RotateByTab", P::angle, "45", Way::tab, P::angle, "45.00"},
+                      LeftTypedRow{"RotateAbove360ByAClickInX", P::angle, "450", Way::clickInAnotherField, P::x,
+                                   "90.00"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A layer a hair beyond the board's top-left corner and turned a hair back, as the view's moves

@@ -809,6 +809,77 @@ TEST_F(SelectToolTest, HoverPicksTheModeAndTheCursor) {
     }
 }
 
+// A press acts on the handle under it, whatever the pointer rested on before: the view scrolled
+// under a pointer still since its hover (the tool driven with no repaint between), a finger's
+// press elsewhere while the mouse rests on a handle, a pen's tap on a handle it never hovered.
+TEST_F(SelectToolTest, APressActsOnTheHandleUnderItNotOnWhereThePointerRested) {
+    struct Case {
+        const char* name;
+        std::optional<QPointF> rest;  // where the mouse hovered last
+        std::function<void(SelectToolTest&)> between;
+        PointerDeviceKind kind;
+        QPointF at, travel;
+        QRectF result;  // the square's bounds after the drag
+    };
+    // The square 200..300, its frame's top-left handle about 197..201; a handle dragged takes the
+    // edge to the pointer.
+    const Case cases[] = {
+        {"the view scrolled under a still pointer, which is now inside the square", QPointF(197, 197),
+         [](SelectToolTest& t) { t.scrollView({-60, -60}); }, PointerDeviceKind::mouse, {197, 197}, {49, 49},
+         {189, 189, 100, 100}},
+        {"a finger inside the square, the mouse on a handle", QPointF(197, 197), nullptr, PointerDeviceKind::touch,
+         {250, 250}, {49, 0}, {249, 200, 100, 100}},
+        {"a pen on the handle, never hovered", std::nullopt, nullptr, PointerDeviceKind::stylus, {197, 197},
+         {-49, -49}, {148, 148, 152, 152}},
+    };
+    for (const Case& c : cases) {
+        clearDesign();
+        auto s = square(200, 200, 100);
+        put({s});
+        select({s});
+        app->hoverMode = MouseHoverMode::none;
+        if (c.rest) hover(*c.rest);
+        if (c.between) c.between(*this);
+        PointerEvent down = tfx::pointer(PointerPhase::down, c.at);
+        down.kind = c.kind;
+        handler().onPointerDown(down);
+        PointerEvent move = tfx::pointer(PointerPhase::move, c.at + c.travel, PointerEvent::kPrimaryButton, c.travel);
+        move.kind = c.kind;
+        handler().onPointerMove(move);
+        PointerEvent up = tfx::pointer(PointerPhase::up, c.at + c.travel, 0);
+        up.kind = c.kind;
+        handler().onPointerUp(up);
+        // The handle's grab point lies within two units of the edge it moves.
+        expectRect(s->boundingBox(), c.result, c.name, 2);
+    }
+}
+
+// Only the select tool's press acts on a handle: with any other tool the frame left on the board
+// gives no handle's mode nor its cursor, as the canvas asks again where the pointer rests.
+TEST_F(SelectToolTest, OnlyTheSelectToolTakesAHandlesModeAndCursor) {
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<UserInterfaceSession>()> session;
+        MouseHoverMode mode;
+    };
+    const Case cases[] = {
+        {"select", [] { return std::make_shared<SelectToolSession>(); }, MouseHoverMode::scaleTopLeft},
+        {"pen", [] { return std::make_shared<PenToolSession>(); }, MouseHoverMode::none},
+        {"text", [] { return std::make_shared<TextEditSession>(); }, MouseHoverMode::none},
+    };
+    auto s = square(200, 200, 100);
+    put({s});
+    select({s});
+    for (const Case& c : cases) {
+        app->setSessionCategory(c.session());
+        ASSERT_TRUE(frameShown()) << c.name;
+        app->hoverMode = MouseHoverMode::none;
+        LayerHandler::hoverAt({197, 197});
+        EXPECT_EQ(app->hoverMode, c.mode) << c.name;
+        EXPECT_EQ(app->getMouseHoverCursor().has_value(), c.mode != MouseHoverMode::none) << c.name;
+    }
+}
+
 TEST(RotateCursor, IsTheImageWithItsHotSpotAtTheTopLeft) {
     MouseCursorConfig config;
     config._initMouseHoverTable();

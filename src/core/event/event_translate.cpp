@@ -174,6 +174,10 @@ EventPtr ModifiersDispatcher::keyUp(const HardwareKeyboard& keyboard) {
         _acted.clear();
         return std::make_shared<const KeyboardResetEvent>();
     }
+    return lookupStillHeld(keyboard);
+}
+
+EventPtr ModifiersDispatcher::lookupStillHeld(const HardwareKeyboard& keyboard) {
     const QSet<int> held = normalize(keyboard.logicalKeysPressed());
     if (!_acted.intersect(held).isEmpty()) return nullptr;
     EventPtr event = lookupHeld(keyboard);
@@ -187,12 +191,15 @@ EventPtr ModifiersDispatcher::pointerDown(const PointerEvent& event, const Hardw
     Log::d(QStringLiteral("Instance of 'ModifiersDispatcher'"),
            QStringLiteral("鼠标按键：") + keyNames(keyboard.logicalKeysPressed()));
     if (const std::optional<MouseButton> b = buttonOf(event.buttons)) heldButton = *b;
-    return lookup({std::move(keys), heldButton});
+    _acted.intersect(keys);
+    EventPtr found = lookup({keys, heldButton});
+    if (found && !keys.isEmpty()) _acted = keys;
+    return found;
 }
 
 EventPtr ModifiersDispatcher::pointerUp(const HardwareKeyboard& keyboard) {
     heldButton = MouseButton::none;
-    return lookup({normalize(keyboard.logicalKeysPressed()), MouseButton::none});
+    return lookupStillHeld(keyboard);
 }
 
 EventPtr ModifiersDispatcher::pointerSignal(const PointerEvent& event, const HardwareKeyboard& keyboard) const {

@@ -52,7 +52,10 @@ public:
     // go from Shift+Down gives no plain Down, nor Shift from Ctrl+Shift+Z an undo).
     EventPtr keyUp(const HardwareKeyboard& keyboard);
     // Mouse presses only; the held button follows the event's buttons (several buttons leave it).
+    // The keys of a chord that fires with the button have acted.
     EventPtr pointerDown(const PointerEvent& event, const HardwareKeyboard& keyboard);
+    // The held keys without the button, looked up again as a key's release does: T held over a
+    // click added its text at its own press and the click's at the click, and adds none here.
     EventPtr pointerUp(const HardwareKeyboard& keyboard);
     // Scroll signals only; the held button stays.
     EventPtr pointerSignal(const PointerEvent& event, const HardwareKeyboard& keyboard) const;
@@ -68,6 +71,8 @@ public:
 
 private:
     static std::size_t hashOf(const UserActionModifiers& m) { return m.hashValue(); }
+    // The entry of the keys still held, unless one of them has acted already.
+    EventPtr lookupStillHeld(const HardwareKeyboard& keyboard);
     // The 51 rows, in the order they are built.
     void fill();
     void add(QSet<int> keys, MouseButton button, EventPtr event);

@@ -88,9 +88,9 @@ void DesignBoard::_paintDefaultLayer(const QSizeF& size) {
     eventBus().fireNew<InitCanvaseSpaceDirtyEvent>();
 }
 
-void DesignBoard::fitLayout(const LayerPtr& layer) {
+void DesignBoard::fitLayout(const LayerPtr& layer, const std::optional<QPointF>& at) {
     if (!layer) return;
-    toViewPortByCutMatCoordinate(*layer, workAreaBounds(), placementOffset(), getScale());
+    toViewPortByCutMatCoordinate(*layer, workAreaBounds(), at.value_or(placementOffset()), getScale());
     layer->layerHelper.needsPlacement = false;
 }
 

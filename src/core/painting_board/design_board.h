@@ -37,8 +37,9 @@ public:
 
     // The bounding box of the board layer.
     QRectF workAreaBounds() const;
-    // Places a new layer where placed layers go and clears its placement flag (after the first paint).
-    void fitLayout(const LayerPtr& layer);
+    // Places a new layer where placed layers go, or with its top-left at `at`, and clears its
+    // placement flag (after the first paint).
+    void fitLayout(const LayerPtr& layer, const std::optional<QPointF>& at = std::nullopt);
     // A typed width, height, x or y in view units at the current zoom; 0 for other properties.
     double getLayerCurrentSizeForInputNumber(NVLayerProperty property, double value) const;
 

@@ -16,6 +16,7 @@
 #include "core/graphic/layer/text_layer.h"
 #include "core/graphic/operation/layer_transform_operation.h"
 #include "core/painting_board/output_board.h"
+#include "core/tool_handler/select_tool_handler.h"
 #include "foundation/utils/number_text.h"
 #include "localization/string_ext.h"
 #include "platform/pointer_event.h"
@@ -143,6 +144,9 @@ LayerList LayerHandler::hitTestLayer(const QPointF& position, bool isMultipleSel
     PaintingBoard* board = Application::currentBoard();
     if (!app || !board) return {};
     SelectProvider& selector = *board->selectProvider;
+    // The press acts on the handle under it, not on one the pointer rested on before (the view
+    // may have moved since, or the press is a finger's or a pen's that never hovered).
+    hoverAt(position);
     if (const LayerPtr frame = frameOf(*board); frame && selector.isSelected() && !isMultipleSelectMode) {
         // A press on a handle, a rotate zone or inside the frame keeps the selection.
         if (app->hoverMode != MouseHoverMode::none) return selector.selected;
@@ -424,10 +428,13 @@ void LayerHandler::hoverAt(const QPointF& position) {
     Application* app = Application::instance();
     PaintingBoard* board = Application::currentBoard();
     if (!app || !board) return;
-    // With nothing picked there is no handle: a press must not act on one kept from before.
+    // With nothing picked there is no handle: a press must not act on one kept from before. Only
+    // the select tool's press acts on a handle; no other tool shows a handle's cursor.
     MouseHoverMode mode = MouseHoverMode::none;
     const LayerPtr frame = frameOf(*board);
-    if (auto tools = dynamic_cast<const NVToolsOverlayer*>(frame.get()); tools && board->selectProvider->isSelected())
+    const bool selectTool = &app->getLayerHandler() == app->selectToolHandler.get();
+    if (auto tools = dynamic_cast<const NVToolsOverlayer*>(frame.get());
+        tools && selectTool && board->selectProvider->isSelected())
         mode = tools->hitTestForMouseHover(position);
     app->hoverMode = mode;
 }

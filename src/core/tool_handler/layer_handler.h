@@ -35,8 +35,9 @@ public:
     virtual void onPointerUp(const PointerEvent& event);
     virtual void onPointerHover(const PointerEvent& event);
     // The hover mode for a pointer at `position`: the handle or rotation zone of the frame there,
-    // none without one. The canvas asks again, with the pointer still, when what lies under it may
-    // have changed; it then takes its cursor from the mode.
+    // none without one or with another tool than the select tool. The canvas asks again, with the
+    // pointer still, when what lies under it may have changed; it then takes its cursor from the
+    // mode.
     static void hoverAt(const QPointF& position);
     // Text editing on a selected text; else the target becomes path (something selected) or folder.
     void onDoubleTapDown();
@@ -51,7 +52,8 @@ public:
     static QString frameTooltip(std::optional<SelectorAction> action, const LayerProperty& property, double u,
                                 const QString& unit);
 
-    // The layers under the position, with the selection changes of a press; see the select tool.
+    // The layers under the position, with the selection changes of a press, which takes the hover
+    // mode there; see the select tool.
     LayerList hitTestLayer(const QPointF& position, bool isMultipleSelectMode = false);
 
     // ---- the steps of the select tool ----

@@ -24,6 +24,7 @@
 #include "core/event/hardware_event.h"
 #include "core/event/layer_tool_event.h"
 #include "core/event/user_interface_event.h"
+#include "core/graphic/operation/layer_common_operation.h"
 #include "core/painting_board/output_board.h"
 #include "core/provider/font_provider.h"
 #include "foundation/config/global_instance.h"
@@ -299,6 +300,11 @@ bool MainWindowController::keysBlockedBySession() const {
            app->currentSessionType<FeedBackSession>() || app->currentSessionType<EditUserInfoSession>();
 }
 
+ShortcutReach MainWindowController::shortcutReach() const {
+    if (LayerCommonOperation::isPicking()) return ShortcutReach::none;
+    return designInView() ? ShortcutReach::all : ShortcutReach::window;
+}
+
 bool MainWindowController::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress:
@@ -411,7 +417,7 @@ bool MainWindowController::routeKey(QObject* watched, QKeyEvent* event) {
     const bool toShortcuts = w->window() == focusNode->window() &&
                              !(focus && focus != focusNode && (takesTyping(focus) || usesKey(focus, event->key()))) &&
                              !keysBlockedBySession();
-    const ShortcutReach reach = designInView() ? ShortcutReach::all : ShortcutReach::window;
+    const ShortcutReach reach = shortcutReach();
     if (event->type() == QEvent::KeyRelease) {
         // The release reaches the control at once (a button clicks when Space comes up); the
         // shortcuts wait to know that it was one, unless it carries no time to pair by.

@@ -83,6 +83,9 @@ public:
     bool keysBlockedBySession() const;
     // The design page is the tab in view: elsewhere only the window's own shortcuts (quit) act.
     bool designInView() const { return tabIndex.value() == 0; }
+    // Which shortcuts a key reaches: none while a file is asked for (the picker's keys, though it
+    // is not up yet), else those of the page in view.
+    ShortcutReach shortcutReach() const;
 
     // State read by the view.
     Rx<QList<QColor>> tabHoverColors;

@@ -69,6 +69,10 @@ bool BoardPointerInput::handle(QEvent* event) {
     case QEvent::TouchEnd:
     case QEvent::TouchCancel: touch(static_cast<QTouchEvent*>(event)); break;
     case QEvent::NativeGesture: nativeGesture(static_cast<QNativeGestureEvent*>(event)); break;
+    case QEvent::Leave:
+        // The widget takes it in as well.
+        if (BoardInputTarget* const t = target()) t->onPointerExit();
+        return false;
     default: return false;
     }
     event->accept();

@@ -25,6 +25,8 @@ public:
     virtual void onPointerMove(const PointerEvent& event) = 0;
     virtual void onPointerUp(const PointerEvent& event) = 0;
     virtual void onPointerHover(const PointerEvent& event) = 0;
+    // The mouse left the board's widget.
+    virtual void onPointerExit() {}
     // A wheel turn, in pixels, positive downwards.
     virtual void onPointerSignal(const PointerEvent& event) = 0;
     virtual void onDoubleTapDown() = 0;

@@ -293,8 +293,11 @@ QLineEdit* ToolInputButton::field(TextEditingController* ctl) {
     connect(edit, &QLineEdit::textChanged, edit, [edit] { fitFieldText(edit); });
     edit->installEventFilter(this);
     _controllers.insert(edit, ctl);
-    connect(edit, &QLineEdit::returnPressed, this, [this, ctl] {
+    connect(edit, &QLineEdit::returnPressed, this, [this, ctl, edit] {
+        const QPointer<QLineEdit> field(edit);  // the commit may rebuild the row
         if (_p.enabled && _p.onSubmitted) _p.onSubmitted(ctl);
+        // Enter leaves the field, as Escape does: the keys that follow (Ctrl+Z) are the window's.
+        if (field) field->clearFocus();
     });
     _fields << edit;
     return edit;

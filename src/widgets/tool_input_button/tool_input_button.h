@@ -38,7 +38,8 @@ public:
         std::function<void(const ToolInputButtonEntity&)> onViewModeChanged;
         std::function<void(TextEditingController*)> onSubmitted;
         std::function<void(const PointerPress&)> onTapOutside;
-        // A field lost the focus to another control or to Escape (not to a menu or another window).
+        // A field lost the focus to another control, to Enter or to Escape (not to a menu or another
+        // window).
         std::function<void(TextEditingController*)> onLeft;
         // The arrow and the controller of its box (none for the angle).
         std::function<void(ModifyType, TextEditingController* ctl)> onStep;

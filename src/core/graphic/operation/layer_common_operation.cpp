@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QPromise>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -246,13 +247,20 @@ QFuture<LocalFileType> LayerCommonOperation::localFileHandle(const QString& path
         });
 }
 
-QFuture<LocalFileType> LayerCommonOperation::importLocalFile() {
+QFuture<LocalFileType> LayerCommonOperation::importLocalFile(int delayMs) {
     if (s_picking) return QtFuture::makeReadyFuture(LocalFileType::none);
     s_picking = true;
     const QStringList extensions{QStringLiteral("svg"), QStringLiteral("png"), QStringLiteral("jpg"),
                                  QStringLiteral("jpeg"), QStringLiteral("webp")};
-    const FilePicker& picker = filePicker();
-    QFuture<std::optional<QString>> picked = picker ? picker(extensions) : systemFilePicker(extensions);
+    QFuture<std::optional<QString>> picked;
+    if (delayMs <= 0) {
+        picked = pickFile(extensions);
+    } else {
+        auto wait = std::make_shared<QPromise<void>>();
+        wait->start();
+        QTimer::singleShot(delayMs, importContext(), [wait] { wait->finish(); });
+        picked = wait->future().then(importContext(), [extensions] { return pickFile(extensions); }).unwrap();
+    }
     QFuture<LocalFileType> handled = picked
                                          .then(importContext(),
                                                [](const std::optional<QString>& path) {

@@ -45,7 +45,7 @@ public:
     // Seams; an empty function restores the default (the system dialog; no raster handler).
     static void setFilePicker(FilePicker picker);
     static void setRasterFileHandler(RasterFileHandler handler);
-    // True while the file picker is open.
+    // True from an ask for a file until the picker has closed.
     static bool isPicking();
     // Asks the file picker (the seam, else the system dialog) for one file of these extensions.
     static QFuture<std::optional<QString>> pickFile(const QStringList& extensions);
@@ -65,8 +65,9 @@ public:
     // Copies lying on their sources, just below the selection frame; one record per copy.
     LayerList doCopyAndPasteLayer(const LayerList& layers);
 
-    // Import through the file picker; a second call while the picker is open answers none.
-    QFuture<LocalFileType> importLocalFile();
+    // Import through the file picker, opened after `delayMs`; the picking counts from the call. A
+    // second call meanwhile answers none.
+    QFuture<LocalFileType> importLocalFile(int delayMs = 0);
     // Import of one path: files over 5 MiB and unknown suffixes are refused with an error toast.
     // The future fails when the file cannot be read or the SVG does not parse.
     QFuture<LocalFileType> localFileHandle(const QString& path);

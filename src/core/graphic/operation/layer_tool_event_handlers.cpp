@@ -1,5 +1,4 @@
 // Rows of the tool and creation commands.
-#include <QTimer>
 
 #include "core/application/application.h"
 #include "core/event/dispatch_table.h"
@@ -18,9 +17,10 @@ using dispatch::repaint;
 namespace {
 
 void uploadFile(const UploadFileEvent&, DispatchCall&) {
-    QTimer::singleShot(EventDispatcher::kUploadDelayMs, asyncContext(), [] {
-        LayerCommonOperation().importLocalFile().then(asyncContext(), &EventDispatcher::fileImportCompleted);
-    });
+    // The picking starts now: what is typed before the picker opens is the picker's, not the design's.
+    LayerCommonOperation()
+        .importLocalFile(EventDispatcher::kUploadDelayMs)
+        .then(asyncContext(), &EventDispatcher::fileImportCompleted);
 }
 
 void shapeTemplate(const ShapeTemplateEvent& e, DispatchCall& call) {
@@ -37,11 +37,14 @@ void inputCanvasText(const InputCanvasTextEvent& e, DispatchCall& call) {
     Application* app = &call.app;
     PaintingBoard* board = call.board;
     QWidget* ctx = call.context ? call.context : app->context();
-    const QPointF position = e.atPointer && call.pointer ? call.pointer->localPosition : QPointF(0, 0);
+    const std::optional<QPointF> at =
+        e.atPointer && call.pointer ? std::optional(call.pointer->localPosition) : std::nullopt;
     LayerTextOperation text;
-    if (std::shared_ptr<TextLayer> layer = text.drawText(text.textDefaultData(ctx, position)); layer && board) {
+    if (std::shared_ptr<TextLayer> layer = text.drawText(text.textDefaultData(ctx, at.value_or(QPointF(0, 0))));
+        layer && board) {
         board->selectProvider->replaceAllLayers({layer});
-        if (auto design = dynamic_cast<DesignBoard*>(board)) design->fitLayout(layer);
+        // A click's text lands at the click; the others where new layers go.
+        if (auto design = dynamic_cast<DesignBoard*>(board)) design->fitLayout(layer, at);
         board->redrawOverLayer(board->selectProvider->selected);
     }
     return repaint();

@@ -448,9 +448,13 @@ void LayerToolBarController::showValueInEffect(TextEditingController& field) {
 }
 
 void LayerToolBarController::onLeft(TextEditingController* field) {
-    // A field left empty commits nothing: it shows the selection's value again rather than staying
-    // blank.
-    if (field && field->text().isEmpty()) showValueInEffect(*field);
+    // Leaving a field, however it is left, is a click outside it: what changed is committed. Then
+    // it shows what the design has, also when nothing was committed (a field left empty).
+    if (field == &xController || field == &yController) onLayerXYTapOutside();
+    else if (field == &widthController || field == &heightController) onLayerWHTapOutside();
+    else if (field == &angleController) onLayerAngleTapOutside();
+    else return;
+    if (hasSelection()) showValueInEffect(*field);
 }
 
 void LayerToolBarController::onChangeXY(bool isX) {

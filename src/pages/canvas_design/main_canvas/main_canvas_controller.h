@@ -62,6 +62,8 @@ public:
     void onPointerMove(const PointerEvent& event) override;
     void onPointerUp(const PointerEvent& event) override;
     void onPointerHover(const PointerEvent& event) override;
+    // A pointer gone from the view rests nowhere on it.
+    void onPointerExit() override { _restingPointer.reset(); }
     void onPointerPanZoomStart(const PointerPanZoomStartEvent& event) override;
     void onPointerPanZoomUpdate(const PointerPanZoomUpdateEvent& event) override;
     // A wheel signal goes through the shortcut table.
