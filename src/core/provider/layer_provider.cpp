@@ -237,7 +237,7 @@ void LayerProvider::followMove(const LayerList& moved, const QPointF& by) {
         _nudges.back().by += by;
         return;
     }
-    Nudge nudge{{}, {}, by, boardView()};
+    Nudge nudge{{}, {}, by, boardView(), 0, {}};
     const std::function<void(const LayerPtr&)> collect = [&](const LayerPtr& l) {
         if (!l) return;
         if (!nudge.ids.contains(l->id)) nudge.selection += qHash(l->id);
@@ -247,13 +247,13 @@ void LayerProvider::followMove(const LayerList& moved, const QPointF& by) {
     for (const LayerPtr& l : moved) {
         if (!l) continue;
         nudge.moved.insert(l->id);
+        if (QStringList holders = Nudge::holding(*this, *l); !holders.isEmpty()) nudge.holders.insert(l->id, holders);
         collect(l);
     }
     if (nudge.ids.isEmpty()) return;
     if (_nudges.size() >= kNudgeLogBound) {
-        const LayerContainers containers(*this);
         for (const auto* stack : {&undoStack, &redoStack}) {
-            for (const std::shared_ptr<LayerHistory>& record : *stack) record->catchUp(*this, containers);
+            for (const std::shared_ptr<LayerHistory>& record : *stack) record->catchUp(*this);
         }
         dropNudges();
     }
@@ -261,6 +261,7 @@ void LayerProvider::followMove(const LayerList& moved, const QPointF& by) {
         if (!logged->sameLayers(nudge)) continue;
         nudge.ids = logged->ids;
         nudge.moved = logged->moved;
+        nudge.holders = logged->holders;
         break;
     }
     _nudges.push_back(std::move(nudge));

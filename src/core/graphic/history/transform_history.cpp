@@ -72,17 +72,23 @@ void TransformHistory::mapHeld(const ViewChange& change, Only only, const LayerP
     };
     originText.forEach(mapSize);
     newText.forEach(mapSize);
-    // A nudge moves no nudge; a change of view scales them all.
+    // A nudge moves no nudge nor the push; a change of view scales them all.
     if (!only) {
         for (QPointF& by : innerNudges) by *= change.factor;
+        _push *= change.factor;
     }
 }
 
-void TransformHistory::nudged(const Nudge& nudge, const QPointF& by, const LayerContainers& containers) {
+void TransformHistory::pushedBy(const QPointF& by) {
+    newBounds.forEach([&](const QString&, QRectF& r) { r.translate(by); });
+    _push += by;
+}
+
+void TransformHistory::nudged(const Nudge& nudge, const QPointF& by) {
     // From each layer moved up to the layers holding it: what the nudge moved, not what is held.
     std::optional<QSet<QString>> held;
-    for (const QString& id : nudge.moved) {
-        for (const QString& container : containers.holding(id)) {
+    for (const auto& [id, holders] : nudge.holders.asKeyValueRange()) {
+        for (const QString& container : holders) {
             if (!held) {
                 held.emplace();
                 held->reserve(qsizetype(originBounds.size()));
@@ -152,7 +158,12 @@ std::optional<Matrix4> TransformHistory::rotate(LayerData& layer, bool undoing) 
     const double by = turn ? *turn : (b - a) * std::numbers::pi / 180;
     const Matrix4 r = computeRotation(undoing ? -by : by);
     const QPointF* pivot = pivots.find(layer.id);
+    const auto push = [&](const QPointF& d) {
+        if (!d.isNull()) layer.transform(Matrix4::translation(d.x(), d.y()));
+    };
+    if (undoing) push(-_push);
     layer.transform(effectiveTransform(r, pivot ? *pivot : QPointF()));
+    if (!undoing) push(_push);
     // The snapshot's too: a release turns a layer whose two angles differ.
     layer.angle = layer.snapshot.angle = undoing ? a : b;
     return r;
