@@ -12,6 +12,7 @@
 #include "core/event/user_interface_event.h"
 #include "core/graphic/common/size_unit.h"
 #include "core/graphic/operation/layer_transform_operation.h"
+#include "core/painting_board/design_board.h"
 #include "core/tool_handler/layer_handler.h"
 #include "core/utils/event_utils.h"
 #include "dispatch_fixture.h"
@@ -77,6 +78,12 @@ public:
             EXPECT_EQ(it.value(), 1) << when << ": " << it.key().toStdString() << " stands more than once";
     }
 
+    // `count` nudges of two layers in turn (c and d by default): each an entry of the nudge log.
+    void nudgeOthers(int count, LayerPtr one = nullptr, LayerPtr other = nullptr) {
+        if (!one) one = c;
+        if (!other) other = d;
+        for (int i = 0; i < count; ++i) nudge({i % 2 ? other : one}, TranslateAction::down, 3);
+    }
     // Shift+arrow on `picked`, `count` times.
     void nudge(const LayerList& picked, TranslateAction direction, double step, int count = 1) {
         select(picked);
@@ -239,17 +246,18 @@ void groupDuplicatedThenViewMoved(HistoryPlaces& t, double factor, QPointF scrol
     t.undo();
 }
 
-// A child nudged inside a turned group, then `between` nudges of another shape, many more than the
-// nudge log keeps. `ungroupAfter`: the group is then ungrouped and that undone; otherwise the turn
-// and the grouping are undone before the nudges and redone after.
+// A child nudged inside a group that a turn record holds, then `between` nudges of other shapes,
+// many more than the nudge log keeps, before the record applies again. `ungroupAfter`: the group
+// is ungrouped after the nudge and that undone; otherwise the turn is undone before the nudge and
+// the grouping after it, and both are redone.
 void innerNudgeFarBack(HistoryPlaces& t, bool ungroupAfter, int between) {
     t.group({t.a, t.b});
     const LayerPtr g = t.picked();
     t.field({g}, NVLayerProperty::angle, 90);
-    t.nudge({t.live(t.a)}, TranslateAction::right, 7);
     if (ungroupAfter) {
+        t.nudge({t.live(t.a)}, TranslateAction::right, 7);
         t.ungroup(t.live(g));
-        t.nudge({t.c}, TranslateAction::down, 3, between);
+        t.nudgeOthers(between);
         t.undo();
         t.undo();
         t.undo();
@@ -258,24 +266,26 @@ void innerNudgeFarBack(HistoryPlaces& t, bool ungroupAfter, int between) {
         t.redo();
     } else {
         t.undo();
+        t.nudge({t.live(t.a)}, TranslateAction::right, 7);
         t.undo();
-        t.nudge({t.c}, TranslateAction::down, 3, between);
+        t.nudgeOthers(between);
         t.redo();
         t.redo();
         t.undo();
     }
 }
 
-// Four squares, a child deleted from its folder, the two others grouped: the child comes back in
-// its folder and in the list the panel reads.
-void childDeletedThenOthersGrouped(HistoryPlaces& t) {
+// A child deleted from its folder, then the folder grouped with another shape (or the two others
+// grouped): undone, the child comes back in its folder and in the list the panel reads.
+void childDeletedThenGrouped(HistoryPlaces& t, bool folderInside) {
     t.group({t.a, t.b});
     const LayerPtr first = t.picked();
     t.record([&] {
         t.select({t.live(t.b)});
         t.dispatch(DeleteLayerEvent());
     }, "delete child");
-    t.group({t.c, t.d});
+    if (folderInside) t.group({t.live(first), t.c});
+    else t.group({t.c, t.d});
     t.undo();
     t.undo();
     const LayerPtr folder = t.live(first);
@@ -297,13 +307,14 @@ INSTANTIATE_TEST_SUITE_P(
         Sequence{"DuplicateGroupedNudgedInABurst", [](HistoryPlaces& t) { duplicateGroupedAndNudged(t, 67); }},
         Sequence{"HeightThenOuterGroupNudged", heightThenOuterGroupNudged},
         Sequence{"GroupDuplicatedThenScrolled",
-                 [](HistoryPlaces& t) { groupDuplicatedThenViewMoved(t, 1, QPointF(230, 140)); }},
+                 [](HistoryPlaces& t) { groupDuplicatedThenViewMoved(t, 1, QPointF(-230, -140)); }},
         Sequence{"GroupDuplicatedThenZoomed", [](HistoryPlaces& t) { groupDuplicatedThenViewMoved(t, 1.25, {}); }},
         Sequence{"InnerNudgeThenUngroupedFarBack", [](HistoryPlaces& t) { innerNudgeFarBack(t, true, kFarBack); }},
         Sequence{"InnerNudgeThenUngroupedNearBy", [](HistoryPlaces& t) { innerNudgeFarBack(t, true, 2); }},
         Sequence{"InnerNudgeBeforeARedoneGroupFarBack",
                  [](HistoryPlaces& t) { innerNudgeFarBack(t, false, kFarBack); }},
-        Sequence{"ChildDeletedThenOthersGrouped", childDeletedThenOthersGrouped}),
+        Sequence{"ChildDeletedThenOthersGrouped", [](HistoryPlaces& t) { childDeletedThenGrouped(t, false); }},
+        Sequence{"ChildDeletedThenItsFolderGrouped", [](HistoryPlaces& t) { childDeletedThenGrouped(t, true); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- a turn by the rotation zone that its release pushes back inside the board ----
@@ -404,14 +415,23 @@ public:
                                               TranslateAction::down};
         switch (below(12)) {
         case 0: {
+            // Sizes of two thirds to one and a half times the frame's and moves of a few units: a
+            // shape made many times smaller and grown back would lose its outline's float precision.
             const NVLayerProperty properties[] = {NVLayerProperty::width, NVLayerProperty::height,
                                                   NVLayerProperty::angle, NVLayerProperty::x, NVLayerProperty::y};
             const int p = below(5);
-            const double value = p == 2 ? 10 * (1 + below(17)) : 20 + below(40);
             LayerList layers{anyTop()};
             if (below(2) && tops().size() > 1 && layers[0] != tops().front()) layers.push_back(tops().front());
+            QRectF frame;
+            for (const LayerPtr& l : layers) frame |= *l->boundingBox();
+            // One of the fields' unit, in the view.
+            const double unit = dynamic_cast<DesignBoard&>(*board).getLayerCurrentSizeForInputNumber(properties[p], 1);
+            const QPointF corner = frame.topLeft() - board->boardLayerBounds()->topLeft();
+            const double factor = (2 + below(7)) / 3.0, by = (below(61) - 30) * zoom();
+            const double values[] = {frame.width() * factor / unit, frame.height() * factor / unit,
+                                     10.0 * (1 + below(17)), (corner.x() + by) / unit, (corner.y() + by) / unit};
             log += " field" + std::to_string(p);
-            field(layers, properties[p], value, true);
+            field(layers, properties[p], values[p], true);
             break;
         }
         case 1:
@@ -463,7 +483,8 @@ public:
             const LayerPtr child = below(3) == 0 ? anyChild() : nullptr;
             log += child ? " nudge-child" : " nudge";
             nudge({child ? child : anyTop()}, directions[below(4)], 1 + below(9), 1 + below(3));
-            if (below(4) == 0) nudge({anyTop()}, directions[below(4)], 1, int(LayerProvider::kNudgeLogBound));
+            if (below(4) == 0 && tops().size() > 1)
+                nudgeOthers(int(LayerProvider::kNudgeLogBound), tops().front(), tops().back());
             break;
         }
         case 8:
@@ -487,7 +508,7 @@ public:
 };
 
 TEST_F(RandomHistory, UndoAllGivesTheStartBackAndRedoAllTheEnd) {
-    for (unsigned seed = 1; seed <= 60; ++seed) {
+    for (unsigned seed = 1; seed <= 100; ++seed) {
         // Each sequence on a fresh design in a fresh view.
         provider().removeWhere([](const LayerPtr& l) { return !isFeature(l); });
         provider().undoStack.clear();
@@ -502,7 +523,7 @@ TEST_F(RandomHistory, UndoAllGivesTheStartBackAndRedoAllTheEnd) {
         testutil::drainEvents();
         start();
         std::string log = "seed " + std::to_string(seed) + ":";
-        for (int i = 0; i < 30 && !HasFailure(); ++i) step(log);
+        for (int i = 0; i < 40 && !HasFailure(); ++i) step(log);
         while (at > 0 && !HasFailure()) undo();
         while (at < made.size() && !HasFailure()) redo();
         if (HasFailure()) {

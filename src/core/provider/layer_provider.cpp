@@ -237,7 +237,7 @@ void LayerProvider::followMove(const LayerList& moved, const QPointF& by) {
         _nudges.back().by += by;
         return;
     }
-    Nudge nudge{{}, {}, by, boardView(), 0, {}};
+    Nudge nudge{{}, {}, by, boardView()};
     const std::function<void(const LayerPtr&)> collect = [&](const LayerPtr& l) {
         if (!l) return;
         if (!nudge.ids.contains(l->id)) nudge.selection += qHash(l->id);
@@ -247,7 +247,6 @@ void LayerProvider::followMove(const LayerList& moved, const QPointF& by) {
     for (const LayerPtr& l : moved) {
         if (!l) continue;
         nudge.moved.insert(l->id);
-        if (QStringList holders = Nudge::holding(*this, *l); !holders.isEmpty()) nudge.holders.insert(l->id, holders);
         collect(l);
     }
     if (nudge.ids.isEmpty()) return;
@@ -261,7 +260,6 @@ void LayerProvider::followMove(const LayerList& moved, const QPointF& by) {
         if (!logged->sameLayers(nudge)) continue;
         nudge.ids = logged->ids;
         nudge.moved = logged->moved;
-        nudge.holders = logged->holders;
         break;
     }
     _nudges.push_back(std::move(nudge));
@@ -299,6 +297,7 @@ void LayerProvider::addLayerTransformToHistory(const IdValueMap<QRectF>& originB
     fields.turn = maps.turn;
     fields.originInverse = maps.originInverseMap;
     fields.newInverse = maps.newInverseMap;
+    fields.holdsContainers = std::any_of(selectProvider->selected.begin(), selectProvider->selected.end(), isFolderFamily);
     pushHistory(std::make_shared<TransformHistory>(std::move(fields)));
 }
 

@@ -21,35 +21,6 @@ bool LayerHistory::isDesignKind(const LayerData* layer) {
 
 bool LayerHistory::isTopLevel(const LayerData& layer) { return layer.ancestorId == layer.id; }
 
-namespace {
-// Appends to `path` the containers from `from` down to the one whose children hold `id`, outermost
-// first; false when the id is not below `from`.
-bool pathTo(const LayerData& from, const QString& id, std::vector<const LayerData*>& path) {
-    for (const LayerPtr& child : from.children) {
-        if (!child) continue;
-        path.push_back(&from);
-        if (child->id == id || pathTo(*child, id, path)) return true;
-        path.pop_back();
-    }
-    return false;
-}
-}  // namespace
-
-QStringList Nudge::holding(const LayerProvider& provider, const LayerData& layer) {
-    if (layer.ancestorId == layer.id) return {};
-    std::vector<const LayerData*> path;
-    for (const LayerPtr& top : provider.layers) {
-        if (top && top->id == layer.ancestorId && pathTo(*top, layer.id, path)) break;
-    }
-    QStringList out;
-    for (auto up = path.rbegin(); up != path.rend(); ++up) {
-        if (dynamic_cast<const FolderLayer*>(*up)) out.push_back((*up)->id);
-        // Those above find what is below a layer only through a group.
-        if (!isExactly<GroupLayer>(*up)) break;
-    }
-    return out;
-}
-
 void LayerHistory::followView(const LayerProvider& provider) {
     catchUp(provider);
     const std::optional<BoardView> now = provider.boardView();

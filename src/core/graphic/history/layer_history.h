@@ -42,19 +42,10 @@ struct Nudge {
     QPointF by;
     std::optional<BoardView> view;
     std::size_t selection = 0;
-    // The containers holding each moved layer when it moved (see `holding`), by the moved layer's
-    // id; none for a top-level one. Taken at the nudge: the tree may change shape before a record
-    // catches up.
-    QHash<QString, QStringList> holders;
 
     bool sameLayers(const Nudge& other) const {
-        return selection == other.selection && ids == other.ids && moved == other.moved && holders == other.holders;
+        return selection == other.selection && ids == other.ids && moved == other.moved;
     }
-
-    // Which layers of the provider's tree hold `layer`, as findLayerById finds it below them: its
-    // folder, and the folders and groups above that through groups only; nearest first. Walks the
-    // layer's top-level ancestor only.
-    static QStringList holding(const LayerProvider& provider, const LayerData& layer);
 };
 
 class LayerHistory {

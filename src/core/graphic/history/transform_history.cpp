@@ -53,7 +53,8 @@ TransformHistory::TransformHistory(Fields f)
       mirror(f.mirror),
       turn(f.turn),
       originInverse(std::move(f.originInverse)),
-      newInverse(std::move(f.newInverse)) {
+      newInverse(std::move(f.newInverse)),
+      holdsContainers(f.holdsContainers) {
     for (const auto& entry : originBounds) pivots.insert(entry.first, f.rotateBounds.center());
 }
 
@@ -85,19 +86,14 @@ void TransformHistory::pushedBy(const QPointF& by) {
 }
 
 void TransformHistory::nudged(const Nudge& nudge, const QPointF& by) {
-    // From each layer moved up to the layers holding it: what the nudge moved, not what is held.
-    std::optional<QSet<QString>> held;
-    for (const auto& [id, holders] : nudge.holders.asKeyValueRange()) {
-        for (const QString& container : holders) {
-            if (!held) {
-                held.emplace();
-                held->reserve(qsizetype(originBounds.size()));
-                for (const auto& entry : originBounds) held->insert(entry.first);
-            }
-            // A container moved with the nudge holds it as moved already.
-            if (held->contains(container) && !nudge.ids.contains(container)) innerNudges[id] += by;
-        }
-    }
+    // Kept by the id of each layer moved, for whichever held container has it inside when the record
+    // applies (the tree may change shape before then). A nudge that moved what is held moved the
+    // containers with it: nothing inside them moved apart.
+    if (!holdsContainers) return;
+    if (std::any_of(originBounds.begin(), originBounds.end(),
+                    [&](const auto& entry) { return nudge.ids.contains(entry.first); }))
+        return;
+    for (const QString& id : nudge.moved) innerNudges[id] += by;
 }
 
 TransformHistory::Placement TransformHistory::placement(const QString& id, bool undoing) const {

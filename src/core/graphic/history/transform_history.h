@@ -48,6 +48,7 @@ public:
         std::optional<double> turn;
         InverseMap originInverse;
         InverseMap newInverse;
+        bool holdsContainers = false;
     };
 
     explicit TransformHistory(Fields fields);
@@ -87,8 +88,11 @@ public:
     // change that leaves them alone.
     const InverseMap originInverse;
     const InverseMap newInverse;
-    // Nudges made since inside the layers it holds, by the id of the layer nudged: turning or
-    // scaling the layer holding it would turn or scale the nudge too, so each is given back as made.
+    // Whether a layer it holds is a container (a folder or a group), which may hold nudged layers.
+    const bool holdsContainers;
+    // Nudges made since of layers that a layer it holds may have inside when it applies, by the id
+    // of the layer nudged: turning or scaling the layer holding it would turn or scale the nudge
+    // too, so each is given back as made.
     QHash<QString, QPointF> innerNudges;
     // The release that made the change then moved the layers by `by` (to keep them inside the
     // board): the move is part of the change, undone and redone with it.
