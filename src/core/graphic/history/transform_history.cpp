@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <tuple>
 #include <typeinfo>
@@ -86,14 +87,10 @@ void TransformHistory::pushedBy(const QPointF& by) {
 }
 
 void TransformHistory::nudged(const Nudge& nudge, const QPointF& by) {
-    // Kept by the id of each layer moved, for whichever held container has it inside when the record
-    // applies (the tree may change shape before then). A nudge that moved what is held moved the
-    // containers with it: nothing inside them moved apart.
+    // Kept for every layer it moved, for whichever held container has it inside when the record
+    // applies: the tree may change shape before then.
     if (!holdsContainers) return;
-    if (std::any_of(originBounds.begin(), originBounds.end(),
-                    [&](const auto& entry) { return nudge.ids.contains(entry.first); }))
-        return;
-    for (const QString& id : nudge.moved) innerNudges[id] += by;
+    for (const QString& id : nudge.ids) innerNudges[id] += by;
 }
 
 TransformHistory::Placement TransformHistory::placement(const QString& id, bool undoing) const {
@@ -186,13 +183,24 @@ void TransformHistory::apply(LayerData& layer, bool undoing) {
     const InverseMap& flags = undoing ? originInverse : newInverse;
     if (const auto found = flags.constFind(layer.id); found != flags.constEnd())
         std::tie(layer.inverseX, layer.inverseY) = *found;
-    for (const auto& [id, by] : innerNudges.asKeyValueRange()) {
-        const LayerPtr inner = layer.findLayerById(id);
-        if (!inner || inner.get() == &layer) continue;
-        double x = 0, y = 0;
-        linear.mapPoint(by.x(), by.y(), &x, &y);
-        inner->transform(Matrix4::translation(by.x() - x, by.y() - y));
-    }
+    if (innerNudges.isEmpty()) return;
+    // Each layer inside keeps what the nudges moved it by apart from its container (the layer's
+    // own nudges went into the recorded bounds): down the tree, each takes its own less its
+    // container's, as made rather than turned or scaled.
+    const std::function<void(const LayerData&, const QPointF&)> keep = [&](const LayerData& parent,
+                                                                          const QPointF& parentBy) {
+        for (const LayerPtr& child : parent.children) {
+            if (!child) continue;
+            const QPointF by = innerNudges.value(child->id);
+            if (const QPointF apart = by - parentBy; !apart.isNull()) {
+                double x = 0, y = 0;
+                linear.mapPoint(apart.x(), apart.y(), &x, &y);
+                child->transform(Matrix4::translation(apart.x() - x, apart.y() - y));
+            }
+            keep(*child, by);
+        }
+    };
+    keep(layer, innerNudges.value(layer.id));
 }
 
 std::vector<LayerData*> TransformHistory::relayTexts(const LayerList& layers, bool undoing) const {

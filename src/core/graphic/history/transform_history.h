@@ -90,8 +90,8 @@ public:
     const InverseMap newInverse;
     // Whether a layer it holds is a container (a folder or a group), which may hold nudged layers.
     const bool holdsContainers;
-    // Nudges made since of layers that a layer it holds may have inside when it applies, by the id
-    // of the layer nudged: turning or scaling the layer holding it would turn or scale the nudge
+    // What the nudges made since moved each layer by, by id, kept by a record that holds
+    // containers: turning or scaling a container would turn or scale the nudges made inside it
     // too, so each is given back as made.
     QHash<QString, QPointF> innerNudges;
     // The release that made the change then moved the layers by `by` (to keep them inside the
