@@ -5,6 +5,7 @@
 #include <QHash>
 #include <functional>
 #include <map>
+#include <numbers>
 #include <random>
 
 #include "core/event/layer_operation_event.h"
@@ -174,10 +175,16 @@ public:
     std::vector<std::string> names;
     std::size_t at = 0;
 
-    std::shared_ptr<ShapeLayer> a = std::make_shared<ShapeLayer>(fx::rectPath(200, 200, 160, 120), fx::fillStyle(0xFFFF0000));
-    std::shared_ptr<ShapeLayer> b = std::make_shared<ShapeLayer>(fx::rectPath(450, 260, 90, 140), fx::fillStyle(0xFF0000FF));
-    std::shared_ptr<ShapeLayer> c = fx::square(650, 420, 70);
-    std::shared_ptr<ShapeLayer> d = fx::square(300, 500, 50);
+    // Four new shapes within the board, put on it.
+    void layFour() {
+        a = std::make_shared<ShapeLayer>(fx::rectPath(200, 200, 160, 120), fx::fillStyle(0xFFFF0000));
+        b = std::make_shared<ShapeLayer>(fx::rectPath(450, 260, 90, 140), fx::fillStyle(0xFF0000FF));
+        c = fx::square(650, 420, 70);
+        d = fx::square(300, 500, 50);
+        put({a, b, c, d});
+        testutil::drainEvents();
+    }
+    std::shared_ptr<ShapeLayer> a, b, c, d;
 };
 
 // ---- the sequences found, one row each ----
@@ -191,7 +198,7 @@ void PrintTo(const Sequence& s, std::ostream* os) { *os << s.name; }
 class Sequences : public HistoryPlaces, public ::testing::WithParamInterface<Sequence> {};
 
 TEST_P(Sequences, EachUndoAndRedoGivesEveryShapeItsPlaceAndEveryIdStandsOnce) {
-    put({a, b, c, d});
+    layFour();
     start();
     GetParam().run(*this);
 }
@@ -335,7 +342,7 @@ TEST_P(TurnAtTheTop, UndoGivesBackThePlaceTheReleasePushedFrom) {
     const double y = corner.y() + 3 * kFieldDecimal * 100;
     auto wide = std::make_shared<ShapeLayer>(fx::rectPath(300, y, 260, 90), fx::fillStyle(0xFFFF0000));
     auto small = fx::square(600, y + 10, 60);
-    put({wide, small, c});
+    put({wide, small});
     LayerPtr turned = wide;
     if (tc.grouped) {
         start();
@@ -353,9 +360,10 @@ TEST_P(TurnAtTheTop, UndoGivesBackThePlaceTheReleasePushedFrom) {
     h.onPointerDown(pointer(PointerPhase::down, press, PointerEvent::kPrimaryButton));
     QPointF to = press;
     for (int i = 1; i <= 4; ++i) {
-        const double turn = tc.degrees * i / 4 * M_PI / 180;
+        const double turn = tc.degrees * i / 4 * std::numbers::pi / 180;
         const QPointF v = press - centre;
-        to = centre + QPointF(v.x() * std::cos(turn) - v.y() * std::sin(turn), v.x() * std::sin(turn) + v.y() * std::cos(turn));
+        to = centre + QPointF(v.x() * std::cos(turn) - v.y() * std::sin(turn),
+                              v.x() * std::sin(turn) + v.y() * std::cos(turn));
         h.onPointerMove(pointer(PointerPhase::move, to, PointerEvent::kPrimaryButton));
     }
     const std::size_t before = provider().undoStack.size();
@@ -515,12 +523,7 @@ TEST_F(RandomHistory, UndoAllGivesTheStartBackAndRedoAllTheEnd) {
         provider().redoStack.clear();
         nudged.clear();
         rng.seed(seed);
-        a = std::make_shared<ShapeLayer>(fx::rectPath(200, 200, 160, 120), fx::fillStyle(0xFFFF0000));
-        b = std::make_shared<ShapeLayer>(fx::rectPath(450, 260, 90, 140), fx::fillStyle(0xFF0000FF));
-        c = fx::square(650, 420, 70);
-        d = fx::square(300, 500, 50);
-        put({a, b, c, d});
-        testutil::drainEvents();
+        layFour();
         start();
         std::string log = "seed " + std::to_string(seed) + ":";
         for (int i = 0; i < 40 && !HasFailure(); ++i) step(log);

@@ -297,7 +297,8 @@ void LayerProvider::addLayerTransformToHistory(const IdValueMap<QRectF>& originB
     fields.turn = maps.turn;
     fields.originInverse = maps.originInverseMap;
     fields.newInverse = maps.newInverseMap;
-    fields.holdsContainers = std::any_of(selectProvider->selected.begin(), selectProvider->selected.end(), isFolderFamily);
+    const LayerList& held = selectProvider->selected;
+    fields.holdsContainers = std::any_of(held.begin(), held.end(), isFolderFamily);
     pushHistory(std::make_shared<TransformHistory>(std::move(fields)));
 }
 

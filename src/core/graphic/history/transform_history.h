@@ -115,8 +115,8 @@ private:
     // own inverse, and it leaves those bounds where they are for the move and scale that follow.
     void flip(LayerData& layer, const QRectF& bounds) const;
     // Rotates about the recorded pivot by the recorded turn, or else by (to - from) degrees, with
-    // the push after it, sets the angle to `to`, and returns the turn. None without a turn when the two angles are equal
-    // (then the bounds are used).
+    // the push after it, sets the angle to `to`, and returns the turn. None without a turn when
+    // the two angles are equal (then the bounds are used).
     std::optional<Matrix4> rotate(LayerData& layer, bool undoing);
     // Moves the layer by centre(to) - centre(from), then scales it by to / from about centre(to):
     // what takes the recorded `from` onto `to`, applied to the layer wherever it is. Returns the scale.
