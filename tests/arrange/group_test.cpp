@@ -36,7 +36,7 @@ TEST_F(LayerBoardTest, GroupingTwoTopLevelShapesAndUndoingAndRedoingIt) {
     auto folder = design.front();
     ASSERT_TRUE(isExactly<FolderLayer>(folder));
     EXPECT_EQ(ids(folder->children), (std::vector<QString>{a->id, b->id}));
-    EXPECT_NE(folder->children[0], a) << "the folder holds copies";
+    EXPECT_EQ(folder->children[0], a) << "the folder holds the very layers, which the records made before hold";
     EXPECT_TRUE(stamped(folder, folder->id));
     EXPECT_EQ(selector().selected, (LayerList{folder}));
     ASSERT_EQ(provider().undoStack.size(), 1u);
@@ -84,7 +84,7 @@ TEST_F(LayerBoardTest, AFolderGroupedWithAShapeBecomesAGroupWithTheFolderNameAnd
     ASSERT_TRUE(isExactly<GroupLayer>(group));
     EXPECT_EQ(group->layerName, QStringLiteral("named"));
     EXPECT_FALSE(group->isVisible());
-    EXPECT_NE(group->id, folder->id) << "the group has a new id";
+    EXPECT_EQ(group->id, folder->id) << "the group stands for the folder: the folder's records find it";
     EXPECT_EQ(ids(group->children), (std::vector<QString>{f0->id, f1->id}));
     EXPECT_EQ(made->children[1]->id, s->id);
     EXPECT_TRUE(stamped(made, made->id));

@@ -17,6 +17,7 @@
 #include "core/graphic/layer/folder_layer.h"
 #include "core/graphic/layer/text_layer.h"
 #include "graphic_plugin_ffi/graphic_bindings.h"
+#include "platform/pointer_event.h"
 #include "support/layer_fixtures.h"
 #include "support/build_paths.h"
 
@@ -65,6 +66,16 @@ inline std::shared_ptr<TextLayer> text(double x, double y, double w = 80, double
     auto t = std::make_shared<TextLayer>(fx::rectPath(x, y, w, h), fx::fillStyle(0xFF0000FF), QByteArray(), "Aclonica",
                                          64, "Hi");
     return t;
+}
+
+// A mouse event of the select tool at a canvas point.
+inline PointerEvent pointer(PointerPhase phase, QPointF at, int buttons) {
+    PointerEvent p;
+    p.phase = phase;
+    p.kind = PointerDeviceKind::mouse;
+    p.buttons = buttons;
+    p.localPosition = at;
+    return p;
 }
 
 class DispatchTest : public BoardTest {

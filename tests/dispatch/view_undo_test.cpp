@@ -79,14 +79,7 @@ using Row = std::tuple<Command, View>;
 // The last decimal the size field shows in millimetres, in board units at zoom 1.
 const double kFieldDecimal = 0.01 * EventUtils::kBoardSide / SizeUnitExt::value(SizeUnit::mm);
 
-PointerEvent pointer(PointerPhase phase, QPointF at, int buttons) {
-    PointerEvent p;
-    p.phase = phase;
-    p.kind = PointerDeviceKind::mouse;
-    p.buttons = buttons;
-    p.localPosition = at;
-    return p;
-}
+using dfx::pointer;
 
 class ViewScene : public DispatchTest {
 protected:

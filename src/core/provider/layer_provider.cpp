@@ -251,9 +251,8 @@ void LayerProvider::followMove(const LayerList& moved, const QPointF& by) {
     }
     if (nudge.ids.isEmpty()) return;
     if (_nudges.size() >= kNudgeLogBound) {
-        const LayerContainers containers(*this);
         for (const auto* stack : {&undoStack, &redoStack}) {
-            for (const std::shared_ptr<LayerHistory>& record : *stack) record->catchUp(*this, containers);
+            for (const std::shared_ptr<LayerHistory>& record : *stack) record->catchUp(*this);
         }
         dropNudges();
     }
@@ -298,6 +297,8 @@ void LayerProvider::addLayerTransformToHistory(const IdValueMap<QRectF>& originB
     fields.turn = maps.turn;
     fields.originInverse = maps.originInverseMap;
     fields.newInverse = maps.newInverseMap;
+    const LayerList& held = selectProvider->selected;
+    fields.holdsContainers = std::any_of(held.begin(), held.end(), isFolderFamily);
     pushHistory(std::make_shared<TransformHistory>(std::move(fields)));
 }
 

@@ -8,6 +8,7 @@
 #include "core/event/event_translate.h"
 #include "core/graphic/history/anchor_point_history.h"
 #include "core/graphic/history/create_history.h"
+#include "core/graphic/history/transform_history.h"
 #include "core/graphic/layer/feature/nv_anchor_point_overlayer.h"
 #include "core/graphic/layer/feature/nv_cut_pad_material_layer.h"
 #include "core/graphic/layer/feature/nv_multiple_over_layer.h"
@@ -321,6 +322,7 @@ void LayerHandler::onPointerUp(const PointerEvent& event) {
         applyMultipleSelectorLayer(selector, gesture, provider, event);
     LayerList layers = provider.getLayers();
     composeSnapshot(layers, gesture.scalePivot, gesture.turn, gesture.viewSincePress);
+    const std::size_t records = provider.undoStack.size();
     computeSelectorOverLayer();
     gesture.gestureData->pointers.clear();
     gesture.reset();
@@ -338,7 +340,14 @@ void LayerHandler::onPointerUp(const PointerEvent& event) {
     }
     const Matrix4 clamp =
         detectionLimitPaintBound(computeBoundingBox(selector.selected), paintLimit(*board), board->cutMatLayout);
-    if (!clamp.isIdentity()) transformSelectionAndFrame(*board, clamp);
+    if (!clamp.isIdentity()) {
+        transformSelectionAndFrame(*board, clamp);
+        // The push inside the board belongs to the change this release recorded.
+        if (provider.undoStack.size() > records) {
+            if (auto change = std::dynamic_pointer_cast<TransformHistory>(provider.undoStack.back()))
+                change->pushedBy(QPointF(clamp[12], clamp[13]));
+        }
+    }
     if ((!clamp.isIdentity() || scaled) && selector.isSelected()) board->redrawOverLayer(selector.selected);
     repaint();
 }

@@ -21,34 +21,8 @@ bool LayerHistory::isDesignKind(const LayerData* layer) {
 
 bool LayerHistory::isTopLevel(const LayerData& layer) { return layer.ancestorId == layer.id; }
 
-namespace {
-void collectParents(const LayerData& layer, QHash<QString, const LayerData*>& into) {
-    for (const LayerPtr& child : layer.children) {
-        if (!child) continue;
-        into.insert(child->id, &layer);
-        collectParents(*child, into);
-    }
-}
-}  // namespace
-
-QStringList LayerContainers::holding(const QString& id) const {
-    if (!_parents) {
-        _parents.emplace();
-        for (const LayerPtr& l : _provider.layers) {
-            if (l) collectParents(*l, *_parents);
-        }
-    }
-    QStringList out;
-    for (const LayerData* up = _parents->value(id); up; up = _parents->value(up->id)) {
-        if (dynamic_cast<const FolderLayer*>(up)) out.push_back(up->id);
-        // Those above find what is below a layer only through a group.
-        if (!isExactly<GroupLayer>(up)) break;
-    }
-    return out;
-}
-
 void LayerHistory::followView(const LayerProvider& provider) {
-    catchUp(provider, LayerContainers(provider));
+    catchUp(provider);
     const std::optional<BoardView> now = provider.boardView();
     if (!now) return;
     const ViewChange change = ViewChange::between(view, now);
@@ -56,7 +30,7 @@ void LayerHistory::followView(const LayerProvider& provider) {
     view = now;
 }
 
-void LayerHistory::catchUp(const LayerProvider& provider, const LayerContainers& containers) {
+void LayerHistory::catchUp(const LayerProvider& provider) {
     // Nudges are moves, which commute: those of one selection are taken as one, by their sum, so
     // that going back and forth between a few selections costs a pass over what is held for each.
     struct Selection {
@@ -74,7 +48,7 @@ void LayerHistory::catchUp(const LayerProvider& provider, const LayerContainers&
     }
     for (const Selection& s : selections) {
         mapHeld(ViewChange{{}, s.by}, &s.nudge->ids, provider);
-        nudged(*s.nudge, s.by, containers);
+        nudged(*s.nudge, s.by);
     }
 }
 
@@ -106,6 +80,9 @@ void LayerHistory::mapLayersOutOfTree(const LayerList& held, const ViewChange& c
     std::unordered_set<const LayerData*> moved;
     for (const LayerPtr& l : held) {
         if (!l || inTree.contains(l.get()) || carried.contains(l.get()) || !moved.insert(l.get()).second) continue;
+        // No drag holds a layer out of the tree: it moves whole, not as a picture of a drag (a copy
+        // a duplicate left in that mode would leave its children behind).
+        l->fakePaint = false;
         l->transform(m);
     }
 }

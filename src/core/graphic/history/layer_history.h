@@ -48,22 +48,6 @@ struct Nudge {
     }
 };
 
-// Which layers hold a layer of the provider's tree, as findLayerById finds it below them: its
-// folder, and the folders and groups above that through groups only. The tree is walked once, at
-// the first question, for all the records catching up with the same nudges; the tree must keep its
-// shape meanwhile.
-class LayerContainers {
-public:
-    explicit LayerContainers(const LayerProvider& provider) : _provider(provider) {}
-    // Nearest first; none for a top-level layer or one out of the tree.
-    QStringList holding(const QString& id) const;
-
-private:
-    const LayerProvider& _provider;
-    // Each layer's parent, by the layer's id.
-    mutable std::optional<QHash<QString, const LayerData*>> _parents;
-};
-
 class LayerHistory {
 public:
     virtual ~LayerHistory() = default;
@@ -91,8 +75,8 @@ public:
     // Catches up with the nudges logged since, then brings what the record holds from `view` to the
     // provider's view now, and takes that view.
     void followView(const LayerProvider& provider);
-    // Catches up with the nudges logged since, in its own view; `containers` are of the tree now.
-    void catchUp(const LayerProvider& provider, const LayerContainers& containers);
+    // Catches up with the nudges logged since, in its own view.
+    void catchUp(const LayerProvider& provider);
     // The view moved by `change` while the record is still being made (a drag in progress).
     void followChange(const ViewChange& change, const LayerProvider& provider) {
         if (!change.isNone()) mapHeld(change, nullptr, provider);
@@ -107,7 +91,7 @@ protected:
     virtual void mapHeld(const ViewChange& change, Only only, const LayerProvider& provider) {}
     // A nudge moved layers by `by` (in the record's view); those of `nudge.ids` the record holds
     // have moved with it already.
-    virtual void nudged(const Nudge& nudge, const QPointF& by, const LayerContainers& containers) {}
+    virtual void nudged(const Nudge& nudge, const QPointF& by) {}
     // Maps those of `held` that are out of the provider's tree (the tree moved with the view), each
     // once: a layer held with its container moves with the container. A nudge moves none of them:
     // the layers it moves are in the tree.

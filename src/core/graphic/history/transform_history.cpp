@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <tuple>
 #include <typeinfo>
@@ -53,7 +54,8 @@ TransformHistory::TransformHistory(Fields f)
       mirror(f.mirror),
       turn(f.turn),
       originInverse(std::move(f.originInverse)),
-      newInverse(std::move(f.newInverse)) {
+      newInverse(std::move(f.newInverse)),
+      holdsContainers(f.holdsContainers) {
     for (const auto& entry : originBounds) pivots.insert(entry.first, f.rotateBounds.center());
 }
 
@@ -72,26 +74,23 @@ void TransformHistory::mapHeld(const ViewChange& change, Only only, const LayerP
     };
     originText.forEach(mapSize);
     newText.forEach(mapSize);
-    // A nudge moves no nudge; a change of view scales them all.
+    // A nudge moves no nudge nor the push; a change of view scales them all.
     if (!only) {
         for (QPointF& by : innerNudges) by *= change.factor;
+        _push *= change.factor;
     }
 }
 
-void TransformHistory::nudged(const Nudge& nudge, const QPointF& by, const LayerContainers& containers) {
-    // From each layer moved up to the layers holding it: what the nudge moved, not what is held.
-    std::optional<QSet<QString>> held;
-    for (const QString& id : nudge.moved) {
-        for (const QString& container : containers.holding(id)) {
-            if (!held) {
-                held.emplace();
-                held->reserve(qsizetype(originBounds.size()));
-                for (const auto& entry : originBounds) held->insert(entry.first);
-            }
-            // A container moved with the nudge holds it as moved already.
-            if (held->contains(container) && !nudge.ids.contains(container)) innerNudges[id] += by;
-        }
-    }
+void TransformHistory::pushedBy(const QPointF& by) {
+    newBounds.forEach([&](const QString&, QRectF& r) { r.translate(by); });
+    _push += by;
+}
+
+void TransformHistory::nudged(const Nudge& nudge, const QPointF& by) {
+    // Kept for every layer it moved, for whichever held container has it inside when the record
+    // applies: the tree may change shape before then.
+    if (!holdsContainers) return;
+    for (const QString& id : nudge.ids) innerNudges[id] += by;
 }
 
 TransformHistory::Placement TransformHistory::placement(const QString& id, bool undoing) const {
@@ -152,7 +151,12 @@ std::optional<Matrix4> TransformHistory::rotate(LayerData& layer, bool undoing) 
     const double by = turn ? *turn : (b - a) * std::numbers::pi / 180;
     const Matrix4 r = computeRotation(undoing ? -by : by);
     const QPointF* pivot = pivots.find(layer.id);
+    const auto push = [&](const QPointF& d) {
+        if (!d.isNull()) layer.transform(Matrix4::translation(d.x(), d.y()));
+    };
+    if (undoing) push(-_push);
     layer.transform(effectiveTransform(r, pivot ? *pivot : QPointF()));
+    if (!undoing) push(_push);
     // The snapshot's too: a release turns a layer whose two angles differ.
     layer.angle = layer.snapshot.angle = undoing ? a : b;
     return r;
@@ -179,13 +183,24 @@ void TransformHistory::apply(LayerData& layer, bool undoing) {
     const InverseMap& flags = undoing ? originInverse : newInverse;
     if (const auto found = flags.constFind(layer.id); found != flags.constEnd())
         std::tie(layer.inverseX, layer.inverseY) = *found;
-    for (const auto& [id, by] : innerNudges.asKeyValueRange()) {
-        const LayerPtr inner = layer.findLayerById(id);
-        if (!inner || inner.get() == &layer) continue;
-        double x = 0, y = 0;
-        linear.mapPoint(by.x(), by.y(), &x, &y);
-        inner->transform(Matrix4::translation(by.x() - x, by.y() - y));
-    }
+    if (innerNudges.isEmpty()) return;
+    // Each layer inside keeps what the nudges moved it by apart from its container (the layer's
+    // own nudges went into the recorded bounds): down the tree, each takes its own less its
+    // container's, as made rather than turned or scaled.
+    const std::function<void(const LayerData&, const QPointF&)> keep = [&](const LayerData& parent,
+                                                                          const QPointF& parentBy) {
+        for (const LayerPtr& child : parent.children) {
+            if (!child) continue;
+            const QPointF by = innerNudges.value(child->id);
+            if (const QPointF apart = by - parentBy; !apart.isNull()) {
+                double x = 0, y = 0;
+                linear.mapPoint(apart.x(), apart.y(), &x, &y);
+                child->transform(Matrix4::translation(apart.x() - x, apart.y() - y));
+            }
+            keep(*child, by);
+        }
+    };
+    keep(layer, innerNudges.value(layer.id));
 }
 
 std::vector<LayerData*> TransformHistory::relayTexts(const LayerList& layers, bool undoing) const {

@@ -48,6 +48,7 @@ public:
         std::optional<double> turn;
         InverseMap originInverse;
         InverseMap newInverse;
+        bool holdsContainers = false;
     };
 
     explicit TransformHistory(Fields fields);
@@ -87,15 +88,23 @@ public:
     // change that leaves them alone.
     const InverseMap originInverse;
     const InverseMap newInverse;
-    // Nudges made since inside the layers it holds, by the id of the layer nudged: turning or
-    // scaling the layer holding it would turn or scale the nudge too, so each is given back as made.
+    // Whether a layer it holds is a container (a folder or a group), which may hold nudged layers.
+    const bool holdsContainers;
+    // What the nudges made since moved each layer by, by id, kept by a record that holds
+    // containers: turning or scaling a container would turn or scale the nudges made inside it
+    // too, so each is given back as made.
     QHash<QString, QPointF> innerNudges;
+    // The release that made the change then moved the layers by `by` (to keep them inside the
+    // board): the move is part of the change, undone and redone with it.
+    void pushedBy(const QPointF& by);
 
 protected:
     void mapHeld(const ViewChange& change, Only only, const LayerProvider& provider) override;
-    void nudged(const Nudge& nudge, const QPointF& by, const LayerContainers& containers) override;
+    void nudged(const Nudge& nudge, const QPointF& by) override;
 
 private:
+    // What `pushedBy` added after a turn, which uses no bounds; in the record's view.
+    QPointF _push;
     // The recorded bounds of the state a layer leaves and of the one it goes to.
     struct Placement {
         QRectF from;
@@ -105,9 +114,9 @@ private:
     // Mirrors the layer about the centre of its recorded bounds as the change did: a mirror is its
     // own inverse, and it leaves those bounds where they are for the move and scale that follow.
     void flip(LayerData& layer, const QRectF& bounds) const;
-    // Rotates about the recorded pivot by the recorded turn, or else by (to - from) degrees, sets
-    // the angle to `to`, and returns the turn. None without a turn when the two angles are equal
-    // (then the bounds are used).
+    // Rotates about the recorded pivot by the recorded turn, or else by (to - from) degrees, with
+    // the push after it, sets the angle to `to`, and returns the turn. None without a turn when
+    // the two angles are equal (then the bounds are used).
     std::optional<Matrix4> rotate(LayerData& layer, bool undoing);
     // Moves the layer by centre(to) - centre(from), then scales it by to / from about centre(to):
     // what takes the recorded `from` onto `to`, applied to the layer wherever it is. Returns the scale.

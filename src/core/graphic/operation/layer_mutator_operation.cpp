@@ -249,11 +249,16 @@ std::shared_ptr<FolderLayer> LayerMutatorOperation::merge(const LayerList& list,
             folder->addChild(copy ? layer->copyWith(keepIds) : layer);
         } else if (dynamic_cast<const FolderLayer*>(layer.get())) {
             auto group = std::make_shared<GroupLayer>();
+            // The group stands for the folder: the records of the folder find it by id.
+            if (keepIds) group->id = layer->id;
             group->layerHelper = layer->layerHelper;
             group->layerName = layer->layerName;
             group->ancestorId = folder->id;
             const LayerList children = copy ? layer->copyWith(keepIds)->children : layer->children;
             for (const LayerPtr& child : children) group->addChild(child);
+            // The folder left the tree: it holds nothing that a move of it out of the tree could
+            // move twice. The grouping's record fills it again on undo.
+            if (!copy) layer->children.clear();
             folder->addChild(group);
         }
     }
@@ -272,7 +277,6 @@ void LayerMutatorOperation::doUnionGroup() {
                          StringExt::localString(QStringLiteral("SELECT_MULTIPLE_LAYERS_AND_GROUP_THEM_TOGETHER")));
         return;
     }
-    const std::shared_ptr<FolderLayer> group = mergeLayerDataList(layers, true);
     auto record = std::make_shared<UnionGroupHistory>();
     record->handleOriginFolderLayersToMap(provider, true);
 
@@ -291,6 +295,9 @@ void LayerMutatorOperation::doUnionGroup() {
     }
     if (!topLevelIds.isEmpty())
         std::erase_if(provider.layers, [&](const LayerPtr& l) { return topLevelIds.contains(l->id); });
+    // The very layers move into the group, out of their places first: the records made before
+    // hold them, and a nudge of the group must reach what they hold.
+    const std::shared_ptr<FolderLayer> group = mergeLayerDataList(layers, false);
 
     // Directly below the frame; without a frame (nothing selected had bounds) on top of the design.
     const int frame = provider.indexWhere([](const LayerPtr& l) { return dynamic_cast<const NVToolsOverlayer*>(l.get()); });
