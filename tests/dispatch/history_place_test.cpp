@@ -253,6 +253,24 @@ void groupDuplicatedThenViewMoved(HistoryPlaces& t, double factor, QPointF scrol
     t.undo();
 }
 
+// A group duplicated and its copy nudged, then another layer picked (a press ends any drag's
+// picture): the copy's shapes went with the nudges.
+void duplicateNudgedThenOtherPicked(HistoryPlaces& t) {
+    t.group({t.a, t.b});
+    t.record([&] {
+        t.select({t.picked()});
+        t.dispatch(DuplicateLayerEvent());
+    }, "duplicate");
+    t.nudge({t.picked()}, TranslateAction::right, 10, 3);
+    t.board->setFakePaint(false);
+    t.select({t.c});
+    t.expectBare(t.states[t.at], "the copy nudged, another picked");
+    t.undo();
+    t.undo();
+    t.redo();
+    t.redo();
+}
+
 // A child nudged inside a group that a turn record holds, then `between` nudges of other shapes,
 // many more than the nudge log keeps, before the record applies again. `ungroupAfter`: the group
 // is ungrouped after the nudge and that undone; otherwise the turn is undone before the nudge and
@@ -316,6 +334,7 @@ INSTANTIATE_TEST_SUITE_P(
         Sequence{"GroupDuplicatedThenScrolled",
                  [](HistoryPlaces& t) { groupDuplicatedThenViewMoved(t, 1, QPointF(-230, -140)); }},
         Sequence{"GroupDuplicatedThenZoomed", [](HistoryPlaces& t) { groupDuplicatedThenViewMoved(t, 1.25, {}); }},
+        Sequence{"DuplicateNudgedThenOtherPicked", duplicateNudgedThenOtherPicked},
         Sequence{"InnerNudgeThenUngroupedFarBack", [](HistoryPlaces& t) { innerNudgeFarBack(t, true, kFarBack); }},
         Sequence{"InnerNudgeThenUngroupedNearBy", [](HistoryPlaces& t) { innerNudgeFarBack(t, true, 2); }},
         Sequence{"InnerNudgeBeforeARedoneGroupFarBack",
@@ -473,8 +492,6 @@ public:
             record([&] {
                 select({anyTop()});
                 dispatch(DuplicateLayerEvent());
-                // The next press ends the copy's drag picture.
-                board->setFakePaint(false);
             }, "duplicate");
             break;
         case 5:
@@ -537,3 +554,4 @@ TEST_F(RandomHistory, UndoAllGivesTheStartBackAndRedoAllTheEnd) {
 }
 
 }  // namespace
+

@@ -197,7 +197,9 @@ LayerList LayerCommonOperation::doCopyAndPasteLayer(const LayerList& layers) {
         copy->layerHelper.needsPlacement = false;
         copy->setSelected(true);
         provider.addLayer(copy, true, index);
-        copy->fakePaint = true;
+        // No drag is under way: a copy left drawing its picture would take the nudges that follow
+        // into the picture alone, and lose them at the next press.
+        copy->fakePaint = false;
         copies.push_back(copy);
     }
     board->selectProvider->replaceAllLayers(copies);
