@@ -820,6 +820,32 @@ TEST_F(KeyOwnerTest, SpaceLetGoMidDragLeavesTheRestOfTheDragAPan) {
     }
 }
 
+// The hand shows closed while a pan drags, with Space held or the hand tool chosen before, and open
+// over the canvas while no button is down.
+TEST_F(KeyOwnerTest, TheHandShowsClosedWhileAPanDrags) {
+    QWidget* surface = canvas();
+    const QPoint at = surface->rect().topLeft() + QPoint(200, 150), by(-20, -10);
+    const auto shown = [&] { return surface->testAttribute(Qt::WA_SetCursor) ? surface->cursor().shape() : Qt::ArrowCursor; };
+    for (bool space : {true, false}) {
+        SCOPED_TRACE(space ? "Space held" : "the hand tool");
+        Keyboard keyboard(window.get());
+        if (space) {
+            keyboard.down(Qt::Key_Space);
+        } else {
+            setSession(std::make_shared<CanvasDragSession>());
+            QTest::mouseMove(surface, at);
+            EXPECT_EQ(shown(), Qt::OpenHandCursor);
+        }
+        QTest::mousePress(surface, Qt::LeftButton, {}, at);
+        QTest::mouseMove(surface, at + by);
+        EXPECT_EQ(shown(), Qt::ClosedHandCursor);
+        QTest::mouseRelease(surface, Qt::LeftButton, {}, at + by);
+        if (space) keyboard.up(Qt::Key_Space);
+        Keyboard::settle();
+        EXPECT_NE(shown(), Qt::ClosedHandCursor) << "the pan ended";
+    }
+}
+
 // ---- a held key acts once: its repeats go where its press went ----------------------------------
 
 // Counts the presses of one key, repeats included, that reach a widget itself.
