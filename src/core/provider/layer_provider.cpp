@@ -1,13 +1,11 @@
 #include "core/provider/layer_provider.h"
 
 #include <QPromise>
-#include <QScopeGuard>
 #include <algorithm>
 #include <typeinfo>
 
 #include "core/application/application.h"
 #include "core/event/canvas_event.h"
-#include "core/event/dirty_event.h"
 #include "core/event/event_dispatcher.h"
 #include "core/graphic/history/create_history.h"
 #include "core/graphic/history/delete_history.h"
@@ -206,13 +204,6 @@ void LayerProvider::redo() { step(redoStack, undoStack, false); }
 void LayerProvider::step(std::vector<std::shared_ptr<LayerHistory>>& from,
                          std::vector<std::shared_ptr<LayerHistory>>& to, bool undoing) {
     clearOverLayer();
-    // The layer panel follows every step, after whatever the record tells it: its rows (and the
-    // selection let go) anew, and the thumbnails of the layers in the tree once a record applied.
-    bool applied = false;
-    const auto tellPanel = qScopeGuard([&] {
-        if (applied) eventBus().fireNew<LayerTreeDirtyEvent>(getLayers(), LayerTreeOperation::clearCaches);
-        eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeOperation::refresh);
-    });
     if (from.empty()) return;
     std::shared_ptr<LayerHistory> record = from.back();
     from.pop_back();
@@ -232,7 +223,6 @@ void LayerProvider::step(std::vector<std::shared_ptr<LayerHistory>>& from,
         return;
     }
     to.push_back(std::move(record));
-    applied = true;
 }
 
 void LayerProvider::followMove(const LayerList& moved, const QPointF& by) {
