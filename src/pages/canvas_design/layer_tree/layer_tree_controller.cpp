@@ -33,7 +33,7 @@ LayerTreeController::LayerTreeController(QObject* parent) : ScreenController(par
     post = [](const UserInterfaceEvent& e) { EventDispatcher::dispatch(e); };
 }
 
-LayerTreeController::~LayerTreeController() = default;
+LayerTreeController::~LayerTreeController() { stopFollowingTextEdit(); }
 
 void LayerTreeController::onInit() {
     if (SelectProvider* s = selector()) selectorMode = s->mode;
@@ -53,8 +53,7 @@ void LayerTreeController::onInit() {
 
 void LayerTreeController::onClose() {
     subscription.cancel();
-    if (Application* app = Application::instance(); app && _sessionListener) app->removeSessionListener(*_sessionListener);
-    _sessionListener.reset();
+    stopFollowingTextEdit();
     layerFocusNode = nullptr;
 }
 
@@ -243,6 +242,11 @@ void LayerTreeController::followTextEdit() {
             if (!now || !now->currentSessionType<TextEditSession>()) _textUnderEdit.clear();
         },
         Qt::QueuedConnection);
+}
+
+void LayerTreeController::stopFollowingTextEdit() {
+    if (Application* app = Application::instance(); app && _sessionListener) app->removeSessionListener(*_sessionListener);
+    _sessionListener.reset();
 }
 
 bool LayerTreeController::onChangeSelectMode(bool ctrl) {

@@ -142,7 +142,9 @@ private:
     bool _childLayerToFolderDrag(const LayerTreeEntry& d, const LayerTreeEntry& t, bool up);
     bool _groupOrShapeToFolder(const LayerTreeEntry& d, const LayerTreeEntry& t, bool up);
 
+    // The session tells which text is under edit, from onInit until onClose or the end.
     void followTextEdit();
+    void stopFollowingTextEdit();
 
     EventSubscription subscription;
     int _thumbnailRenders = 0;
