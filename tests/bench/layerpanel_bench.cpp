@@ -1,14 +1,18 @@
 // The LAYERS panel over 2,000 shapes in 100 expanded folders: a refresh of the rows with the
 // list's rebuild once the thumbnails are cached, the same with a frame of the panel, and the
-// thumbnails rendered cold (each once per layer id). Run build/tests/bench/bench_layerpanel by hand.
+// thumbnails rendered cold (each once per layer id); and an undo given through the dispatcher with
+// the panel open, until the panel shows it. Run build/tests/bench/bench_layerpanel by hand.
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
 #include "app_board_scene.h"
+#include "core/event/event_dispatcher.h"
+#include "core/event/layer_tool_event.h"
 #include "core/graphic/layer/folder_layer.h"
 #include "core/graphic/layer/shape_layer.h"
+#include "core/graphic/operation/layer_mutator_operation.h"
 #include "pages/canvas_design/layer_tree/layer_tile.h"
 #include "pages/canvas_design/layer_tree/layer_tree_controller.h"
 #include "pages/canvas_design/layer_tree/layer_tree_view.h"
@@ -85,11 +89,28 @@ void BM_ThumbnailsRenderedCold(benchmark::State& state) {
     }
 }
 
+// A shape hidden from its eye (one undo record), then Ctrl+Z's command, until the panel shows it.
+void BM_UndoWithThePanelOpen(benchmark::State& state) {
+    Scene& s = scene();
+    const LayerPtr shape = s.board->layerProvider->getLayers().front()->children.front();
+    for (auto _ : state) {
+        state.PauseTiming();
+        LayerMutatorOperation().doVisibleWithLayer(shape, false);
+        QCoreApplication::sendPostedEvents();
+        state.ResumeTiming();
+        EventDispatcher::dispatch(UndoEvent());
+        QCoreApplication::sendPostedEvents();
+        benchmark::DoNotOptimize(s.view->grab());
+    }
+    state.counters["thumbnail_renders"] = double(s.view->controller()->thumbnailRenderCount());
+}
+
 }  // namespace
 
 BENCHMARK(BM_RefreshAndRebuild)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RefreshRebuildAndPaintThePanel)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ThumbnailsRenderedCold)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_UndoWithThePanelOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,6 +1,7 @@
 // The shared client's headers, its error-to-toast table and the console logger's masking.
 #include <QProcess>
 #include <QTcpSocket>
+#include <QtConcurrent/QtConcurrentRun>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -319,4 +320,34 @@ TEST_F(CloudTest, DevcloudAnswersARequestThatComesOnAConnectionOpenedBeforeOther
         return answer.contains("\r\n\r\n");
     }));
     EXPECT_TRUE(answer.startsWith("HTTP/1.1 200")) << answer.left(40).toStdString();
+}
+
+// A connection opened and left idle (the spare of a burst) never holds up the stand-in's stop,
+// however long it waits for the request of a connection it has taken.
+TEST_F(CloudTest, DevcloudStopsAtOnceWithAnIdleConnectionOpen) {
+    devcloud::Server::Options options;
+    options.requestWaitSeconds = 3600;
+    devcloud::Server idle(options);
+    const int port = idle.start();
+    ASSERT_GT(port, 0);
+    QTcpSocket spare;
+    spare.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+    ASSERT_TRUE(spare.waitForConnected());
+    // A request on a connection opened after it is answered: the server has been to its
+    // connections in the order they came.
+    QTcpSocket other;
+    other.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+    ASSERT_TRUE(other.waitForConnected());
+    other.write("GET /software_v2/device/fonts HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    QByteArray answer;
+    ASSERT_TRUE(testutil::waitUntil([&] {
+        answer += other.readAll();
+        return answer.contains("\r\n\r\n");
+    }));
+    QFuture<void> stopping = QtConcurrent::run([&idle] { idle.stop(); });
+    const bool stopped = testutil::waitUntil([&] { return stopping.isFinished(); });
+    // A worker waiting on the spare lets it go once it closes: the stop then ends.
+    if (!stopped) spare.abort();
+    stopping.waitForFinished();
+    EXPECT_TRUE(stopped) << "the stop waited for the idle connection's request";
 }

@@ -60,6 +60,9 @@ protected:
     void SetUp() override {
         DispatchTest::SetUp();
         LoggerManager::instance().setCacheDir(logDir.path());
+        // What tests before this one logged with no log folder set goes into this one's file first:
+        // this test reads only the lines that come after.
+        logStart = logLines().size();
     }
     void TearDown() override {
         LoggerManager::instance().setCacheDir(QString());
@@ -77,10 +80,11 @@ protected:
         EXPECT_TRUE(testutil::waitUntil([&] { return future.isFinished(); }));
         return future.result();
     }
-    QStringList log() {
+    QStringList logLines() {
         LoggerManager::instance().flush();
         return testutil::linesOf(LoggerManager::instance().currentFile());
     }
+    QStringList log() { return logLines().mid(logStart); }
     // The shapes under the top-level layers not in `before`, depth first.
     std::vector<std::shared_ptr<ShapeLayer>> shapesAddedSince(const QSet<QString>& before) {
         std::vector<std::shared_ptr<ShapeLayer>> out;
@@ -101,6 +105,7 @@ protected:
     }
 
     QTemporaryDir logDir;
+    qsizetype logStart = 0;
 };
 
 TEST_F(ImportLimitsTest, WorkFollowsTheFileAndTooManyLayersAreRefusedBeforeTheyAreBuilt) {

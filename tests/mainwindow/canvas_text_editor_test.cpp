@@ -524,6 +524,12 @@ TEST_P(EditorCloseTest, TheTextToolEndsAndADragMovesTheText) {
     const std::shared_ptr<TextLayer> text = openWithWord();
     ASSERT_TRUE(text);
     ASSERT_TRUE(app->currentSessionType<TextEditSession>());
+    SelectProvider& selector = *Application::currentBoard()->selectProvider;
+    const auto frameDrawn = [] {
+        const LayerList& layers = Application::currentBoard()->layerProvider->layers;
+        return std::any_of(layers.begin(), layers.end(), [](const LayerPtr& l) { return isExactly<NVToolsOverlayer>(l); });
+    };
+    EXPECT_FALSE(frameDrawn()) << "no frame over the open box";
     QPoint at;
     switch (c.by) {
     case CloseBy::layerRow: {
@@ -544,12 +550,14 @@ TEST_P(EditorCloseTest, TheTextToolEndsAndADragMovesTheText) {
     ASSERT_FALSE(editor()->isEditing());
     EXPECT_EQ(text->text, QStringLiteral("Text word"));
     EXPECT_TRUE(app->isSelectSession());
-    SelectProvider& selector = *Application::currentBoard()->selectProvider;
-    const auto frameDrawn = [] {
-        const LayerList& layers = Application::currentBoard()->layerProvider->layers;
-        return std::any_of(layers.begin(), layers.end(), [](const LayerPtr& l) { return isExactly<NVToolsOverlayer>(l); });
-    };
     EXPECT_EQ(frameDrawn(), selector.isSelected()) << "a frame with what is picked, none without";
+    if (c.by == CloseBy::layerRow) {
+        // A click on a row picks its layer: the text's frame, its bar and its row highlighted.
+        EXPECT_EQ(selector.selectedTextLayer(), text);
+        EXPECT_TRUE(frameDrawn());
+        EXPECT_TRUE(shell()->board()->subToolBar());
+        EXPECT_TRUE(text->layerHelper.selected);
+    }
 
     // On the screen: the canvas moves when the text bar comes or goes.
     const auto onScreen = [&] { return text->boundingBox()->translated(QPointF(canvas()->mapToGlobal(QPoint()))); };

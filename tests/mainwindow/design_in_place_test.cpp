@@ -16,6 +16,7 @@
 #include <tuple>
 #include <utility>
 
+#include "core/event/dirty_event.h"
 #include "core/graphic/layer/feature/nv_multiple_over_layer.h"
 #include "core/graphic/layer/feature/nv_tools_overlayer.h"
 #include "core/graphic/layer/shape_layer.h"
@@ -236,6 +237,40 @@ TEST_F(DesignInPlaceFixture, EachBoardShownAgainIsWhereItWas) {
     ASSERT_TRUE(testutil::waitUntil([&] { return Application::currentBoard()->selectProvider->selectedTextLayer() == second; }));
     testutil::drainEvents();
     expectSameSpots(spots(second), secondPicked, "back on the second board");
+}
+
+// A wheel turned sideways over the canvas or the ruler above it moves nothing: the canvas scrolls
+// up and down only, so no pan is told and no layer moves; turned up or down it scrolls.
+TEST_F(DesignInPlaceFixture, AWheelTurnedSidewaysOverTheCanvasOrItsRulerMovesNothing) {
+    buildView();
+    for (int i = 0; i < 2; ++i) {
+        canvas()->repaint();
+        testutil::drainEvents();
+    }
+    int pans = 0;
+    const EventSubscription counting = eventBus().on<CanvasPanZoomDirtyEvent>([&](const auto&) { ++pans; });
+    QWidget* ruler = board()->canvas()->axisX();
+    struct Case {
+        const char* name;
+        QWidget* over;
+        QPoint turn;
+        bool scrolls;
+    };
+    for (const Case& c : {Case{"sideways over the canvas", canvas(), {120, 0}, false},
+                          Case{"sideways over the ruler", ruler, {120, 0}, false},
+                          Case{"down over the ruler", ruler, {0, -120}, true}}) {
+        SCOPED_TRACE(c.name);
+        const QRectF before = *Application::currentBoard()->boardLayerBounds();
+        pans = 0;
+        // Given to the board's frame, which takes what the bars and rulers leave, or to the canvas.
+        QWidget* to = c.over == canvas() ? canvas() : static_cast<QWidget*>(board());
+        const QPointF at = to->mapFromGlobal(c.over->mapToGlobal(QPointF(c.over->rect().center())));
+        QWheelEvent e(at, to->mapToGlobal(at), QPoint(), c.turn, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(to, &e);
+        testutil::drainEvents();
+        EXPECT_EQ(pans > 0, c.scrolls);
+        EXPECT_EQ(*Application::currentBoard()->boardLayerBounds() != before, c.scrolls);
+    }
 }
 
 // A text near the board's top, picked with the view at the board's top: the bar comes over it,
@@ -533,6 +568,18 @@ protected:
     }
     // The cursor the canvas shows now: its own, or the arrow of what lies beneath.
     Qt::CursorShape cursorShown() const { return canvas()->testAttribute(Qt::WA_SetCursor) ? canvas()->cursor().shape() : Qt::ArrowCursor; }
+    // Where the canvas shows pixels of the marquee's colour, on the screen.
+    QRectF accentPainted() const {
+        const QImage image = canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QRect found;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor p = image.pixelColor(x, y);
+                if (std::abs(p.red() - 91) + std::abs(p.green() - 208) + std::abs(p.blue() - 216) < 60)
+                    found |= QRect(x, y, 1, 1);
+            }
+        return onScreen(QRectF(found));
+    }
     void expectNoHandle(const char* when) {
         EXPECT_EQ(app->hoverMode, MouseHoverMode::none) << when;
         EXPECT_EQ(cursorShown(), Qt::ArrowCursor) << when;
@@ -668,6 +715,11 @@ TEST_F(StaleTargetTest, AMarqueeReleasedAfterAViewChangeSelectsFromThePressToThe
         const QPointF pressNow = moved.topLeft() + (from - r.topLeft()) * (moved.width() / r.width());
         ASSERT_FALSE(drawn.intersects(moved)) << "the band drawn before misses the rectangle now";
         ASSERT_FALSE(QRectF(pressNow, to).normalized().intersects(screenBounds(text)));
+        // The band shown is the one the release selects by.
+        const QRectF band = QRectF(pressNow, to).normalized();
+        expectNear(onScreen(Application::currentBoard()->selectProvider->marquee->marqueePath.tightBounds()), band,
+                   "the band the marquee holds");
+        expectNear(accentPainted(), band, "the band painted");
         QTest::mouseRelease(handle(), Qt::LeftButton, {}, inWindow(to));
         testutil::drainEvents();
         EXPECT_EQ(Application::currentBoard()->selectProvider->selected, LayerList{rectangle});

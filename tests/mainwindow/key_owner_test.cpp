@@ -492,6 +492,10 @@ void queueKey(QWindow*, ulong, bool, Qt::Key, Qt::KeyboardModifiers, quint32, co
 }
 void flushQueuedKeys() {}
 #endif
+// A row whose keys come through the window system's queue runs only where the build can queue them.
+#define SKIP_WITHOUT_WINDOW_SYSTEM_QUEUE()                                                         \
+    if (!kWindowSystemQueue)                                                                     \
+    GTEST_SKIP() << "built without Qt's private GUI module: no keys queued as the window system queues them"
 
 // Keys going down and coming up one at a time, to the focused widget of the window (through the
 // window itself when `busy`), each event carrying the modifiers held after it. Past `marked`, every event carries a time stamp, a
@@ -737,6 +741,7 @@ TEST_F(KeyOwnerTest, AHeldSpaceKeepsTheHandToolThroughRepeatsWhosePressComesLate
 // A press with the hand tool pans and picks nothing, nor lets go of what is picked, whether Space
 // held with it chose the tool or the tool was chosen before.
 TEST_F(KeyOwnerTest, AHandToolPressPansAndLeavesTheSelectionAsItWas) {
+    SKIP_WITHOUT_WINDOW_SYSTEM_QUEUE();
     QWidget* surface = canvas();
     const QPoint empty = surface->rect().topLeft() + QPoint(30, 30);
     Keyboard keyboard(window.get(), Repeats::busy, true);
@@ -787,6 +792,7 @@ TEST_F(KeyOwnerTest, AHandToolPressPansAndLeavesTheSelectionAsItWas) {
 // Space let go mid-drag: the drag that began as a pan pans to its end, and its rest neither spans a
 // marquee from the press nor moves what is picked.
 TEST_F(KeyOwnerTest, SpaceLetGoMidDragLeavesTheRestOfTheDragAPan) {
+    SKIP_WITHOUT_WINDOW_SYSTEM_QUEUE();
     QWidget* surface = canvas();
     Keyboard keyboard(window.get(), Repeats::busy, true);
     for (bool picked : {false, true}) {
@@ -980,6 +986,32 @@ TEST_F(KeyOwnerTest, CtrlZRightAfterEnterInAFieldUndoesWhatItCommitted) {
     if (!kWindowSystemQueue) GTEST_SKIP() << kNoQueue;
 }
 
+// The hand shows closed while a pan drags, with Space held or the hand tool chosen before, and open
+// over the canvas while no button is down.
+TEST_F(KeyOwnerTest, TheHandShowsClosedWhileAPanDrags) {
+    QWidget* surface = canvas();
+    const QPoint at = surface->rect().topLeft() + QPoint(200, 150), by(-20, -10);
+    const auto shown = [&] { return surface->testAttribute(Qt::WA_SetCursor) ? surface->cursor().shape() : Qt::ArrowCursor; };
+    for (bool space : {true, false}) {
+        SCOPED_TRACE(space ? "Space held" : "the hand tool");
+        Keyboard keyboard(window.get());
+        if (space) {
+            keyboard.down(Qt::Key_Space);
+        } else {
+            setSession(std::make_shared<CanvasDragSession>());
+            QTest::mouseMove(surface, at);
+            EXPECT_EQ(shown(), Qt::OpenHandCursor);
+        }
+        QTest::mousePress(surface, Qt::LeftButton, {}, at);
+        QTest::mouseMove(surface, at + by);
+        EXPECT_EQ(shown(), Qt::ClosedHandCursor);
+        QTest::mouseRelease(surface, Qt::LeftButton, {}, at + by);
+        if (space) keyboard.up(Qt::Key_Space);
+        Keyboard::settle();
+        EXPECT_NE(shown(), Qt::ClosedHandCursor) << "the pan ended";
+    }
+}
+
 // ---- a held key acts once: its repeats go where its press went ----------------------------------
 
 // Counts the presses of one key, repeats included, that reach a widget itself.
@@ -1067,8 +1099,7 @@ class HeldKeyRowTest : public HeldKeyTest, public ::testing::WithParamInterface<
 
 TEST_P(HeldKeyRowTest, ActsOnceAndItsRepeatsGoWhereItsPressWent) {
     const HeldKeyRow& row = GetParam();
-    if (row.repeats == Repeats::busy && !kWindowSystemQueue)
-        GTEST_SKIP() << "built without Qt's private GUI module: no keys queued as the window system queues them";
+    if (row.repeats == Repeats::busy) SKIP_WITHOUT_WINDOW_SYSTEM_QUEUE();
     Control control;
     ASSERT_NO_FATAL_FAILURE(control = row.focus(*this));
     ASSERT_NE(control.widget, nullptr);
@@ -1357,6 +1388,7 @@ TEST_F(HeldKeyTest, TwoKeysHeldOverlappingActOnceEach) {
 // by the big step once. Ctrl with an arrow is no shortcut: the arrow, which has not acted, takes
 // over once when Ctrl goes first (as T does when R goes), and nothing moves when it goes first.
 TEST_F(HeldKeyTest, AnArrowWithShiftOrCtrlNudgesOnceWhicheverKeyComesUpFirst) {
+    SKIP_WITHOUT_WINDOW_SYSTEM_QUEUE();
     struct Arrow {
         Qt::Key key;
         QPointF step;

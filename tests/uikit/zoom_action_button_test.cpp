@@ -18,7 +18,12 @@ protected:
         p.onReset = [this] { ++resets; };
         return p;
     }
-    void hover(ZoomActionButton& b, const QRect& r) { QTest::mouseMove(&b, r.center()); }
+    // The pointer comes onto the part from off the button: a move to where a test before left the
+    // pointer would be no move.
+    void hover(ZoomActionButton& b, const QRect& r) {
+        QTest::mouseMove(&b, QPoint(-1, -1));
+        QTest::mouseMove(&b, r.center());
+    }
     static QColor blue() { return QColor::fromRgba(ZoomActionButton::kBlue); }
     static QColor grey() { return QColor::fromRgba(ZoomActionButton::kGrey); }
 

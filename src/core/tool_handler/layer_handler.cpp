@@ -123,7 +123,10 @@ void LayerHandler::onPointerDown(const PointerEvent& event) {
     }
     // The hand tool, chosen before or by this press (Space held), pans: its press picks nothing
     // and lets nothing go. What is picked draws as in any drag.
-    if (app->currentSessionType<CanvasDragSession>()) {
+    if (auto* hand = dynamic_cast<CanvasDragSession*>(&app->sessionCategory())) {
+        // The closed hand from the press to the release: the flag its creator gave it went with the
+        // reset of the switch to the tool.
+        hand->dragging = true;
         board->setFakePaint(true);
         return;
     }

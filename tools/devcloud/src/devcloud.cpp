@@ -549,6 +549,7 @@ int Server::start(const std::string& host, int port) {
     auto& s = *_impl->http;
     // One request per connection, so stopping never waits for idle keep-alive connections.
     s.set_keep_alive_max_count(1);
+    s.set_keep_alive_timeout(_options.requestWaitSeconds);
     // Nor for a connection that a client opens and sends nothing on (a burst of parallel requests
     // leaves a spare one): a connection reaches a worker once its request has come.
     s.set_socket_options([](socket_t sock) {

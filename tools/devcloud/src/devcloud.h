@@ -87,6 +87,8 @@ public:
         std::string certFile, keyFile;  // PEM files: serve HTTPS instead of HTTP
         std::string mediaDir = builtMediaDir();  // the tour clips and the intro film
         std::string localeDir = builtLocaleDir();  // the translation files it serves
+        // How long a connection that reached a worker is waited on for its request.
+        int requestWaitSeconds = 5;
     };
 
     Server();

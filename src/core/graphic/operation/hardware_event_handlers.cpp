@@ -34,6 +34,8 @@ void wheel(const MouseWheelEvent& event, const PointerEvent& pointer) {
         repaint();
         return;
     }
+    // The wheel scrolls up and down only: a turn with no vertical part moves nothing.
+    if (dy == 0) return;
     operation.translateCanvasByAxis(Qt::Vertical, pointer.localPosition, -dy / 10);
     eventBus().fireNew<RefreshCustomTextEvent>();
 }

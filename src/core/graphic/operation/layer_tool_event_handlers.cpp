@@ -1,6 +1,7 @@
 // Rows of the tool and creation commands.
 
 #include "core/application/application.h"
+#include "core/event/dirty_event.h"
 #include "core/event/dispatch_table.h"
 #include "core/event/event_dispatcher.h"
 #include "core/event/layer_tool_event.h"
@@ -56,13 +57,23 @@ void downloadSvg(const DownloadSVGRenderCanvasEvent& e, DispatchCall& call) {
     return repaint();
 }
 
+// The layer panel follows every undo and redo, after whatever the record told it: its rows (and the
+// selection the step let go) anew, and the thumbnails of the layers in the tree.
+void tellLayerPanel() {
+    if (PaintingBoard* board = Application::currentBoard())
+        eventBus().fireNew<LayerTreeDirtyEvent>(board->layerProvider->getLayers(), LayerTreeOperation::clearCaches);
+    eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeOperation::refresh);
+}
+
 void undo(const UndoEvent&, DispatchCall&) {
     LayerCommonOperation().layerUndo();
+    tellLayerPanel();
     repaint();
 }
 
 void redo(const RedoEvent&, DispatchCall&) {
     LayerCommonOperation().layerRedo();
+    tellLayerPanel();
     repaint();
 }
 

@@ -9,6 +9,7 @@
 #include "core/event/dirty_event.h"
 #include "core/graphic/history/anchor_point_history.h"
 #include "core/graphic/layer/feature/nv_anchor_point_overlayer.h"
+#include "core/graphic/layer/feature/nv_multiple_over_layer.h"
 #include "core/graphic/layer/feature/nv_tools_overlayer.h"
 #include "core/graphic/layer/feature/nv_cut_pad_material_layer.h"
 #include "core/graphic/layer/feature/nv_painting_board_layer.h"
@@ -70,7 +71,21 @@ void LayerTransformOperation::transformAll(PaintingBoard& board, const Matrix4& 
     // So does what the gesture in progress keeps: its places, the record a node drag is making, the
     // pen's points.
     const ViewChange change = ViewChange::of(m);
+    // A band being drawn spans from the press, which moves with the design, to the pointer, which
+    // stays where it is on the screen: the corner across the press.
+    const std::shared_ptr<NVMultipleOverLayer> band = board.selectProvider ? board.selectProvider->marquee : nullptr;
+    std::optional<QPointF> pointer;
+    if (band && board.gestureProvider) {
+        const QRectF spanned = band->marqueePath.tightBounds();
+        pointer = spanned.topLeft() + spanned.bottomRight() - board.gestureProvider->downPosition;
+    }
     if (board.gestureProvider) board.gestureProvider->followView(change);
+    if (pointer) {
+        Path path;
+        path.addRect(QRectF(board.gestureProvider->downPosition, *pointer).normalized());
+        band->marqueePath = std::move(path);
+        band->targetBounds = band->marqueePath.tightBounds();
+    }
     if (auto nodes = board.selectProvider ? std::dynamic_pointer_cast<NVAnchorPointOverlayer>(board.selectProvider->overlay)
                                           : nullptr;
         nodes && nodes->pendingHistory)

@@ -97,14 +97,15 @@ QRect LayerTile::nameRect() const {
 
 // ---- input
 
-void LayerTile::tap(const QPoint& pos, Qt::KeyboardModifiers modifiers) {
+void LayerTile::tap(const QPoint& pos, Qt::KeyboardModifiers modifiers, const QString& closedEditorOf) {
     const LayerPtr layer = _entry.layerData;
     if (!layer) return;
     if (showsArrow() && arrowRect().contains(pos)) return _controller->toggleExpansion(_entry, _index);
     if (eyeRect().contains(pos)) return _controller->doVisibleHandler(layer);
     // The row under rename takes no press.
     if (_controller->isEditing(layer->id)) return;
-    _controller->doSelectedHandler(layer, modifiers.testFlag(Qt::ControlModifier) ? std::optional<bool>(true) : std::nullopt);
+    _controller->doSelectedHandler(layer, modifiers.testFlag(Qt::ControlModifier) ? std::optional<bool>(true) : std::nullopt,
+                                   !closedEditorOf.isEmpty() && closedEditorOf == layer->id);
 }
 
 void LayerTile::doubleTap(const QPoint& pos) {

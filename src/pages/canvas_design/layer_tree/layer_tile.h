@@ -42,7 +42,8 @@ public:
     QRect eyeRect() const;
 
     // A press and release that did not drag, at a point of the row.
-    void tap(const QPoint& pos, Qt::KeyboardModifiers modifiers);
+    // `closedEditorOf`: the layer whose on-canvas editor the press closed, if any.
+    void tap(const QPoint& pos, Qt::KeyboardModifiers modifiers, const QString& closedEditorOf = {});
     void doubleTap(const QPoint& pos);
 
     QSize sizeHint() const override { return QSize(308, kHeight); }

@@ -19,6 +19,7 @@
 #include "core/graphic/layer/image_layer.h"
 #include "core/graphic/layer/nv_text_layer.h"
 #include "core/graphic/layer/shape_layer.h"
+#include "core/graphic/layer/text_layer.h"
 #include "core/graphic/operation/layer_mutator_operation.h"
 #include "core/painting_board/painting_board.h"
 #include "core/provider/layer_provider.h"
@@ -32,7 +33,7 @@ LayerTreeController::LayerTreeController(QObject* parent) : ScreenController(par
     post = [](const UserInterfaceEvent& e) { EventDispatcher::dispatch(e); };
 }
 
-LayerTreeController::~LayerTreeController() = default;
+LayerTreeController::~LayerTreeController() { stopFollowingTextEdit(); }
 
 void LayerTreeController::onInit() {
     if (SelectProvider* s = selector()) selectorMode = s->mode;
@@ -41,6 +42,7 @@ void LayerTreeController::onInit() {
     LayerProvider::newLayerDataListener() = [](const LayerPtr& layer, std::optional<int> index) {
         if (auto* c = ControllerRegistry::instance().find<LayerTreeController>()) c->handleNewLayerData(layer, index);
     };
+    if (Application* app = Application::instance()) _sessionListener = app->addSessionListener([this] { followTextEdit(); });
     subscription = eventBus().on<DirtyEvent>([this](const std::shared_ptr<const DirtyEvent>& e) {
         if (typeid(*e) == typeid(LayerTreeDirtyEvent)) _handleLayerTreeDirtyEvent(static_cast<const LayerTreeDirtyEvent&>(*e));
     });
@@ -51,6 +53,7 @@ void LayerTreeController::onInit() {
 
 void LayerTreeController::onClose() {
     subscription.cancel();
+    stopFollowingTextEdit();
     layerFocusNode = nullptr;
 }
 
@@ -222,6 +225,30 @@ void LayerTreeController::_handleLayerFold(const LayerTreeEntry& entry) {
 // ---------------------------------------------------------------------------------------------
 // selecting
 
+void LayerTreeController::followTextEdit() {
+    const Application* app = Application::instance();
+    const bool editing = app && app->currentSessionType<TextEditSession>();
+    if (editing) {
+        const SelectProvider* s = selector();
+        const std::shared_ptr<TextLayer> text = s ? s->selectedTextLayer() : nullptr;
+        _textUnderEdit = text ? text->id : QString();
+        return;
+    }
+    // After the press that closed the editor has reached the rows.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const Application* now = Application::instance();
+            if (!now || !now->currentSessionType<TextEditSession>()) _textUnderEdit.clear();
+        },
+        Qt::QueuedConnection);
+}
+
+void LayerTreeController::stopFollowingTextEdit() {
+    if (Application* app = Application::instance(); app && _sessionListener) app->removeSessionListener(*_sessionListener);
+    _sessionListener.reset();
+}
+
 bool LayerTreeController::onChangeSelectMode(bool ctrl) {
     if (ctrl) {
         if (selectorMode == SelectorMode::multiple) return false;
@@ -238,7 +265,7 @@ bool LayerTreeController::onChangeSelectMode(bool ctrl) {
     return true;
 }
 
-void LayerTreeController::doSelectedHandler(const LayerPtr& layer, std::optional<bool> ctrl) {
+void LayerTreeController::doSelectedHandler(const LayerPtr& layer, std::optional<bool> ctrl, bool closedItsEditor) {
     if (!layer) return;
     const Application* app = Application::instance();
     onChangeSelectMode(ctrl.value_or(app && app->isModifierCtrlCmdKey()));
@@ -248,7 +275,7 @@ void LayerTreeController::doSelectedHandler(const LayerPtr& layer, std::optional
     SelectProvider* s = selector();
     if (s) {
         s->mode = selectorMode;
-        bool select = !layer->layerHelper.selected;
+        bool select = closedItsEditor || !layer->layerHelper.selected;
         const auto holdsLayer = [&] {
             return std::any_of(s->selected.begin(), s->selected.end(), [&](const LayerPtr& l) { return l->id == layer->id; });
         };

@@ -79,7 +79,12 @@ public:
 
     // ---- row commands ----
     // `ctrl` is the press's Control state; without it the application's pressed keys decide.
-    void doSelectedHandler(const LayerPtr& layer, std::optional<bool> ctrl = std::nullopt);
+    // `closedItsEditor`: the press closed the on-canvas editor of this layer, which it then picks
+    // rather than lets go.
+    void doSelectedHandler(const LayerPtr& layer, std::optional<bool> ctrl = std::nullopt, bool closedItsEditor = false);
+    // The text whose on-canvas editor is open, as a press on the rows finds it: the editor closes
+    // at any press outside it, before the rows see the press; they are told once it is handled.
+    QString textUnderEdit() const { return _textUnderEdit; }
     void enterChangeNameMode(const LayerPtr& layer);
     void onChangeLayerName(const LayerPtr& layer);
     void doVisibleHandler(const LayerPtr& layer);
@@ -137,6 +142,12 @@ private:
     bool _childLayerToFolderDrag(const LayerTreeEntry& d, const LayerTreeEntry& t, bool up);
     bool _groupOrShapeToFolder(const LayerTreeEntry& d, const LayerTreeEntry& t, bool up);
 
+    // The session tells which text is under edit, from onInit until onClose or the end.
+    void followTextEdit();
+    void stopFollowingTextEdit();
+
     EventSubscription subscription;
     int _thumbnailRenders = 0;
+    std::optional<int> _sessionListener;
+    QString _textUnderEdit;
 };

@@ -328,6 +328,7 @@ bool LayerTreeView::eventFilter(QObject* watched, QEvent* e) {
         auto* me = static_cast<QMouseEvent*>(e);
         _tapPending = me->button() == Qt::LeftButton;
         _pressPos = me->position().toPoint();
+        _pressClosedEditorOf = _controller ? _controller->textUnderEdit() : QString();
         break;  // the list still takes the press
     }
     case QEvent::MouseButtonDblClick: {
@@ -352,8 +353,8 @@ bool LayerTreeView::eventFilter(QObject* watched, QEvent* e) {
         // Let the list finish its release first: the tap may rebuild the rows.
         QMetaObject::invokeMethod(
             this,
-            [this, t = QPointer<LayerTile>(t), local, modifiers] {
-                if (t) t->tap(local, modifiers);
+            [t = QPointer<LayerTile>(t), local, modifiers, closed = _pressClosedEditorOf] {
+                if (t) t->tap(local, modifiers, closed);
             },
             Qt::QueuedConnection);
         break;

@@ -80,4 +80,6 @@ private:
     bool _tapPending = false;
     bool _swallowRelease = false;
     QPoint _pressPos;
+    // The text whose editor was open when the press came (the press closes it).
+    QString _pressClosedEditorOf;
 };

@@ -23,6 +23,7 @@
 #include "core/event/dirty_event.h"
 #include "core/event/event_dispatcher.h"
 #include "core/event/layer_operation_event.h"
+#include "core/graphic/layer/feature/nv_tools_overlayer.h"
 #include "core/graphic/layer/text_layer.h"
 #include "core/graphic/operation/layer_text_operation.h"
 #include "core/painting_board/painting_board.h"
@@ -220,7 +221,8 @@ void CustomTextFieldWidget::open(const RefreshCanvasTextEvent& event) {
     _editorRect = _editingLayer->boundingBox(false).value_or(QRectF());
     _marginScale = _editingLayer->fontSize(_zoomRatio) / kDefaultFontSize;
     rebuild();
-    // The hidden layer leaves the canvas while the box stands in its place.
+    // The hidden layer leaves the canvas while the box stands in its place, and its frame with it.
+    if (board) board->layerProvider->removeWhere([](const LayerPtr& l) { return isExactly<NVToolsOverlayer>(l); });
     eventBus().fireNew<CanvasDirtyEvent>();
 }
 
