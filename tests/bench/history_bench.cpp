@@ -207,17 +207,32 @@ void BM_NudgesOfSingleShapesBehindRecords(benchmark::State& state) {
     }
 }
 
-// A select-tool drag of all the shapes as the canvas hands it over (press inside the frame, five
-// moves, release), then its undo and redo as Ctrl+Z and Ctrl+Shift+Z dispatch them.
+// The select tool as the canvas hands it over: a band that takes all the shapes, then a drag of them
+// (press inside the frame, five moves, release), then its undo and redo as Ctrl+Z and Ctrl+Shift+Z
+// dispatch them.
 void BM_BigSelectionDrag(benchmark::State& state) {
     Scene& s = scene();
     Steps steps{state};
     for (auto _ : state) {
         s.fillGrid(int(state.range(0)));
         LayerHandler& handler = Application::instance()->getLayerHandler();
+        steps.total = 0;
+        // All of them taken by a band from the empty corner.
+        const QPointF corner(50, 50), across(1000, 800);
+        handler.onPointerHover(pointer(PointerPhase::hover, corner));
+        steps.add("band", Scene::ms([&] {
+            handler.onPointerDown(pointer(PointerPhase::down, corner));
+            Scene::deliver();
+            handler.onPointerMove(pointer(PointerPhase::move, across, across - corner));
+            Scene::deliver();
+            handler.onPointerUp(pointer(PointerPhase::up, across));
+        }));
+        if (s.board->selectProvider->selected.size() != s.shapes.size()) {
+            state.SkipWithError("the band did not take them all");
+            break;
+        }
         QPointF at = s.shapes.front()->boundingBox()->center();
         const QPointF by(4, 2);
-        steps.total = 0;
         handler.onPointerHover(pointer(PointerPhase::hover, at));
         steps.add("press", Scene::ms([&] { handler.onPointerDown(pointer(PointerPhase::down, at)); }));
         steps.add("5 moves", Scene::ms([&] {
