@@ -11,18 +11,15 @@ void DeleteHistory::mapHeld(const ViewChange& change, Only only, const LayerProv
 }
 
 void DeleteHistory::undo(LayerProvider& provider) {
-    // One refresh for them all: the panel hears it once they are all back, as it would each of many.
-    bool putBack = false;
     for (const LayerPtr& layer : layers) {
         if (!layer || !isDesignKind(layer)) continue;
         layer->layerHelper.deleted = false;
         provider.deletedIds.remove(layer->id);
         if (isTopLevel(*layer)) {
             provider.addLayer(layer, false);
-            putBack = true;
+            eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeOperation::refresh);
         }
     }
-    if (putBack) eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeOperation::refresh);
 }
 
 void DeleteHistory::redo(LayerProvider& provider) {
