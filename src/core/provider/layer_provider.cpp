@@ -280,13 +280,15 @@ void LayerProvider::catchUpShare() {
     for (const auto* stack : {&undoStack, &redoStack}) {
         for (const std::shared_ptr<LayerHistory>& record : *stack) records.push_back(record.get());
     }
+    // At the bound, all of them; else those furthest behind, as many at each new entry as has each
+    // catch up about once in kCatchUpSpan entries: the nudges of one selection over that span are
+    // still taken as one.
+    _catchUpDue += records.size();
+    std::size_t share = std::min(records.size(), _catchUpDue / kCatchUpSpan);
+    _catchUpDue %= kCatchUpSpan;
+    if (_nudges.size() >= kNudgeLogBound) share = records.size();
     const LayerContainers containers(*this);
     const auto behind = [](const LayerHistory* a, const LayerHistory* b) { return a->nudgesSeen < b->nudgesSeen; };
-    // At the bound, all of them; else the share furthest behind, so that each catches up within
-    // half the bound's new entries.
-    const std::size_t share = _nudges.size() >= kNudgeLogBound
-                                  ? records.size()
-                                  : std::min(records.size(), (records.size() + kNudgeLogBound / 2 - 1) / (kNudgeLogBound / 2));
     std::nth_element(records.begin(), records.begin() + std::ptrdiff_t(share), records.end(), behind);
     for (std::size_t i = 0; i < share; ++i) records[i]->catchUp(*this, containers);
     // The entries every record has seen are needed by none.

@@ -195,6 +195,9 @@ private:
     // Before a new entry of the nudge log: the records furthest behind catch up with it (all of
     // them at the bound), and the entries every record has seen are dropped.
     void catchUpShare();
+    static constexpr std::size_t kCatchUpSpan = kNudgeLogBound * 7 / 8;
+    // Records owed a catch-up, in kCatchUpSpan-ths: the share left over from the entries before.
+    std::size_t _catchUpDue = 0;
     // Empties the nudge log, which no record needs any more.
     void dropNudges();
 
