@@ -2,8 +2,8 @@
 // long history of moves behind it; nudges of different selections behind that history, and the undo
 // of the moves after them; the undo of a delete of 1,000 shapes after a zoom; the longest of 130
 // nudges of single shapes behind 200 records against their median; and the roads of a big
-// selection (a select-tool drag, its undo and redo; a nudge, delete, group, align and colour with
-// their undos) for 2,000, 8,000 and 32,000 shapes side by side, in ms per step. Run
+// selection (the select tool's band, a drag of it, its undo and redo; a nudge, delete, group, align
+// and colour with their undos) for 2,000, 8,000 and 32,000 shapes side by side, in ms per step. Run
 // build/tests/bench/bench_history by hand.
 #include <QApplication>
 #include <QElapsedTimer>
@@ -20,10 +20,10 @@
 #include "core/graphic/history/path_style_history.h"
 #include "core/graphic/layer/shape_layer.h"
 #include "core/graphic/operation/layer_style_operation.h"
-#include "core/tool_handler/layer_handler.h"
 #include "core/graphic/operation/layer_transform_operation.h"
 #include "core/provider/layer_provider.h"
 #include "core/provider/select_provider.h"
+#include "core/tool_handler/layer_handler.h"
 
 namespace {
 
