@@ -1,17 +1,29 @@
 // Undo records on a large design: a nudge of all the selected shapes with no history, and with a
 // long history of moves behind it; nudges of different selections behind that history, and the undo
-// of the moves after them; and the undo of a delete of 1,000 shapes after a zoom. Run
+// of the moves after them; the undo of a delete of 1,000 shapes after a zoom; the longest of 130
+// nudges of single shapes behind 200 records against their median; and the roads of a big
+// selection (the select tool's band, a drag of it, its undo and redo; a nudge, delete, group, align
+// and colour with their undos) for 2,000, 8,000 and 32,000 shapes side by side, in ms per step. Run
 // build/tests/bench/bench_history by hand.
 #include <QApplication>
+#include <QElapsedTimer>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <vector>
 
 #include "app_board_scene.h"
+#include "bench_util.h"
 #include "core/event/event_dispatcher.h"
 #include "core/event/layer_operation_event.h"
+#include "core/event/layer_tool_event.h"
+#include "core/graphic/common/nv_shape.h"
+#include "core/graphic/history/path_style_history.h"
 #include "core/graphic/layer/shape_layer.h"
+#include "core/graphic/operation/layer_style_operation.h"
 #include "core/graphic/operation/layer_transform_operation.h"
 #include "core/provider/layer_provider.h"
 #include "core/provider/select_provider.h"
+#include "core/tool_handler/layer_handler.h"
 
 namespace {
 
@@ -66,6 +78,51 @@ struct Scene : AppBoardScene {
     void zoom(double f) {
         board->gestureProvider->gestureData->transform = Matrix4::scaling(f, f);
         LayerTransformOperation().applyCanvasScaleChange(QPointF(500, 400));
+    }
+    // A fresh board of `n` small squares in rows of 200, all selected by the select tool.
+    void fillGrid(int n) {
+        LayerProvider& provider = *board->layerProvider;
+        provider.clearAllLayersAndHistory();
+        provider.clearOverLayer();
+        shapes.clear();
+        for (int i = 0; i < n; ++i) {
+            Path p;
+            p.addRect(QRectF(100 + (i % 200) * 4, 100 + (i / 200) * 4, 3, 3));
+            auto s = std::make_shared<ShapeLayer>(p, PathStyle{FillStyle::fromColor(Qt::red), std::nullopt});
+            provider.addLayer(s, false);
+            shapes.push_back(s);
+        }
+        paint();
+        selectAll();
+    }
+    void selectAll() {
+        Application::instance()->getLayerHandler().allFolderSelected();
+        deliver();
+    }
+    static void deliver() { QCoreApplication::sendPostedEvents(); }
+    // What `step` took in ms, with the posted events it left delivered, as the window's loop would.
+    template <class F>
+    static double ms(F&& step) {
+        QElapsedTimer t;
+        t.start();
+        step();
+        deliver();
+        return t.nsecsElapsed() / 1e6;
+    }
+};
+
+// The ms of each step of a big selection's road, added up over the iterations.
+struct Steps {
+    benchmark::State& state;
+    double total = 0;
+    void add(const char* name, double ms) {
+        average(state, name, ms);
+        total += ms;
+    }
+    static void average(benchmark::State& state, const char* name, double value) {
+        benchmark::Counter& c = state.counters[name];
+        c.flags = benchmark::Counter::kAvgIterations;
+        c.value += value;
     }
 };
 
@@ -125,8 +182,132 @@ void BM_UndoDeleteAfterZoom(benchmark::State& state) {
     }
 }
 
+// The longest of 130 nudges of one shape each (a new shape every time) behind 200 records of the
+// 1,000 shapes, against their median: the 65th and the 129th reach the log's bound, and every record
+// catches up with the 64 nudges before them.
+void BM_NudgesOfSingleShapesBehindRecords(benchmark::State& state) {
+    Scene& s = scene();
+    const TranslateLayerEvent nudge(Matrix4::translation(1, 0));
+    for (auto _ : state) {
+        s.fill();
+        s.moves(200);
+        std::vector<double> each;
+        for (int i = 0; i < 130; ++i) {
+            s.board->selectProvider->replaceAllLayers({s.shapes[size_t(i * 7 % kShapes)]});
+            each.push_back(Scene::ms([&] { EventDispatcher::dispatch(nudge); }));
+        }
+        double all = 0;
+        for (double ms : each) all += ms;
+        state.SetIterationTime(all / 1e3);
+        std::sort(each.begin(), each.end());
+        const double median = each[each.size() / 2];
+        Steps::average(state, "median", median);
+        Steps::average(state, "longest", each.back());
+        Steps::average(state, "longest/median", each.back() / median);
+    }
+}
+
+// The select tool as the canvas hands it over: a band that takes all the shapes, then a drag of them
+// (press inside the frame, five moves, release), then its undo and redo as Ctrl+Z and Ctrl+Shift+Z
+// dispatch them.
+void BM_BigSelectionDrag(benchmark::State& state) {
+    Scene& s = scene();
+    Steps steps{state};
+    for (auto _ : state) {
+        s.fillGrid(int(state.range(0)));
+        LayerHandler& handler = Application::instance()->getLayerHandler();
+        steps.total = 0;
+        // All of them taken by a band from the empty corner.
+        const QPointF corner(50, 50), across(1000, 800);
+        handler.onPointerHover(pointer(PointerPhase::hover, corner));
+        steps.add("band", Scene::ms([&] {
+            handler.onPointerDown(pointer(PointerPhase::down, corner));
+            Scene::deliver();
+            handler.onPointerMove(pointer(PointerPhase::move, across, across - corner));
+            Scene::deliver();
+            handler.onPointerUp(pointer(PointerPhase::up, across));
+        }));
+        if (s.board->selectProvider->selected.size() != s.shapes.size()) {
+            state.SkipWithError("the band did not take them all");
+            break;
+        }
+        QPointF at = s.shapes.front()->boundingBox()->center();
+        const QPointF by(4, 2);
+        handler.onPointerHover(pointer(PointerPhase::hover, at));
+        steps.add("press", Scene::ms([&] { handler.onPointerDown(pointer(PointerPhase::down, at)); }));
+        steps.add("5 moves", Scene::ms([&] {
+            for (int i = 0; i < 5; ++i) {
+                at += by;
+                handler.onPointerMove(pointer(PointerPhase::move, at, by));
+                Scene::deliver();
+            }
+        }));
+        steps.add("release", Scene::ms([&] { handler.onPointerUp(pointer(PointerPhase::up, at)); }));
+        const QRectF moved = *s.shapes.back()->boundingBox();
+        steps.add("undo", Scene::ms([] { EventDispatcher::dispatch(UndoEvent()); }));
+        if (*s.shapes.back()->boundingBox() == moved) {
+            state.SkipWithError("the drag was not undone");
+            break;
+        }
+        steps.add("redo", Scene::ms([] { EventDispatcher::dispatch(RedoEvent()); }));
+        state.SetIterationTime(steps.total / 1e3);
+    }
+}
+
+// A nudge of all the shapes after a recorded move, their delete and its undo; their grouping and
+// its undo; a left alignment and its undo; a new colour and its undo; each as the command arrives.
+// A step that did not act stops the row.
+void BM_BigSelectionEdits(benchmark::State& state) {
+    Scene& s = scene();
+    Steps steps{state};
+    LayerProvider& provider = *s.board->layerProvider;
+    const std::size_t n = std::size_t(state.range(0));
+    const auto dispatch = [](const UserInterfaceEvent& e) { return Scene::ms([&] { EventDispatcher::dispatch(e); }); };
+    const auto acted = [&](bool done, const char* what) {
+        if (!done) state.SkipWithError(what);
+        return done;
+    };
+    for (auto _ : state) {
+        s.fillGrid(int(n));
+        s.moves(1);
+        steps.total = 0;
+        steps.add("nudge", dispatch(TranslateLayerEvent(Matrix4::translation(1, 0))));
+        steps.add("delete", dispatch(DeleteLayerEvent()));
+        if (!acted(provider.getLayers().empty(), "delete")) break;
+        steps.add("delete undo", dispatch(UndoEvent()));
+        if (!acted(provider.getLayers().size() == n, "delete undo")) break;
+        s.selectAll();
+        steps.add("group", dispatch(GroupEvent(NVLayerOperation::group)));
+        if (!acted(provider.getLayers().size() == 1, "group")) break;
+        steps.add("group undo", dispatch(UndoEvent()));
+        if (!acted(provider.getLayers().size() == n, "group undo")) break;
+        s.selectAll();
+        std::size_t records = provider.undoStack.size();
+        steps.add("align", dispatch(AlignEvent(NVLayerAlignment::left)));
+        if (!acted(provider.undoStack.size() == records + 1, "align")) break;
+        steps.add("align undo", dispatch(UndoEvent()));
+        s.selectAll();
+        // As the tool bar's colour popup does: the styles before, the colour, and one record of both.
+        records = provider.undoStack.size();
+        steps.add("colour", Scene::ms([&] {
+            const auto before = LayerStyleOperation::getSelectLayersColorOrPathStyleHistory(false);
+            EventDispatcher::dispatch(ColorEvent(0xff0000ffu));
+            const auto after = LayerStyleOperation::getSelectLayersColorOrPathStyleHistory(false);
+            provider.pushHistory(std::make_shared<PathStyleHistory>(
+                std::static_pointer_cast<PathStyleHistory>(before)->originStyles,
+                std::static_pointer_cast<PathStyleHistory>(after)->originStyles));
+        }));
+        if (!acted(provider.undoStack.size() == records + 1, "colour")) break;
+        steps.add("colour undo", dispatch(UndoEvent()));
+        state.SetIterationTime(steps.total / 1e3);
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_NudgesOfSingleShapesBehindRecords)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_BigSelectionDrag)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_BigSelectionEdits)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_NudgeBehindRecords)->Arg(0)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
 BENCHMARK(BM_AlternatingNudgesBehindRecords)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_UndoMovesAfterNudges)->Arg(0)->Arg(120)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

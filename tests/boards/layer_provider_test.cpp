@@ -258,6 +258,61 @@ TEST_F(LayerProviderTest, LookupsByIdFindNestedLayersAndTheirSiblingLists) {
     EXPECT_EQ(provider.layers.size(), 2u);
 }
 
+// A lookup finds for each id what getLayerDataById finds, past the few it walks the tree for: the
+// first of a repeated id, members of groups at any depth, nothing inside a folder held by a folder.
+TEST_F(LayerProviderTest, ALookupFindsEachIdAsGetLayerDataByIdDoes) {
+    auto repeated = square(0, 0), again = square(5, 0), inFolderInFolder = square(9, 9);
+    again->id = repeated->id;
+    auto deep = square(1, 1);
+    auto first = fx::container({square(0, 0), fx::container<GroupLayer>({again, fx::container<GroupLayer>({deep})}),
+                                fx::container({inFolderInFolder})});
+    auto group = fx::container<GroupLayer>({square(2, 2), square(3, 3)});
+    for (const LayerPtr& l : LayerList{first, repeated, group}) provider.addLayer(l, false);
+    std::vector<QString> asked{QString(), QStringLiteral("missing")};
+    for (const LayerPtr& l : LayerList{first, repeated, group}) {
+        for (const auto& [id, layer] : l->findMaps().asKeyValueRange()) asked.push_back(id);
+    }
+    asked.push_back(inFolderInFolder->id);
+    ASSERT_EQ(provider.getLayerDataById(repeated->id), again);
+    ASSERT_EQ(provider.getLayerDataById(deep->id), deep);
+
+    const LayerLookup lookup(provider);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const QString& id : asked) EXPECT_EQ(lookup(id), provider.getLayerDataById(id)) << id.toStdString();
+    }
+}
+
+// Many records behind nudges of changing selections: no nudge makes them all catch up at once, the
+// log stays bounded, and each record takes every nudge once, in order.
+TEST_F(LayerProviderTest, ManyRecordsCatchUpAShareAtATimeAndEachTakesEveryNudgeOnce) {
+    auto a = square(0, 0), b = square(50, 0);
+    provider.addLayer(a, false);
+    provider.addLayer(b, false);
+    std::vector<std::shared_ptr<PlaceRecord>> records;
+    for (int i = 0; i < 100; ++i) {
+        records.push_back(std::make_shared<PlaceRecord>(a->id));
+        provider.pushHistory(records.back());
+    }
+    for (int i = 0; i < 30; ++i) provider.undo();
+    QPointF total;
+    for (std::size_t i = 0; i < 5 * LayerProvider::kNudgeLogBound; ++i) {
+        std::vector<std::size_t> seen;
+        for (const auto& r : records) seen.push_back(r->nudgesSeen);
+        const QPointF by(1 + double(i % 3), i % 2 ? -1 : 2);
+        provider.followMove(i % 2 ? LayerList{a} : LayerList{a, b}, by);
+        total += by;
+        std::size_t caughtUp = 0;
+        for (std::size_t k = 0; k < records.size(); ++k) {
+            caughtUp += records[k]->nudgesSeen != seen[k];
+            ASSERT_LE(provider.nudgeCount() - records[k]->nudgesSeen, LayerProvider::kNudgeLogBound) << i;
+        }
+        ASSERT_LT(caughtUp, records.size() / 4) << "after nudge " << i;
+    }
+    for (int i = 0; i < 30; ++i) provider.redo();
+    for (int i = 0; i < 100; ++i) provider.undo();
+    for (const auto& r : records) EXPECT_EQ(r->place, total);
+}
+
 TEST_F(LayerProviderTest, ClearingKeepsMatLayersAndTheFrameOnly) {
     auto mat = std::make_shared<NVCutPadLayer>();
     auto frame = bfx::frame(QRectF(0, 0, 10, 10));

@@ -169,6 +169,18 @@ LayerPtr LayerProvider::getLayerDataById(const QString& id) const {
     return nullptr;
 }
 
+LayerPtr LayerLookup::operator()(const QString& id) const {
+    if (!_index && _walks < kWalks) {
+        ++_walks;
+        return _provider.getLayerDataById(id);
+    }
+    if (!_index) {
+        _index.emplace();
+        for (const LayerPtr& l : _provider.layers) l->indexLayersById(*_index);
+    }
+    return id.isEmpty() ? nullptr : _index->value(id);
+}
+
 int LayerProvider::indexWhere(const LayerTest& test) const {
     for (int i = 0; i < int(layers.size()); ++i) {
         if (test(layers[size_t(i)])) return i;
@@ -250,12 +262,7 @@ void LayerProvider::followMove(const LayerList& moved, const QPointF& by) {
         collect(l);
     }
     if (nudge.ids.isEmpty()) return;
-    if (_nudges.size() >= kNudgeLogBound) {
-        for (const auto* stack : {&undoStack, &redoStack}) {
-            for (const std::shared_ptr<LayerHistory>& record : *stack) record->catchUp(*this);
-        }
-        dropNudges();
-    }
+    catchUpShare();
     for (auto logged = _nudges.rbegin(); logged != _nudges.rend(); ++logged) {
         if (!logged->sameLayers(nudge)) continue;
         nudge.ids = logged->ids;
@@ -264,6 +271,31 @@ void LayerProvider::followMove(const LayerList& moved, const QPointF& by) {
     }
     _nudges.push_back(std::move(nudge));
     _lastNudged = moved;
+}
+
+void LayerProvider::catchUpShare() {
+    if (_nudges.empty()) return;
+    std::vector<LayerHistory*> records;
+    records.reserve(undoStack.size() + redoStack.size());
+    for (const auto* stack : {&undoStack, &redoStack}) {
+        for (const std::shared_ptr<LayerHistory>& record : *stack) records.push_back(record.get());
+    }
+    // At the bound, all of them; else those furthest behind, as many at each new entry as has each
+    // catch up about once in kCatchUpSpan entries: the nudges of one selection over that span are
+    // still taken as one.
+    _catchUpDue += records.size();
+    std::size_t share = std::min(records.size(), _catchUpDue / kCatchUpSpan);
+    _catchUpDue %= kCatchUpSpan;
+    if (_nudges.size() >= kNudgeLogBound) share = records.size();
+    const auto behind = [](const LayerHistory* a, const LayerHistory* b) { return a->nudgesSeen < b->nudgesSeen; };
+    std::nth_element(records.begin(), records.begin() + std::ptrdiff_t(share), records.end(), behind);
+    for (std::size_t i = 0; i < share; ++i) records[i]->catchUp(*this);
+    // The entries every record has seen are needed by none.
+    std::size_t seen = nudgeCount();
+    for (const LayerHistory* record : records) seen = std::min(seen, record->nudgesSeen);
+    const std::size_t drop = seen - _nudgeBase;
+    _nudges.erase(_nudges.begin(), _nudges.begin() + std::ptrdiff_t(drop));
+    _nudgeBase = seen;
 }
 
 void LayerProvider::dropNudges() {

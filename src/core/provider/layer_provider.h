@@ -98,6 +98,7 @@ public:
     // ---- reading ----
     // The design layers top first, without feature layers; a new list.
     LayerList getLayers() const;
+    // LayerLookup finds the same for many ids at once.
     virtual LayerPtr getLayerDataById(const QString& id) const;
     // A lazy view of the live list.
     template <class F>
@@ -124,7 +125,9 @@ public:
     // repeats add to one entry, whatever the history.
     void followMove(const LayerList& moved, const QPointF& by);
     // How many nudges the log keeps: past that, every record catches up with them and the log is
-    // cleared. Each entry holds the ids of all it moved, and a record catches up with each.
+    // cleared. Each entry holds the ids of all it moved, and a record catches up with each. The
+    // records catch up a share at each new entry, so that the log seldom reaches its bound and no
+    // nudge waits for them all.
     static constexpr std::size_t kNudgeLogBound = 64;
     // The nudges logged since the first record, counted from the provider's start.
     std::size_t nudgeCount() const { return _nudgeBase + _nudges.size(); }
@@ -189,6 +192,12 @@ protected:
     std::unique_ptr<QObject> _guard;
 
 private:
+    // Before a new entry of the nudge log: the records furthest behind catch up with it (all of
+    // them at the bound), and the entries every record has seen are dropped.
+    void catchUpShare();
+    static constexpr std::size_t kCatchUpSpan = kNudgeLogBound * 7 / 8;
+    // Records owed a catch-up, in kCatchUpSpan-ths: the share left over from the entries before.
+    std::size_t _catchUpDue = 0;
     // Empties the nudge log, which no record needs any more.
     void dropNudges();
 
@@ -197,6 +206,21 @@ private:
     // The layers the last nudge moved while it may take the next one's move (no record pushed or
     // applied since); empty otherwise.
     LayerList _lastNudged;
+};
+
+// Finds layers by id as the provider's getLayerDataById does, for the many ids of one step while the
+// tree keeps its shape: past a few lookups the tree is walked once into an index, not once per id.
+class LayerLookup {
+public:
+    explicit LayerLookup(const LayerProvider& provider) : _provider(provider) {}
+    LayerPtr operator()(const QString& id) const;
+
+private:
+    // Lookups by walking the tree before the index is built: a record of a few layers walks no more.
+    static constexpr int kWalks = 4;
+    const LayerProvider& _provider;
+    mutable int _walks = 0;
+    mutable std::optional<QHash<QString, LayerPtr>> _index;
 };
 
 // The layer store of the output board: additions are never recorded nor shown in the layer tree.

@@ -49,9 +49,13 @@ void SelectProvider::addLayer(const LayerPtr& layer) {
 }
 
 void SelectProvider::_insert(const LayerPtr& layer) {
+    _mark(layer);
+    if (std::find(selected.begin(), selected.end(), layer) == selected.end()) selected.push_back(layer);
+}
+
+void SelectProvider::_mark(const LayerPtr& layer) const {
     const bool highlight = target == SelectorTarget::path && isShapeFamily(layer.get());
     layer->setSelected(true, highlight ? std::optional<QPen>(kDefaultHightLightStroke()) : std::nullopt);
-    if (std::find(selected.begin(), selected.end(), layer) == selected.end()) selected.push_back(layer);
 }
 
 void SelectProvider::_normalize() {
@@ -87,8 +91,15 @@ void SelectProvider::replaceAllLayers(const LayerList& layers) {
         }
         return;
     }
+    // Each once, in order: a set of those taken, not a search of the selection per layer.
+    QSet<const LayerData*> taken;
     for (const LayerPtr& l : layers) {
-        if (l) _insert(l);
+        if (!l) continue;
+        _mark(l);
+        if (!taken.contains(l.get())) {
+            taken.insert(l.get());
+            selected.push_back(l);
+        }
     }
     _normalize();
 }

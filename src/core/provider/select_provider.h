@@ -82,6 +82,8 @@ private:
     static std::optional<QColor> _getSelectColor(const LayerPtr& layer);
     // Marks `layer` selected and appends it unless it is there already.
     void _insert(const LayerPtr& layer);
+    // Marks the layer selected (highlighted when paths are the target).
+    void _mark(const LayerPtr& layer) const;
     // Drops members whose container is selected too, then orders by paint index.
     void _normalize();
 };

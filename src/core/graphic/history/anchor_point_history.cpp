@@ -12,17 +12,18 @@ void AnchorPointHistory::redo(LayerProvider& provider) { apply(provider, newPath
 
 void AnchorPointHistory::mapHeld(const ViewChange& change, Only only, const LayerProvider&) {
     const Matrix4 m = change.matrix();
-    const auto map = [&](const QString& id, std::optional<Path>& path) {
-        if (path && takes(only, id)) path->transform(m);
+    const auto map = [&](const QString&, std::optional<Path>& path) {
+        if (path) path->transform(m);
     };
-    originPaths.forEach(map);
-    newPaths.forEach(map);
+    originPaths.forEachOf(only, map);
+    newPaths.forEachOf(only, map);
 }
 
 void AnchorPointHistory::apply(LayerProvider& provider, const PathMap& paths) {
+    const LayerLookup find(provider);
     LayerList changed;
     for (const auto& [id, path] : paths) {
-        const LayerPtr layer = provider.getLayerDataById(id);
+        const LayerPtr layer = find(id);
         auto shape = std::dynamic_pointer_cast<ShapeLayer>(layer);
         if (!shape || !path) continue;
         shape->path = *path;

@@ -9,9 +9,10 @@ void ColorHistory::undo(LayerProvider& provider) { apply(provider, originColors)
 void ColorHistory::redo(LayerProvider& provider) { apply(provider, newColors); }
 
 void ColorHistory::apply(LayerProvider& provider, const ColorMap& colors) {
+    const LayerLookup find(provider);
     LayerList changed;
     for (const auto& [id, color] : colors) {
-        const LayerPtr layer = provider.getLayerDataById(id);
+        const LayerPtr layer = find(id);
         if (!layer) continue;
         changed.push_back(layer);
         layer->setPathStyleColor(color, false);

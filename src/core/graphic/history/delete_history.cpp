@@ -1,5 +1,7 @@
 #include "core/graphic/history/delete_history.h"
 
+#include <QSet>
+
 #include "core/event/dirty_event.h"
 #include "core/graphic/layer/layer_data.h"
 #include "core/provider/layer_provider.h"
@@ -21,15 +23,15 @@ void DeleteHistory::undo(LayerProvider& provider) {
 }
 
 void DeleteHistory::redo(LayerProvider& provider) {
+    // The top-level ones leave the list in one pass.
+    QSet<QString> topLevelIds;
     for (const LayerPtr& layer : layers) {
         if (!layer || !isDesignKind(layer)) continue;
         layer->layerHelper.deleted = true;
         provider.deletedIds.insert(layer->id);
-        if (isTopLevel(*layer)) {
-            const QString id = layer->id;
-            provider.removeWhere([&](const LayerPtr& l) { return l->id == id; });
-        }
+        if (isTopLevel(*layer)) topLevelIds.insert(layer->id);
         eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeDirtyEvent::LayerList{layer},
                                                 LayerTreeOperation::deleteSingle);
     }
+    if (!topLevelIds.isEmpty()) provider.removeWhere([&](const LayerPtr& l) { return topLevelIds.contains(l->id); });
 }

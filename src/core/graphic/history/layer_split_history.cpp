@@ -14,10 +14,11 @@ LayerList findAll(const LayerProvider& provider, const QStringList& ids) {
     for (const LayerPtr& l : provider.layers) {
         if (!topLevel.contains(l->id)) topLevel.insert(l->id, l);
     }
+    const LayerLookup find(provider);
     LayerList found;
     for (const QString& id : ids) {
         LayerPtr l = topLevel.value(id);
-        if (!l) l = provider.getLayerDataById(id);
+        if (!l) l = find(id);
         if (l) found.push_back(l);
     }
     return found;

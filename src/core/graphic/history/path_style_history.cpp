@@ -9,9 +9,10 @@ void PathStyleHistory::undo(LayerProvider& provider) { apply(provider, originSty
 void PathStyleHistory::redo(LayerProvider& provider) { apply(provider, newStyles); }
 
 void PathStyleHistory::apply(LayerProvider& provider, const StyleMap& styles) {
+    const LayerLookup find(provider);
     LayerList changed;
     for (const auto& [id, style] : styles) {
-        const LayerPtr layer = provider.getLayerDataById(id);
+        const LayerPtr layer = find(id);
         auto shape = std::dynamic_pointer_cast<ShapeLayer>(layer);
         if (!shape) continue;
         changed.push_back(layer);

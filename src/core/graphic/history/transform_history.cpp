@@ -36,8 +36,8 @@ bool isTextKind(const LayerData& l) {
 double finiteRatio(double v) { return std::isfinite(v) ? v : 1.0; }
 
 bool allPresent(const LayerProvider& provider, const TransformHistory::BoundsMap& ids) {
-    return std::all_of(ids.begin(), ids.end(),
-                       [&](const auto& entry) { return provider.getLayerDataById(entry.first) != nullptr; });
+    const LayerLookup find(provider);
+    return std::all_of(ids.begin(), ids.end(), [&](const auto& entry) { return find(entry.first) != nullptr; });
 }
 
 }  // namespace
@@ -60,20 +60,14 @@ TransformHistory::TransformHistory(Fields f)
 }
 
 void TransformHistory::mapHeld(const ViewChange& change, Only only, const LayerProvider&) {
-    const auto mapRect = [&](const QString& id, QRectF& r) {
-        if (takes(only, id)) r = change.map(r);
-    };
-    originBounds.forEach(mapRect);
-    newBounds.forEach(mapRect);
-    pivots.forEach([&](const QString& id, QPointF& p) {
-        if (takes(only, id)) p = change.map(p);
-    });
+    const auto mapRect = [&](const QString&, QRectF& r) { r = change.map(r); };
+    originBounds.forEachOf(only, mapRect);
+    newBounds.forEachOf(only, mapRect);
+    pivots.forEachOf(only, [&](const QString&, QPointF& p) { p = change.map(p); });
     // A text's size is in view units.
-    const auto mapSize = [&](const QString& id, TextSizeSpacing& t) {
-        if (takes(only, id)) t.viewFontSize *= change.factor;
-    };
-    originText.forEach(mapSize);
-    newText.forEach(mapSize);
+    const auto mapSize = [&](const QString&, TextSizeSpacing& t) { t.viewFontSize *= change.factor; };
+    originText.forEachOf(only, mapSize);
+    newText.forEachOf(only, mapSize);
     // A nudge moves no nudge nor the push; a change of view scales them all.
     if (!only) {
         for (QPointF& by : innerNudges) by *= change.factor;
@@ -101,10 +95,11 @@ TransformHistory::Placement TransformHistory::placement(const QString& id, bool 
 }
 
 LayerList TransformHistory::resolve(const LayerProvider& provider, const BoundsMap& ids, const char* failure) const {
+    const LayerLookup find(provider);
     LayerList found;
     found.reserve(ids.size());
     for (const auto& entry : ids) {
-        LayerPtr layer = provider.getLayerDataById(entry.first);
+        LayerPtr layer = find(entry.first);
         if (!layer) {
             Log::d(kTransformHistoryTag, QString::fromLatin1(failure));
             return {};

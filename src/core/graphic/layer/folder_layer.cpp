@@ -167,6 +167,14 @@ LayerPtr FolderLayer::findLayerById(const QString& layerId) {
     return nullptr;
 }
 
+void FolderLayer::indexLayersById(QHash<QString, LayerPtr>& into) {
+    LayerData::indexLayersById(into);
+    for (const LayerPtr& child : children) {
+        if (!into.contains(child->id)) into.insert(child->id, child);
+        if (GroupLayer* g = asGroup(child)) g->indexLayersById(into);
+    }
+}
+
 QHash<QString, LayerPtr> FolderLayer::findMaps() {
     QHash<QString, LayerPtr> m;
     m.insert(id, shared_from_this());

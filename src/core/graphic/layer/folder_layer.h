@@ -27,6 +27,7 @@ public:
     LayerPtr copyWith(bool reserveId = false) const override;
     std::optional<QString> toSvgString(const LayerSvgOptions& options = {}) const override;
     LayerPtr findLayerById(const QString& id) override;
+    void indexLayersById(QHash<QString, LayerPtr>& into) override;
     QHash<QString, LayerPtr> findMaps() override;
     void setVisible(bool visible) override;
     void setSelected(bool selected, const std::optional<QPen>& selectedStroke = std::nullopt) override;

@@ -123,6 +123,10 @@ LayerPtr LayerData::findLayerById(const QString& layerId) {
     return nullptr;
 }
 
+void LayerData::indexLayersById(QHash<QString, LayerPtr>& into) {
+    if (!into.contains(id)) into.insert(id, shared_from_this());
+}
+
 QHash<QString, LayerPtr> LayerData::findMaps() {
     QHash<QString, LayerPtr> m;
     m.insert(id, shared_from_this());

@@ -189,6 +189,9 @@ public:
     virtual std::optional<QString> toSvgString(const LayerSvgOptions& options = {}) const = 0;
     virtual void updateProperties(const std::optional<Matrix4>& transform = std::nullopt);
     virtual LayerPtr findLayerById(const QString& id);
+    // Enters this layer and every one findLayerById finds below it, in the order it meets them; an
+    // id entered already keeps its layer, as the first met is the one findLayerById answers.
+    virtual void indexLayersById(QHash<QString, LayerPtr>& into);
     virtual QHash<QString, LayerPtr> findMaps();
     virtual void setVisible(bool visible) { layerHelper.visible = visible; }
     virtual void setSelected(bool selected, const std::optional<QPen>& selectedStroke = std::nullopt);

@@ -69,18 +69,20 @@ void LayerMutatorOperation::doDeleteLayer(const LayerList& layers) {
     if (!board) return;
     LayerProvider& provider = *board->layerProvider;
     LayerList deleted;
+    // The top-level ones leave the list in one pass, with the frame and the node overlay.
+    QSet<QString> topLevelIds;
     for (const LayerPtr& layer : layers) {
         if (!layer) continue;
-        if (isTopLevel(*layer)) {
-            const QString id = layer->id;
-            provider.removeWhere([&](const LayerPtr& l) {
-                return l->id == id || dynamic_cast<const NVToolsOverlayer*>(l.get()) ||
-                       dynamic_cast<const NVAnchorPointOverlayer*>(l.get());
-            });
-        }
+        if (isTopLevel(*layer)) topLevelIds.insert(layer->id);
         layer->layerHelper.deleted = true;
         provider.deletedIds.insert(layer->id);
         deleted.push_back(layer);
+    }
+    if (!topLevelIds.isEmpty()) {
+        provider.removeWhere([&](const LayerPtr& l) {
+            return topLevelIds.contains(l->id) || dynamic_cast<const NVToolsOverlayer*>(l.get()) ||
+                   dynamic_cast<const NVAnchorPointOverlayer*>(l.get());
+        });
     }
     if (!deleted.empty()) provider.pushHistory(std::make_shared<DeleteHistory>(deleted));
     Application* app = Application::instance();
