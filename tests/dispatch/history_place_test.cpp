@@ -152,6 +152,12 @@ public:
             dispatch(GroupEvent(NVLayerOperation::group));
         }, "group");
     }
+    void duplicate(const LayerPtr& layer) {
+        record([&] {
+            select({layer});
+            dispatch(DuplicateLayerEvent());
+        }, "duplicate");
+    }
     void ungroup(const LayerPtr& folder) {
         record([&] {
             select({folder});
@@ -206,10 +212,7 @@ TEST_P(Sequences, EachUndoAndRedoGivesEveryShapeItsPlaceAndEveryIdStandsOnce) {
 // A copy grouped with another shape, the group nudged: the copy the duplicate's redo puts back is
 // the one the nudges moved.
 void duplicateGroupedAndNudged(HistoryPlaces& t, int nudges) {
-    t.record([&] {
-        t.select({t.a});
-        t.dispatch(DuplicateLayerEvent());
-    }, "duplicate");
+    t.duplicate(t.a);
     const LayerPtr copy = t.picked();
     t.group({copy, t.b});
     t.nudge({t.picked()}, TranslateAction::right, 1, nudges);
@@ -239,10 +242,7 @@ void heightThenOuterGroupNudged(HistoryPlaces& t) {
 // A group duplicated, both undone, the view moved, both redone.
 void groupDuplicatedThenViewMoved(HistoryPlaces& t, double factor, QPointF scroll) {
     t.group({t.a, t.b});
-    t.record([&] {
-        t.select({t.picked()});
-        t.dispatch(DuplicateLayerEvent());
-    }, "duplicate");
+    t.duplicate(t.picked());
     t.undo();
     t.undo();
     t.view(factor, scroll);
@@ -257,10 +257,7 @@ void groupDuplicatedThenViewMoved(HistoryPlaces& t, double factor, QPointF scrol
 // picture): the copy's shapes went with the nudges.
 void duplicateNudgedThenOtherPicked(HistoryPlaces& t) {
     t.group({t.a, t.b});
-    t.record([&] {
-        t.select({t.picked()});
-        t.dispatch(DuplicateLayerEvent());
-    }, "duplicate");
+    t.duplicate(t.picked());
     t.nudge({t.picked()}, TranslateAction::right, 10, 3);
     t.board->setFakePaint(false);
     t.select({t.c});
