@@ -354,11 +354,10 @@ void LayerProvider::clearOverLayer() {
 }
 
 void LayerProvider::clearAllLayersAndHistory() {
-    const LayerList copy = layers;
-    for (const LayerPtr& l : copy) {
-        if (dynamic_cast<const NVCutPadLayer*>(l.get()) || dynamic_cast<const NVToolsOverlayer*>(l.get())) continue;
-        removeLayerById(l->id);
-    }
+    // One pass: a design of tens of thousands of layers goes at once.
+    std::erase_if(layers, [](const LayerPtr& l) {
+        return !dynamic_cast<const NVCutPadLayer*>(l.get()) && !dynamic_cast<const NVToolsOverlayer*>(l.get());
+    });
     if (selectProvider && selectProvider->isSelected()) selectProvider->replaceAllLayers({});
     layerMap.clear();
     deletedIds.clear();
