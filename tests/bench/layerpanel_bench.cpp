@@ -1,18 +1,25 @@
 // The LAYERS panel over 2,000 shapes in 100 expanded folders: a refresh of the rows with the
 // list's rebuild once the thumbnails are cached, the same with a frame of the panel, and the
-// thumbnails rendered cold (each once per layer id); and an undo given through the dispatcher with
-// the panel open, until the panel shows it. Run build/tests/bench/bench_layerpanel by hand.
+// thumbnails rendered cold (each once per layer id); an undo given through the dispatcher with the
+// panel open, until the panel shows it; and with the panel open, the delete of N selected shapes
+// and its undo, and the grouping of the N shapes of a folder and its undo (each row leaves the
+// board holding its own shapes). Run build/tests/bench/bench_layerpanel by hand.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
 #include "app_board_scene.h"
 #include "core/event/event_dispatcher.h"
+#include "core/event/layer_operation_event.h"
 #include "core/event/layer_tool_event.h"
+#include "core/graphic/common/nv_shape.h"
 #include "core/graphic/layer/folder_layer.h"
 #include "core/graphic/layer/shape_layer.h"
 #include "core/graphic/operation/layer_mutator_operation.h"
+#include "core/provider/layer_provider.h"
+#include "core/provider/select_provider.h"
 #include "pages/canvas_design/layer_tree/layer_tile.h"
 #include "pages/canvas_design/layer_tree/layer_tree_controller.h"
 #include "pages/canvas_design/layer_tree/layer_tree_view.h"
@@ -105,12 +112,106 @@ void BM_UndoWithThePanelOpen(benchmark::State& state) {
     state.counters["thumbnail_renders"] = double(s.view->controller()->thumbnailRenderCount());
 }
 
+// N small squares, at the top level or in one expanded folder, all selected, the panel showing
+// them. Answers the layers selected.
+LayerList fillSquares(Scene& s, int n, bool inFolder) {
+    LayerProvider& provider = *s.board->layerProvider;
+    provider.clearAllLayersAndHistory();
+    provider.clearOverLayer();
+    LayerList squares;
+    for (int i = 0; i < n; ++i) {
+        Path p;
+        p.addRect(QRectF(100 + (i % 200) * 4, 100 + (i / 200) * 4, 3, 3));
+        squares.push_back(std::make_shared<ShapeLayer>(p, PathStyle{FillStyle::fromColor(Qt::red), std::nullopt}));
+    }
+    if (inFolder) {
+        auto folder = std::make_shared<FolderLayer>();
+        folder->layerHelper.expanded = true;
+        for (const LayerPtr& l : squares) folder->addChild(l);
+        folder->updateLayerAncestorId(folder->id);
+        provider.addLayer(folder, false);
+    } else {
+        for (const LayerPtr& l : squares) provider.addLayer(l, false);
+    }
+    SelectProvider& selector = *s.board->selectProvider;
+    selector.mode = SelectorMode::multiple;
+    selector.replaceAllLayers(squares);
+    QCoreApplication::sendPostedEvents();
+    s.view->controller()->refreshLayerTreeData();
+    s.paint();
+    return squares;
+}
+
+// The ms a command takes through the dispatcher until the panel has shown what it did.
+double commandUntilShown(Scene& s, const UserInterfaceEvent& e) {
+    QElapsedTimer t;
+    t.start();
+    EventDispatcher::dispatch(e);
+    QCoreApplication::sendPostedEvents();
+    benchmark::DoNotOptimize(s.view->grab());
+    return t.nsecsElapsed() / 1e6;
+}
+
+void average(benchmark::State& state, const char* name, double ms) {
+    benchmark::Counter& c = state.counters[name];
+    c.flags = benchmark::Counter::kAvgIterations;
+    c.value += ms;
+}
+
+// Each step stops the row when it did not act.
+void BM_DeleteAndItsUndoWithThePanelOpen(benchmark::State& state) {
+    Scene& s = scene();
+    const std::size_t n = std::size_t(state.range(0));
+    LayerTreeController& panel = *s.view->controller();
+    for (auto _ : state) {
+        fillSquares(s, int(n), false);
+        const double deleted = commandUntilShown(s, DeleteLayerEvent());
+        if (!s.board->layerProvider->getLayers().empty() || !panel.entries.empty()) {
+            state.SkipWithError("the delete did not act");
+            break;
+        }
+        const double undone = commandUntilShown(s, UndoEvent());
+        if (s.board->layerProvider->getLayers().size() != n || panel.entries.size() != n) {
+            state.SkipWithError("the undo did not act");
+            break;
+        }
+        average(state, "delete", deleted);
+        average(state, "delete undo", undone);
+        state.SetIterationTime((deleted + undone) / 1e3);
+    }
+}
+
+void BM_GroupInAFolderWithThePanelOpen(benchmark::State& state) {
+    Scene& s = scene();
+    const std::size_t n = std::size_t(state.range(0));
+    LayerTreeController& panel = *s.view->controller();
+    for (auto _ : state) {
+        const LayerList squares = fillSquares(s, int(n), true);
+        const double grouped = commandUntilShown(s, GroupEvent(NVLayerOperation::group));
+        const LayerList top = s.board->layerProvider->getLayers();
+        if (top.size() != 1 || top.front()->children.size() != n || panel.entries.empty()) {
+            state.SkipWithError("the group did not act");
+            break;
+        }
+        const double undone = commandUntilShown(s, UndoEvent());
+        if (s.board->layerProvider->getLayers().front()->children.size() != n || panel.entries.size() != n + 1) {
+            state.SkipWithError("the undo did not act");
+            break;
+        }
+        average(state, "group", grouped);
+        average(state, "group undo", undone);
+        state.SetIterationTime((grouped + undone) / 1e3);
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_RefreshAndRebuild)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RefreshRebuildAndPaintThePanel)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ThumbnailsRenderedCold)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_UndoWithThePanelOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_DeleteAndItsUndoWithThePanelOpen)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_GroupInAFolderWithThePanelOpen)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
