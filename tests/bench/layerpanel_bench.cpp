@@ -11,10 +11,10 @@
 #include <benchmark/benchmark.h>
 
 #include "app_board_scene.h"
+#include "core/event/dirty_event.h"
 #include "core/event/event_dispatcher.h"
 #include "core/event/layer_operation_event.h"
 #include "core/event/layer_tool_event.h"
-#include "core/graphic/common/nv_shape.h"
 #include "core/graphic/layer/folder_layer.h"
 #include "core/graphic/layer/shape_layer.h"
 #include "core/graphic/operation/layer_mutator_operation.h"
@@ -142,11 +142,12 @@ LayerList fillSquares(Scene& s, int n, bool inFolder) {
     return squares;
 }
 
-// The ms a command takes through the dispatcher until the panel has shown what it did.
-double commandUntilShown(Scene& s, const UserInterfaceEvent& e) {
+// The ms a step takes until the panel has shown what it did.
+template <class F>
+double shownAfter(Scene& s, F&& step) {
     QElapsedTimer t;
     t.start();
-    EventDispatcher::dispatch(e);
+    step();
     QCoreApplication::sendPostedEvents();
     benchmark::DoNotOptimize(s.view->grab());
     return t.nsecsElapsed() / 1e6;
@@ -165,12 +166,12 @@ void BM_DeleteAndItsUndoWithThePanelOpen(benchmark::State& state) {
     LayerTreeController& panel = *s.view->controller();
     for (auto _ : state) {
         fillSquares(s, int(n), false);
-        const double deleted = commandUntilShown(s, DeleteLayerEvent());
+        const double deleted = shownAfter(s, [] { EventDispatcher::dispatch(DeleteLayerEvent()); });
         if (!s.board->layerProvider->getLayers().empty() || !panel.entries.empty()) {
             state.SkipWithError("the delete did not act");
             break;
         }
-        const double undone = commandUntilShown(s, UndoEvent());
+        const double undone = shownAfter(s, [] { EventDispatcher::dispatch(UndoEvent()); });
         if (s.board->layerProvider->getLayers().size() != n || panel.entries.size() != n) {
             state.SkipWithError("the undo did not act");
             break;
@@ -187,13 +188,15 @@ void BM_GroupInAFolderWithThePanelOpen(benchmark::State& state) {
     LayerTreeController& panel = *s.view->controller();
     for (auto _ : state) {
         const LayerList squares = fillSquares(s, int(n), true);
-        const double grouped = commandUntilShown(s, GroupEvent(NVLayerOperation::group));
+        // As Ctrl+G and the menu's Group ask the panel.
+        const double grouped =
+            shownAfter(s, [] { eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeOperation::group); });
         const LayerList top = s.board->layerProvider->getLayers();
         if (top.size() != 1 || top.front()->children.size() != n || panel.entries.empty()) {
             state.SkipWithError("the group did not act");
             break;
         }
-        const double undone = commandUntilShown(s, UndoEvent());
+        const double undone = shownAfter(s, [] { EventDispatcher::dispatch(UndoEvent()); });
         if (s.board->layerProvider->getLayers().front()->children.size() != n || panel.entries.size() != n + 1) {
             state.SkipWithError("the undo did not act");
             break;
