@@ -62,6 +62,12 @@ struct Scene : AppBoardScene {
     }
 };
 
+// Delivers what a step posted and what that posted in turn (the board's reports reach the panel
+// posted; the panel lists its rows in a call it posts after them), as the window's loop would.
+void deliver() {
+    for (int round = 0; round < 3; ++round) QCoreApplication::sendPostedEvents();
+}
+
 // Made in main, after the application object, and gone before it (the panel is a widget).
 Scene* gScene = nullptr;
 Scene& scene() { return *gScene; }
@@ -103,10 +109,10 @@ void BM_UndoWithThePanelOpen(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         LayerMutatorOperation().doVisibleWithLayer(shape, false);
-        QCoreApplication::sendPostedEvents();
+        deliver();
         state.ResumeTiming();
         EventDispatcher::dispatch(UndoEvent());
-        QCoreApplication::sendPostedEvents();
+        deliver();
         benchmark::DoNotOptimize(s.view->grab());
     }
     state.counters["thumbnail_renders"] = double(s.view->controller()->thumbnailRenderCount());
@@ -136,7 +142,7 @@ LayerList fillSquares(Scene& s, int n, bool inFolder) {
     SelectProvider& selector = *s.board->selectProvider;
     selector.mode = SelectorMode::multiple;
     selector.replaceAllLayers(squares);
-    QCoreApplication::sendPostedEvents();
+    deliver();
     s.view->controller()->refreshLayerTreeData();
     s.paint();
     return squares;
@@ -148,7 +154,7 @@ double shownAfter(Scene& s, F&& step) {
     QElapsedTimer t;
     t.start();
     step();
-    QCoreApplication::sendPostedEvents();
+    deliver();
     benchmark::DoNotOptimize(s.view->grab());
     return t.nsecsElapsed() / 1e6;
 }

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <utility>
 
 #include "core/application/application.h"
 #include "core/event/canvas_event.h"
@@ -133,13 +134,37 @@ void LayerTreeController::rebuild() {
 
 void LayerTreeController::handleNewLayerData(const LayerPtr& layer, std::optional<int> index) {
     if (!layer || index || dynamic_cast<const NVOverlayer*>(layer.get())) return;
-    // Within a burst (an undone delete puts back thousands, one at a time) the listing after it
-    // has the layer.
-    if (_refreshPending) return;
+    // The first layer of a burst (an undone delete puts back thousands, one at a time) gets its
+    // row at once, the others together after the burst.
+    if (_appendBurst) {
+        _appendedInBurst.push_back(layer);
+        return;
+    }
+    _appendBurst = true;
+    QMetaObject::invokeMethod(this, [this] { settleAppendBurst(); }, Qt::QueuedConnection);
     // One row per layer: a layer put back (an undone delete) keeps the row it has.
     if (hasRow(layer->id)) return;
     entries.insert(entries.begin(),
                    LayerTreeEntry{layer->id, layer->id, layer->layerHelper.expanded, layer->ancestorId, layer, 0});
+    rebuild();
+}
+
+void LayerTreeController::settleAppendBurst() {
+    _appendBurst = false;
+    const LayerList appended = std::exchange(_appendedInBurst, {});
+    // A pending listing has them.
+    if (appended.empty() || _refreshPending) return;
+    QSet<QString> listed;
+    for (const LayerTreeEntry& e : entries) listed.insert(e.layerId);
+    // The last appended on top, as when each took the first row.
+    std::vector<LayerTreeEntry> added;
+    for (auto it = appended.rbegin(); it != appended.rend(); ++it) {
+        const LayerPtr& layer = *it;
+        if (listed.contains(layer->id)) continue;
+        listed.insert(layer->id);
+        added.push_back(LayerTreeEntry{layer->id, layer->id, layer->layerHelper.expanded, layer->ancestorId, layer, 0});
+    }
+    entries.insert(entries.begin(), added.begin(), added.end());
     rebuild();
 }
 
@@ -174,6 +199,9 @@ void LayerTreeController::_handleLayerTreeDirtyEvent(const LayerTreeDirtyEvent& 
 
 void LayerTreeController::refreshLayerTreeData() {
     _refreshPending = false;
+    // The listing has what was appended so far.
+    _appendBurst = false;
+    _appendedInBurst.clear();
     entries.clear();
     QSet<QString> listed;
     if (LayerProvider* p = provider()) {

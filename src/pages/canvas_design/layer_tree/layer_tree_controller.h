@@ -68,7 +68,7 @@ public:
     Post post;
 
     // ---- the board reports ----
-    // An appended layer gets the first row at once (within a burst of changes, at the listing
+    // An appended layer gets the first row at once (the others of a burst of appends, together
     // after it); an inserted one waits for the next refresh.
     void handleNewLayerData(const LayerPtr& layer, std::optional<int> index = std::nullopt);
     void _handleLayerTreeDirtyEvent(const LayerTreeDirtyEvent& event);
@@ -133,6 +133,7 @@ private:
     void removeDescendantRows(const LayerData& layer);
     // The rows of what the tree holds, listed once after the burst of reports that asked.
     void refreshLater();
+    void settleAppendBurst();
     // Appends the rows below an expanded container, topmost first; `listed` keeps one row a layer.
     void _handleGroupLayerData(const LayerPtr& container, double containerIndent, std::vector<LayerTreeEntry>& out,
                                QSet<QString>& listed);
@@ -156,6 +157,9 @@ private:
     EventSubscription subscription;
     int _thumbnailRenders = 0;
     bool _refreshPending = false;
+    // Appended in this turn of the event loop after the first, which took its row at once.
+    bool _appendBurst = false;
+    LayerList _appendedInBurst;
     std::optional<int> _sessionListener;
     QString _textUnderEdit;
 };
