@@ -124,6 +124,11 @@ void LayerTreeController::refreshLater() {
         Qt::QueuedConnection);
 }
 
+void LayerTreeController::settleRows() {
+    if (_refreshPending) refreshLayerTreeData();
+    else if (_appendBurst) settleAppendBurst();
+}
+
 void LayerTreeController::rebuild() {
     // The pending listing rebuilds; the rows it replaces are not worth showing.
     if (!_refreshPending) update({kRebuildId});
@@ -160,7 +165,7 @@ void LayerTreeController::settleAppendBurst() {
     std::vector<LayerTreeEntry> added;
     for (auto it = appended.rbegin(); it != appended.rend(); ++it) {
         const LayerPtr& layer = *it;
-        if (listed.contains(layer->id)) continue;
+        if (layer->isDeleted() || listed.contains(layer->id)) continue;
         listed.insert(layer->id);
         added.push_back(LayerTreeEntry{layer->id, layer->id, layer->layerHelper.expanded, layer->ancestorId, layer, 0});
     }
@@ -521,7 +526,7 @@ void LayerTreeController::onCreatePressed() {
 
 void LayerTreeController::deleteLayers(const LayerList& list) {
     // The rows it works on are those of the tree as it is now.
-    if (_refreshPending) refreshLayerTreeData();
+    settleRows();
     // A row goes with its layer, with a listed layer as its parent, or, for a folder-kind layer,
     // with its top-level ancestor.
     QSet<QString> ids, parents, ancestors;

@@ -134,6 +134,8 @@ private:
     // The rows of what the tree holds, listed once after the burst of reports that asked.
     void refreshLater();
     void settleAppendBurst();
+    // What is pending of either, now.
+    void settleRows();
     // Appends the rows below an expanded container, topmost first; `listed` keeps one row a layer.
     void _handleGroupLayerData(const LayerPtr& container, double containerIndent, std::vector<LayerTreeEntry>& out,
                                QSet<QString>& listed);
