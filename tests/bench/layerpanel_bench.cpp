@@ -1,18 +1,25 @@
 // The LAYERS panel over 2,000 shapes in 100 expanded folders: a refresh of the rows with the
 // list's rebuild once the thumbnails are cached, the same with a frame of the panel, and the
-// thumbnails rendered cold (each once per layer id); and an undo given through the dispatcher with
-// the panel open, until the panel shows it. Run build/tests/bench/bench_layerpanel by hand.
+// thumbnails rendered cold (each once per layer id); an undo given through the dispatcher with the
+// panel open, until the panel shows it; and with the panel open, the delete of N selected shapes
+// and its undo, and the grouping of the N shapes of a folder and its undo (each row leaves the
+// board holding its own shapes). Run build/tests/bench/bench_layerpanel by hand.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
 #include "app_board_scene.h"
+#include "core/event/dirty_event.h"
 #include "core/event/event_dispatcher.h"
+#include "core/event/layer_operation_event.h"
 #include "core/event/layer_tool_event.h"
 #include "core/graphic/layer/folder_layer.h"
 #include "core/graphic/layer/shape_layer.h"
 #include "core/graphic/operation/layer_mutator_operation.h"
+#include "core/provider/layer_provider.h"
+#include "core/provider/select_provider.h"
 #include "pages/canvas_design/layer_tree/layer_tile.h"
 #include "pages/canvas_design/layer_tree/layer_tree_controller.h"
 #include "pages/canvas_design/layer_tree/layer_tree_view.h"
@@ -55,6 +62,12 @@ struct Scene : AppBoardScene {
     }
 };
 
+// Delivers what a step posted and what that posted in turn (the board's reports reach the panel
+// posted; the panel lists its rows in a call it posts after them), as the window's loop would.
+void deliver() {
+    for (int round = 0; round < 3; ++round) QCoreApplication::sendPostedEvents();
+}
+
 // Made in main, after the application object, and gone before it (the panel is a widget).
 Scene* gScene = nullptr;
 Scene& scene() { return *gScene; }
@@ -96,13 +109,108 @@ void BM_UndoWithThePanelOpen(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         LayerMutatorOperation().doVisibleWithLayer(shape, false);
-        QCoreApplication::sendPostedEvents();
+        deliver();
         state.ResumeTiming();
         EventDispatcher::dispatch(UndoEvent());
-        QCoreApplication::sendPostedEvents();
+        deliver();
         benchmark::DoNotOptimize(s.view->grab());
     }
     state.counters["thumbnail_renders"] = double(s.view->controller()->thumbnailRenderCount());
+}
+
+// N small squares, at the top level or in one expanded folder, all selected, the panel showing
+// them. Answers the layers selected.
+LayerList fillSquares(Scene& s, int n, bool inFolder) {
+    LayerProvider& provider = *s.board->layerProvider;
+    provider.clearAllLayersAndHistory();
+    provider.clearOverLayer();
+    LayerList squares;
+    for (int i = 0; i < n; ++i) {
+        Path p;
+        p.addRect(QRectF(100 + (i % 200) * 4, 100 + (i / 200) * 4, 3, 3));
+        squares.push_back(std::make_shared<ShapeLayer>(p, PathStyle{FillStyle::fromColor(Qt::red), std::nullopt}));
+    }
+    if (inFolder) {
+        auto folder = std::make_shared<FolderLayer>();
+        folder->layerHelper.expanded = true;
+        for (const LayerPtr& l : squares) folder->addChild(l);
+        folder->updateLayerAncestorId(folder->id);
+        provider.addLayer(folder, false);
+    } else {
+        for (const LayerPtr& l : squares) provider.addLayer(l, false);
+    }
+    SelectProvider& selector = *s.board->selectProvider;
+    selector.mode = SelectorMode::multiple;
+    selector.replaceAllLayers(squares);
+    deliver();
+    s.view->controller()->refreshLayerTreeData();
+    s.paint();
+    return squares;
+}
+
+// The ms a step takes until the panel has shown what it did.
+template <class F>
+double shownAfter(Scene& s, F&& step) {
+    QElapsedTimer t;
+    t.start();
+    step();
+    deliver();
+    benchmark::DoNotOptimize(s.view->grab());
+    return t.nsecsElapsed() / 1e6;
+}
+
+void average(benchmark::State& state, const char* name, double ms) {
+    benchmark::Counter& c = state.counters[name];
+    c.flags = benchmark::Counter::kAvgIterations;
+    c.value += ms;
+}
+
+// Each step stops the row when it did not act.
+void BM_DeleteAndItsUndoWithThePanelOpen(benchmark::State& state) {
+    Scene& s = scene();
+    const std::size_t n = std::size_t(state.range(0));
+    LayerTreeController& panel = *s.view->controller();
+    for (auto _ : state) {
+        fillSquares(s, int(n), false);
+        const double deleted = shownAfter(s, [] { EventDispatcher::dispatch(DeleteLayerEvent()); });
+        if (!s.board->layerProvider->getLayers().empty() || !panel.entries.empty()) {
+            state.SkipWithError("the delete did not act");
+            break;
+        }
+        const double undone = shownAfter(s, [] { EventDispatcher::dispatch(UndoEvent()); });
+        if (s.board->layerProvider->getLayers().size() != n || panel.entries.size() != n) {
+            state.SkipWithError("the undo did not act");
+            break;
+        }
+        average(state, "delete", deleted);
+        average(state, "delete undo", undone);
+        state.SetIterationTime((deleted + undone) / 1e3);
+    }
+}
+
+void BM_GroupInAFolderWithThePanelOpen(benchmark::State& state) {
+    Scene& s = scene();
+    const std::size_t n = std::size_t(state.range(0));
+    LayerTreeController& panel = *s.view->controller();
+    for (auto _ : state) {
+        const LayerList squares = fillSquares(s, int(n), true);
+        // As Ctrl+G and the menu's Group ask the panel.
+        const double grouped =
+            shownAfter(s, [] { eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeOperation::group); });
+        const LayerList top = s.board->layerProvider->getLayers();
+        if (top.size() != 1 || top.front()->children.size() != n || panel.entries.empty()) {
+            state.SkipWithError("the group did not act");
+            break;
+        }
+        const double undone = shownAfter(s, [] { EventDispatcher::dispatch(UndoEvent()); });
+        if (s.board->layerProvider->getLayers().front()->children.size() != n || panel.entries.size() != n + 1) {
+            state.SkipWithError("the undo did not act");
+            break;
+        }
+        average(state, "group", grouped);
+        average(state, "group undo", undone);
+        state.SetIterationTime((grouped + undone) / 1e3);
+    }
 }
 
 }  // namespace
@@ -111,6 +219,8 @@ BENCHMARK(BM_RefreshAndRebuild)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RefreshRebuildAndPaintThePanel)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ThumbnailsRenderedCold)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_UndoWithThePanelOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_DeleteAndItsUndoWithThePanelOpen)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_GroupInAFolderWithThePanelOpen)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

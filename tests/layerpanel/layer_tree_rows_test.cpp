@@ -325,6 +325,42 @@ TEST_F(LayerTreeTest, DeletingTheLastLiveChildDeletesTheGroupAndUndoBringsBothBa
     EXPECT_EQ(QColor(painted.pixel(box->center().toPoint())), QColor(Qt::red));
 }
 
+// Each report of a big delete's undo or redo would rebuild every row: the rows are rebuilt as
+// often for 40 layers as for 4, and at each step they list the tree as it is.
+TEST_F(LayerTreeTest, ADeleteItsUndoAndRedoRebuildTheRowsAsOftenForManyLayersAsForFew) {
+    QObject shown;
+    int rebuilds = 0;
+    controller->registerRefresh(LayerTreeController::kRebuildId, &shown, [&] { ++rebuilds; });
+    const auto rebuildsPerStep = [&](int n) {
+        provider().clearAllLayersAndHistory();
+        LayerList shapes;
+        for (int i = 0; i < n; ++i) {
+            shapes.push_back(shape(QStringLiteral("s%1").arg(i), i * 30, 0));
+            provider().addLayer(shapes.back(), false);
+        }
+        put({expandedFolder("F", {shape("a", 0, 60)})});
+        controller->refreshLayerTreeData();
+        select(shapes);
+        std::vector<int> out;
+        const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+            {"delete", [] { EventDispatcher::dispatch(DeleteLayerEvent()); }},
+            {"undo", [] { EventDispatcher::dispatch(UndoEvent()); }},
+            {"redo", [] { EventDispatcher::dispatch(RedoEvent()); }},
+        };
+        for (const auto& [name, step] : steps) {
+            rebuilds = 0;
+            step();
+            testutil::drainEvents();
+            out.push_back(rebuilds);
+            const std::vector<std::string> names = rowNames();
+            EXPECT_EQ(names.size(), name == "undo" ? size_t(n) + 2 : 2u) << name << " of " << n;
+            EXPECT_EQ(names.back(), "a") << name << " of " << n;
+        }
+        return out;
+    };
+    EXPECT_EQ(rebuildsPerStep(4), rebuildsPerStep(40));
+}
+
 TEST_F(LayerTreeTest, DeletingAFolderRemovesTheRowsOfItsWholeTree) {
     put({expandedFolder("F", {shape("a", 0, 0), expandedGroup("G", {shape("g", 0, 0)})}), shape("s", 0, 0)});
     controller->refreshLayerTreeData();

@@ -144,6 +144,24 @@ TEST(FolderLayerTest, DeleteLayerByIdAnswersTrueOnlyWhenFound) {
     EXPECT_FALSE(folder->deleteLayerById(b->id));
 }
 
+// What the one-by-one deletes of the same ids leave: an emptied group goes with its last child
+// (and a group emptied by that in turn), one with a child left stays, and no other kind of folder
+// is searched.
+TEST(FolderLayerTest, DeleteLayersByIdsLeavesWhatDeletingEachIdLeaves) {
+    auto a = square(0, 0), b = square(0, 0), c = square(0, 0), d = square(0, 0), e = square(0, 0);
+    auto emptied = container<GroupLayer>({container<GroupLayer>({a}), b});
+    auto partly = container<GroupLayer>({c, d});
+    auto folder = container({emptied, partly, container({e})});
+
+    EXPECT_FALSE(folder->deleteLayersByIds({QStringLiteral("missing"), e->id}));
+    EXPECT_EQ(folder->children.size(), 3u);
+
+    EXPECT_TRUE(folder->deleteLayersByIds({a->id, b->id, c->id, QStringLiteral("missing")}));
+    ASSERT_EQ(folder->children.size(), 2u);
+    EXPECT_EQ(folder->children[0], partly);
+    EXPECT_EQ(partly->children, LayerList{d});
+}
+
 TEST(FolderLayerTest, FindParentAndLookups) {
     auto a = square(0, 0), b = square(0, 0);
     auto nestedFolder = container({b});

@@ -270,6 +270,18 @@ bool FolderLayer::deleteLayerById(const QString& layerId) {
     return false;
 }
 
+bool FolderLayer::deleteLayersByIds(const QSet<QString>& ids) {
+    bool found = false;
+    std::erase_if(children, [&](const LayerPtr& child) {
+        GroupLayer* g = asGroup(child);
+        const bool listed = ids.contains(child->id);
+        if (!listed && (!g || !g->deleteLayersByIds(ids))) return false;
+        found = true;
+        return listed || g->children.empty();
+    });
+    return found;
+}
+
 LayerList FolderLayer::layerArrangeTop(LayerList& layers) { return arrange(layers, Arrange::top); }
 LayerList FolderLayer::layerArrangeBottom(LayerList& layers) { return arrange(layers, Arrange::bottom); }
 LayerList FolderLayer::layerArrangeUp(LayerList& layers) { return arrange(layers, Arrange::up); }

@@ -2,6 +2,8 @@
 // The containers of the layer tree: folders (user folders, import roots, temporary holders, base of
 // the text container) and groups. Walks into children descend only into children whose class is
 // exactly GroupLayer; a nested folder or a text container counts as one layer.
+#include <QSet>
+
 #include "core/graphic/layer/layer_data.h"
 #include "core/metadata/bool_operation_model.h"
 #include "platform/path/path_ops.h"
@@ -46,6 +48,8 @@ public:
     std::shared_ptr<FolderLayer> findParentLayerById(const QString& id);
     // Takes the layer out of its parent's list; a group emptied by it goes too. True when found.
     bool deleteLayerById(const QString& id);
+    // The same for every listed id, in one walk. True when any was found.
+    bool deleteLayersByIds(const QSet<QString>& ids);
 
     // Z-order moves of the listed layers that are direct children here (then in child groups).
     // The list is changed in place; the result is what was not handled.

@@ -1,5 +1,6 @@
 #include "core/graphic/operation/layer_mutator_operation.h"
 
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 
@@ -282,17 +283,18 @@ void LayerMutatorOperation::doUnionGroup() {
     auto record = std::make_shared<UnionGroupHistory>();
     record->handleOriginFolderLayersToMap(provider, true);
 
-    // The selected layers leave the tree, topmost first; the top-level ones in one pass.
+    // The selected layers leave the tree: the top-level ones in one pass, the nested ones in one
+    // walk of each top-level container that holds some.
     QSet<QString> topLevelIds;
-    for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
-        const LayerPtr& layer = *it;
-        if (isTopLevel(*layer)) {
-            topLevelIds.insert(layer->id);
-            continue;
-        }
-        auto ancestor = topLevelAncestor(provider, *layer);
+    QHash<QString, QSet<QString>> nestedIdsByAncestor;
+    for (const LayerPtr& layer : layers) {
+        if (isTopLevel(*layer)) topLevelIds.insert(layer->id);
+        else nestedIdsByAncestor[layer->ancestorId].insert(layer->id);
+    }
+    for (auto it = nestedIdsByAncestor.cbegin(); it != nestedIdsByAncestor.cend(); ++it) {
+        auto ancestor = asFolder(findInTopLevel(provider, it.key()));
         if (!ancestor) continue;
-        ancestor->deleteLayerById(layer->id);
+        ancestor->deleteLayersByIds(it.value());
         if (ancestor->children.empty()) provider.remove(ancestor);
     }
     if (!topLevelIds.isEmpty())

@@ -60,9 +60,11 @@ void downloadSvg(const DownloadSVGRenderCanvasEvent& e, DispatchCall& call) {
 // The layer panel follows every undo and redo, after whatever the record told it: its rows (and the
 // selection the step let go) anew, and the thumbnails of the layers in the tree.
 void tellLayerPanel() {
+    // The refresh first: the panel lists its rows once after the burst, and the thumbnails
+    // cleared meanwhile need no rebuild of their own.
+    eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeOperation::refresh);
     if (PaintingBoard* board = Application::currentBoard())
         eventBus().fireNew<LayerTreeDirtyEvent>(board->layerProvider->getLayers(), LayerTreeOperation::clearCaches);
-    eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeOperation::refresh);
 }
 
 void undo(const UndoEvent&, DispatchCall&) {

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <utility>
 
 #include "core/application/application.h"
 #include "core/event/canvas_event.h"
@@ -99,12 +100,38 @@ void LayerTreeController::removeRows(const std::function<bool(const LayerTreeEnt
     std::erase_if(entries, test);
 }
 
-void LayerTreeController::removeDescendantRows(const LayerData& layer) {
+void LayerTreeController::collectDescendantIds(const LayerData& layer, QSet<QString>& ids) {
     for (const LayerPtr& child : layer.children) {
-        removeDescendantRows(*child);
-        const QString id = child->id;
-        removeRows([&](const LayerTreeEntry& e) { return e.layerId == id; });
+        ids.insert(child->id);
+        collectDescendantIds(*child, ids);
     }
+}
+
+void LayerTreeController::removeDescendantRows(const LayerData& layer) {
+    QSet<QString> ids;
+    collectDescendantIds(layer, ids);
+    removeRows([&](const LayerTreeEntry& e) { return ids.contains(e.layerId); });
+}
+
+void LayerTreeController::refreshLater() {
+    if (_refreshPending) return;
+    _refreshPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (_refreshPending) refreshLayerTreeData();
+        },
+        Qt::QueuedConnection);
+}
+
+void LayerTreeController::settleRows() {
+    if (_refreshPending) refreshLayerTreeData();
+    else if (_appendBurst) settleAppendBurst();
+}
+
+void LayerTreeController::rebuild() {
+    // The pending listing rebuilds; the rows it replaces are not worth showing.
+    if (!_refreshPending) update({kRebuildId});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -112,6 +139,14 @@ void LayerTreeController::removeDescendantRows(const LayerData& layer) {
 
 void LayerTreeController::handleNewLayerData(const LayerPtr& layer, std::optional<int> index) {
     if (!layer || index || dynamic_cast<const NVOverlayer*>(layer.get())) return;
+    // The first layer of a burst (an undone delete puts back thousands, one at a time) gets its
+    // row at once, the others together after the burst.
+    if (_appendBurst) {
+        _appendedInBurst.push_back(layer);
+        return;
+    }
+    _appendBurst = true;
+    QMetaObject::invokeMethod(this, [this] { settleAppendBurst(); }, Qt::QueuedConnection);
     // One row per layer: a layer put back (an undone delete) keeps the row it has.
     if (hasRow(layer->id)) return;
     entries.insert(entries.begin(),
@@ -119,11 +154,30 @@ void LayerTreeController::handleNewLayerData(const LayerPtr& layer, std::optiona
     rebuild();
 }
 
+void LayerTreeController::settleAppendBurst() {
+    _appendBurst = false;
+    const LayerList appended = std::exchange(_appendedInBurst, {});
+    // A pending listing has them.
+    if (appended.empty() || _refreshPending) return;
+    QSet<QString> listed;
+    for (const LayerTreeEntry& e : entries) listed.insert(e.layerId);
+    // The last appended on top, as when each took the first row.
+    std::vector<LayerTreeEntry> added;
+    for (auto it = appended.rbegin(); it != appended.rend(); ++it) {
+        const LayerPtr& layer = *it;
+        if (layer->isDeleted() || listed.contains(layer->id)) continue;
+        listed.insert(layer->id);
+        added.push_back(LayerTreeEntry{layer->id, layer->id, layer->layerHelper.expanded, layer->ancestorId, layer, 0});
+    }
+    entries.insert(entries.begin(), added.begin(), added.end());
+    rebuild();
+}
+
 void LayerTreeController::_handleLayerTreeDirtyEvent(const LayerTreeDirtyEvent& event) {
     const LayerList list = event.layerDataList.value_or(LayerList{});
     switch (event.type) {
     case LayerTreeOperation::update: rebuild(); break;
-    case LayerTreeOperation::refresh: refreshLayerTreeData(); break;
+    case LayerTreeOperation::refresh: refreshLater(); break;
     case LayerTreeOperation::clearCaches:
         if (!list.empty()) clearLayersSvgCaches(list);
         else if (SelectProvider* s = selector()) clearLayersSvgCaches(s->selectedAllLayers());
@@ -136,8 +190,9 @@ void LayerTreeController::_handleLayerTreeDirtyEvent(const LayerTreeDirtyEvent& 
         if (event.layerDataList) deleteLayers(list);
         else if (SelectProvider* s = selector()) deleteLayers(s->selectedAllLayers());
         break;
+    // A record's delete reports its layers one by one, already out of the tree.
     case LayerTreeOperation::deleteSingle:
-        if (!list.empty()) onDeleteLayerData(list.front());
+        if (!list.empty()) refreshLater();
         break;
     case LayerTreeOperation::group: onGroupPressed(); break;
     case LayerTreeOperation::ungroup: onUnGroupPressed(); break;
@@ -148,6 +203,10 @@ void LayerTreeController::_handleLayerTreeDirtyEvent(const LayerTreeDirtyEvent& 
 // rows
 
 void LayerTreeController::refreshLayerTreeData() {
+    _refreshPending = false;
+    // The listing has what was appended so far.
+    _appendBurst = false;
+    _appendedInBurst.clear();
     entries.clear();
     QSet<QString> listed;
     if (LayerProvider* p = provider()) {
@@ -156,29 +215,33 @@ void LayerTreeController::refreshLayerTreeData() {
             listed.insert(layer->id);
             entries.push_back(LayerTreeEntry{layer->id, layer->id, layer->layerHelper.expanded, layer->ancestorId, layer, 0});
             if (layer->layerHelper.expanded && !layer->children.empty())
-                _handleGroupLayerData(layer, entries.back().indent, listed);
+                _handleGroupLayerData(layer, entries.back().indent, entries, listed);
         }
     }
     rebuild();
 }
 
-void LayerTreeController::_handleGroupLayerData(const LayerPtr& container, double containerIndent, QSet<QString>& listed) {
+void LayerTreeController::_handleGroupLayerData(const LayerPtr& container, double containerIndent,
+                                                std::vector<LayerTreeEntry>& out, QSet<QString>& listed) {
     const double indent = containerIndent + kIndentStep;
     for (auto it = container->children.rbegin(); it != container->children.rend(); ++it) {
         const LayerPtr& child = *it;
         if (allDeleted(*child) || listed.contains(child->id)) continue;
         listed.insert(child->id);
-        entries.push_back(
+        out.push_back(
             LayerTreeEntry{container->id, child->id, child->layerHelper.expanded, container->ancestorId, child, indent});
-        if (child->layerHelper.expanded && !child->children.empty()) _handleGroupLayerData(child, indent, listed);
+        if (child->layerHelper.expanded && !child->children.empty()) _handleGroupLayerData(child, indent, out, listed);
     }
 }
 
 void LayerTreeController::_getLayerTreeEntries() {
     LayerProvider* p = provider();
     if (!p) return;
+    QSet<QString> listed;
+    for (const LayerTreeEntry& e : entries) listed.insert(e.layerId);
     for (const LayerPtr& layer : p->getLayers()) {
-        if (hasRow(layer->id)) continue;
+        if (listed.contains(layer->id)) continue;
+        listed.insert(layer->id);
         entries.push_back(LayerTreeEntry{layer->id, layer->id, layer->layerHelper.expanded, layer->ancestorId, layer, 0});
     }
 }
@@ -201,15 +264,11 @@ void LayerTreeController::toggleExpansion(LayerTreeEntry entry, int rowIndex) {
 }
 
 void LayerTreeController::_handleLayerExpand(const LayerPtr& container, int rowIndex, const LayerTreeEntry& containerRow) {
-    const QString parentId = container->id;
-    const QString ancestorId = container->ancestorId;
-    const double indent = containerRow.indent + kIndentStep;
-    for (const LayerPtr& child : container->children) {
-        if (allDeleted(*child)) continue;
-        LayerTreeEntry row{parentId, child->id, child->layerHelper.expanded, ancestorId, child, indent};
-        entries.insert(entries.begin() + rowIndex + 1, row);
-        if (child->layerHelper.expanded && !child->children.empty()) _handleLayerExpand(child, rowIndex + 1, row);
-    }
+    // The rows below the container made apart and put in at once.
+    std::vector<LayerTreeEntry> below;
+    QSet<QString> listed;
+    _handleGroupLayerData(container, containerRow.indent, below, listed);
+    entries.insert(entries.begin() + rowIndex + 1, below.begin(), below.end());
 }
 
 void LayerTreeController::_handleLayerFold(const LayerTreeEntry& entry) {
@@ -391,11 +450,12 @@ void LayerTreeController::onGroupPressed() {
     Log::d(this, QStringLiteral("点击了编组按钮 "));
     SelectProvider* s = selector();
     if (!s) return;
+    QSet<QString> grouped;
     for (const LayerPtr& l : s->selectedAllLayers()) {
-        const QString id = l->id;
-        removeRows([&](const LayerTreeEntry& e) { return e.layerId == id; });
-        if (!l->children.empty()) removeDescendantRows(*l);
+        grouped.insert(l->id);
+        collectDescendantIds(*l, grouped);
     }
+    removeRows([&](const LayerTreeEntry& e) { return grouped.contains(e.layerId); });
     dispatch(GroupEvent(NVLayerOperation::group));
     for (const LayerPtr& l : s->selectedAllLayers()) {
         l->layerHelper.expanded = true;
@@ -416,13 +476,16 @@ void LayerTreeController::onUnGroupPressed() {
         if (j < 0) continue;
         const LayerTreeEntry row = entries[size_t(j)];
         if (!row.expanded) {
-            entries.erase(entries.begin() + j);
-            for (const LayerPtr& c : f->children) {
+            // The children, topmost first, take the folder's row.
+            std::vector<LayerTreeEntry> children;
+            for (auto it = f->children.rbegin(); it != f->children.rend(); ++it) {
+                const LayerPtr& c = *it;
                 if (allDeleted(*c)) continue;
                 const QString parentId = isTopLevel(*f) ? c->id : row.parentId;
-                entries.insert(entries.begin() + j,
-                               LayerTreeEntry{parentId, c->id, c->layerHelper.expanded, c->ancestorId, c, row.indent});
+                children.push_back(LayerTreeEntry{parentId, c->id, c->layerHelper.expanded, c->ancestorId, c, row.indent});
             }
+            entries.erase(entries.begin() + j);
+            entries.insert(entries.begin() + j, children.begin(), children.end());
             continue;
         }
         if (!f->children.empty()) {
@@ -441,10 +504,10 @@ void LayerTreeController::onUnGroupPressed() {
 }
 
 void LayerTreeController::handleGroupChildLayerPadding(const LayerData& group) {
-    for (const LayerPtr& child : group.children) {
-        const int i = indexOfRow(child->id);
-        if (i >= 0) entries[size_t(i)].indent -= kIndentStep;
-        handleGroupChildLayerPadding(*child);
+    QSet<QString> ids;
+    collectDescendantIds(group, ids);
+    for (LayerTreeEntry& e : entries) {
+        if (ids.contains(e.layerId)) e.indent -= kIndentStep;
     }
 }
 
@@ -462,25 +525,35 @@ void LayerTreeController::onCreatePressed() {
 }
 
 void LayerTreeController::deleteLayers(const LayerList& list) {
+    // The rows it works on are those of the tree as it is now.
+    settleRows();
+    // A row goes with its layer, with a listed layer as its parent, or, for a folder-kind layer,
+    // with its top-level ancestor.
+    QSet<QString> ids, parents, ancestors;
     for (const LayerPtr& l : list) {
-        const QString id = l->id;
-        if (l->isImageLayer() || isExactly<GroupLayer>(l) || isShapeKind(l.get())) {
-            removeRows([&](const LayerTreeEntry& e) { return e.layerId == id || e.parentId == id; });
-        } else {
-            const QString ancestor = l->ancestorId;
-            removeRows([&](const LayerTreeEntry& e) { return e.layerId == id || e.ancestorId == ancestor; });
-        }
+        ids.insert(l->id);
+        if (l->isImageLayer() || isExactly<GroupLayer>(l) || isShapeKind(l.get())) parents.insert(l->id);
+        else ancestors.insert(l->ancestorId);
     }
+    removeRows([&](const LayerTreeEntry& e) {
+        return ids.contains(e.layerId) || parents.contains(e.parentId) || ancestors.contains(e.ancestorId);
+    });
     // A container left with nothing live is deleted too, as an undo step of its own; deciding
     // never marks a layer, so an undo that restores the container is not undone by a refresh.
-    for (const LayerTreeEntry& row : std::vector<LayerTreeEntry>(entries)) {
-        const LayerPtr layer = row.layerData;
+    QSet<QString> emptied;
+    const auto underEmptied = [&](const LayerTreeEntry& e) {
+        return emptied.contains(e.layerId) || emptied.contains(e.parentId) || emptied.contains(e.ancestorId);
+    };
+    std::vector<LayerPtr> toDelete;
+    for (const LayerTreeEntry& row : entries) {
+        const LayerPtr& layer = row.layerData;
         // Rows gone with an emptied container above them go with its deletion.
-        if (!layer || !hasRow(row.layerId) || !allDeleted(*layer)) continue;
-        const QString id = layer->id;
-        removeRows([&](const LayerTreeEntry& e) { return e.layerId == id || e.parentId == id || e.ancestorId == id; });
-        if (!layer->isDeleted()) LayerMutatorOperation().doDeleteLayer({layer});
+        if (!layer || underEmptied(row) || !allDeleted(*layer)) continue;
+        emptied.insert(layer->id);
+        if (!layer->isDeleted()) toDelete.push_back(layer);
     }
+    if (!emptied.isEmpty()) removeRows(underEmptied);
+    for (const LayerPtr& layer : toDelete) LayerMutatorOperation().doDeleteLayer({layer});
     rebuild();
 }
 

@@ -68,11 +68,13 @@ public:
     Post post;
 
     // ---- the board reports ----
-    // An appended layer gets the first row at once; an inserted one waits for the next refresh.
+    // An appended layer gets the first row at once (the others of a burst of appends, together
+    // after it); an inserted one waits for the next refresh.
     void handleNewLayerData(const LayerPtr& layer, std::optional<int> index = std::nullopt);
     void _handleLayerTreeDirtyEvent(const LayerTreeDirtyEvent& event);
 
     // ---- rows ----
+    // Lists the rows now; the board's reports ask for it once after their burst.
     void refreshLayerTreeData();
     void onCloseOrExpandTreePressed();
     void toggleExpansion(LayerTreeEntry entry, int rowIndex);
@@ -115,7 +117,7 @@ public:
     static bool isContainer(const LayerData* layer);
     static bool isShapeKind(const LayerData* layer);
 
-    void rebuild() { update({kRebuildId}); }
+    void rebuild();
 
 private:
     PaintingBoard* board() const;
@@ -127,8 +129,16 @@ private:
     int indexOfRow(const QString& layerId) const;
     bool hasRow(const QString& layerId) const { return indexOfRow(layerId) >= 0; }
     void removeRows(const std::function<bool(const LayerTreeEntry&)>& test);
+    static void collectDescendantIds(const LayerData& layer, QSet<QString>& ids);
     void removeDescendantRows(const LayerData& layer);
-    void _handleGroupLayerData(const LayerPtr& container, double containerIndent, QSet<QString>& listed);
+    // The rows of what the tree holds, listed once after the burst of reports that asked.
+    void refreshLater();
+    void settleAppendBurst();
+    // What is pending of either, now.
+    void settleRows();
+    // Appends the rows below an expanded container, topmost first; `listed` keeps one row a layer.
+    void _handleGroupLayerData(const LayerPtr& container, double containerIndent, std::vector<LayerTreeEntry>& out,
+                               QSet<QString>& listed);
     void _handleLayerExpand(const LayerPtr& container, int rowIndex, const LayerTreeEntry& containerRow);
     void _handleLayerFold(const LayerTreeEntry& entry);
     void _getLayerTreeEntries();
@@ -148,6 +158,10 @@ private:
 
     EventSubscription subscription;
     int _thumbnailRenders = 0;
+    bool _refreshPending = false;
+    // Appended in this turn of the event loop after the first, which took its row at once.
+    bool _appendBurst = false;
+    LayerList _appendedInBurst;
     std::optional<int> _sessionListener;
     QString _textUnderEdit;
 };
