@@ -156,3 +156,32 @@ TEST_F(ReorderableListTest, DraggingNearTheBottomEdgeScrollsTheList) {
     EXPECT_EQ(moves[0].first, 0);
     EXPECT_GT(moves[0].second, 5);
 }
+
+// Only the rows within a screen of the view are shown, whatever the list holds: a list of tens of
+// thousands of shown rows makes every row moved cost a pass over all of them. Scrolling and a
+// rebuild that moves the rows show the ones that come near.
+TEST_F(ReorderableListTest, OnlyTheRowsNearTheViewAreShownAsItScrollsAndRebuilds) {
+    make(2000);
+    QApplication::processEvents();
+    const auto shown = [&] {
+        std::vector<int> out;
+        for (int i = 0; i < list->rowCount(); ++i)
+            if (list->rowWidget(i)->isVisible()) out.push_back(i);
+        return out;
+    };
+    const auto expectAround = [&](int first, int last, const char* when) {
+        const std::vector<int> s = shown();
+        ASSERT_FALSE(s.empty()) << when;
+        EXPECT_LE(s.front(), first) << when;
+        EXPECT_GE(s.back(), last) << when;
+        EXPECT_LT(s.size(), 60u) << when << ": about three screens of 300 px rows 36 px high";
+        EXPECT_EQ(int(s.back() - s.front() + 1), int(s.size())) << when << ": one run of rows";
+    };
+    expectAround(0, 300 / 36, "at the top");
+    list->verticalScrollBar()->setValue(36 * 1000);
+    expectAround(1000, 1000 + 300 / 36, "scrolled to row 1000");
+    keys.move(1999, 0);  // the last row comes first: every other row moves down by one
+    list->rebuild(2000);
+    expectAround(1000, 1000 + 300 / 36, "after a rebuild that moved the rows");
+    EXPECT_EQ(list->rowKey(1000), QStringLiteral("row999"));
+}

@@ -36,6 +36,7 @@ CustomReorderAbleListView::CustomReorderAbleListView(int rowCount, RowBuilder bu
     setWidget(_content);
     _content->installEventFilter(this);
     connect(_lift, &TickerAnimation::valueChanged, this, &CustomReorderAbleListView::setElevation);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &CustomReorderAbleListView::showRowsInView);
     setRows(rowCount, std::move(buildRow));
 }
 
@@ -86,8 +87,9 @@ bool CustomReorderAbleListView::setRows(int rowCount, RowBuilder buildRow) {
         } else {
             w = s.create ? s.create() : nullptr;
             if (!w) w = new QWidget;
+            // Shown by showRowsInView once placed: a list of tens of thousands of shown rows
+            // costs the window a pass over all of them at every row it moves.
             w->setParent(_content);
-            w->show();
         }
         kept.insert(s.key, w);
         rows.push_back({s.key, w, std::max(1, w->sizeHint().height())});
@@ -132,6 +134,21 @@ void CustomReorderAbleListView::placeRows() {
             _rows[size_t(i)].widget->move(0, y);
             _placed[size_t(i)] = y;
         }
+    }
+    showRowsInView();
+}
+
+void CustomReorderAbleListView::showRowsInView() {
+    // The rows within a screen of the viewport, and the dragged one, are shown; the others wait
+    // hidden, so that moving and showing rows costs what is on screen, whatever the list holds.
+    const int margin = viewport()->height();
+    const int top = verticalScrollBar()->value() - margin;
+    const int bottom = verticalScrollBar()->value() + viewport()->height() + margin;
+    for (int i = 0; i < rowCount(); ++i) {
+        const int y = _placed[size_t(i)];
+        const bool near = (y + _rows[size_t(i)].height > top && y < bottom) || (_drag.active && i == _drag.index);
+        QWidget* w = _rows[size_t(i)].widget;
+        if (w->isHidden() == near) w->setVisible(near);
     }
 }
 

@@ -72,6 +72,7 @@ private:
 
     void layoutRows();
     void placeRows();
+    void showRowsInView();
     int rowAtContentY(int y) const;
     void startDrag();
     void moveDrag(const QPoint& viewportPos);
