@@ -124,19 +124,24 @@ public:
         ++at;
         expectEachIdOnce(name);
     }
-    void undo() {
-        ASSERT_GT(at, 0u);
-        --at;
-        for (std::size_t i = 0; i < made[at]; ++i) dispatch(UndoEvent());
-        testutil::drainEvents();
-        expectBare(states[at], "undone: " + names[at]);
+    // `times` steps back, each checked.
+    void undo(int times = 1) {
+        for (int k = 0; k < times; ++k) {
+            ASSERT_GT(at, 0u);
+            --at;
+            for (std::size_t i = 0; i < made[at]; ++i) dispatch(UndoEvent());
+            testutil::drainEvents();
+            expectBare(states[at], "undone: " + names[at]);
+        }
     }
-    void redo() {
-        ASSERT_LT(at, made.size());
-        for (std::size_t i = 0; i < made[at]; ++i) dispatch(RedoEvent());
-        testutil::drainEvents();
-        ++at;
-        expectBare(states[at], "redone: " + names[at - 1]);
+    void redo(int times = 1) {
+        for (int k = 0; k < times; ++k) {
+            ASSERT_LT(at, made.size());
+            for (std::size_t i = 0; i < made[at]; ++i) dispatch(RedoEvent());
+            testutil::drainEvents();
+            ++at;
+            expectBare(states[at], "redone: " + names[at - 1]);
+        }
     }
     // The design as it stands is where an undo of all comes back to.
     void start() {
@@ -216,12 +221,9 @@ void duplicateGroupedAndNudged(HistoryPlaces& t, int nudges) {
     const LayerPtr copy = t.picked();
     t.group({copy, t.b});
     t.nudge({t.picked()}, TranslateAction::right, 1, nudges);
-    t.undo();
-    t.undo();
-    t.redo();
-    t.redo();
-    t.undo();
-    t.undo();
+    t.undo(2);
+    t.redo(2);
+    t.undo(2);
 }
 
 // A folder's height set by the field, the folder grouped into another, the outer one nudged up.
@@ -231,26 +233,19 @@ void heightThenOuterGroupNudged(HistoryPlaces& t) {
     t.field({inner}, NVLayerProperty::height, 80);
     t.group({t.live(inner), t.c});
     t.nudge({t.picked()}, TranslateAction::up, 1);
-    t.undo();
-    t.undo();
-    t.undo();
-    t.redo();
-    t.redo();
-    t.redo();
+    t.undo(3);
+    t.redo(3);
 }
 
 // A group duplicated, both undone, the view moved, both redone.
 void groupDuplicatedThenViewMoved(HistoryPlaces& t, double factor, QPointF scroll) {
     t.group({t.a, t.b});
     t.duplicate(t.picked());
-    t.undo();
-    t.undo();
+    t.undo(2);
     t.view(factor, scroll);
-    t.redo();
-    t.redo();
+    t.redo(2);
     t.view(factor, -scroll);
-    t.undo();
-    t.undo();
+    t.undo(2);
 }
 
 // A group duplicated and its copy nudged, then another layer picked (a press ends any drag's
@@ -262,10 +257,8 @@ void duplicateNudgedThenOtherPicked(HistoryPlaces& t) {
     t.board->setFakePaint(false);
     t.select({t.c});
     t.expectBare(t.states[t.at], "the copy nudged, another picked");
-    t.undo();
-    t.undo();
-    t.redo();
-    t.redo();
+    t.undo(2);
+    t.redo(2);
 }
 
 // A child nudged inside a group that a turn record holds, then `between` nudges of other shapes,
@@ -280,19 +273,14 @@ void innerNudgeFarBack(HistoryPlaces& t, bool ungroupAfter, int between) {
         t.nudge({t.live(t.a)}, TranslateAction::right, 7);
         t.ungroup(t.live(g));
         t.nudgeOthers(between);
-        t.undo();
-        t.undo();
-        t.undo();
-        t.redo();
-        t.redo();
-        t.redo();
+        t.undo(3);
+        t.redo(3);
     } else {
         t.undo();
         t.nudge({t.live(t.a)}, TranslateAction::right, 7);
         t.undo();
         t.nudgeOthers(between);
-        t.redo();
-        t.redo();
+        t.redo(2);
         t.undo();
     }
 }
@@ -308,16 +296,13 @@ void childDeletedThenGrouped(HistoryPlaces& t, bool folderInside) {
     }, "delete child");
     if (folderInside) t.group({t.live(first), t.c});
     else t.group({t.c, t.d});
-    t.undo();
-    t.undo();
+    t.undo(2);
     const LayerPtr folder = t.live(first);
     ASSERT_TRUE(folder);
     EXPECT_EQ(folder->children.size(), 2u);
     EXPECT_TRUE(folder->findLayerById(t.b->id));
     t.undo();
-    t.redo();
-    t.redo();
-    t.redo();
+    t.redo(3);
 }
 
 const int kFarBack = int(LayerProvider::kNudgeLogBound) + 6;

@@ -80,9 +80,6 @@ void LayerHistory::mapLayersOutOfTree(const LayerList& held, const ViewChange& c
     std::unordered_set<const LayerData*> moved;
     for (const LayerPtr& l : held) {
         if (!l || inTree.contains(l.get()) || carried.contains(l.get()) || !moved.insert(l.get()).second) continue;
-        // No drag holds a layer out of the tree: it moves whole, not as a picture of a drag (a copy
-        // a duplicate left in that mode would leave its children behind).
-        l->fakePaint = false;
         l->transform(m);
     }
 }

@@ -190,9 +190,8 @@ void LayerTreeController::_handleLayerTreeDirtyEvent(const LayerTreeDirtyEvent& 
         if (event.layerDataList) deleteLayers(list);
         else if (SelectProvider* s = selector()) deleteLayers(s->selectedAllLayers());
         break;
-    // A record's delete reports its layers one by one, already out of the tree.
     case LayerTreeOperation::deleteSingle:
-        if (!list.empty()) refreshLater();
+        if (!list.empty()) onDeleteLayerData(list.front());
         break;
     case LayerTreeOperation::group: onGroupPressed(); break;
     case LayerTreeOperation::ungroup: onUnGroupPressed(); break;
@@ -558,10 +557,7 @@ void LayerTreeController::deleteLayers(const LayerList& list) {
 }
 
 void LayerTreeController::onDeleteLayerData(const LayerPtr& layer) {
-    if (!layer) return;
-    const QString id = layer->id;
-    removeRows([&](const LayerTreeEntry& e) {
-        return (e.layerData && e.layerData->id == id) || e.parentId == id || e.ancestorId == id;
-    });
-    rebuild();
+    // A record's delete reports its layers one by one, already out of the tree: one listing after
+    // the burst rather than a pass over the rows for each.
+    if (layer) refreshLater();
 }
