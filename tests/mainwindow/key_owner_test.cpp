@@ -824,15 +824,26 @@ TEST_F(KeyOwnerTest, SpaceLetGoMidDragLeavesTheRestOfTheDragAPan) {
 
 // ---- T over a click, keys while a file is asked for, Enter in a field then Ctrl+Z ----------------
 
-// How the keys of these rows reach the window: sent to its focused widget with their time stamps,
+// How the keys of these tests reach the window: sent to its focused widget with their time stamps,
 // or queued as the window system queues them behind a busy app (where the build can queue them).
 struct KeyWay {
     const char* name;
     Repeats repeats;
 };
-constexpr KeyWay kKeyWays[] = {{"sent", Repeats::unmarked}, {"queued behind a busy app", Repeats::busy}};
-bool reachable(const KeyWay& way) { return way.repeats != Repeats::busy || kWindowSystemQueue; }
-constexpr const char* kNoQueue = "built without Qt's private GUI module: the queued rows were left out";
+void PrintTo(const KeyWay& way, std::ostream* os) { *os << way.name; }
+
+class KeyWayTest : public KeyOwnerTest, public ::testing::WithParamInterface<KeyWay> {
+protected:
+    void SetUp() override {
+        KeyOwnerTest::SetUp();
+        // Nothing has been sent yet: a build that cannot queue keys leaves the queued row out.
+        if (GetParam().repeats == Repeats::busy) SKIP_WITHOUT_WINDOW_SYSTEM_QUEUE();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, KeyWayTest,
+                         ::testing::Values(KeyWay{"Sent", Repeats::unmarked}, KeyWay{"QueuedBehindABusyApp", Repeats::busy}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The text added last on the current board.
 std::shared_ptr<TextLayer> lastText() {
@@ -845,30 +856,25 @@ std::shared_ptr<TextLayer> lastText() {
 
 // T held over a click: T's own press adds a text, the click one at the click, and the button let go
 // with T still held adds none.
-TEST_F(KeyOwnerTest, THeldOverAClickAddsOneTextAtTheClickAndNoneAsTheButtonComesUp) {
+TEST_P(KeyWayTest, THeldOverAClickAddsOneTextAtTheClickAndNoneAsTheButtonComesUp) {
     QWidget* surface = canvas();
     const QPoint at = surface->rect().topLeft() + QPoint(260, 180);
-    for (const KeyWay& way : kKeyWays) {
-        if (!reachable(way)) continue;
-        SCOPED_TRACE(way.name);
-        Keyboard keyboard(window.get(), way.repeats, true);
-        const std::size_t before = textLayers();
-        keyboard.down(Qt::Key_T);
-        for (int i = 0; i < 2; ++i) keyboard.repeat(Qt::Key_T);
-        ASSERT_EQ(textLayers(), before + 1) << "T's own press";
-        QTest::mousePress(surface, Qt::LeftButton, {}, at);
-        ASSERT_EQ(textLayers(), before + 2) << "the click";
-        const QRectF placed = lastText()->boundingBox().value_or(QRectF());
-        // Placed to the pixel; half of one is far above the float error of the bounds.
-        EXPECT_NEAR(placed.left(), at.x(), 0.5);
-        EXPECT_NEAR(placed.top(), at.y(), 0.5);
-        QTest::mouseRelease(surface, Qt::LeftButton, {}, at);
-        EXPECT_EQ(textLayers(), before + 2) << "the button let go";
-        keyboard.up(Qt::Key_T);
-        Keyboard::settle();
-        EXPECT_EQ(textLayers(), before + 2) << "T let go";
-    }
-    if (!kWindowSystemQueue) GTEST_SKIP() << kNoQueue;
+    Keyboard keyboard(window.get(), GetParam().repeats, true);
+    const std::size_t before = textLayers();
+    keyboard.down(Qt::Key_T);
+    for (int i = 0; i < 2; ++i) keyboard.repeat(Qt::Key_T);
+    ASSERT_EQ(textLayers(), before + 1) << "T's own press";
+    QTest::mousePress(surface, Qt::LeftButton, {}, at);
+    ASSERT_EQ(textLayers(), before + 2) << "the click";
+    const QRectF placed = lastText()->boundingBox().value_or(QRectF());
+    // Placed to the pixel; half of one is far above the float error of the bounds.
+    EXPECT_NEAR(placed.left(), at.x(), 0.5);
+    EXPECT_NEAR(placed.top(), at.y(), 0.5);
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, at);
+    EXPECT_EQ(textLayers(), before + 2) << "the button let go";
+    keyboard.up(Qt::Key_T);
+    Keyboard::settle();
+    EXPECT_EQ(textLayers(), before + 2) << "T let go";
 }
 
 // The file picker behind Ctrl+I, open until the test answers it.
@@ -892,46 +898,40 @@ struct PendingPicker {
 // Ctrl+I and a file name typed at once, before the picker is up, and more while it is: the keys
 // are the picker's and none acts on the design (T would add a text, the letters arm tools,
 // Backspace and Delete take the picked shapes away). Once it has closed they act again.
-TEST_F(KeyOwnerTest, KeysTypedWhileAFileIsAskedForActOnNothing) {
-    for (const KeyWay& way : kKeyWays) {
-        if (!reachable(way)) continue;
-        SCOPED_TRACE(way.name);
-        PendingPicker picker;
-        Keyboard keyboard(window.get(), way.repeats, true);
-        const auto type = [&](std::initializer_list<Qt::Key> keys) {
-            for (Qt::Key k : keys) {
-                keyboard.down(k);
-                keyboard.up(k);
-            }
-        };
-        ASSERT_FALSE(design().selected.empty()) << "something for Delete to take away";
-        const DesignState before = design();
-        keyboard.down(Qt::Key_Control);
-        keyboard.down(Qt::Key_I);
-        keyboard.up(Qt::Key_I);
-        keyboard.up(Qt::Key_Control);
-        type({Qt::Key_T, Qt::Key_R, Qt::Key_A, Qt::Key_C, Qt::Key_E, Qt::Key_Period, Qt::Key_S, Qt::Key_V,
-              Qt::Key_G, Qt::Key_Backspace});
-        EXPECT_EQ(design(), before) << "typed right after Ctrl+I";
-        ASSERT_TRUE(testutil::waitUntil([&] { return picker.asked == 1; }));
-        type({Qt::Key_T, Qt::Key_P, Qt::Key_Delete});
-        EXPECT_EQ(design(), before) << "typed while the picker was open";
-        picker.answerNone();
-        ASSERT_TRUE(testutil::waitUntil([] { return !LayerCommonOperation::isPicking(); }));
-        Keyboard::settle();
-        EXPECT_EQ(picker.asked, 1);
-        const std::size_t texts = textLayers();
-        type({Qt::Key_T});
-        Keyboard::settle();
-        EXPECT_EQ(textLayers(), texts + 1) << "T once the picker closed";
-        press(Qt::Key_A, Qt::ControlModifier);
-    }
-    if (!kWindowSystemQueue) GTEST_SKIP() << kNoQueue;
+TEST_P(KeyWayTest, KeysTypedWhileAFileIsAskedForActOnNothing) {
+    PendingPicker picker;
+    Keyboard keyboard(window.get(), GetParam().repeats, true);
+    const auto type = [&](std::initializer_list<Qt::Key> keys) {
+        for (Qt::Key k : keys) {
+            keyboard.down(k);
+            keyboard.up(k);
+        }
+    };
+    ASSERT_FALSE(design().selected.empty()) << "something for Delete to take away";
+    const DesignState before = design();
+    keyboard.down(Qt::Key_Control);
+    keyboard.down(Qt::Key_I);
+    keyboard.up(Qt::Key_I);
+    keyboard.up(Qt::Key_Control);
+    type({Qt::Key_T, Qt::Key_R, Qt::Key_A, Qt::Key_C, Qt::Key_E, Qt::Key_Period, Qt::Key_S, Qt::Key_V,
+          Qt::Key_G, Qt::Key_Backspace});
+    EXPECT_EQ(design(), before) << "typed right after Ctrl+I";
+    ASSERT_TRUE(testutil::waitUntil([&] { return picker.asked == 1; }));
+    type({Qt::Key_T, Qt::Key_P, Qt::Key_Delete});
+    EXPECT_EQ(design(), before) << "typed while the picker was open";
+    picker.answerNone();
+    ASSERT_TRUE(testutil::waitUntil([] { return !LayerCommonOperation::isPicking(); }));
+    Keyboard::settle();
+    EXPECT_EQ(picker.asked, 1);
+    const std::size_t texts = textLayers();
+    type({Qt::Key_T});
+    Keyboard::settle();
+    EXPECT_EQ(textLayers(), texts + 1) << "T once the picker closed";
 }
 
 // A value typed into a size, angle or position field and committed with Enter: Enter leaves the
 // field, so that Ctrl+Z right after undoes the change; the field shows what the design then has.
-TEST_F(KeyOwnerTest, CtrlZRightAfterEnterInAFieldUndoesWhatItCommitted) {
+TEST_P(KeyWayTest, CtrlZRightAfterEnterInAFieldUndoesWhatItCommitted) {
     struct Row {
         const char* name;
         NVLayerProperty group;
@@ -945,45 +945,41 @@ TEST_F(KeyOwnerTest, CtrlZRightAfterEnterInAFieldUndoesWhatItCommitted) {
                         {"Rotate", NVLayerProperty::angle, 0, &ToolProperty::angle}};
     LayerToolBarWidget* bar = view->designPage()->findChild<DesignShellWidget*>()->topToolBar();
     const auto field = [bar](const Row& row) { return bar->input(row.group)->fields().at(row.index); };
-    for (const KeyWay& way : kKeyWays) {
-        if (!reachable(way)) continue;
-        for (const Row& row : rows) {
-            SCOPED_TRACE(std::string(way.name) + ", " + row.name);
-            press(Qt::Key_A, Qt::ControlModifier);
-            testutil::drainEvents();
-            const DesignState before = design();
-            ASSERT_EQ(before.selected.size(), 2u);
-            ASSERT_NE(field(row)->text(), "3.00");
-            QTest::mouseClick(field(row), Qt::LeftButton, {}, field(row)->rect().center());
-            ASSERT_TRUE(field(row)->hasFocus());
-            field(row)->selectAll();
-            Keyboard keyboard(window.get(), way.repeats, true);
-            keyboard.down(Qt::Key_3);
-            keyboard.up(Qt::Key_3);
-            keyboard.down(Qt::Key_Return);
-            keyboard.up(Qt::Key_Return);
-            ASSERT_EQ(design().undo, before.undo + 1) << "Enter committed";
-            ASSERT_NE(design().bounds, before.bounds);
-            keyboard.down(Qt::Key_Control);
-            keyboard.down(Qt::Key_Z);
-            keyboard.up(Qt::Key_Z);
-            keyboard.up(Qt::Key_Control);
-            Keyboard::settle();
-            const DesignState undone = design();
-            EXPECT_EQ(undone.undo, before.undo) << "Ctrl+Z undid nothing";
-            ASSERT_EQ(undone.bounds.size(), before.bounds.size());
-            for (std::size_t i = 0; i < before.bounds.size(); ++i) {
-                // Back where they were, to far below the fields' last decimal.
-                EXPECT_NEAR(undone.bounds[i].left(), before.bounds[i].left(), 1e-3) << "layer " << i;
-                EXPECT_NEAR(undone.bounds[i].top(), before.bounds[i].top(), 1e-3) << "layer " << i;
-                EXPECT_NEAR(undone.bounds[i].width(), before.bounds[i].width(), 1e-3) << "layer " << i;
-                EXPECT_NEAR(undone.bounds[i].height(), before.bounds[i].height(), 1e-3) << "layer " << i;
-            }
-            const ToolProperty has = bar->controller()->selectionTexts().value_or(ToolProperty{});
-            EXPECT_EQ(field(row)->text(), has.*row.text) << "the field shows what the design has";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        press(Qt::Key_A, Qt::ControlModifier);
+        testutil::drainEvents();
+        const DesignState before = design();
+        ASSERT_EQ(before.selected.size(), 2u);
+        ASSERT_NE(field(row)->text(), "3.00");
+        QTest::mouseClick(field(row), Qt::LeftButton, {}, field(row)->rect().center());
+        ASSERT_TRUE(field(row)->hasFocus());
+        field(row)->selectAll();
+        Keyboard keyboard(window.get(), GetParam().repeats, true);
+        keyboard.down(Qt::Key_3);
+        keyboard.up(Qt::Key_3);
+        keyboard.down(Qt::Key_Return);
+        keyboard.up(Qt::Key_Return);
+        ASSERT_EQ(design().undo, before.undo + 1) << "Enter committed";
+        ASSERT_NE(design().bounds, before.bounds);
+        keyboard.down(Qt::Key_Control);
+        keyboard.down(Qt::Key_Z);
+        keyboard.up(Qt::Key_Z);
+        keyboard.up(Qt::Key_Control);
+        Keyboard::settle();
+        const DesignState undone = design();
+        EXPECT_EQ(undone.undo, before.undo) << "Ctrl+Z undid nothing";
+        ASSERT_EQ(undone.bounds.size(), before.bounds.size());
+        for (std::size_t i = 0; i < before.bounds.size(); ++i) {
+            // Back where they were, to far below the fields' last decimal.
+            EXPECT_NEAR(undone.bounds[i].left(), before.bounds[i].left(), 1e-3) << "layer " << i;
+            EXPECT_NEAR(undone.bounds[i].top(), before.bounds[i].top(), 1e-3) << "layer " << i;
+            EXPECT_NEAR(undone.bounds[i].width(), before.bounds[i].width(), 1e-3) << "layer " << i;
+            EXPECT_NEAR(undone.bounds[i].height(), before.bounds[i].height(), 1e-3) << "layer " << i;
         }
+        const ToolProperty has = bar->controller()->selectionTexts().value_or(ToolProperty{});
+        EXPECT_EQ(field(row)->text(), has.*row.text) << "the field shows what the design has";
     }
-    if (!kWindowSystemQueue) GTEST_SKIP() << kNoQueue;
 }
 
 // The hand shows closed while a pan drags, with Space held or the hand tool chosen before, and open

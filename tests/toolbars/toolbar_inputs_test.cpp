@@ -1,6 +1,7 @@
 // The position, size and angle inputs of the top tool bar: what each field shows, what a commit
 // posts, and the round trip through the real dispatcher in every display unit.
 #include <QLineEdit>
+#include <QSet>
 #include <map>
 
 #include "core/event/event_dispatcher.h"
@@ -189,70 +190,142 @@ INSTANTIATE_TEST_SUITE_P(
                       LeftRow{"RotateByAClickInX", P::angle, Leave::clickInAnotherField, P::x, "30.00"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// ---- a typed value is applied however the field is left ----------------------------------------
+// ---- Escape drops what was typed; every other way out of a field applies it ------------------
 
-enum class Way { enter, tab, escape, clickInAnotherField };
+enum class Way { escape, enter, tab, clickInAnotherField, canvasPress };
 
-struct LeftTypedRow {
-    const char* name;
+struct LeaveRow {
+    std::string name;
     P field;
     QString typed;
     Way way;
-    P other;        // the field clicked into
     QString shown;  // the design's value afterwards, as the field shows it
 };
+void PrintTo(const LeaveRow& row, std::ostream* os) { *os << row.name; }
 
-class LeftTyped : public ToolBarTest, public ::testing::WithParamInterface<LeftTypedRow> {};
+// The shape the rows type over: X 3, Y 4, W 5, H 6, not turned.
+const std::map<P, QString> kBefore{{P::x, "3.00"}, {P::y, "4.00"}, {P::width, "5.00"}, {P::height, "6.00"},
+                                   {P::angle, "0.00"}};
+// The field a click moves into from each field.
+const std::map<P, P> kClickedInto{{P::width, P::height}, {P::height, P::width}, {P::x, P::y}, {P::y, P::width},
+                                  {P::angle, P::x}};
 
-// One rule for every way out of a field: what was typed is applied, once, and the field then shows
-// what the design has.
-TEST_P(LeftTyped, AppliesTheValueOnceAndShowsWhatTheDesignHas) {
-    const LeftTypedRow& row = GetParam();
+std::vector<LeaveRow> leaveRows() {
+    const struct {
+        const char* name;
+        P field;
+        const char* typed;
+        const char* applied;
+    } fields[] = {{"W", P::width, "2", "2.00"},
+                  {"H", P::height, "2.5", "2.50"},
+                  {"X", P::x, "1.5", "1.50"},
+                  {"Y", P::y, "7", "7.00"},
+                  {"Rotate", P::angle, "45", "45.00"}};
+    const struct {
+        const char* name;
+        Way way;
+    } ways[] = {{"ByEscape", Way::escape},
+                {"ByEnter", Way::enter},
+                {"ByTab", Way::tab},
+                {"ByAClickInAnotherField", Way::clickInAnotherField},
+                {"ByACanvasPress", Way::canvasPress}};
+    std::vector<LeaveRow> rows;
+    for (const auto& f : fields) {
+        for (const auto& w : ways) {
+            rows.push_back({std::string(f.name) + w.name, f.field, QString::fromLatin1(f.typed), w.way,
+                            w.way == Way::escape ? kBefore.at(f.field) : QString::fromLatin1(f.applied)});
+        }
+    }
+    rows.push_back({"RotateAbove360ByAClickInX", P::angle, "450", Way::clickInAnotherField, "90.00"});
+    return rows;
+}
+
+class LeaveTable : public ToolBarTest, public ::testing::WithParamInterface<LeaveRow> {
+protected:
+    // What the design has in each field, the shape picked again (a canvas press picks nothing).
+    QString designHas(const LayerPtr& layer, P p) {
+        pick({layer});
+        const ToolProperty t = c().selectionTexts().value_or(ToolProperty{});
+        return std::map<P, QString>{{P::x, t.x}, {P::y, t.y}, {P::width, t.width}, {P::height, t.height},
+                                    {P::angle, t.angle}}
+            .at(p);
+    }
+};
+
+// Keys and clicks through the real fields: Escape leaves the design as it was and the field shows
+// its value; Enter, Tab, a click into another field or on the canvas apply the typed value as one
+// step that one undo takes back.
+TEST_P(LeaveTable, EscapeDropsTheTypedValueAndEveryOtherWayAppliesItOnce) {
+    const LeaveRow& row = GetParam();
+    MainCanvasWidget* canvas = nullptr;
+    if (row.way == Way::canvasPress) {
+        canvas = new MainCanvasWidget;
+        static_cast<QVBoxLayout*>(window.layout())->insertWidget(1, canvas, 1);
+        window.resize(1400, 800);
+    }
     board->ratioLocked = false;
     auto a = tbx::shape("a", 3 * span(), 4 * span(), 5 * span(), 6 * span());
     put({a});
     pick({a});
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    if (canvas) canvas->canvas()->repaint();
     QLineEdit* field = shownField(*bar, row.field);
+    ASSERT_EQ(field->text(), kBefore.at(row.field));
     QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
     ASSERT_TRUE(field->hasFocus());
     QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(field, row.typed);
+    ASSERT_EQ(field->text(), row.typed);
     switch (row.way) {
+    case Way::escape: QTest::keyClick(field, Qt::Key_Escape); break;
     case Way::enter: QTest::keyClick(field, Qt::Key_Return); break;
     case Way::tab: QTest::keyClick(field, Qt::Key_Tab); break;
-    case Way::escape: QTest::keyClick(field, Qt::Key_Escape); break;
     case Way::clickInAnotherField: {
-        QLineEdit* other = shownField(*bar, row.other);
+        QLineEdit* other = shownField(*bar, kClickedInto.at(row.field));
         QTest::mouseClick(other, Qt::LeftButton, {}, other->rect().center());
+        break;
+    }
+    case Way::canvasPress: {
+        const QPoint empty(canvas->canvas()->width() - 40, canvas->canvas()->height() - 40);
+        QTest::mouseClick(canvas->canvas(), Qt::LeftButton, {}, empty);
         break;
     }
     }
     testutil::drainEvents();
     field = shownField(*bar, row.field);
     EXPECT_FALSE(field->hasFocus());
-    EXPECT_EQ(field->text(), row.shown);
-    const ToolProperty design = c().selectionTexts().value_or(ToolProperty{});
-    const std::map<P, QString> has{
-        {P::x, design.x}, {P::y, design.y}, {P::width, design.width}, {P::height, design.height}, {P::angle, design.angle}};
-    EXPECT_EQ(has.at(row.field), row.shown) << "the design";
-    EXPECT_EQ(provider().undoStack.size(), 1u) << "applied once";
+    // The canvas press picked nothing, so its field shows no value.
+    if (row.way != Way::canvasPress) {
+        EXPECT_EQ(field->text(), row.shown);
+    }
+    EXPECT_EQ(designHas(a, row.field), row.shown) << "the design";
+    if (row.way == Way::escape) {
+        EXPECT_TRUE(provider().undoStack.empty()) << "nothing applied";
+        return;
+    }
+    ASSERT_EQ(provider().undoStack.size(), 1u) << "applied once";
+    EventDispatcher::dispatch(UndoEvent());
+    testutil::drainEvents();
+    EXPECT_EQ(designHas(a, row.field), kBefore.at(row.field)) << "undone";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fields, LeftTyped,
-    ::testing::Values(LeftTypedRow{"WByTab", P::width, "2", Way::tab, P::width, "2.00"},
-                      LeftTypedRow{"WByEnter", P::width, "2", Way::enter, P::width, "2.00"},
-                      LeftTypedRow{"WByEscape", P::width, "2", Way::escape, P::width, "2.00"},
-                      LeftTypedRow{"WByAClickInH", P::width, "2", Way::clickInAnotherField, P::height, "2.00"},
-                      LeftTypedRow{"HByTab", P::height, "2.5", Way::tab, P::height, "2.50"},
-                      LeftTypedRow{"XByTab", P::x, "1.5", Way::tab, P::x, "1.50"},
-                      LeftTypedRow{"YByEscape", P::y, "7", Way::escape, P::y, "7.00"},
-                      LeftTypedRow{"RotateByTab", P::angle, "45", Way::tab, P::angle, "45.00"},
-                      LeftTypedRow{"RotateAbove360ByAClickInX", P::angle, "450", Way::clickInAnotherField, P::x,
-                                   "90.00"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(FieldsAndWays, LeaveTable, ::testing::ValuesIn(leaveRows()),
+                         [](const auto& info) { return info.param.name; });
+
+// The table's five fields are every field of the bar: none other applies what Escape leaves.
+TEST_F(ToolBarTest, TheBarHasNoFieldBesidesPositionSizeAndAngle) {
+    auto a = tbx::shape("a", 0, 0, 50, 50);
+    put({a});
+    pick({a});
+    QSet<QLineEdit*> fields;
+    for (QLineEdit* f : bar->findChildren<QLineEdit*>()) {
+        if (f->isVisibleTo(bar)) fields.insert(f);
+    }
+    QSet<QLineEdit*> table;
+    for (P p : {P::x, P::y, P::width, P::height, P::angle}) table.insert(shownField(*bar, p));
+    EXPECT_EQ(fields, table);
+}
 
 // A layer a hair beyond the board's top-left corner and turned a hair back, as the view's moves
 // leave one put at the edge, reads 0.00 and never -0.00, in every unit.

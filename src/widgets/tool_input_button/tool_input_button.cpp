@@ -166,8 +166,12 @@ void ToolInputButton::onPress(const PointerPress& press) {
 
 bool ToolInputButton::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        // Escape leaves the field; the key goes on to what else takes it (a popover closes).
-        if (auto* edit = qobject_cast<QLineEdit*>(watched)) edit->clearFocus();
+        // Escape drops what was typed and leaves the field, which then has nothing to commit; the
+        // key goes on to what else takes it (a popover closes).
+        if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
+            if (_p.onAbandoned) _p.onAbandoned(_controllers.value(watched));
+            edit->clearFocus();
+        }
     } else if (event->type() == QEvent::FocusOut) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason == Qt::MouseFocusReason) {

@@ -41,6 +41,8 @@ public:
         // A field lost the focus to another control, to Enter or to Escape (not to a menu or another
         // window).
         std::function<void(TextEditingController*)> onLeft;
+        // Escape in a field, before it leaves it: what was typed is dropped.
+        std::function<void(TextEditingController*)> onAbandoned;
         // The arrow and the controller of its box (none for the angle).
         std::function<void(ModifyType, TextEditingController* ctl)> onStep;
         std::function<void()> onLock;

@@ -448,13 +448,18 @@ void LayerToolBarController::showValueInEffect(TextEditingController& field) {
 }
 
 void LayerToolBarController::onLeft(TextEditingController* field) {
-    // Leaving a field, however it is left, is a click outside it: what changed is committed. Then
-    // it shows what the design has, also when nothing was committed (a field left empty).
+    // Leaving a field is a click outside it: what changed is committed (after Escape nothing has).
+    // Then it shows what the design has, also when nothing was committed (a field left empty).
     if (field == &xController || field == &yController) onLayerXYTapOutside();
     else if (field == &widthController || field == &heightController) onLayerWHTapOutside();
     else if (field == &angleController) onLayerAngleTapOutside();
     else return;
     if (hasSelection()) showValueInEffect(*field);
+}
+
+void LayerToolBarController::onAbandoned(TextEditingController* field) {
+    // The field shows the design's value again, so leaving it afterwards has nothing to commit.
+    if (field && hasSelection()) showValueInEffect(*field);
 }
 
 void LayerToolBarController::onChangeXY(bool isX) {

@@ -129,6 +129,8 @@ public:
     void onSubmitted(TextEditingController* field);
     // The field of that controller lost the focus (Escape, Tab, a click elsewhere).
     void onLeft(TextEditingController* field);
+    // Escape in the field of that controller: what was typed there is dropped.
+    void onAbandoned(TextEditingController* field);
     // A step arrow of that field (nullptr: the angle).
     void onStep(ModifyType modify, TextEditingController* field);
     double returnSystemAddAndMinus(const QString& text, ModifyType modify, NVLayerProperty property,

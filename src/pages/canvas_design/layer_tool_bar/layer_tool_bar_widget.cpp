@@ -304,6 +304,7 @@ ToolInputButton* LayerToolBarWidget::makeInput(NVLayerProperty property, bool en
     p.height = 52;
     p.onSubmitted = [c](TextEditingController* ctl) { c->onSubmitted(ctl); };
     p.onLeft = [c](TextEditingController* ctl) { c->onLeft(ctl); };
+    p.onAbandoned = [c](TextEditingController* ctl) { c->onAbandoned(ctl); };
     if (enabled) p.onStep = [c](ModifyType type, TextEditingController* ctl) { c->onStep(type, ctl); };
     switch (property) {
     case NVLayerProperty::width:
