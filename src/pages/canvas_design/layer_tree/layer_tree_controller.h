@@ -76,6 +76,8 @@ public:
     // ---- rows ----
     // Lists the rows now; the board's reports ask for it once after their burst.
     void refreshLayerTreeData();
+    // A listing of the rows, or the rows of a burst of appended layers, waits for its turn.
+    bool rowsPending() const { return _refreshPending || _appendBurst; }
     void onCloseOrExpandTreePressed();
     void toggleExpansion(LayerTreeEntry entry, int rowIndex);
 
