@@ -2,8 +2,10 @@
 // list's rebuild once the thumbnails are cached, the same with a frame of the panel, and the
 // thumbnails rendered cold (each once per layer id); an undo given through the dispatcher with the
 // panel open, until the panel shows it; and with the panel open, the delete of N selected shapes
-// and its undo, and the grouping of the N shapes of a folder and its undo (each row leaves the
-// board holding its own shapes). Run build/tests/bench/bench_layerpanel by hand.
+// and its undo, the grouping of the N shapes of a folder and its undo, the undo of one eye toggle
+// over N shapes in folders of 20 (with the thumbnails it renders), and the ungrouping of a closed
+// folder of N shapes as an import leaves it (each row leaves the board holding its own shapes).
+// Run build/tests/bench/bench_layerpanel by hand.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -62,15 +64,29 @@ struct Scene : AppBoardScene {
     }
 };
 
-// Delivers what a step posted and what that posted in turn (the board's reports reach the panel
-// posted; the panel lists its rows in a call it posts after them), as the window's loop would.
-void deliver() {
-    for (int round = 0; round < 3; ++round) QCoreApplication::sendPostedEvents();
-}
-
 // Made in main, after the application object, and gone before it (the panel is a widget).
 Scene* gScene = nullptr;
 Scene& scene() { return *gScene; }
+
+// Fired on the bus after a step: once it arrives, so has every notice the step fired.
+class Delivered : public BusEvent {};
+
+// Delivers what a step posted and what that posted in turn, as the window's loop would, until the
+// panel has settled: every notice the step fired has reached its listeners and the panel has no
+// listing of its rows pending.
+void deliver() {
+    const LayerTreeController& panel = *scene().view->controller();
+    bool arrived = false;
+    EventSubscription marker = eventBus().on<Delivered>([&](const auto&) { arrived = true; });
+    eventBus().fireNew<Delivered>();
+    for (int round = 0; !arrived || panel.rowsPending(); ++round) {
+        if (round == 1000) {
+            std::fprintf(stderr, "the panel did not settle\n");
+            std::abort();
+        }
+        QCoreApplication::sendPostedEvents();
+    }
+}
 
 void BM_RefreshAndRebuild(benchmark::State& state) {
     Scene& s = scene();
@@ -118,9 +134,11 @@ void BM_UndoWithThePanelOpen(benchmark::State& state) {
     state.counters["thumbnail_renders"] = double(s.view->controller()->thumbnailRenderCount());
 }
 
-// N small squares, at the top level or in one expanded folder, all selected, the panel showing
-// them. Answers the layers selected.
-LayerList fillSquares(Scene& s, int n, bool inFolder) {
+// N small squares on a cleared board with the panel showing them: at the top level, in one folder
+// (expanded or closed), or in expanded folders of 20. Answers the squares.
+enum class Laid { topLevel, openFolder, closedFolder, foldersOf20 };
+
+LayerList laySquares(Scene& s, int n, Laid laid) {
     LayerProvider& provider = *s.board->layerProvider;
     provider.clearAllLayersAndHistory();
     provider.clearOverLayer();
@@ -130,21 +148,36 @@ LayerList fillSquares(Scene& s, int n, bool inFolder) {
         p.addRect(QRectF(100 + (i % 200) * 4, 100 + (i / 200) * 4, 3, 3));
         squares.push_back(std::make_shared<ShapeLayer>(p, PathStyle{FillStyle::fromColor(Qt::red), std::nullopt}));
     }
-    if (inFolder) {
+    const auto folderOf = [&](int from, int to, bool open) {
         auto folder = std::make_shared<FolderLayer>();
-        folder->layerHelper.expanded = true;
-        for (const LayerPtr& l : squares) folder->addChild(l);
+        folder->layerHelper.expanded = open;
+        for (int i = from; i < to; ++i) folder->addChild(squares[size_t(i)]);
         folder->updateLayerAncestorId(folder->id);
         provider.addLayer(folder, false);
-    } else {
+    };
+    switch (laid) {
+    case Laid::topLevel:
         for (const LayerPtr& l : squares) provider.addLayer(l, false);
+        break;
+    case Laid::openFolder: folderOf(0, n, true); break;
+    case Laid::closedFolder: folderOf(0, n, false); break;
+    case Laid::foldersOf20:
+        for (int i = 0; i < n; i += 20) folderOf(i, std::min(n, i + 20), true);
+        break;
     }
+    deliver();
+    s.view->controller()->refreshLayerTreeData();
+    s.paint();
+    return squares;
+}
+
+// The same, all squares selected.
+LayerList fillSquares(Scene& s, int n, bool inFolder) {
+    const LayerList squares = laySquares(s, n, inFolder ? Laid::openFolder : Laid::topLevel);
     SelectProvider& selector = *s.board->selectProvider;
     selector.mode = SelectorMode::multiple;
     selector.replaceAllLayers(squares);
     deliver();
-    s.view->controller()->refreshLayerTreeData();
-    s.paint();
     return squares;
 }
 
@@ -213,6 +246,59 @@ void BM_GroupInAFolderWithThePanelOpen(benchmark::State& state) {
     }
 }
 
+// One shape hidden from its row's eye over N shapes in folders of 20, then Ctrl+Z's command, until
+// the panel shows it; the thumbnails that undo rendered, against the 22 rows the panel shows.
+void BM_EyeUndoWithThePanelOpen(benchmark::State& state) {
+    Scene& s = scene();
+    const int n = int(state.range(0));
+    LayerTreeController& panel = *s.view->controller();
+    laySquares(s, n, Laid::foldersOf20);
+    benchmark::DoNotOptimize(s.view->grab());
+    const LayerPtr shown = s.board->layerProvider->getLayers().front()->children.back();
+    int rendered = 0;
+    for (auto _ : state) {
+        panel.doVisibleHandler(shown);
+        deliver();
+        benchmark::DoNotOptimize(s.view->grab());
+        const int before = panel.thumbnailRenderCount();
+        QElapsedTimer t;
+        t.start();
+        EventDispatcher::dispatch(UndoEvent());
+        deliver();
+        benchmark::DoNotOptimize(s.view->grab());
+        const double ms = t.nsecsElapsed() / 1e6;
+        if (!shown->isVisible() || panel.entries.size() != size_t(n + n / 20)) {
+            state.SkipWithError("the undo did not act");
+            break;
+        }
+        rendered += panel.thumbnailRenderCount() - before;
+        state.SetIterationTime(ms / 1e3);
+    }
+    state.counters["thumbnails_per_undo"] = benchmark::Counter(double(rendered), benchmark::Counter::kAvgIterations);
+}
+
+// A closed folder of N shapes, as an import leaves it, picked and ungrouped with Shift+Ctrl+G,
+// until the panel shows its shapes.
+void BM_UngroupAClosedFolderWithThePanelOpen(benchmark::State& state) {
+    Scene& s = scene();
+    const std::size_t n = std::size_t(state.range(0));
+    LayerTreeController& panel = *s.view->controller();
+    for (auto _ : state) {
+        laySquares(s, int(n), Laid::closedFolder);
+        SelectProvider& selector = *s.board->selectProvider;
+        selector.mode = SelectorMode::single;
+        selector.replaceAllLayers({s.board->layerProvider->getLayers().front()});
+        deliver();
+        const double ungrouped =
+            shownAfter(s, [] { eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeOperation::ungroup); });
+        if (s.board->layerProvider->getLayers().size() != n || panel.entries.size() != n) {
+            state.SkipWithError("the ungroup did not act");
+            break;
+        }
+        state.SetIterationTime(ungrouped / 1e3);
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_RefreshAndRebuild)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -221,6 +307,8 @@ BENCHMARK(BM_ThumbnailsRenderedCold)->Unit(benchmark::kMillisecond)->UseRealTime
 BENCHMARK(BM_UndoWithThePanelOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(BM_DeleteAndItsUndoWithThePanelOpen)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_GroupInAFolderWithThePanelOpen)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_EyeUndoWithThePanelOpen)->Arg(2000)->Arg(32000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_UngroupAClosedFolderWithThePanelOpen)->Arg(2000)->Arg(16000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

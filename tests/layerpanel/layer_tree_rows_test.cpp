@@ -248,7 +248,7 @@ TEST_F(LayerTreeTest, GroupingPutsTheNewGroupsRowsOnTop) {
     EXPECT_EQ(controller->entries[1].parentId, group->id);
 }
 
-TEST_F(LayerTreeTest, ARefusedGroupingBringsTheRowsBackExpandedOnTop) {
+TEST_F(LayerTreeTest, ARefusedGroupingLeavesTheRowsAsTheyWere) {
     auto f = container("F", {shape("f1", 0, 0)});
     auto s = shape("s", 30, 0);
     put({f, s});
@@ -259,8 +259,8 @@ TEST_F(LayerTreeTest, ARefusedGroupingBringsTheRowsBackExpandedOnTop) {
     selector().selected = {f, s};
     controller->onGroupPressed();
     EXPECT_EQ(treeText(), "F[f1] s");
-    EXPECT_TRUE(f->layerHelper.expanded);
-    EXPECT_EQ(rowNames(), (std::vector<std::string>{"s", "F", "f1"}));
+    EXPECT_FALSE(f->layerHelper.expanded);
+    EXPECT_EQ(rowNames(), (std::vector<std::string>{"s", "F"}));
 }
 
 TEST_F(LayerTreeTest, UngroupingAClosedFolderPutsItsChildrenInItsRowTopFirst) {
@@ -283,13 +283,13 @@ TEST_F(LayerTreeTest, UngroupingAnOpenFolderMovesItsDescendantsLeft) {
     EXPECT_EQ(indents, (std::vector<double>{0, 20, 0}));
 }
 
-TEST_F(LayerTreeTest, UngroupingAFolderWithoutARowOnlyUngroups) {
+TEST_F(LayerTreeTest, UngroupingAFolderWithoutARowListsTheTreeAsItIsThen) {
     put({container("F", {shape("a", 0, 0), shape("b", 0, 0)})});
     select({layer("F")});
     controller->entries.clear();
     controller->onUnGroupPressed();
     EXPECT_EQ(treeText(), "a b");
-    EXPECT_TRUE(controller->entries.empty());
+    EXPECT_EQ(rowNames(), (std::vector<std::string>{"b", "a"}));
 }
 
 // ---- deleting

@@ -16,6 +16,9 @@ public:
         : originBounds(std::move(originBounds)), newBounds(std::move(newBounds)) {}
     void undo(LayerProvider& provider) override;
     void redo(LayerProvider& provider) override;
+    std::optional<Layers> looksChanged(const LayerProvider& provider) const override {
+        return layersWithIds(originBounds, provider);
+    }
 
     BoundsMap originBounds;
     BoundsMap newBounds;

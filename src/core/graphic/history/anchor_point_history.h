@@ -17,6 +17,9 @@ public:
         : originPaths(std::move(originPaths)), newPaths(std::move(newPaths)) {}
     void undo(LayerProvider& provider) override;
     void redo(LayerProvider& provider) override;
+    std::optional<Layers> looksChanged(const LayerProvider& provider) const override {
+        return layersWithIds(originPaths, provider);
+    }
 
     PathMap originPaths;
     PathMap newPaths;

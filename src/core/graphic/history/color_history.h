@@ -14,6 +14,9 @@ public:
         : originColors(std::move(originColors)), newColors(std::move(newColors)) {}
     void undo(LayerProvider& provider) override;
     void redo(LayerProvider& provider) override;
+    std::optional<Layers> looksChanged(const LayerProvider& provider) const override {
+        return layersWithIds(originColors, provider);
+    }
 
     const ColorMap originColors;
     const ColorMap newColors;

@@ -21,6 +21,16 @@ bool LayerHistory::isDesignKind(const LayerData* layer) {
 
 bool LayerHistory::isTopLevel(const LayerData& layer) { return layer.ancestorId == layer.id; }
 
+LayerHistory::Layers LayerHistory::layersWithIds(const QStringList& ids, const LayerProvider& provider) {
+    const LayerLookup find(provider);
+    Layers out;
+    out.reserve(std::size_t(ids.size()));
+    for (const QString& id : ids) {
+        if (LayerPtr layer = find(id)) out.push_back(std::move(layer));
+    }
+    return out;
+}
+
 void LayerHistory::followView(const LayerProvider& provider) {
     catchUp(provider);
     const std::optional<BoardView> now = provider.boardView();

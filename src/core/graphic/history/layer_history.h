@@ -59,6 +59,12 @@ public:
     virtual bool canUndo(const LayerProvider& provider) const { return true; }
     virtual bool canRedo(const LayerProvider& provider) const { return true; }
 
+    using Layers = std::vector<std::shared_ptr<LayerData>>;
+    // What an undo or redo of the record changes, for the views of the tree: the layers whose look
+    // it changes, the tree keeping its shape (which layers it holds, where, deleted or not); none
+    // for a record that may change the shape.
+    virtual std::optional<Layers> looksChanged(const LayerProvider& provider) const { return std::nullopt; }
+
     // The exact class is one of the eight kinds a design is made of (folder, group, text
     // container, shape, text, image, drawn shape, line); helper shapes, feature layers and
     // overlays are not.
@@ -83,6 +89,14 @@ public:
     }
 
 protected:
+    // The layers of the provider's tree with the ids the map holds.
+    template <class Map>
+    static Layers layersWithIds(const Map& map, const LayerProvider& provider) {
+        QStringList ids;
+        for (const auto& entry : map) ids.append(entry.first);
+        return layersWithIds(ids, provider);
+    }
+    static Layers layersWithIds(const QStringList& ids, const LayerProvider& provider);
     // What a record holds goes through a change of the view: all of it, or, for a nudge, only the
     // places it holds of the layers `only` names.
     using Only = const QSet<QString>*;

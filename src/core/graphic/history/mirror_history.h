@@ -13,6 +13,7 @@ public:
         : layers(std::move(layers)), matrix(matrix) {}
     void undo(LayerProvider& provider) override;
     void redo(LayerProvider& provider) override;
+    std::optional<Layers> looksChanged(const LayerProvider&) const override { return layers; }
 
     const std::vector<std::shared_ptr<LayerData>> layers;
     const Matrix4 matrix;

@@ -13,6 +13,9 @@ public:
         : originStyles(std::move(originStyles)), newStyles(std::move(newStyles)) {}
     void undo(LayerProvider& provider) override;
     void redo(LayerProvider& provider) override;
+    std::optional<Layers> looksChanged(const LayerProvider& provider) const override {
+        return layersWithIds(originStyles, provider);
+    }
 
     const StyleMap originStyles;
     const StyleMap newStyles;

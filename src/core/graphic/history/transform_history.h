@@ -55,6 +55,9 @@ public:
 
     void undo(LayerProvider& provider) override;
     void redo(LayerProvider& provider) override;
+    std::optional<Layers> looksChanged(const LayerProvider& provider) const override {
+        return layersWithIds(originBounds, provider);
+    }
     bool canUndo(const LayerProvider& provider) const override;
     bool canRedo(const LayerProvider& provider) const override;
 

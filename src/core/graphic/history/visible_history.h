@@ -16,6 +16,13 @@ public:
     explicit VisibleHistory(std::vector<VisibleHistoryEntity> entities) : entities(std::move(entities)) {}
     void undo(LayerProvider& provider) override;
     void redo(LayerProvider& provider) override;
+    std::optional<Layers> looksChanged(const LayerProvider&) const override {
+        Layers out;
+        for (const VisibleHistoryEntity& e : entities) {
+            if (e.layer) out.push_back(e.layer);
+        }
+        return out;
+    }
 
     const std::vector<VisibleHistoryEntity> entities;
 };

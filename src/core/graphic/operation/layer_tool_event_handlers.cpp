@@ -5,6 +5,7 @@
 #include "core/event/dispatch_table.h"
 #include "core/event/event_dispatcher.h"
 #include "core/event/layer_tool_event.h"
+#include "core/graphic/history/layer_history.h"
 #include "core/graphic/layer/folder_layer.h"
 #include "core/graphic/layer/text_layer.h"
 #include "core/graphic/operation/layer_common_operation.h"
@@ -57,25 +58,32 @@ void downloadSvg(const DownloadSVGRenderCanvasEvent& e, DispatchCall& call) {
     return repaint();
 }
 
-// The layer panel follows every undo and redo, after whatever the record told it: its rows (and the
-// selection the step let go) anew, and the thumbnails of the layers in the tree.
-void tellLayerPanel() {
-    // The refresh first: the panel lists its rows once after the burst, and the thumbnails
-    // cleared meanwhile need no rebuild of their own.
-    eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeOperation::refresh);
-    if (PaintingBoard* board = Application::currentBoard())
-        eventBus().fireNew<LayerTreeDirtyEvent>(board->layerProvider->getLayers(), LayerTreeOperation::clearCaches);
+// Undoes (or redoes) the next record, and tells the layer panel what the step changed after
+// whatever the record told it: the selection the step let go, and the rows listed anew after a
+// change of the tree's shape, else the thumbnails of the layers whose look it changed.
+void stepAndTellLayerPanel(bool undoing) {
+    PaintingBoard* board = Application::currentBoard();
+    if (!board) return;
+    LayerProvider& provider = *board->layerProvider;
+    const auto& from = undoing ? provider.undoStack : provider.redoStack;
+    const auto& to = undoing ? provider.redoStack : provider.undoStack;
+    const std::shared_ptr<LayerHistory> next = from.empty() ? nullptr : from.back();
+    undoing ? LayerCommonOperation().layerUndo() : LayerCommonOperation().layerRedo();
+    // A record dropped or refused changed nothing.
+    const bool applied = next && !to.empty() && to.back() == next;
+    const std::optional<LayerList> looks = applied ? next->looksChanged(provider) : LayerList{};
+    if (!looks) eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeOperation::refresh);
+    else if (looks->empty()) eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeOperation::update);
+    else eventBus().fireNew<LayerTreeDirtyEvent>(*looks, LayerTreeOperation::clearCaches);
 }
 
 void undo(const UndoEvent&, DispatchCall&) {
-    LayerCommonOperation().layerUndo();
-    tellLayerPanel();
+    stepAndTellLayerPanel(true);
     repaint();
 }
 
 void redo(const RedoEvent&, DispatchCall&) {
-    LayerCommonOperation().layerRedo();
-    tellLayerPanel();
+    stepAndTellLayerPanel(false);
     repaint();
 }
 

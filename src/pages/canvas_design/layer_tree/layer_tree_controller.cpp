@@ -124,9 +124,11 @@ void LayerTreeController::refreshLater() {
         Qt::QueuedConnection);
 }
 
-void LayerTreeController::settleRows() {
+bool LayerTreeController::settleRows() {
     if (_refreshPending) refreshLayerTreeData();
     else if (_appendBurst) settleAppendBurst();
+    else return false;
+    return true;
 }
 
 void LayerTreeController::rebuild() {
@@ -252,7 +254,14 @@ void LayerTreeController::onCloseOrExpandTreePressed() {
 }
 
 void LayerTreeController::toggleExpansion(LayerTreeEntry entry, int rowIndex) {
-    if (rowIndex < 0 || rowIndex >= int(entries.size()) || !entry.layerData) return;
+    if (!entry.layerData) return;
+    // The row shown may be a turn older than the tree: the layer's row as the tree lists it now.
+    if (settleRows()) {
+        rowIndex = indexOfRow(entry.layerId);
+        if (rowIndex < 0) return;
+        entry = entries[size_t(rowIndex)];
+    }
+    if (rowIndex < 0 || rowIndex >= int(entries.size()) || entries[size_t(rowIndex)].layerId != entry.layerId) return;
     const LayerPtr layer = entry.layerData;
     entry.expanded = !entry.expanded;
     entries[size_t(rowIndex)].expanded = entry.expanded;
@@ -263,21 +272,17 @@ void LayerTreeController::toggleExpansion(LayerTreeEntry entry, int rowIndex) {
 }
 
 void LayerTreeController::_handleLayerExpand(const LayerPtr& container, int rowIndex, const LayerTreeEntry& containerRow) {
-    // The rows below the container made apart and put in at once.
+    // The rows below the container made apart and put in at once; still one row a layer.
     std::vector<LayerTreeEntry> below;
     QSet<QString> listed;
+    for (const LayerTreeEntry& e : entries) listed.insert(e.layerId);
     _handleGroupLayerData(container, containerRow.indent, below, listed);
     entries.insert(entries.begin() + rowIndex + 1, below.begin(), below.end());
 }
 
 void LayerTreeController::_handleLayerFold(const LayerTreeEntry& entry) {
-    const LayerPtr& layer = entry.layerData;
-    if (isExactly<GroupLayer>(layer)) {
-        removeDescendantRows(*layer);
-        return;
-    }
-    const QString ancestor = entry.ancestorId;
-    removeRows([&](const LayerTreeEntry& e) { return e.ancestorId == ancestor && e.layerId != ancestor; });
+    // Whatever the container's kind, its descendants' rows go and the rows beside it stay.
+    removeDescendantRows(*entry.layerData);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -401,6 +406,8 @@ void LayerTreeController::onChangeLayerName(const LayerPtr& layer) {
 
 void LayerTreeController::doVisibleHandler(const LayerPtr& layer) {
     if (!layer) return;
+    // A row a turn older than the tree may stand for a layer that left it.
+    if (settleRows() && !hasRow(layer->id)) return;
     LayerMutatorOperation().doVisibleWithLayer(layer, !layer->isVisible());
     fireCanvasDirty();
     rebuild();
@@ -448,66 +455,22 @@ void LayerTreeController::clearLayersSvgCaches(const LayerList& list) {
 void LayerTreeController::onGroupPressed() {
     Log::d(this, QStringLiteral("点击了编组按钮 "));
     SelectProvider* s = selector();
-    if (!s) return;
-    QSet<QString> grouped;
-    for (const LayerPtr& l : s->selectedAllLayers()) {
-        grouped.insert(l->id);
-        collectDescendantIds(*l, grouped);
-    }
-    removeRows([&](const LayerTreeEntry& e) { return grouped.contains(e.layerId); });
+    // Ctrl+G and the menu ask what the Group button asks.
+    if (!s || !s->layerGroupEnable()) return;
+    const LayerList picked = s->selectedAllLayers();
     dispatch(GroupEvent(NVLayerOperation::group));
-    for (const LayerPtr& l : s->selectedAllLayers()) {
-        l->layerHelper.expanded = true;
-        entries.insert(entries.begin(), LayerTreeEntry{l->id, l->id, true, l->ancestorId, l, 0});
-        if (!l->children.empty()) _handleLayerExpand(l, 0, entries.front());
-    }
-    rebuild();
+    // A grouping picks its new group, which opens; a refused one changes nothing.
+    if (s->selectedAllLayers() == picked) return;
+    for (const LayerPtr& l : s->selectedAllLayers()) l->layerHelper.expanded = true;
+    refreshLayerTreeData();
 }
 
 void LayerTreeController::onUnGroupPressed() {
     Log::d(this, QStringLiteral("点击了解组按钮 "));
     SelectProvider* s = selector();
     if (!s || !s->layerUngroupEnable()) return;
-    const auto folders = s->selectedLayers<FolderLayer>();
     dispatch(GroupEvent(NVLayerOperation::ungroup));
-    for (const std::shared_ptr<FolderLayer>& f : folders) {
-        const int j = indexOfRow(f->id);
-        if (j < 0) continue;
-        const LayerTreeEntry row = entries[size_t(j)];
-        if (!row.expanded) {
-            // The children, topmost first, take the folder's row.
-            std::vector<LayerTreeEntry> children;
-            for (auto it = f->children.rbegin(); it != f->children.rend(); ++it) {
-                const LayerPtr& c = *it;
-                if (allDeleted(*c)) continue;
-                const QString parentId = isTopLevel(*f) ? c->id : row.parentId;
-                children.push_back(LayerTreeEntry{parentId, c->id, c->layerHelper.expanded, c->ancestorId, c, row.indent});
-            }
-            entries.erase(entries.begin() + j);
-            entries.insert(entries.begin() + j, children.begin(), children.end());
-            continue;
-        }
-        if (!f->children.empty()) {
-            if (isTopLevel(*f)) {
-                for (LayerTreeEntry& e : entries) {
-                    if (e.ancestorId == f->id && e.layerId != f->id) e.indent -= kIndentStep;
-                }
-            } else {
-                handleGroupChildLayerPadding(*f);
-            }
-        }
-        const QString id = f->id;
-        removeRows([&](const LayerTreeEntry& e) { return e.layerId == id; });
-    }
-    rebuild();
-}
-
-void LayerTreeController::handleGroupChildLayerPadding(const LayerData& group) {
-    QSet<QString> ids;
-    collectDescendantIds(group, ids);
-    for (LayerTreeEntry& e : entries) {
-        if (ids.contains(e.layerId)) e.indent -= kIndentStep;
-    }
+    refreshLayerTreeData();
 }
 
 void LayerTreeController::onDeletePressed() {
@@ -526,34 +489,27 @@ void LayerTreeController::onCreatePressed() {
 void LayerTreeController::deleteLayers(const LayerList& list) {
     // The rows it works on are those of the tree as it is now.
     settleRows();
-    // A row goes with its layer, with a listed layer as its parent, or, for a folder-kind layer,
-    // with its top-level ancestor.
-    QSet<QString> ids, parents, ancestors;
+    // A container left with nothing live is deleted too, as an undo step of its own, unless a
+    // container above it goes already; deciding never marks a layer, so an undo that restores the
+    // container is not undone by a refresh. The rows list parents before their children.
+    QSet<QString> going;
     for (const LayerPtr& l : list) {
-        ids.insert(l->id);
-        if (l->isImageLayer() || isExactly<GroupLayer>(l) || isShapeKind(l.get())) parents.insert(l->id);
-        else ancestors.insert(l->ancestorId);
+        if (l) going.insert(l->id);
     }
-    removeRows([&](const LayerTreeEntry& e) {
-        return ids.contains(e.layerId) || parents.contains(e.parentId) || ancestors.contains(e.ancestorId);
-    });
-    // A container left with nothing live is deleted too, as an undo step of its own; deciding
-    // never marks a layer, so an undo that restores the container is not undone by a refresh.
-    QSet<QString> emptied;
-    const auto underEmptied = [&](const LayerTreeEntry& e) {
-        return emptied.contains(e.layerId) || emptied.contains(e.parentId) || emptied.contains(e.ancestorId);
-    };
     std::vector<LayerPtr> toDelete;
     for (const LayerTreeEntry& row : entries) {
         const LayerPtr& layer = row.layerData;
-        // Rows gone with an emptied container above them go with its deletion.
-        if (!layer || underEmptied(row) || !allDeleted(*layer)) continue;
-        emptied.insert(layer->id);
+        if (!layer) continue;
+        if (row.parentId != row.layerId && going.contains(row.parentId)) {
+            going.insert(layer->id);
+            continue;
+        }
+        if (going.contains(layer->id) || !allDeleted(*layer)) continue;
+        going.insert(layer->id);
         if (!layer->isDeleted()) toDelete.push_back(layer);
     }
-    if (!emptied.isEmpty()) removeRows(underEmptied);
     for (const LayerPtr& layer : toDelete) LayerMutatorOperation().doDeleteLayer({layer});
-    rebuild();
+    refreshLayerTreeData();
 }
 
 void LayerTreeController::onDeleteLayerData(const LayerPtr& layer) {

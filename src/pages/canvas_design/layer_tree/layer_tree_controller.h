@@ -76,6 +76,8 @@ public:
     // ---- rows ----
     // Lists the rows now; the board's reports ask for it once after their burst.
     void refreshLayerTreeData();
+    // A listing of the rows, or the rows of a burst of appended layers, waits for its turn.
+    bool rowsPending() const { return _refreshPending || _appendBurst; }
     void onCloseOrExpandTreePressed();
     void toggleExpansion(LayerTreeEntry entry, int rowIndex);
 
@@ -134,8 +136,8 @@ private:
     // The rows of what the tree holds, listed once after the burst of reports that asked.
     void refreshLater();
     void settleAppendBurst();
-    // What is pending of either, now.
-    void settleRows();
+    // What is pending of either, now; true when something was.
+    bool settleRows();
     // Appends the rows below an expanded container, topmost first; `listed` keeps one row a layer.
     void _handleGroupLayerData(const LayerPtr& container, double containerIndent, std::vector<LayerTreeEntry>& out,
                                QSet<QString>& listed);
@@ -143,7 +145,6 @@ private:
     void _handleLayerFold(const LayerTreeEntry& entry);
     void _getLayerTreeEntries();
     bool onChangeSelectMode(bool ctrl);
-    void handleGroupChildLayerPadding(const LayerData& group);
 
     // The four kinds of drag moves: true when the tree changed, false when stopped early; a move
     // that cannot complete throws before it changes anything.

@@ -77,10 +77,19 @@ bool isTopmost(const LayerProvider& p, const LayerPtr& t) {
 void LayerTreeController::layerOnReorder(int oldIndex, int newIndex) {
     Log::d(this, QStringLiteral("拖拽移动图层层级  oldIndex：%1    newIndex：%2").arg(oldIndex).arg(newIndex));
     const bool up = newIndex < oldIndex;
-    const int target = up ? newIndex : newIndex - 1;
+    int target = up ? newIndex : newIndex - 1;
     const int n = int(entries.size());
     LayerProvider* p = provider();
     if (!p || oldIndex < 0 || oldIndex >= n || target < 0 || target >= n || target == oldIndex) return;
+    // The rows dragged over may be a turn older than the tree: the two layers' rows as the tree
+    // lists them now, the drop still above or below the target as the user made it.
+    const QString dragged = entries[size_t(oldIndex)].layerId;
+    const QString over = entries[size_t(target)].layerId;
+    if (settleRows()) {
+        oldIndex = indexOfRow(dragged);
+        target = indexOfRow(over);
+        if (oldIndex < 0 || target < 0 || target == oldIndex) return;
+    }
     const LayerTreeEntry d = entries[size_t(oldIndex)];
     const LayerTreeEntry t = entries[size_t(target)];
     if (!d.layerData || !t.layerData) return;
