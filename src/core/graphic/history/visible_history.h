@@ -18,4 +18,7 @@ public:
     void redo(LayerProvider& provider) override;
 
     const std::vector<VisibleHistoryEntity> entities;
+
+private:
+    void show(const LayerProvider& provider, bool undoing) const;
 };
