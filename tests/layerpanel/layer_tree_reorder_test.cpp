@@ -68,11 +68,11 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"A_up_next_to_print_then_cut", 12, 8, "F2[b1 b2] P[p1 p2] S F1[a1 a2 G1[g1 g2]] T[t1]", true},
         MoveCase{"A_down_onto_a_closed_layer", 11, 13, "F2[b1 b2] S P[p1 p2] F1[a1 a2 G1[g1 g2]] T[t1]", true},
         MoveCase{"A_down_onto_an_expanded_folder_text_container_becomes_group", 0, 3,
-                 "S F2[b1 b2] P[p1 p2] F1[a1 a2 G1[g1 g2] ~[t1]]", true},
+                 "S F2[b1 b2] P[p1 p2] F1[a1 a2 G1[g1 g2] T[t1]]", true},
         // B: a top-level layer onto a nested row.
         MoveCase{"B_up_between_two_children", 12, 7, "F2[b1 b2] P[p1 p2] F1[a1 S a2 G1[g1 g2]] T[t1]", true},
-        MoveCase{"B_up_folder_becomes_group", 11, 5, "S P[p1 p2] F1[a1 a2 G1[g1 ~[b1 b2] g2]] T[t1]", true},
-        MoveCase{"B_down_text_container_becomes_group", 0, 5, "S F2[b1 b2] P[p1 p2] F1[a1 a2 G1[g1 ~[t1] g2]]", true},
+        MoveCase{"B_up_folder_becomes_group", 11, 5, "S P[p1 p2] F1[a1 a2 G1[g1 F2[b1 b2] g2]] T[t1]", true},
+        MoveCase{"B_down_text_container_becomes_group", 0, 5, "S F2[b1 b2] P[p1 p2] F1[a1 a2 G1[g1 T[t1] g2]]", true},
         // C: a nested layer onto a top-level row.
         MoveCase{"C_up_onto_expanded_topmost", 7, 0, "S F2[b1 b2] P[p1 p2] F1[a2 G1[g1 g2]] T[t1] a1", true},
         MoveCase{"C_up_onto_expanded_below_an_expanded_layer", 5, 2, "S F2[b1 b2] P[p1 p2] F1[a1 a2 G1[g2]] T[g1 t1]", true},
@@ -96,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"failing_midway_changes_nothing", 11, 13, kStart, false, {}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DragMoves, AFolderMovedIntoAnotherTreeIsANewGroupWithItsFlagsAndChildren) {
+// As a grouping takes a folder in: the records, which find layers by id, find the group.
+TEST_F(DragMoves, AFolderMovedIntoAnotherTreeIsAGroupWithItsIdFlagsNameAndChildren) {
     controller->refreshLayerTreeData();
     const LayerPtr f2 = layer("F2");
     f2->layerHelper.visible = false;
@@ -106,10 +107,11 @@ TEST_F(DragMoves, AFolderMovedIntoAnotherTreeIsANewGroupWithItsFlagsAndChildren)
     ASSERT_EQ(g1->children.size(), 3u);
     const LayerPtr moved = g1->children[1];
     EXPECT_TRUE(isExactly<GroupLayer>(moved));
-    EXPECT_NE(moved->id, f2->id);
-    EXPECT_FALSE(moved->layerName.has_value());
+    EXPECT_EQ(moved->id, f2->id);
+    EXPECT_EQ(moved->layerName, f2->layerName);
     EXPECT_FALSE(moved->layerHelper.visible);
     EXPECT_EQ(moved->children, kids);
+    EXPECT_TRUE(f2->children.empty());
     EXPECT_EQ(moved->ancestorId, layer("F1")->id);
 }
 

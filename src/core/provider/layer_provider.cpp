@@ -329,9 +329,27 @@ void LayerProvider::addLayerTransformToHistory(const IdValueMap<QRectF>& originB
     fields.turn = maps.turn;
     fields.originInverse = maps.originInverseMap;
     fields.newInverse = maps.newInverseMap;
-    const LayerList& held = selectProvider->selected;
-    fields.holdsContainers = std::any_of(held.begin(), held.end(), isFolderFamily);
+    for (const LayerPtr& held : selectProvider->selected) {
+        if (!isFolderFamily(held)) continue;
+        fields.holdsContainers = true;
+        fields.members.insert(held->id, membersOf(*held));
+    }
     pushHistory(std::make_shared<TransformHistory>(std::move(fields)));
+}
+
+QSet<QString> LayerProvider::membersOf(const LayerData& container) const {
+    QSet<QString> ids;
+    const std::function<void(const LayerData&)> collect = [&](const LayerData& l) {
+        for (const LayerPtr& c : l.children) {
+            ids.insert(c->id);
+            collect(*c);
+        }
+    };
+    collect(container);
+    if (!undoStack.empty()) {
+        if (const QSet<QString>* held = undoStack.back()->members(container.id); held && *held == ids) return *held;
+    }
+    return ids;
 }
 
 int LayerProvider::topIndex() const {

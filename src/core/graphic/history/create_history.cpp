@@ -10,10 +10,12 @@ void CreateHistory::mapHeld(const ViewChange& change, Only only, const LayerProv
 
 void CreateHistory::undo(LayerProvider& provider) {
     if (!isDesignKind(layer)) return;
+    HeldTree::gather(provider, {&_held});
     layer->setVisible(false);
-    const QString ancestor = layer->ancestorId;
+    _held.takeOut(provider);
+    // And a stray top-level layer that still carries its id as ancestor.
     const QString id = layer->id;
-    provider.removeWhere([&](const LayerPtr& l) { return l->ancestorId == ancestor || l->id == id; });
+    provider.removeWhere([&](const LayerPtr& l) { return l->ancestorId == id; });
     eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeOperation::refresh);
 }
 

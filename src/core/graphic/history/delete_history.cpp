@@ -6,6 +6,11 @@
 #include "core/graphic/layer/layer_data.h"
 #include "core/provider/layer_provider.h"
 
+DeleteHistory::DeleteHistory(std::vector<std::shared_ptr<LayerData>> layers) : layers(std::move(layers)) {
+    _held.reserve(this->layers.size());
+    for (const LayerPtr& layer : this->layers) _held.emplace_back(layer);
+}
+
 void DeleteHistory::mapHeld(const ViewChange& change, Only only, const LayerProvider& provider) {
     mapLayersOutOfTree(layers, change, only, provider);
 }
@@ -23,6 +28,9 @@ void DeleteHistory::undo(LayerProvider& provider) {
 }
 
 void DeleteHistory::redo(LayerProvider& provider) {
+    std::vector<HeldTree*> held;
+    for (HeldTree& h : _held) held.push_back(&h);
+    HeldTree::gather(provider, held);
     // The top-level ones leave the list in one pass.
     QSet<QString> topLevelIds;
     for (const LayerPtr& layer : layers) {

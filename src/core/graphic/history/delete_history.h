@@ -1,6 +1,7 @@
 #pragma once
 // Record of layers deleted at once. Top-level layers leave the list; nested ones stay in their
 // container with the deleted flag set. Undo puts restored top-level layers on top, in list order.
+// Redo deletes each with what it held when deleted, wherever its parts stand (see HeldTree).
 #include <memory>
 #include <vector>
 
@@ -8,7 +9,7 @@
 
 class DeleteHistory : public LayerHistory {
 public:
-    explicit DeleteHistory(std::vector<std::shared_ptr<LayerData>> layers) : layers(std::move(layers)) {}
+    explicit DeleteHistory(std::vector<std::shared_ptr<LayerData>> layers);
     void undo(LayerProvider& provider) override;
     void redo(LayerProvider& provider) override;
 
@@ -16,4 +17,7 @@ public:
 
 protected:
     void mapHeld(const ViewChange& change, Only only, const LayerProvider& provider) override;
+
+private:
+    std::vector<HeldTree> _held;
 };

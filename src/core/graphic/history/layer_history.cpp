@@ -1,6 +1,7 @@
 #include "core/graphic/history/layer_history.h"
 
 #include <algorithm>
+#include <functional>
 #include <typeinfo>
 #include <unordered_set>
 
@@ -60,6 +61,195 @@ void LayerHistory::catchUp(const LayerProvider& provider) {
         mapHeld(ViewChange{{}, s.by}, &s.nudge->ids, provider);
         nudged(*s.nudge, s.by);
     }
+}
+
+void InnerNudges::add(const Nudge& nudge, const QPointF& by) {
+    for (Entry& e : _entries) {
+        if (e.selection == nudge.selection && e.ids == nudge.ids) {
+            e.by += by;
+            return;
+        }
+    }
+    _entries.push_back({nudge.ids, nudge.selection, by});
+}
+
+void InnerNudges::scale(double factor) {
+    for (Entry& e : _entries) e.by *= factor;
+}
+
+namespace {
+// Past this many selections, a layer's nudges are summed once for all rather than asked of each.
+constexpr std::size_t kAskEachSelection = 8;
+}  // namespace
+
+InnerNudges::Moves::Moves(const std::vector<Entry>& entries) : _entries(entries) {
+    if (entries.size() <= kAskEachSelection) return;
+    for (const Entry& e : entries) {
+        for (const QString& id : e.ids) _byId[id] += e.by;
+    }
+}
+
+QPointF InnerNudges::Moves::of(const QString& id) const {
+    if (_entries.size() > kAskEachSelection) return _byId.value(id);
+    QPointF by;
+    for (const Entry& e : _entries) {
+        if (e.ids.contains(id)) by += e.by;
+    }
+    return by;
+}
+
+void InnerNudges::Moves::giveBack(LayerData& layer, const Matrix4& linear, const QString* apartFrom) const {
+    if (_entries.empty()) return;
+    const auto keepApart = [&](LayerData& l, const QPointF& apart) {
+        if (apart.isNull()) return;
+        double x = 0, y = 0;
+        linear.mapPoint(apart.x(), apart.y(), &x, &y);
+        l.transform(Matrix4::translation(apart.x() - x, apart.y() - y));
+    };
+    // Down the tree, each takes its own less its container's.
+    const std::function<void(const LayerData&, const QPointF&)> keep = [&](const LayerData& parent,
+                                                                          const QPointF& parentBy) {
+        for (const LayerPtr& child : parent.children) {
+            if (!child) continue;
+            const QPointF by = of(child->id);
+            keepApart(*child, by - parentBy);
+            keep(*child, by);
+        }
+    };
+    const QPointF own = of(layer.id);
+    if (apartFrom) keepApart(layer, own - of(*apartFrom));
+    keep(layer, own);
+}
+
+HeldTree::HeldTree(LayerPtr layer) : _layer(std::move(layer)) {
+    const std::function<void(const LayerPtr&)> take = [&](const LayerPtr& l) {
+        if (!l || l->children.empty()) return;
+        _lists.emplace_back(l, l->children);
+        for (const LayerPtr& c : l->children) take(c);
+    };
+    take(_layer);
+}
+
+void HeldTree::gather(LayerProvider& provider, const std::vector<HeldTree*>& trees) {
+    // The ids each tree held and its containers, for the trees that held anything: a leaf is its
+    // own object wherever it stands.
+    QHash<QString, HeldTree*> owner;
+    QHash<const LayerData*, HeldTree*> heldContainer;
+    for (HeldTree* t : trees) {
+        if (!t || t->_lists.empty()) continue;
+        owner.insert(t->_layer->id, t);
+        for (const auto& [container, children] : t->_lists) {
+            heldContainer.insert(container.get(), t);
+            for (const LayerPtr& c : children) owner.insert(c->id, t);
+        }
+    }
+    if (owner.isEmpty()) return;
+    // Where the ids stand now: each tree's own, the parts that stand outside its containers (by the
+    // list they stand in), and the strangers that stand in its layers.
+    struct Standing {
+        LayerPtr layer;
+        LayerList* in;
+        LayerData* parent;
+    };
+    struct Stranger {
+        HeldTree* tree;
+        LayerPtr layer;
+        LayerData* in;
+    };
+    QHash<HeldTree*, Standing> tops;
+    QHash<LayerList*, QSet<const LayerData*>> leaving;
+    std::vector<Stranger> strangers;
+    const std::function<void(LayerList&, LayerData*)> walk = [&](LayerList& list, LayerData* parent) {
+        for (const LayerPtr& l : list) {
+            if (HeldTree* t = owner.value(l->id)) {
+                if (l->id == t->_layer->id && !tops.contains(t)) tops.insert(t, {l, &list, parent});
+                else if (heldContainer.value(parent) != t) leaving[&list].insert(l.get());
+                for (const LayerPtr& c : l->children) {
+                    if (owner.value(c->id) != t) strangers.push_back({t, c, l.get()});
+                }
+            }
+            walk(l->children, l.get());
+        }
+    };
+    walk(provider.layers, nullptr);
+    for (auto it = leaving.begin(); it != leaving.end(); ++it) {
+        std::erase_if(*it.key(), [&](const LayerPtr& l) { return it.value().contains(l.get()); });
+    }
+    for (const Stranger& s : strangers) std::erase(s.in->children, s.layer);
+    for (HeldTree* t : trees) {
+        if (!t || t->_lists.empty()) continue;
+        for (const auto& [container, children] : t->_lists) container->children = children;
+        const auto top = tops.constFind(t);
+        if (top == tops.constEnd()) continue;
+        // In place of what stands with its id (which is left empty), the strangers just above it.
+        LayerList& in = *top->in;
+        const auto at = std::find(in.begin(), in.end(), top->layer);
+        if (at == in.end()) continue;
+        if (top->layer != t->_layer) {
+            top->layer->children.clear();
+            *at = t->_layer;
+        }
+        LayerList above;
+        for (const Stranger& s : strangers) {
+            if (s.tree == t) above.push_back(s.layer);
+        }
+        in.insert(at + 1, above.begin(), above.end());
+        const QString ancestor = top->parent ? top->parent->ancestorId : QString();
+        t->_layer->updateLayerAncestorId(top->parent ? ancestor : t->_layer->id);
+        for (const LayerPtr& s : above) s->updateLayerAncestorId(top->parent ? ancestor : s->id);
+    }
+}
+
+bool HeldTree::takeOut(LayerProvider& provider) {
+    const std::function<bool(LayerList&)> erase = [&](LayerList& list) {
+        const auto at = std::find(list.begin(), list.end(), _layer);
+        if (at != list.end()) {
+            list.erase(at);
+            return true;
+        }
+        return std::any_of(list.begin(), list.end(), [&](const LayerPtr& l) { return erase(l->children); });
+    };
+    return erase(provider.layers);
+}
+
+void LayerHistory::changeMembers(LayerProvider& provider, LayerData& container, const QSet<QString>& members,
+                                 const std::function<void(LayerData&, bool)>& change) {
+    // Most often they stand as they stood: the container holds them all and nothing else.
+    std::size_t found = 0;
+    bool stranger = false;
+    const std::function<void(const LayerData&)> count = [&](const LayerData& l) {
+        for (const LayerPtr& c : l.children) {
+            if (stranger) return;
+            if (!members.contains(c->id)) stranger = true;
+            ++found;
+            count(*c);
+        }
+    };
+    count(container);
+    if (!stranger && found == std::size_t(members.size())) return change(container, true);
+    // Else the record's layers (the container and its members) with none of them above change, and
+    // the others standing directly in one of them step out meanwhile.
+    struct Out {
+        LayerList* in;
+        std::size_t at;
+        LayerPtr layer;
+    };
+    std::vector<Out> out;
+    std::vector<LayerData*> targets;
+    enum Above { none, record, other };
+    const std::function<void(LayerList&, Above)> walk = [&](LayerList& list, Above above) {
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const LayerPtr& l = list[i];
+            const bool mine = l.get() == &container || members.contains(l->id);
+            if (mine && above != record) targets.push_back(l.get());
+            if (!mine && above == record) out.push_back({&list, i, l});
+            walk(l->children, mine ? record : other);
+        }
+    };
+    walk(provider.layers, none);
+    for (auto it = out.rbegin(); it != out.rend(); ++it) it->in->erase(it->in->begin() + std::ptrdiff_t(it->at));
+    for (LayerData* t : targets) change(*t, t == &container);
+    for (const Out& o : out) o.in->insert(o.in->begin() + std::ptrdiff_t(o.at), o.layer);
 }
 
 namespace {

@@ -14,12 +14,14 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <vector>
 
 #include "core/graphic/history/board_view.h"
+#include "platform/matrix4.h"
 
 class LayerData;
 class LayerProvider;
@@ -46,6 +48,67 @@ struct Nudge {
     bool sameLayers(const Nudge& other) const {
         return selection == other.selection && ids == other.ids && moved == other.moved;
     }
+};
+
+// What the nudges made since a record was last applied moved layers by, kept by a record that holds
+// containers: turning, scaling or mirroring a container would turn, scale or mirror the nudges made
+// inside it too, so each is given back as made. One entry per nudged selection (the nudge's shared
+// id set and its summed move), whatever the number of layers it moved.
+class InnerNudges {
+    struct Entry {
+        QSet<QString> ids;
+        std::size_t selection = 0;
+        QPointF by;
+    };
+
+public:
+    void add(const Nudge& nudge, const QPointF& by);
+    // The view's zoom changed by `factor`.
+    void scale(double factor);
+    bool empty() const { return _entries.empty(); }
+
+    // The moves by id for one application of the record.
+    class Moves {
+    public:
+        explicit Moves(const std::vector<Entry>& entries);
+        // Each layer below `layer` keeps what the nudges moved it by apart from its container, as
+        // made: `linear` (a scale, turn or mirror) made `linear(apart)` of it, which is taken back.
+        // With `apartFrom`, the layer itself does too, apart from the container with that id (the
+        // layer stood in it when the change was made).
+        void giveBack(LayerData& layer, const Matrix4& linear, const QString* apartFrom = nullptr) const;
+
+    private:
+        QPointF of(const QString& id) const;
+        const std::vector<Entry>& _entries;
+        // Summed by id, when there are too many selections to ask each.
+        QHash<QString, QPointF> _byId;
+    };
+    Moves moves() const { return Moves(_entries); }
+
+private:
+    std::vector<Entry> _entries;
+};
+
+// A layer a record takes out of the tree and puts back, with what it held when the record took it
+// (its containers' child lists). Before the record takes it out again, the layer is made to hold
+// that again wherever its parts stand: a part the Layers panel moved elsewhere comes back into it,
+// and a layer the panel moved into it that it did not hold stays in the design, where the layer
+// stood. So the record takes out what it put in or took out, and no more.
+class HeldTree {
+public:
+    explicit HeldTree(std::shared_ptr<LayerData> layer);
+    const std::shared_ptr<LayerData>& layer() const { return _layer; }
+    // Makes each tree stand where its id stands (its own object, in place of one that took over
+    // its id) holding what it held, in one walk of the provider's tree. A tree whose id stands
+    // nowhere is only filled again.
+    static void gather(LayerProvider& provider, const std::vector<HeldTree*>& trees);
+    // Takes the layer out of the list it stands in, top-level or nested; false when it stands in none.
+    bool takeOut(LayerProvider& provider);
+
+private:
+    std::shared_ptr<LayerData> _layer;
+    // The containers of the tree (the layer first) with the children each held.
+    std::vector<std::pair<std::shared_ptr<LayerData>, std::vector<std::shared_ptr<LayerData>>>> _lists;
 };
 
 class LayerHistory {
@@ -87,6 +150,9 @@ public:
     void followChange(const ViewChange& change, const LayerProvider& provider) {
         if (!change.isNone()) mapHeld(change, nullptr, provider);
     }
+    // The ids of all that stood below the container with this id when the record was made, for a
+    // container it holds (see changeMembers).
+    virtual const QSet<QString>* members(const QString& id) const { return nullptr; }
 
 protected:
     // The layers of the provider's tree with the ids the map holds.
@@ -106,6 +172,12 @@ protected:
     // A nudge moved layers by `by` (in the record's view); those of `nudge.ids` the record holds
     // have moved with it already.
     virtual void nudged(const Nudge& nudge, const QPointF& by) {}
+    // Applies a change to what the record changed with a container: the container and the layers
+    // that stood below it then (`members`), wherever they stand now, each once, and to no layer the
+    // Layers panel moved in among them since. `change(layer, own)`: `own` for the container itself,
+    // otherwise a member that stands apart from it now.
+    static void changeMembers(LayerProvider& provider, LayerData& container, const QSet<QString>& members,
+                              const std::function<void(LayerData&, bool own)>& change);
     // Maps those of `held` that are out of the provider's tree (the tree moved with the view), each
     // once: a layer held with its container moves with the container. A nudge moves none of them:
     // the layers it moves are in the tree.

@@ -55,7 +55,8 @@ TransformHistory::TransformHistory(Fields f)
       turn(f.turn),
       originInverse(std::move(f.originInverse)),
       newInverse(std::move(f.newInverse)),
-      holdsContainers(f.holdsContainers) {
+      holdsContainers(f.holdsContainers),
+      heldMembers(std::move(f.members)) {
     for (const auto& entry : originBounds) pivots.insert(entry.first, f.rotateBounds.center());
 }
 
@@ -70,7 +71,7 @@ void TransformHistory::mapHeld(const ViewChange& change, Only only, const LayerP
     newText.forEachOf(only, mapSize);
     // A nudge moves no nudge nor the push; a change of view scales them all.
     if (!only) {
-        for (QPointF& by : innerNudges) by *= change.factor;
+        innerNudges.scale(change.factor);
         _push *= change.factor;
     }
 }
@@ -83,8 +84,7 @@ void TransformHistory::pushedBy(const QPointF& by) {
 void TransformHistory::nudged(const Nudge& nudge, const QPointF& by) {
     // Kept for every layer it moved, for whichever held container has it inside when the record
     // applies: the tree may change shape before then.
-    if (!holdsContainers) return;
-    for (const QString& id : nudge.ids) innerNudges[id] += by;
+    if (holdsContainers) innerNudges.add(nudge, by);
 }
 
 TransformHistory::Placement TransformHistory::placement(const QString& id, bool undoing) const {
@@ -117,10 +117,13 @@ void TransformHistory::undo(LayerProvider& provider) {
     const LayerList layers = resolve(provider, originBounds, "LayerData is null, cant undo");
     if (layers.size() != originBounds.size()) return;
     const std::vector<LayerData*> relaid = relayTexts(layers, true);
+    const InnerNudges::Moves nudges = innerNudges.moves();
     for (const LayerPtr& layer : layers) {
         if (std::find(relaid.begin(), relaid.end(), layer.get()) != relaid.end()) continue;
-        if (isFolderKind(*layer)) undoFolder(*layer, provider);
-        else if (isTextKind(*layer)) undoFontFolder(*layer, provider);
+        if (!isFolderKind(*layer) && !isTextKind(*layer)) continue;
+        if (heldMembers.contains(layer->id)) applyToMembers(provider, *layer, true, nudges);
+        else if (isFolderKind(*layer)) undoFolder(*layer, nudges);
+        else undoFontFolder(*layer, nudges);
     }
     eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeOperation::refresh);
 }
@@ -129,73 +132,94 @@ void TransformHistory::redo(LayerProvider& provider) {
     const LayerList layers = resolve(provider, newBounds, "LayerData is null, cant redo");
     if (layers.size() != newBounds.size()) return;
     const std::vector<LayerData*> relaid = relayTexts(layers, false);
+    const InnerNudges::Moves nudges = innerNudges.moves();
     for (const LayerPtr& layer : layers) {
         if (std::find(relaid.begin(), relaid.end(), layer.get()) != relaid.end()) continue;
-        if (isFolderKind(*layer) || isTextKind(*layer)) redoFolder(*layer, provider);
+        if (!isFolderKind(*layer) && !isTextKind(*layer)) continue;
+        if (heldMembers.contains(layer->id)) applyToMembers(provider, *layer, false, nudges);
+        else redoFolder(*layer, nudges);
     }
     eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeOperation::refresh);
 }
 
-std::optional<Matrix4> TransformHistory::rotate(LayerData& layer, bool undoing) {
-    const double* ra = originRotate.find(layer.id);
-    const double* rb = newRotate.find(layer.id);
+bool TransformHistory::rotate(Change& c, const QString& id, bool undoing) const {
+    const double* ra = originRotate.find(id);
+    const double* rb = newRotate.find(id);
     const double a = ra ? *ra : 0;
     const double b = rb ? *rb : 0;
     // A comparison with a value that is no number counts as a difference.
-    if (!turn && a == b) return std::nullopt;
+    if (!turn && a == b) return false;
     const double by = turn ? *turn : (b - a) * std::numbers::pi / 180;
     const Matrix4 r = computeRotation(undoing ? -by : by);
-    const QPointF* pivot = pivots.find(layer.id);
+    const QPointF* pivot = pivots.find(id);
     const auto push = [&](const QPointF& d) {
-        if (!d.isNull()) layer.transform(Matrix4::translation(d.x(), d.y()));
+        if (!d.isNull()) c.matrices.push_back(Matrix4::translation(d.x(), d.y()));
     };
     if (undoing) push(-_push);
-    layer.transform(effectiveTransform(r, pivot ? *pivot : QPointF()));
+    c.matrices.push_back(effectiveTransform(r, pivot ? *pivot : QPointF()));
     if (!undoing) push(_push);
-    // The snapshot's too: a release turns a layer whose two angles differ.
-    layer.angle = layer.snapshot.angle = undoing ? a : b;
-    return r;
+    c.linear = r;
+    c.angle = undoing ? a : b;
+    return true;
 }
 
-Matrix4 TransformHistory::moveAndScale(LayerData& layer, const Placement& p) {
+void TransformHistory::moveAndScale(Change& c, const Placement& p) {
     const std::map<NVMatrixType, Matrix4> m = computeTransformMatrix(p.to, p.from);
-    layer.transform(m.at(NVMatrixType::translate));
-    if (!m.count(NVMatrixType::scale)) return Matrix4();
+    c.matrices.push_back(m.at(NVMatrixType::translate));
+    if (!m.count(NVMatrixType::scale)) return;
     const double sx = finiteRatio(p.to.width() / p.from.width());
     const double sy = finiteRatio(p.to.height() / p.from.height());
-    const Matrix4 scale = Matrix4::scaling(sx, sy);
-    layer.transform(effectiveTransform(scale, p.to.center()));
-    return scale;
+    c.linear = Matrix4::scaling(sx, sy);
+    c.matrices.push_back(effectiveTransform(c.linear, p.to.center()));
 }
 
-void TransformHistory::apply(LayerData& layer, bool undoing) {
+void TransformHistory::flip(Change& c, const QRectF& bounds) const {
+    c.matrices.push_back(effectiveTransform(mirror, bounds.center()));
+}
+
+TransformHistory::Change TransformHistory::change(const QString& id, bool undoing) const {
     // A mirror turns the angle by itself, as the drag's did; such a change has no turn of its own.
-    const Placement p = placement(layer.id, undoing);
-    std::optional<Matrix4> turned;
-    if (!mirror.isIdentity()) flip(layer, p.from);
-    else turned = rotate(layer, undoing);
-    const Matrix4 linear = turned ? *turned : moveAndScale(layer, p) * mirror;
+    const Placement p = placement(id, undoing);
+    Change c;
+    if (!mirror.isIdentity()) {
+        flip(c, p.from);
+    } else if (rotate(c, id, undoing)) {
+        return c;
+    }
+    moveAndScale(c, p);
+    c.linear = c.linear * mirror;
+    return c;
+}
+
+void TransformHistory::apply(LayerData& layer, bool undoing, const InnerNudges::Moves& nudges) {
+    const Change c = change(layer.id, undoing);
+    for (const Matrix4& m : c.matrices) layer.transform(m);
+    // The snapshot's too: a release turns a layer whose two angles differ.
+    if (c.angle) layer.angle = layer.snapshot.angle = *c.angle;
     const InverseMap& flags = undoing ? originInverse : newInverse;
     if (const auto found = flags.constFind(layer.id); found != flags.constEnd())
         std::tie(layer.inverseX, layer.inverseY) = *found;
-    if (innerNudges.isEmpty()) return;
-    // Each layer inside keeps what the nudges moved it by apart from its container (the layer's
-    // own nudges went into the recorded bounds): down the tree, each takes its own less its
-    // container's, as made rather than turned or scaled.
-    const std::function<void(const LayerData&, const QPointF&)> keep = [&](const LayerData& parent,
-                                                                          const QPointF& parentBy) {
-        for (const LayerPtr& child : parent.children) {
-            if (!child) continue;
-            const QPointF by = innerNudges.value(child->id);
-            if (const QPointF apart = by - parentBy; !apart.isNull()) {
-                double x = 0, y = 0;
-                linear.mapPoint(apart.x(), apart.y(), &x, &y);
-                child->transform(Matrix4::translation(apart.x() - x, apart.y() - y));
-            }
-            keep(*child, by);
+    nudges.giveBack(layer, c.linear);
+}
+
+void TransformHistory::applyToMembers(LayerProvider& provider, LayerData& container, bool undoing,
+                                      const InnerNudges::Moves& nudges) {
+    const Change c = change(container.id, undoing);
+    changeMembers(provider, container, *members(container.id), [&](LayerData& layer, bool own) {
+        if (own) {
+            if (!undoing) redoFolder(layer, nudges);
+            else if (isFolderKind(layer)) undoFolder(layer, nudges);
+            else undoFontFolder(layer, nudges);
+            return;
         }
-    };
-    keep(layer, innerNudges.value(layer.id));
+        for (const Matrix4& m : c.matrices) layer.transform(m);
+        nudges.giveBack(layer, c.linear, &container.id);
+    });
+}
+
+const QSet<QString>* TransformHistory::members(const QString& id) const {
+    const auto found = heldMembers.constFind(id);
+    return found == heldMembers.constEnd() ? nullptr : &*found;
 }
 
 std::vector<LayerData*> TransformHistory::relayTexts(const LayerList& layers, bool undoing) const {
@@ -235,20 +259,16 @@ std::vector<LayerData*> TransformHistory::relayTexts(const LayerList& layers, bo
     return out;
 }
 
-void TransformHistory::flip(LayerData& layer, const QRectF& bounds) const {
-    layer.transform(effectiveTransform(mirror, bounds.center()));
-}
+void TransformHistory::undoFolder(LayerData& layer, const InnerNudges::Moves& nudges) { apply(layer, true, nudges); }
 
-void TransformHistory::undoFolder(LayerData& layer, LayerProvider&) { apply(layer, true); }
-
-void TransformHistory::undoFontFolder(LayerData& layer, LayerProvider&) {
+void TransformHistory::undoFontFolder(LayerData& layer, const InnerNudges::Moves& nudges) {
     // A text's size lives in its matrix: the scale sets it. Spacings are taken back as they were
     // recorded; the outline is not rebuilt for them.
     if (auto* text = dynamic_cast<TextLayer*>(&layer); text && typeid(layer) == typeid(TextLayer)) {
         if (const double* space = fontSpace.find(layer.id)) text->wordSpace = *space;
         if (const double* space = fontLineSpace.find(layer.id)) text->lineSpace = *space;
     }
-    apply(layer, true);
+    apply(layer, true, nudges);
 }
 
-void TransformHistory::redoFolder(LayerData& layer, LayerProvider&) { apply(layer, false); }
+void TransformHistory::redoFolder(LayerData& layer, const InnerNudges::Moves& nudges) { apply(layer, false, nudges); }

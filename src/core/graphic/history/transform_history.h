@@ -14,6 +14,7 @@
 // text refuses its layout, the texts laid out before it are put back and HistoryRefused is thrown.
 #include <QHash>
 #include <QPointF>
+#include <QSet>
 #include <QRectF>
 #include <memory>
 #include <optional>
@@ -49,6 +50,8 @@ public:
         InverseMap originInverse;
         InverseMap newInverse;
         bool holdsContainers = false;
+        // For each container it holds, the ids of all below it.
+        QHash<QString, QSet<QString>> members;
     };
 
     explicit TransformHistory(Fields fields);
@@ -61,9 +64,10 @@ public:
     bool canUndo(const LayerProvider& provider) const override;
     bool canRedo(const LayerProvider& provider) const override;
 
-    void undoFolder(LayerData& layer, LayerProvider& provider);
-    void undoFontFolder(LayerData& layer, LayerProvider& provider);
-    void redoFolder(LayerData& layer, LayerProvider& provider);
+    void undoFolder(LayerData& layer, const InnerNudges::Moves& nudges);
+    void undoFontFolder(LayerData& layer, const InnerNudges::Moves& nudges);
+    void redoFolder(LayerData& layer, const InnerNudges::Moves& nudges);
+    const QSet<QString>* members(const QString& id) const override;
 
     // Bounds and angle before the change, and after it (the same ids).
     BoundsMap originBounds;
@@ -93,10 +97,11 @@ public:
     const InverseMap newInverse;
     // Whether a layer it holds is a container (a folder or a group), which may hold nudged layers.
     const bool holdsContainers;
-    // What the nudges made since moved each layer by, by id, kept by a record that holds
-    // containers: turning or scaling a container would turn or scale the nudges made inside it
-    // too, so each is given back as made.
-    QHash<QString, QPointF> innerNudges;
+    // For each container it holds, the ids of all that stood below it: the change is made to those
+    // wherever they stand, and to nothing moved in among them since.
+    const QHash<QString, QSet<QString>> heldMembers;
+    // The nudges made inside the containers it holds, given back as made.
+    InnerNudges innerNudges;
     // The release that made the change then moved the layers by `by` (to keep them inside the
     // board): the move is part of the change, undone and redone with it.
     void pushedBy(const QPointF& by);
@@ -114,18 +119,31 @@ private:
         QRectF to;
     };
     Placement placement(const QString& id, bool undoing) const;
-    // Mirrors the layer about the centre of its recorded bounds as the change did: a mirror is its
-    // own inverse, and it leaves those bounds where they are for the move and scale that follow.
-    void flip(LayerData& layer, const QRectF& bounds) const;
+    // What takes a layer from one state to the other: the matrices applied in order, their linear
+    // part (which the nudges inside are kept from), and the angle the layer takes after a turn.
+    struct Change {
+        std::vector<Matrix4> matrices;
+        Matrix4 linear;
+        std::optional<double> angle;
+    };
+    // The mirror about the centre of the recorded bounds, the turn, or the move and scale: from the
+    // recorded values alone, whatever the layer's bounds now.
+    Change change(const QString& id, bool undoing) const;
+    // Mirrors about the centre of the recorded bounds as the change did: a mirror is its own
+    // inverse, and it leaves those bounds where they are for the move and scale that follow.
+    void flip(Change& c, const QRectF& bounds) const;
     // Rotates about the recorded pivot by the recorded turn, or else by (to - from) degrees, with
-    // the push after it, sets the angle to `to`, and returns the turn. None without a turn when
-    // the two angles are equal (then the bounds are used).
-    std::optional<Matrix4> rotate(LayerData& layer, bool undoing);
-    // Moves the layer by centre(to) - centre(from), then scales it by to / from about centre(to):
-    // what takes the recorded `from` onto `to`, applied to the layer wherever it is. Returns the scale.
-    static Matrix4 moveAndScale(LayerData& layer, const Placement& placement);
-    // The mirror, the turn or the move and scale, then the nudges inside the layer as they were made.
-    void apply(LayerData& layer, bool undoing);
+    // the push after it, and sets the angle to `to`. False without a turn when the two angles are
+    // equal (then the bounds are used).
+    bool rotate(Change& c, const QString& id, bool undoing) const;
+    // Moves by centre(to) - centre(from), then scales by to / from about centre(to): what takes the
+    // recorded `from` onto `to`, applied to the layer wherever it is.
+    static void moveAndScale(Change& c, const Placement& placement);
+    // The change of the layer, its angle and mirror flags, then the nudges inside it as they were made.
+    void apply(LayerData& layer, bool undoing, const InnerNudges::Moves& nudges);
+    // The change of a held container, made to what it held when recorded wherever that stands.
+    void applyToMembers(LayerProvider& provider, LayerData& container, bool undoing,
+                        const InnerNudges::Moves& nudges);
     // Lays out again, at their recorded size and spacings, the texts the record holds values for;
     // the texts it did. Throws HistoryRefused, having put them all back, when one refuses.
     std::vector<LayerData*> relayTexts(const std::vector<std::shared_ptr<LayerData>>& layers, bool undoing) const;

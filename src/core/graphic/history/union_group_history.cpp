@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <functional>
 
 #include "core/event/dirty_event.h"
 #include "core/graphic/layer/feature/feature_layer.h"
@@ -108,16 +109,126 @@ void LayerTreeMapHistory::handleOriginFolderLayersToMap(const LayerProvider& pro
 
 void LayerTreeMapHistory::undo(LayerProvider& provider) {
     if (!originLayerMap || !newLayerMap || originLayerMap->entries.empty() || newLayerMap->entries.empty()) return;
-    rebuild(provider, *originLayerMap, originFolderIds.value_or(QStringList()), originContainers);
+    rebuild(provider, true);
 }
 
 void LayerTreeMapHistory::redo(LayerProvider& provider) {
     if (!originLayerMap || !newLayerMap || originLayerMap->entries.empty() || newLayerMap->entries.empty()) return;
-    rebuild(provider, *newLayerMap, newFolderIds.value_or(QStringList()), newContainers);
+    rebuild(provider, false);
 }
 
-void LayerTreeMapHistory::rebuild(LayerProvider& provider, const LayerIdMap& map, const QStringList& folderIds,
-                                  const QHash<QString, LayerPtr>& containers) const {
+namespace {
+
+void collectKeys(const LayerIdMap& map, QSet<QString>& into) {
+    for (const LayerIdMap& e : map.entries) {
+        into.insert(e.key);
+        if (e.isMap) collectKeys(e, into);
+    }
+}
+
+void collectPlaced(const LayerList& list, const LayerData* parent, QHash<const LayerData*, const LayerData*>& into) {
+    for (const LayerPtr& l : list) {
+        into.insert(l.get(), parent);
+        collectPlaced(l->children, l.get(), into);
+    }
+}
+
+// The layers the rebuild does not know, with what they stood in: each stays in the design.
+class Leftovers {
+public:
+    Leftovers(const QSet<QString>& known, const QHash<const LayerData*, const LayerData*>& placed)
+        : _known(known), _placed(placed) {}
+
+    // Walks the tree as it stood (`before`: every container's children before the rebuild).
+    void collect(const LayerList& list, const QHash<const LayerData*, LayerList>& before, const LayerData* in) {
+        for (const LayerPtr& l : list) {
+            if (_placed.contains(l.get()) || _known.contains(l->id)) {
+                // A recorded layer: what it held that the record does not know stays with it, or
+                // where it stood when it does not come back.
+                collect(before.value(l.get(), l->children), before, l.get());
+                continue;
+            }
+            _kept.push_back({l, in, list});
+        }
+    }
+
+    // Puts each in the rebuilt tree: in the nearest container it stood in that comes back, next to
+    // the nearest layer it stood beside that is there too; at the top level where none comes back.
+    void place(LayerList& top, const QHash<const LayerData*, const LayerData*>& parentOf) {
+        for (Kept& k : _kept) {
+            prune(*k.layer);
+            const LayerData* in = k.in;
+            while (in && !_placed.contains(in)) in = parentOf.value(in);
+            LayerList& into = in ? const_cast<LayerData*>(in)->children : top;
+            const auto at = std::find(k.siblings.begin(), k.siblings.end(), k.layer);
+            // Above the nearest one below it that is there, else below the nearest one above it.
+            std::ptrdiff_t index = -1;
+            for (auto below = at; below != k.siblings.begin() && index < 0;) index = indexOf(into, *--below, 1);
+            for (auto above = at + 1; above < k.siblings.end() && index < 0; ++above) index = indexOf(into, *above, 0);
+            into.insert(index < 0 ? into.end() : into.begin() + index, k.layer);
+        }
+    }
+
+private:
+    struct Kept {
+        LayerPtr layer;
+        const LayerData* in;
+        LayerList siblings;
+    };
+    static std::ptrdiff_t indexOf(const LayerList& list, const LayerPtr& l, std::ptrdiff_t after) {
+        const auto found = std::find(list.begin(), list.end(), l);
+        return found == list.end() ? -1 : (found - list.begin()) + after;
+    }
+    // What a kept layer holds that the record put elsewhere goes; what stood in a recorded
+    // container that does not come back stays in its place.
+    void prune(LayerData& layer) {
+        LayerList kept;
+        for (const LayerPtr& c : layer.children) {
+            if (_placed.contains(c.get())) continue;
+            if (_known.contains(c->id)) {
+                prune(*c);
+                kept.insert(kept.end(), c->children.begin(), c->children.end());
+                c->children.clear();
+                continue;
+            }
+            prune(*c);
+            kept.push_back(c);
+        }
+        layer.children = std::move(kept);
+    }
+
+    const QSet<QString>& _known;
+    const QHash<const LayerData*, const LayerData*>& _placed;
+    std::vector<Kept> _kept;
+};
+
+}  // namespace
+
+void LayerTreeMapHistory::rebuild(LayerProvider& provider, bool undoing) const {
+    const LayerIdMap& map = undoing ? *originLayerMap : *newLayerMap;
+    const QStringList folderIds = (undoing ? originFolderIds : newFolderIds).value_or(QStringList());
+    const QHash<QString, LayerPtr>& containers = undoing ? originContainers : newContainers;
+    const QHash<QString, LayerPtr>& others = undoing ? newContainers : originContainers;
+
+    // The tree as it stands: the top-level design layers and every container's children, taken
+    // before the recorded containers are refilled.
+    LayerList standing;
+    for (const LayerPtr& l : provider.layers) {
+        if (!isFeature(l.get())) standing.push_back(l);
+    }
+    QHash<const LayerData*, LayerList> before;
+    QHash<const LayerData*, const LayerData*> parentOf;
+    const std::function<void(const LayerList&, const LayerData*)> take = [&](const LayerList& list,
+                                                                             const LayerData* in) {
+        for (const LayerPtr& l : list) {
+            parentOf.insert(l.get(), in);
+            if (l->children.empty()) continue;
+            before.insert(l.get(), l->children);
+            take(l->children, l.get());
+        }
+    };
+    take(standing, nullptr);
+
     // Looked up once: the containers below are refilled while the list is built.
     Index leaves;
     indexTree(provider.layers, leaves);
@@ -129,15 +240,31 @@ void LayerTreeMapHistory::rebuild(LayerProvider& provider, const LayerIdMap& map
     for (const LayerIdMap& e : map.entries) {
         LayerPtr layer = e.isMap ? step._getGroupLayerOnMap(e, folders.contains(e.key)) : step.leaf(e.key);
         if (!layer) continue;
-        layer->updateLayerAncestorId(layer->id);
         list.push_back(std::move(layer));
+    }
+    // The layers the record knows, on either side, and where the rebuilt ones stand.
+    QSet<QString> known;
+    collectKeys(*originLayerMap, known);
+    collectKeys(*newLayerMap, known);
+    QHash<const LayerData*, const LayerData*> placed;
+    collectPlaced(list, nullptr, placed);
+    // Paint order, bottom first, as the list is put in.
+    std::reverse(list.begin(), list.end());
+    Leftovers leftovers(known, placed);
+    leftovers.collect(standing, before, nullptr);
+    leftovers.place(list, parentOf);
+    for (const LayerPtr& layer : list) layer->updateLayerAncestorId(layer->id);
+    // A recorded container that does not come back holds nothing that stands in the tree.
+    for (const QHash<QString, LayerPtr>* held : {&containers, &others}) {
+        for (const LayerPtr& c : *held) {
+            if (!placed.contains(c.get())) c->children.clear();
+        }
     }
 
     std::erase_if(provider.layers, [](const LayerPtr& l) { return !isFeature(l.get()); });
     if (!list.empty()) {
         int at = int(provider.layers.size());
         if (at > 0 && isOverlay(provider.layers.back().get())) --at;
-        std::reverse(list.begin(), list.end());
         provider.insertAll(at, list);
     }
     eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeOperation::refresh);

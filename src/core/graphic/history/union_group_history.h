@@ -3,7 +3,10 @@
 // and after the change (nested maps of ids, topmost layer first) and rebuilds the board's
 // top-level list from the matching picture on undo and redo. Leaves are found again by id in the
 // tree of the moment; containers come back as the very objects that were recorded (class, name,
-// transform, flags and text kept), holding their recorded children.
+// transform, flags and text kept), holding their recorded children. A layer the record does not
+// know (one the Layers panel moved into a container it rebuilds) stays in the design: in the
+// container it stood in when that comes back, else where the container stood. The recorded
+// containers that do not come back are left empty, so that nothing stands in two of them.
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -30,8 +33,7 @@ public:
     void redo(LayerProvider& provider) override;
 
 private:
-    void rebuild(LayerProvider& provider, const LayerIdMap& map, const QStringList& folderIds,
-                 const QHash<QString, LayerPtr>& containers) const;
+    void rebuild(LayerProvider& provider, bool undoing) const;
 };
 
 class UnionGroupHistory : public LayerTreeMapHistory {};

@@ -25,4 +25,7 @@ public:
     }
 
     const std::vector<VisibleHistoryEntity> entities;
+
+private:
+    void show(const LayerProvider& provider, bool undoing) const;
 };

@@ -240,6 +240,17 @@ std::shared_ptr<FolderLayer> LayerMutatorOperation::mergeFolders(const LayerList
     return merge(list, true, false);
 }
 
+std::shared_ptr<GroupLayer> LayerMutatorOperation::folderAsGroup(FolderLayer& folder) {
+    auto group = std::make_shared<GroupLayer>();
+    group->id = folder.id;
+    group->layerHelper = folder.layerHelper;
+    group->layerName = folder.layerName;
+    group->ancestorId = folder.ancestorId;
+    for (const LayerPtr& child : folder.children) group->addChild(child);
+    folder.children.clear();
+    return group;
+}
+
 std::shared_ptr<FolderLayer> LayerMutatorOperation::merge(const LayerList& list, bool copy, bool keepIds) {
     auto folder = std::make_shared<FolderLayer>();
     for (const LayerPtr& layer : list) {
@@ -251,18 +262,8 @@ std::shared_ptr<FolderLayer> LayerMutatorOperation::merge(const LayerList& list,
             // whole folder after every append, without going over the earlier children again.
             folder->addChild(copy ? layer->copyWith(keepIds) : layer);
         } else if (dynamic_cast<const FolderLayer*>(layer.get())) {
-            auto group = std::make_shared<GroupLayer>();
-            // The group stands for the folder: the records of the folder find it by id.
-            if (keepIds) group->id = layer->id;
-            group->layerHelper = layer->layerHelper;
-            group->layerName = layer->layerName;
-            group->ancestorId = folder->id;
-            const LayerList children = copy ? layer->copyWith(keepIds)->children : layer->children;
-            for (const LayerPtr& child : children) group->addChild(child);
-            // The folder left the tree: it holds nothing that a move of it out of the tree could
-            // move twice. The grouping's record fills it again on undo.
-            if (!copy) layer->children.clear();
-            folder->addChild(group);
+            const LayerPtr taken = copy ? layer->copyWith(keepIds) : layer;
+            folder->addChild(folderAsGroup(static_cast<FolderLayer&>(*taken)));
         }
     }
     return folder;
@@ -369,7 +370,11 @@ void LayerMutatorOperation::doMirror(NVLayerMirror mirror) {
         if (const std::optional<QRectF> b = list.back()->boundingBox())
             list.back()->transform(effectiveTransform(matrix, b->center()));
     }
-    board->layerProvider->pushHistory(std::make_shared<MirrorHistory>(layers, matrix));
+    QHash<QString, QSet<QString>> members;
+    for (const LayerPtr& layer : layers) {
+        if (dynamic_cast<const FolderLayer*>(layer.get())) members.insert(layer->id, board->layerProvider->membersOf(*layer));
+    }
+    board->layerProvider->pushHistory(std::make_shared<MirrorHistory>(layers, matrix, std::move(members)));
 }
 
 // ---------------------------------------------------------------------------------------------

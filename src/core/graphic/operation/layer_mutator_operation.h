@@ -10,6 +10,7 @@
 #include "core/graphic/layer/layer_data.h"
 
 class FolderLayer;
+class GroupLayer;
 class LayerProvider;
 
 class LayerMutatorOperation : public LayerMixin, public LayerMutatorMixin {
@@ -40,10 +41,15 @@ public:
     void doVisibleWithLayer(const LayerPtr& layer, bool visible);
 
     // ---- group and ungroup ----
-    // A new folder holding the layers (or copies keeping their ids); the board is not touched.
+    // A new folder holding the layers (or copies keeping their ids). A folder or text container
+    // among them goes in as a group (folderAsGroup): without copies, it is left empty.
     std::shared_ptr<FolderLayer> mergeLayerDataList(const LayerList& list, bool needCopy = false);
     // A new folder holding copies with new ids of the design layers of the list.
     std::shared_ptr<FolderLayer> mergeFolders(const LayerList& list);
+    // A folder or text container that goes into another container goes as a group: the group takes
+    // the folder's id, flags, name and children, and the folder is left empty. The records, which
+    // find layers by id, find the group; no layer stands in both.
+    static std::shared_ptr<GroupLayer> folderAsGroup(FolderLayer& folder);
     void doUnionGroup();
     void doUngroup();
 

@@ -6,6 +6,7 @@
 
 #include "core/graphic/layer/feature/feature_layer.h"
 #include "core/graphic/layer/folder_layer.h"
+#include "core/graphic/operation/layer_mutator_operation.h"
 #include "core/provider/layer_provider.h"
 #include "foundation/log/log.h"
 #include "pages/canvas_design/layer_tree/layer_tree_controller.h"
@@ -50,13 +51,11 @@ void eraseFrom(LayerList& list, const LayerPtr& l) { std::erase(list, l); }
 
 bool isLeafKind(const LayerPtr& l) { return LayerTreeController::isShapeKind(l.get()) || l->isImageLayer(); }
 
-// A folder or text container that enters another tree arrives as a plain group with the same
-// flags and children (a new id, no name).
+// A folder or text container that enters another tree arrives as a group, as a grouping puts it
+// there: with the same id, flags, name and children.
 LayerPtr asGroup(LayerProvider& p, const LayerPtr& d, const QString& ancestorId) {
-    auto g = std::make_shared<GroupLayer>();
-    g->layerHelper = d->layerHelper;
-    g->ancestorId = ancestorId;
-    for (const LayerPtr& c : d->children) g->addChild(c);
+    const LayerPtr g = LayerMutatorOperation::folderAsGroup(static_cast<FolderLayer&>(*d));
+    g->updateLayerAncestorId(ancestorId);
     p.registerLayer(g);
     return g;
 }
@@ -155,7 +154,7 @@ bool LayerTreeController::_folderToOtherFolderDrag(const LayerTreeEntry& D, cons
     if (!parent || indexIn(parent->children, t) < 0) return false;
 
     p.removeLayerById(D.ancestorId);
-    const LayerPtr moved = isLeafKind(d) ? d : asGroup(p, d, parent->ancestorId);
+    const LayerPtr moved = isLeafKind(d) || isExactly<GroupLayer>(d) ? d : asGroup(p, d, parent->ancestorId);
     const int ti = indexIn(parent->children, t);
     parent->children.insert(parent->children.begin() + (up ? ti + 1 : ti), moved);
     parent->updateLayerAncestorId(parent->ancestorId);
