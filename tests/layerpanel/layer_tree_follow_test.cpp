@@ -3,6 +3,7 @@
 // panel lists exactly what a listing of the tree lists.
 #include "core/event/layer_operation_event.h"
 #include "core/event/layer_tool_event.h"
+#include "core/graphic/common/nv_shape.h"
 #include "layer_tree_fixture.h"
 
 namespace {
@@ -133,6 +134,46 @@ TEST_F(RowsFollow, OuterThenInnerUngroupFreesEveryShape) {
     notice(LayerTreeOperation::ungroup);
     expectRowsFollowTree("ungrouping the inner group");
     for (const LayerTreeEntry& e : controller->entries) EXPECT_EQ(e.indent, 0) << nameOf(e.layerData);
+}
+
+// A drop that comes while a listing of the rows waits its turn (the rows shown are one turn older
+// than the tree): the layers dragged and dropped on are taken where the tree has them now.
+TEST_F(RowsFollow, ADropOnRowsATurnOlderThanTheTreeMovesAsTheTreeIsNow) {
+    put({shape("a", 0, 0), shape("b", 30, 0), shape("c", 60, 0)});
+    controller->refreshLayerTreeData();
+    ASSERT_EQ(rowNames(), (std::vector<std::string>{"c", "b", "a"}));
+    // a and b grouped into an open group; the panel hears of it after the drop.
+    select({layer("a"), layer("b")});
+    EventDispatcher::dispatch(GroupEvent(NVLayerOperation::group));
+    nameSelected("G");
+    layer("G")->layerHelper.expanded = true;
+    controller->_handleLayerTreeDirtyEvent(LayerTreeDirtyEvent(LayerTreeOperation::refresh));
+    ASSERT_TRUE(controller->rowsPending());
+    // c dragged from the top row to below a's row, as the user saw the rows.
+    controller->layerOnReorder(0, 3);
+    EXPECT_EQ(treeText(), "G[c a b]");
+    expectRowsFollowTree("the drop");
+}
+
+// The eye of a row whose layer a redone delete took out, pressed before the panel listed its rows
+// again: no layer changes and no step is recorded.
+TEST_F(RowsFollow, AnEyeOnTheRowOfALayerGoneFromTheTreeDoesNothing) {
+    auto s = shape("s", 0, 0), t = shape("t", 30, 0);
+    put({s, t});
+    controller->refreshLayerTreeData();
+    select({t});
+    EventDispatcher::dispatch(DeleteLayerEvent());
+    EventDispatcher::dispatch(UndoEvent());
+    expectRowsFollowTree("the undone delete");
+    ASSERT_EQ(rowNames(), (std::vector<std::string>{"t", "s"}));
+    EventDispatcher::dispatch(RedoEvent());
+    controller->_handleLayerTreeDirtyEvent(LayerTreeDirtyEvent(LayerList{t}, LayerTreeOperation::deleteSingle));
+    ASSERT_TRUE(controller->rowsPending());
+    const std::size_t steps = provider().undoStack.size();
+    controller->doVisibleHandler(t);
+    EXPECT_TRUE(t->isVisible());
+    EXPECT_EQ(provider().undoStack.size(), steps);
+    expectRowsFollowTree("the redone delete");
 }
 
 // Ctrl+G with one layer picked groups nothing and leaves every row where it was, as the panel's

@@ -8,6 +8,7 @@
 #include "core/event/event_enums.h"
 #include "core/graphic/layer/image_layer.h"
 #include "core/graphic/layer/text_layer.h"
+#include "core/tool_handler/layer_handler.h"
 #include "layer_tree_fixture.h"
 #include "pages/canvas_design/layer_tree/layer_tile.h"
 #include "pages/canvas_design/layer_tree/layer_tree_view.h"
@@ -354,4 +355,47 @@ TEST_F(LayerTreeViewTest, APanelMadeAnewListsTheLayersTheBoardAlreadyHas) {
     controller = view->controller();
     QApplication::processEvents();
     EXPECT_EQ(shownRows(), (std::vector<std::string>{"s", "F", "inner"}));
+}
+
+// An eye pressed on a row, then Ctrl+Z's command: the rows stay and only that layer's thumbnail is
+// drawn again; those of the other rows in view are kept.
+TEST_F(LayerTreeViewTest, UndoingAnEyeDrawsOnlyThatLayersThumbnailAgain) {
+    for (int i = 0; i < 30; ++i) put({shape(QStringLiteral("s%1").arg(i), (i % 10) * 30, (i / 10) * 30)});
+    refresh();
+    const std::vector<std::string> rows = shownRows();
+    LayerTile* top = tile(QStringLiteral("s29"));
+    ASSERT_TRUE(top);
+    const LayerPtr s29 = top->entry().layerData;
+    click(top, top->eyeRect().center());
+    ASSERT_FALSE(s29->isVisible());
+    view->grab();
+    const int drawn = controller->thumbnailRenderCount();
+    EventDispatcher::dispatch(UndoEvent());
+    testutil::drainEvents();
+    view->grab();
+    EXPECT_TRUE(s29->isVisible());
+    EXPECT_EQ(controller->thumbnailRenderCount() - drawn, 1);
+    EXPECT_EQ(shownRows(), rows);
+}
+
+// Ctrl+A's select-all over few and over many shapes: every row in view is drawn picked.
+TEST_F(LayerTreeViewTest, SelectAllDrawsEveryRowInViewPicked) {
+    for (int n : {3, 2000}) {
+        provider().clearAllLayersAndHistory();
+        for (int i = 0; i < n; ++i)
+            provider().addLayer(shape(QStringLiteral("s%1").arg(i), (i % 50) * 25, (i / 50) * 25), false);
+        refresh();
+        app->getLayerHandler().allFolderSelected();
+        testutil::drainEvents();
+        ASSERT_EQ(selector().selected.size(), std::size_t(n));
+        int inView = 0;
+        for (int i = 0; i < view->list()->rowCount(); ++i) {
+            QWidget* row = view->list()->rowWidget(i);
+            if (!row->isVisible() || row->y() + row->height() > view->list()->viewport()->height()) continue;
+            ++inView;
+            const QImage shot = row->grab().toImage();
+            EXPECT_EQ(QColor(shot.pixel(2, 2)), ThemeDataExtension::primaryFillColor20()) << "row " << i << " of " << n;
+        }
+        EXPECT_EQ(inView, std::min(n, view->list()->viewport()->height() / LayerTile::kHeight)) << n;
+    }
 }

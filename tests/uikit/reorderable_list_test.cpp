@@ -25,15 +25,18 @@ protected:
         window.show();
         return list;
     }
-    CustomReorderAbleListView::RowBuilder builder() {
-        return [this](int i) {
+    // With `knownHeight`, the rows say their height of 36 before their widgets are made.
+    CustomReorderAbleListView::RowBuilder builder(bool knownHeight = false) {
+        return [this, knownHeight](int i) {
             const QString key = keys[i];
-            return ReorderableRow{key, [this, key] {
+            return ReorderableRow{key,
+                                  [this, key] {
                                       ++created;
                                       auto* l = new QLabel(key);
                                       l->setFixedHeight(36);
                                       return l;
-                                  }};
+                                  },
+                                  {}, knownHeight ? 36 : 0};
         };
     }
     // Mouse events on the list's content, as the pointer moves over it.
@@ -184,4 +187,42 @@ TEST_F(ReorderableListTest, OnlyTheRowsNearTheViewAreShownAsItScrollsAndRebuilds
     list->rebuild(2000);
     expectAround(1000, 1000 + 300 / 36, "after a rebuild that moved the rows");
     EXPECT_EQ(list->rowKey(1000), QStringLiteral("row999"));
+}
+
+// Rows whose height is known get their widgets only as they come within a screen of the view, or
+// when one is asked for: a list of tens of thousands of rows costs what is on screen.
+TEST_F(ReorderableListTest, RowsOfAKnownHeightGetTheirWidgetsAsTheyComeNearTheView) {
+    keys.clear();
+    for (int i = 0; i < 2000; ++i) keys << QStringLiteral("row%1").arg(i);
+    list = new CustomReorderAbleListView(2000, builder(true), [this](int a, int b) { moves.push_back({a, b}); }, &window);
+    list->setGeometry(0, 0, 240, 300);
+    window.resize(240, 300);
+    window.show();
+    QApplication::processEvents();
+    const auto made = [&] {
+        std::vector<int> out;
+        for (int i = 0; i < list->rowCount(); ++i)
+            if (list->madeRowWidget(i)) out.push_back(i);
+        return out;
+    };
+    EXPECT_EQ(created, int(made().size()));
+    EXPECT_LT(created, 60) << "about three screens of 300 px rows 36 px high";
+    EXPECT_EQ(list->content()->height(), 2000 * 36);
+    list->verticalScrollBar()->setValue(36 * 1000);
+    ASSERT_TRUE(list->madeRowWidget(1005));
+    EXPECT_TRUE(list->madeRowWidget(1005)->isVisible());
+    EXPECT_EQ(list->madeRowWidget(1005)->y(), 1005 * 36);
+    EXPECT_FALSE(list->madeRowWidget(1500));
+    const int before = created;
+    list->rebuild(2000);
+    EXPECT_EQ(created, before) << "a rebuild with the same keys keeps the widgets it made and makes none";
+    // Asked for, a far row's widget is made where the row lies, and waits hidden.
+    QWidget* far = list->rowWidget(1500);
+    ASSERT_TRUE(far);
+    EXPECT_EQ(created, before + 1);
+    EXPECT_EQ(far->y(), 1500 * 36);
+    EXPECT_FALSE(far->isVisible());
+    // A row made near the view drags as any other.
+    drag(1002, 1000 * 36 + 5);
+    EXPECT_EQ(moves, (std::vector<std::pair<int, int>>{{1002, 1000}}));
 }

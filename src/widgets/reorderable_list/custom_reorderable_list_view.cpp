@@ -45,7 +45,28 @@ CustomReorderAbleListView::~CustomReorderAbleListView() {
 }
 
 QWidget* CustomReorderAbleListView::rowWidget(int index) const {
+    if (index < 0 || index >= rowCount()) return nullptr;
+    if (QWidget* w = _rows[size_t(index)].widget) return w;
+    return const_cast<CustomReorderAbleListView*>(this)->makeRowWidget(index);
+}
+
+QWidget* CustomReorderAbleListView::madeRowWidget(int index) const {
     return index >= 0 && index < rowCount() ? _rows[size_t(index)].widget : nullptr;
+}
+
+QWidget* CustomReorderAbleListView::makeRowWidget(int index) {
+    Row& r = _rows[size_t(index)];
+    QWidget* w = r.create ? r.create() : nullptr;
+    if (!w) w = new QWidget;
+    r.create = nullptr;
+    // Hidden until showRowsInView shows it.
+    w->setParent(_content);
+    w->resize(viewport()->width(), r.height);
+    const int y = _placed[size_t(index)];
+    w->move(0, y >= 0 ? y : _tops[size_t(index)]);
+    r.widget = w;
+    _byKey.insert(r.key, w);
+    return w;
 }
 
 QString CustomReorderAbleListView::rowKey(int index) const {
@@ -84,15 +105,16 @@ bool CustomReorderAbleListView::setRows(int rowCount, RowBuilder buildRow) {
         QWidget* w = _byKey.take(s.key);
         if (w) {
             if (s.update) s.update(w);
-        } else {
+        } else if (s.height <= 0) {
             w = s.create ? s.create() : nullptr;
             if (!w) w = new QWidget;
             // Shown by showRowsInView once placed: a list of tens of thousands of shown rows
             // costs the window a pass over all of them at every row it moves.
             w->setParent(_content);
         }
-        kept.insert(s.key, w);
-        rows.push_back({s.key, w, std::max(1, w->sizeHint().height())});
+        if (w) kept.insert(s.key, w);
+        const int height = s.height > 0 ? s.height : std::max(1, w->sizeHint().height());
+        rows.push_back({s.key, w, height, w ? nullptr : std::move(s.create)});
     }
     for (QWidget* gone : std::as_const(_byKey)) delete gone;
     _byKey = std::move(kept);
@@ -109,7 +131,7 @@ void CustomReorderAbleListView::layoutRows() {
     _content->resize(w, std::max(_tops.back(), viewport()->height()));
     _placed.assign(_rows.size(), -1);
     for (const Row& r : _rows)
-        if (r.widget->width() != w || r.widget->height() != r.height) r.widget->resize(w, r.height);
+        if (r.widget && (r.widget->width() != w || r.widget->height() != r.height)) r.widget->resize(w, r.height);
     placeRows();
 }
 
@@ -131,7 +153,7 @@ void CustomReorderAbleListView::placeRows() {
             y = _tops[size_t(i)] - (i > d ? hd : 0) + (k >= g ? hd : 0);
         }
         if (_placed[size_t(i)] != y) {
-            _rows[size_t(i)].widget->move(0, y);
+            if (QWidget* w = _rows[size_t(i)].widget) w->move(0, y);
             _placed[size_t(i)] = y;
         }
     }
@@ -148,6 +170,10 @@ void CustomReorderAbleListView::showRowsInView() {
         const int y = _placed[size_t(i)];
         const bool near = (y + _rows[size_t(i)].height > top && y < bottom) || (_drag.active && i == _drag.index);
         QWidget* w = _rows[size_t(i)].widget;
+        if (!w) {
+            if (!near) continue;
+            w = makeRowWidget(i);
+        }
         if (w->isHidden() == near) w->setVisible(near);
     }
 }
@@ -207,7 +233,7 @@ bool CustomReorderAbleListView::eventFilter(QObject* watched, QEvent* e) {
 void CustomReorderAbleListView::startDrag() {
     _drag.active = true;
     _drag.gap = _drag.index;
-    QWidget* w = _rows[size_t(_drag.index)].widget;
+    QWidget* w = rowWidget(_drag.index);
     w->raise();
     _shadow = new QGraphicsDropShadowEffect;
     _shadow->setColor(QColor(0, 0, 0, 60));

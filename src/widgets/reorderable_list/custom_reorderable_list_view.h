@@ -1,6 +1,8 @@
 #pragma once
 // A vertical list whose rows can be dragged to a new place. Rows are widgets the caller builds,
-// each with a key; a rebuild with the same keys keeps the row widgets. Pressing a row and moving
+// each with a key; a rebuild with the same keys keeps the row widgets. A row whose height is given
+// gets its widget only once it comes within a screen of the view (or is asked for), so that a list
+// of tens of thousands of rows costs what is on screen. Pressing a row and moving
 // starts the drag at once; the lifted row rises to elevation 6 (ease-in-out, 200 ms) and the list
 // scrolls by itself near its edges. A drop at another place reports onMoveRow(old, new), where
 // `new` is the gap of the drop counted before the row is taken out (gap k lies directly above row
@@ -19,6 +21,7 @@ struct ReorderableRow {
     QString key;                               // required, unique in the list
     std::function<QWidget*()> create;          // called only for a key the list does not hold
     std::function<void(QWidget*)> update = {}; // optional: refreshes a kept row widget
+    int height = 0;                            // optional: the row's height, known before its widget
 };
 
 class CustomReorderAbleListView : public QScrollArea {
@@ -36,7 +39,10 @@ public:
     bool rebuild(int rowCount) { return setRows(rowCount, _buildRow); }
 
     int rowCount() const { return int(_rows.size()); }
+    // The row's widget, made now if it was not yet.
     QWidget* rowWidget(int index) const;
+    // The row's widget if it was made, else null.
+    QWidget* madeRowWidget(int index) const;
     QString rowKey(int index) const;
     QWidget* content() const { return _content; }
 
@@ -59,6 +65,8 @@ private:
         QString key;
         QWidget* widget = nullptr;
         int height = 0;
+        // Makes the widget of a row that has none yet.
+        std::function<QWidget*()> create;
     };
     struct Drag {
         bool pressed = false;
@@ -70,6 +78,7 @@ private:
         QPoint pointer;        // viewport coordinates
     };
 
+    QWidget* makeRowWidget(int index);
     void layoutRows();
     void placeRows();
     void showRowsInView();

@@ -331,10 +331,9 @@ void LayerMutatorOperation::doUngroup() {
         if (isTopLevel(*folder)) {
             const int p = indexOfId(provider.layers, folder->id);
             if (p < 0) continue;
-            for (auto it = children.rbegin(); it != children.rend(); ++it) {
-                (*it)->updateLayerAncestorId((*it)->id);
-                provider.insertLayer(p, *it);
-            }
+            // In one insertion: one at a time moves the layers above them once per child.
+            for (const LayerPtr& child : children) child->updateLayerAncestorId(child->id);
+            provider.insertAll(p, children);
             provider.remove(folder);
             continue;
         }

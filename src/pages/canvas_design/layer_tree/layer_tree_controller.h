@@ -37,6 +37,8 @@ struct LayerTreeEntry {
     QString ancestorId;
     LayerPtr layerData;
     double indent = 0;
+
+    bool operator==(const LayerTreeEntry&) const = default;
 };
 
 class LayerTreeController : public ScreenController {

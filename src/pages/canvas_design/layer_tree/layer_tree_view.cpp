@@ -282,11 +282,20 @@ void LayerTreeView::rebuild() {
     _delete->setLooksEnabled(anyLayer);
 
     QPointer<LayerTreeController> c = _controller;
-    _list->setRows(int(c->entries.size()), [c](int i) {
+    // The same rows again: the rows made so far show the layers and the rename as they are now,
+    // without a pass over every row of the list.
+    if (c->entries == _shown) {
+        for (int i = 0; i < int(_shown.size()); ++i) {
+            if (QWidget* w = _list->madeRowWidget(i)) static_cast<LayerTile*>(w)->bind(_shown[size_t(i)], i);
+        }
+        return;
+    }
+    const bool taken = _list->setRows(int(c->entries.size()), [c](int i) {
         const LayerTreeEntry entry = c->entries[size_t(i)];
         return ReorderableRow{entry.layerId, [c, entry, i] { return new LayerTile(c, entry, i); },
-                              [entry, i](QWidget* w) { static_cast<LayerTile*>(w)->bind(entry, i); }};
+                              [entry, i](QWidget* w) { static_cast<LayerTile*>(w)->bind(entry, i); }, LayerTile::kHeight};
     });
+    _shown = taken ? c->entries : std::vector<LayerTreeEntry>{};
 }
 
 // ---- taps on the rows (the list keeps presses and moves for its drags)

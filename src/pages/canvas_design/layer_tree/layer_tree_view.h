@@ -7,10 +7,12 @@
 #include <QAbstractButton>
 #include <QPointer>
 #include <QWidget>
+#include <vector>
+
+#include "pages/canvas_design/layer_tree/layer_tree_controller.h"
 
 class CustomReorderAbleListView;
 class LayerTile;
-class LayerTreeController;
 class QStackedLayout;
 
 // An icon over a one-line label; tinted by its enabled look.
@@ -71,6 +73,8 @@ private:
     QWidget* _open = nullptr;
     QWidget* _closed = nullptr;
     CustomReorderAbleListView* _list = nullptr;
+    // The rows the list was last given.
+    std::vector<LayerTreeEntry> _shown;
     QAbstractButton* _close = nullptr;
     LayerFunctionButton* _group = nullptr;
     LayerFunctionButton* _ungroup = nullptr;
