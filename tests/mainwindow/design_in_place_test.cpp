@@ -17,12 +17,15 @@
 #include <utility>
 
 #include "core/event/dirty_event.h"
+#include "core/graphic/common/size_unit.h"
 #include "core/graphic/layer/feature/nv_multiple_over_layer.h"
 #include "core/graphic/layer/feature/nv_tools_overlayer.h"
+#include "core/graphic/layer/folder_layer.h"
 #include "core/graphic/layer/shape_layer.h"
 #include "core/graphic/layer/text_layer.h"
 #include "core/graphic/operation/layer_text_operation.h"
 #include "core/painting_board/painting_board.h"
+#include "core/provider/layer_provider.h"
 #include "core/provider/select_provider.h"
 #include "localization/i18n_event.h"
 #include "localization/locale_manager.h"
@@ -39,6 +42,7 @@
 #include "pages/main_window/main_window_widget.h"
 #include "support/test_util.h"
 #include "widgets/tool_input_button/tool_input_button.h"
+#include "widgets/zoom_action_button.h"
 
 namespace designinplace {
 
@@ -800,5 +804,188 @@ TEST_F(StaleTargetTest, TheRectangleToolChosenWithATextPickedLeavesNoFrame) {
     canvas()->repaint();
     EXPECT_EQ(frameDrawn(), 0) << "no frame drawn";
 }
+
+}  // namespace designinplace
+
+namespace designinplace {
+
+// A file of one text, imported at the board's top-left, where the text lands in a folder; the
+// view zoomed out; a double click on the text picks nothing, a click then picks the text and the
+// bar comes. The fields tell where the text is drawn, as the rulers count, before and after the
+// wheel turns and the bar goes; its folder, of the same box, tells the same; and the text shows
+// again once its editor closes.
+struct FolderTextCase {
+    const char* name;
+    const char* language;
+    SizeUnit unit;
+    int minusClicks;   // of the zoom control
+    int wheelNotches;  // of the wheel with Ctrl, each a step smaller
+    double zoom;       // the zoom they give
+    const char* threeInches;
+};
+void PrintTo(const FolderTextCase& c, std::ostream* os) { *os << c.name; }
+
+class TextInAFolderTest : public GestureInPlace, public ::testing::WithParamInterface<FolderTextCase> {
+protected:
+    // Where the canvas draws the design's black, on the screen; empty where it draws none.
+    QRectF inkDrawn() const {
+        const QImage image = canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int left = image.width(), top = image.height(), right = -1, bottom = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                if (qRed(line[x]) > 90 || qGreen(line[x]) > 90 || qBlue(line[x]) > 90) continue;
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+        }
+        if (right < 0) return {};
+        return onScreen(QRectF(QPointF(left, top), QPointF(right + 1, bottom + 1)));
+    }
+    // The layer's bounds as far as the canvas shows them, on the screen.
+    QRectF shownPart(const LayerPtr& l) const {
+        return screenBounds(l) & onScreen(QRectF(QPointF(0, 0), QSizeF(canvas()->size())));
+    }
+    static std::string rectText(const QRectF& r) {
+        return QStringLiteral("(%1, %2)-(%3, %4)").arg(r.left()).arg(r.top()).arg(r.right()).arg(r.bottom()).toStdString();
+    }
+    // All the design's black lies within the text's bounds and fills most of them. (Most: the
+    // frame's handles cover its corners and sides while it is picked.)
+    void expectDrawnWhereItIs(const LayerPtr& text, const std::string& when) {
+        const QRectF shown = shownPart(text), ink = inkDrawn();
+        if (shown.isEmpty()) {
+            EXPECT_TRUE(ink.isEmpty()) << "nothing drawn where the text is not, " << when;
+            return;
+        }
+        ASSERT_FALSE(ink.isEmpty()) << "the text is drawn, " << when;
+        // Two pixels: the letters' antialiasing.
+        EXPECT_TRUE(shown.adjusted(-2, -2, 2, 2).contains(ink))
+            << "drawn at " << rectText(ink) << ", its bounds say " << rectText(shown) << ", " << when;
+        EXPECT_GT(ink.width(), shown.width() / 2) << when;
+        EXPECT_GT(ink.height(), shown.height() / 2) << when;
+    }
+    QLineEdit* positionField(int i) const { return shell()->topToolBar()->input(NVLayerProperty::x)->fields().at(i); }
+    double unitSpan() const {
+        return Application::currentBoard()->boardLayerBounds()->width() / SizeUnitExt::value(GetParam().unit);
+    }
+    // The picked layer's X and Y say where it stands from the board's corner, where the rulers
+    // count from.
+    void expectFieldsSayWhere(const LayerPtr& l, const std::string& when) {
+        const PaintingBoard& b = *Application::currentBoard();
+        const QPointF rulers = b.gestureProvider->gestureData->rulerOrigin;
+        EXPECT_NEAR(rulers.x(), b.boardLayerBounds()->left(), 1e-6) << when;
+        EXPECT_NEAR(rulers.y(), b.boardLayerBounds()->top(), 1e-6) << when;
+        const QRectF at = fromCorner(l);
+        // Half the fields' last decimal.
+        EXPECT_NEAR(positionField(0)->text().toDouble(), at.left() / unitSpan(), 0.0051) << "X " << when;
+        EXPECT_NEAR(positionField(1)->text().toDouble(), at.top() / unitSpan(), 0.0051) << "Y " << when;
+    }
+};
+
+TEST_P(TextInAFolderTest, ItsFieldsSayWhereItIsDrawnAndItShowsAgainAfterTheEditor) {
+    const FolderTextCase& c = GetParam();
+    testutil::EnglishAfterwards restore;
+    const Locale locale = LanguageUtils::getLanguage(QString::fromLatin1(c.language));
+    LocaleManager::instance().updateLocale(locale, {}, false);
+    eventBus().fireNew<LocaleChangeEvent>(locale);
+    buildView();
+    for (int i = 0; i < 2; ++i) {
+        canvas()->repaint();
+        testutil::drainEvents();
+    }
+    // Added as the page adds a design it finds in the cache, or a file imported.
+    QFuture<void> imported = Application::currentBoard()->layerProvider->addLayerFromSvgString(QStringLiteral(
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="300" height="100">)"
+        R"(<text x="0" y="40" font-size="40">Hello</text></svg>)"));
+    ASSERT_TRUE(testutil::finish(imported));
+    testutil::drainEvents();
+    canvas()->repaint();
+    testutil::drainEvents();
+    app->boardCenter().updateSizeUnit(c.unit);
+    ZoomActionButton* zoom = shell()->zoomButton();
+    for (int i = 0; i < c.minusClicks; ++i) {
+        QTest::mouseClick(zoom, Qt::LeftButton, {}, zoom->minusRect().center());
+        testutil::drainEvents();
+    }
+    wheel(true, -c.wheelNotches);
+    ASSERT_NEAR(Application::currentBoard()->getScale(), c.zoom, 0.005);
+
+    const LayerList& layers = Application::currentBoard()->layerProvider->layers;
+    const auto found = std::find_if(layers.begin(), layers.end(), [](const LayerPtr& l) { return !isFeature(l); });
+    const auto folder = std::dynamic_pointer_cast<FolderLayer>(*found);
+    ASSERT_TRUE(folder && folder->children.size() == 1);
+    const auto text = std::dynamic_pointer_cast<TextLayer>(folder->children.front());
+    ASSERT_TRUE(text);
+    ASSERT_LT(fromCorner(text).top(), 10) << "at the board's top";
+    SelectProvider& selector = *Application::currentBoard()->selectProvider;
+
+    const QPoint letter = screenBounds(text).center().toPoint();
+    expectDrawnWhereItIs(text, "as imported");
+    clickAt(letter);
+    clickAt(letter, true);
+    ASSERT_FALSE(selector.isSelected()) << "the double click picks nothing";
+    expectDrawnWhereItIs(text, "after the double click");
+    clickAt(letter);
+    ASSERT_EQ(selector.selectedTextLayer(), text);
+    ASSERT_TRUE(board()->subToolBar());
+    expectFieldsSayWhere(text, "once the bar came");
+    expectDrawnWhereItIs(text, "once the bar came");
+    wheel(false, -10);
+    expectFieldsSayWhere(text, "after the wheel brought it out from under the bar");
+    expectDrawnWhereItIs(text, "after the wheel brought it out from under the bar");
+    const QString x = positionField(0)->text(), y = positionField(1)->text();
+
+    // Let go, the bar goes; the folder picked says the same.
+    clickAt(canvas()->mapToGlobal(QPoint(60, canvas()->height() - 60)));
+    ASSERT_FALSE(selector.isSelected());
+    ASSERT_FALSE(board()->subToolBar());
+    expectDrawnWhereItIs(text, "once the bar went");
+    clickAt(screenBounds(text).center().toPoint());
+    ASSERT_EQ(selector.selected, LayerList{folder});
+    expectFieldsSayWhere(folder, "the folder picked");
+    EXPECT_EQ(positionField(0)->text(), x);
+    EXPECT_EQ(positionField(1)->text(), y);
+    expectDrawnWhereItIs(text, "the folder picked");
+
+    // The folder moved down; the text picked as before, its editor opened and closed by a click
+    // beside it; the folder's move undone.
+    QLineEdit* yField = positionField(1);
+    QTest::mouseClick(yField, Qt::LeftButton, {}, yField->rect().center());
+    QTest::keyClick(yField, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(yField, c.threeInches);
+    QTest::keyClick(yField, Qt::Key_Return);
+    testutil::drainEvents();
+    expectFieldsSayWhere(folder, "the folder moved");
+    const QPoint on = screenBounds(text).center().toPoint();
+    clickAt(on);
+    clickAt(on, true);
+    clickAt(on);
+    ASSERT_EQ(selector.selectedTextLayer(), text);
+    expectFieldsSayWhere(text, "the text picked again");
+    expectDrawnWhereItIs(text, "the text picked again");
+    const QRectF drawn = screenBounds(text);
+    clickAt(on);
+    clickAt(on, true);
+    ASSERT_TRUE(testutil::waitUntil([&] { return editor()->isBoxShown() && editor()->editingLayer() == text; }));
+    expectNear(onScreen(editor()->editorRect()), drawn, "the editor stands where the text was drawn");
+    clickAt(canvas()->mapToGlobal(QPoint(60, canvas()->height() - 60)));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !editor()->isBoxShown(); }));
+    canvas()->repaint();
+    testutil::drainEvents();
+    EXPECT_TRUE(text->isVisible());
+    expectDrawnWhereItIs(text, "the editor closed");
+    undo();
+    canvas()->repaint();
+    testutil::drainEvents();
+    expectDrawnWhereItIs(text, "the folder's move undone");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, TextInAFolderTest,
+    ::testing::Values(FolderTextCase{"MillimetresOneStepOut", "en", SizeUnit::mm, 1, 0, 0.5, "76.2"},
+                      FolderTextCase{"InchesAt67", "en", SizeUnit::inch, 0, 8, 0.67, "3"},
+                      FolderTextCase{"GermanInchesAt67", "de", SizeUnit::inch, 0, 8, 0.67, "3"},
+                      FolderTextCase{"ChineseMillimetresAt49", "zh", SizeUnit::mm, 1, 1, 0.49, "76.2"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace designinplace

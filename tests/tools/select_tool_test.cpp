@@ -918,6 +918,32 @@ TEST_F(SelectToolTest, DoubleClickTable) {
     EXPECT_EQ(selector().target, SelectorTarget::folder) << "with nothing selected, back to folders";
 }
 
+// The second press of a double click picks a folder, which draws its picture while a drag may
+// follow, and the double click lets it go before the release: the release ends the picture, so a
+// scroll moves the folder's shapes with the design.
+TEST_F(SelectToolTest, AFolderLetGoByADoubleClickMovesWithTheViewAfterTheRelease) {
+    auto inner = square(200, 200, 100);
+    auto folder = std::make_shared<FolderLayer>();
+    folder->addChild(inner);
+    put({folder});
+    paintBoard();
+    for (const bool second : {false, true}) {
+        press({250, 250});
+        if (second) handler().onDoubleTapDown();
+        release();
+        paintBoard();
+    }
+    ASSERT_FALSE(selector().isSelected());
+    const QRectF before = *inner->boundingBox();
+    const QPointF corner = boardRect().topLeft();
+    scrollView({0, -60});
+    paintBoard();
+    const QPointF moved = boardRect().topLeft() - corner;
+    ASSERT_NE(moved, QPointF());
+    expectRect(inner->boundingBox(), before.translated(moved), "the folder's shape");
+    expectRect(folder->boundingBox(), before.translated(moved), "the folder");
+}
+
 TEST_F(SelectToolTest, SelectAllTakesEveryTopLevelDesignLayer) {
     auto a = square(200, 200, 50), b = square(300, 300, 50);
     put({a, b});

@@ -139,10 +139,7 @@ void DesignBoard::redrawOverLayer(const LayerList& layers, const std::optional<Q
 }
 
 void DesignBoard::setFakePaint(bool fakePaint) {
-    for (const LayerPtr& l : selectProvider->selected) {
-        if (l->isImageLayer() || l->isTextLayer()) continue;
-        l->fakePaint = fakePaint;
-    }
+    fakePaintSelected(fakePaint, [](const LayerData& l) { return !l.isImageLayer() && !l.isTextLayer(); });
 }
 
 double DesignBoard::getLayerCurrentSizeForInputNumber(NVLayerProperty property, double value) const {

@@ -154,5 +154,5 @@ void OutputBoard::redrawOverLayer(const LayerList& layers, const std::optional<Q
 }
 
 void OutputBoard::setFakePaint(bool fakePaint) {
-    for (const LayerPtr& l : selectProvider->selected) l->fakePaint = fakePaint;
+    fakePaintSelected(fakePaint, [](const LayerData&) { return true; });
 }

@@ -22,6 +22,18 @@ void PaintingBoard::attach(std::unique_ptr<LayerProvider> provider) {
     layerProvider->dispatchCommand = [this](const UserInterfaceEvent& e) { post(e); };
 }
 
+void PaintingBoard::fakePaintSelected(bool fakePaint, const std::function<bool(const LayerData&)>& takes) {
+    for (const std::weak_ptr<LayerData>& w : _fakePainted) {
+        if (const LayerPtr l = w.lock()) l->fakePaint = false;
+    }
+    _fakePainted.clear();
+    for (const LayerPtr& l : selectProvider->selected) {
+        if (!takes(*l)) continue;
+        l->fakePaint = fakePaint;
+        if (fakePaint) _fakePainted.push_back(l);
+    }
+}
+
 SizeUnit PaintingBoard::sizeUnit() const { return center ? center->sizeUnit : SizeUnit::inch; }
 
 double PaintingBoard::toInchBySizeUnit(double value) const {

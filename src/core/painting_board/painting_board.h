@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/graphic/common/layer_mixin.h"
 #include "core/graphic/common/size_unit.h"
@@ -41,7 +42,8 @@ public:
     // Rebuilds the selection overlay around the layers, or clears it for an empty list.
     virtual void redrawOverLayer(const LayerList& layers, const std::optional<QRectF>& bounds = std::nullopt,
                                  bool history = false) = 0;
-    // Snapshot painting of the selected layers while a drag runs.
+    // Snapshot painting of the selected layers while a drag runs. Turned off, it ends for every
+    // layer it was turned on for, whatever the selection became since.
     virtual void setFakePaint(bool fakePaint) = 0;
 
     // The display unit of the registry (inch without one).
@@ -85,4 +87,12 @@ public:
 protected:
     // Wires a new layer store to this board's selection and command sink.
     void attach(std::unique_ptr<LayerProvider> provider);
+    // Turns snapshot painting on for the selected layers that take it, or off for them and for those
+    // it was turned on for. A double click empties the selection between its press and its
+    // release: a folder left drawing its snapshot would stay behind as the view moves, its
+    // children where they were.
+    void fakePaintSelected(bool fakePaint, const std::function<bool(const LayerData&)>& takes);
+
+private:
+    std::vector<std::weak_ptr<LayerData>> _fakePainted;
 };
