@@ -1,8 +1,15 @@
 #include "support/test_environment.h"
 
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcessEnvironment>
+#include <QTest>
+#include <QWidget>
 #include <ctime>
 
 TestEnvironment::TestEnvironment() : _home(QDir::tempPath() + QStringLiteral("/penwick-test-home-XXXXXX")) {
@@ -51,3 +58,25 @@ TestEnvironment::TestEnvironment() : _home(QDir::tempPath() + QStringLiteral("/p
     // The stand-ins' own overrides: the driver library, its machines, the cloud's catalogue.
     for (const char* name : {"PENWICK_CUTTERLINK_LIBRARY", "CUTTERLINK_SCENARIO", "DEVCLOUD_CATALOGUE"}) qunsetenv(name);
 }
+
+namespace {
+
+class FreshMouse : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override {
+        // QTest and the application each keep the buttons of the last mouse event: a release of
+        // each, to a widget of its own, lets go of them in both.
+        const Qt::MouseButtons held = QTestPrivate::qtestMouseButtons | QGuiApplication::mouseButtons();
+        if (held != Qt::NoButton) {
+            QWidget nowhere;
+            for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton, Qt::BackButton, Qt::ForwardButton})
+                if (held & b) QTest::mouseRelease(&nowhere, b);
+        }
+        QCursor::setPos(_start);
+        QCoreApplication::processEvents();
+    }
+    const QPoint _start = QCursor::pos();
+};
+
+}  // namespace
+
+void startEachTestWithAFreshMouse() { ::testing::UnitTest::GetInstance()->listeners().Append(new FreshMouse); }

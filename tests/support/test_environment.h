@@ -13,3 +13,9 @@ public:
 private:
     QTemporaryDir _home;  // the process's own home folder, removed when it ends
 };
+
+// The mouse that QTest drives lasts the whole process: each test starts with it as the process found
+// it, no button held (QTest's double click on a widget presses without letting go) and the pointer
+// where it was (QTest's move to where the pointer already rests sends no event). Called once the
+// application object exists.
+void startEachTestWithAFreshMouse();
