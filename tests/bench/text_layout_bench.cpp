@@ -5,11 +5,12 @@
 // (the twelve in turn, with a letter every 25 of them, first strong isolates, nested embeddings,
 // pops of nothing), and brackets in their tens of thousands in a line of both directions (nested
 // round a Hebrew letter, openers then letters, an opener before each letter), each beside the same
-// line with its Hebrew letters Latin ones. Each at two lengths, so that the cost per letter shows
+// line with its Hebrew letters Latin ones, and a short Latin text as a new text holds. Each at two lengths, so that the cost per letter shows
 // whether it grows with the line; then the import of SVG files whose text is an Arabic letter with
 // its harakat, or the nested brackets, through the app's importer. Each line is laid out in a process of its own: the first
 // layout there is what an app that has just started pays (fresh memory, which some virtual
-// machines make slow to touch), the median of the next ones what it pays later.
+// machines make slow to touch), the median of the next ones what it pays later. An argument runs
+// only the lines whose name holds it (for an instruction count under callgrind, say).
 #include <QByteArray>
 #include <QFile>
 #include <QLibrary>
@@ -39,7 +40,8 @@ int g_missing;  // letters without a font: marks beyond those a letter keeps
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const QByteArray only = argc > 1 ? QByteArray(argv[1]) : QByteArray();
   GraphicBindings::setLibraryPath(QStringLiteral(GRAPHIC_LIBRARY_PATH));
   QLibrary lib(QStringLiteral(GRAPHIC_LIBRARY_PATH));
   if (!lib.load()) {
@@ -72,6 +74,7 @@ int main() {
     const char* last = "";
   };
   const Line lines[] = {
+      {"short Latin", "Hello world", 11, "", {11, 22}},
       {"one font", "a", 1},
       {"fonts switching (a你)", "a你", 2},
       {"directions switching", "ab שלום ", 8},
@@ -102,6 +105,7 @@ int main() {
               "segments", "no font");
   std::fflush(stdout);
   for (const Line& line : lines) {
+    if (!QByteArray(line.name).contains(only)) continue;
     for (int letters : line.lengths) {
       const pid_t child = fork();
       if (child < 0) return 1;

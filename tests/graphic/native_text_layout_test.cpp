@@ -312,11 +312,22 @@ const ReadingCase kReadingCases[] = {
     {"LettersOnlyInAnIsolate", "\u2067שלום עולם\u2069 123", {"עולם", "שלום", "123"}},
     // After a paragraph separator a paragraph of its own begins, in its own direction: its brackets
     // read with it, as does what a first strong isolate left open at the separator holds, and
-    // without a strong letter it reads left to right.
+    // without a strong letter it reads left to right. U+2029 starts a new line with it.
     {"BracketsAfterAParagraphSeparator", "\u05D0\u2029(a)", {"\u05D0", "(a)"}},
-    {"FirstStrongIsolateOpenAtAParagraphSeparator", "\u05D0\u2068(\u2029\u05D1", {"\u05D1", "\u05D0\u2068("}},
+    {"FirstStrongIsolateOpenAtAParagraphSeparator", "\u05D0\u2068(\u2029\u05D1", {"\u05D0\u2068(", "\u05D1"}},
     {"PairsOnEitherSideOfAParagraphSeparator", "\u05D0(\u05D1)\u2029(a)", {"\u05D0(\u05D1)", "(a)"}},
     {"DigitsAfterAParagraphSeparator", "\u05D0\u20291 2", {"\u05D0", "1", "2"}},
+    // A separator that starts no new line in a text field (U+0085, U+001C) parts the line's
+    // paragraphs: each reads on its own, and they stand one after the other in the direction of the
+    // line's first strong letter, whatever blanks end them.
+    {"BracketsAfterAParagraphSeparatorInTheLine", "\u05D0\u0085(a)", {"(a)", "\u05D0"}},
+    {"FirstStrongIsolateOpenAtAParagraphSeparatorInTheLine", "\u05D0\u2068(\u0085\u05D1", {"\u05D1", "\u05D0\u2068("}},
+    {"PairsOnEitherSideOfAParagraphSeparatorInTheLine", "\u05D0(\u05D1)\u001C(a)", {"(a)", "\u05D0(\u05D1)"}},
+    {"DigitsAfterAParagraphSeparatorInTheLine", "\u05D0\u001C1 2", {"1", "2", "\u05D0"}},
+    {"ArabicDigitsAfterAParagraphSeparatorInTheLine", "\u05D0\u05D1\u0085\u0661\u0662", {"\u0661\u0662", "\u05D0\u05D1"}},
+    {"ArabicDigitsAndABlankAfterAParagraphSeparatorInTheLine", "\u05D0\u05D1\u0085\u0661\u0662 ",
+     {"\u0661\u0662", "\u05D0\u05D1"}},
+    {"HebrewAfterAParagraphSeparatorInALatinLine", "abc\u001C\u05D0 \u05D1", {"abc", "\u05D1", "\u05D0"}},
 };
 
 class GraphicTextReadingOrder : public ::testing::TestWithParam<std::tuple<ReadingCase, FontCase>> {};
@@ -337,6 +348,50 @@ TEST_P(GraphicTextReadingOrder, WordsStandAsATextFieldShowsThem) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, GraphicTextReadingOrder,
                          ::testing::Combine(::testing::ValuesIn(kReadingCases), ::testing::ValuesIn(kScriptFonts)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
+namespace {
+
+struct LineBreakCase {
+  const char* name;
+  const char* separator;
+};
+void PrintTo(const LineBreakCase& c, std::ostream* os) { *os << c.name; }
+
+const LineBreakCase kLineBreaks[] = {
+    {"CarriageReturn", "\r"},
+    {"CarriageReturnLineFeed", "\r\n"},
+    {"LineSeparator", "\u2028"},
+    {"ParagraphSeparator", "\u2029"},
+};
+
+class GraphicTextLineBreak : public ::testing::TestWithParam<std::tuple<LineBreakCase, FontCase>> {};
+
+}  // namespace
+
+// A text field starts a new line after CR, CR LF, U+2028 and U+2029 as after LF: so does the
+// outline, each line in its own reading order, in every alignment.
+TEST_P(GraphicTextLineBreak, StartsALineAsALineFeedDoes) {
+  const auto& [c, f] = GetParam();
+  const QByteArray font = f.load();
+  for (const char* lines : {"\u05D0|(a)", "abc|\u05E9\u05DC\u05D5\u05DD (x)", "\u05D0|1 2", "\u05D0\u05D1|\u0661\u0662",
+                            "\u05D0\u05D1|\u0661\u0662 ", "a|b|c", "abc|"}) {
+    const QString parts = QString::fromUtf8(lines);
+    const QByteArray separated = QString(parts).replace(QLatin1Char('|'), QString::fromUtf8(c.separator)).toUtf8();
+    const QByteArray fed = QString(parts).replace(QLatin1Char('|'), QLatin1Char('\n')).toUtf8();
+    for (int align = 0; align < 3; ++align) {
+      SCOPED_TRACE(std::string(lines) + ", alignment " + std::to_string(align));
+      const Layout byFeed = layout(font, fed.constData(), 64, 0, 0, align);
+      ASSERT_FALSE(byFeed.empty());
+      EXPECT_TRUE(sameOutline(layout(font, separated.constData(), 64, 0, 0, align), byFeed));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Separators, GraphicTextLineBreak,
+                         ::testing::Combine(::testing::ValuesIn(kLineBreaks), ::testing::ValuesIn(kScriptFonts)),
                          [](const auto& info) {
                            return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });

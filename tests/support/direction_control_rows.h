@@ -12,7 +12,7 @@ namespace graphictest {
 struct DirectionControlRow {
   std::string name;
   std::string text;   // UTF-8
-  std::string drawn;  // its letters, which laid out alone draw what the row draws
+  std::string drawn;  // its letters and separators, which laid out alone draw what the row draws
 };
 inline void PrintTo(const DirectionControlRow& r, std::ostream* os) { *os << r.name; }
 
@@ -57,8 +57,12 @@ inline std::vector<DirectionControlRow> directionControlRows() {
   // Deeper than the 125 levels that embeddings and isolates reach.
   rows.push_back({"LatinInNestedIsolates", utf8(times(U"\u2067", 130) + U"abc" + times(U"\u2069", 130)), "abc"});
   rows.push_back({"HebrewInNestedIsolates", utf8(times(U"\u2066", 130) + shalom + times(U"\u2069", 130)), utf8(shalom)});
-  // Each paragraph reads on its own: an isolate left open ends at its separator.
-  rows.push_back({"IsolatesOpenAtParagraphSeparators", utf8(U"a" + times(U"\u2067\u2029", 20000) + U"b"), "ab"});
+  // Each paragraph reads on its own: an isolate left open ends at its separator, whether it parts
+  // the line's paragraphs or starts a new line.
+  rows.push_back({"IsolatesOpenAtParagraphSeparators", utf8(U"a" + times(U"\u2067\u001C", 20000) + U"b"),
+                  utf8(U"a" + times(U"\u001C", 20000) + U"b")});
+  rows.push_back({"IsolatesOpenAtLineEnds", utf8(U"a" + times(U"\u2067\u2029", 20000) + U"b"),
+                  utf8(U"a" + times(U"\u2029", 20000) + U"b")});
   rows.push_back({"UnbalancedPops", utf8(times(U"\u202C\u2069", 3000) + U"a" + times(U"\u2069\u202C", 3000) + U"b"), "ab"});
   return rows;
 }

@@ -23,6 +23,7 @@
 #include <numeric>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "bidi_brackets.h"
@@ -349,6 +350,20 @@ bool separatesParagraphs(hb_codepoint_t cp) {
   return cp == 0x2029 || cp == 0x0A || cp == 0x0D || (cp >= 0x1C && cp <= 0x1E) || cp == 0x85;
 }
 
+// Where the line that starts at `from` ends, and where the next one starts (npos: none). A new
+// line starts where a text field starts one: after LF, CR, CR LF, U+2028 and U+2029.
+std::pair<size_t, size_t> lineEnd(std::string_view text, size_t from) {
+  for (size_t i = from; i < text.size(); ++i) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    if (byte(i) == '\n') return {i, i + 1};
+    if (byte(i) == '\r') return {i, i + 1 < text.size() && byte(i + 1) == '\n' ? i + 2 : i + 1};
+    // E2 80 A8 and E2 80 A9: no other code point's bytes hold them.
+    if (byte(i) == 0xE2 && i + 2 < text.size() && byte(i + 1) == 0x80 && (byte(i + 2) & 0xFE) == 0xA8)
+      return {i, i + 3};
+  }
+  return {text.size(), std::string_view::npos};
+}
+
 bool isBlank(hb_codepoint_t cp) {
   return hb_unicode_general_category(unicode(), cp) == HB_UNICODE_GENERAL_CATEGORY_SPACE_SEPARATOR;
 }
@@ -378,6 +393,7 @@ struct LineLetters {
   std::unique_ptr<UBiDi, decltype(&ubidi_close)> bidi{nullptr, &ubidi_close};
   std::vector<UBiDiLevel> levels;
   std::vector<int32_t> visual;  // the logical index shown at each place, left to right
+  std::vector<size_t> paragraphEnds;  // the code point after each paragraph of the line
   std::vector<unsigned> runOf;
   std::vector<Run> logicalRuns;
   std::vector<char> placed;
@@ -590,13 +606,16 @@ struct LineLetters {
   }
 
   // The bidirectional levels of the line and its visual order. The line is a paragraph of its own,
-  // or more, split after each paragraph separator such as U+2029; each reads in the direction of
-  // its first strong letter outside isolates (rules P2 and P3), left to right when it has none.
+  // or more, split after each paragraph separator that starts no new line (U+001C-U+001E, U+0085);
+  // each reads in the direction of its first strong letter outside isolates (rules P2 and P3), left
+  // to right when it has none, and is put in order on its own. The paragraphs stand one after the
+  // other in the line's direction, as a text field shows them.
   void orderForReading() {
     const size_t n = cps.size();
     levels.assign(n, 0);
     visual.resize(n);
     std::iota(visual.begin(), visual.end(), 0);
+    paragraphEnds.assign(1, n);
     if (n == 0) return;
     encodeUtf16();
     unpairBracketsBeyondTheBound(cps, utf16);
@@ -605,6 +624,7 @@ struct LineLetters {
     // ICU is given one paragraph at a time: given several, it carries a paragraph's direction
     // into the brackets and first strong isolates of the next, and a paragraph with no strong
     // letter takes the one before's.
+    paragraphEnds.clear();
     bool mixed = false;
     for (size_t from = 0, k = 0; from < utf16.size();) {
       const auto separator = std::find_if(utf16.begin() + static_cast<std::ptrdiff_t>(from), utf16.end(),
@@ -617,14 +637,53 @@ struct LineLetters {
       const UBiDiLevel* unitLevels = U_SUCCESS(status) ? ubidi_getLevels(bidi.get(), &status) : nullptr;
       if (!unitLevels || U_FAILURE(status)) {  // out of memory: logical order
         std::fill(levels.begin(), levels.end(), 0);
+        paragraphEnds.assign(1, n);
         return;
       }
       for (size_t unit = from; unit < to; unit += cps[k] > 0xFFFF ? 2 : 1, ++k) levels[k] = unitLevels[unit - from];
+      paragraphEnds.push_back(k);
       mixed = mixed || ubidi_getDirection(bidi.get()) == UBIDI_MIXED;
       from = to;
     }
     if (mixed) keepMarksOnBrackets();
-    ubidi_reorderVisual(levels.data(), static_cast<int32_t>(n), visual.data());
+    if (paragraphEnds.size() == 1) {
+      ubidi_reorderVisual(levels.data(), static_cast<int32_t>(n), visual.data());
+      return;
+    }
+    // Reordered as one, a paragraph's side would follow the levels of its neighbour's ends (a
+    // trailing blank, the separator).
+    const bool rtl = readsRightToLeft();
+    const size_t count = paragraphEnds.size();
+    for (size_t p = 0, at = 0; p < count; ++p) {
+      const size_t q = rtl ? count - 1 - p : p;
+      const size_t first = q == 0 ? 0 : paragraphEnds[q - 1], length = paragraphEnds[q] - first;
+      ubidi_reorderVisual(levels.data() + first, static_cast<int32_t>(length), visual.data() + at);
+      for (size_t i = at; i < at + length; ++i) visual[i] += static_cast<int32_t>(first);
+      at += length;
+    }
+  }
+
+  // Whether the line's first strong letter outside isolates reads right to left: the direction a
+  // text field gives the line.
+  bool readsRightToLeft() const {
+    int isolates = 0;
+    for (const hb_codepoint_t cp : cps) {
+      switch (u_charDirection(static_cast<UChar32>(cp))) {
+        case U_LEFT_TO_RIGHT_ISOLATE:
+        case U_RIGHT_TO_LEFT_ISOLATE:
+        case U_FIRST_STRONG_ISOLATE: ++isolates; break;
+        case U_POP_DIRECTIONAL_ISOLATE: isolates = std::max(0, isolates - 1); break;
+        case U_LEFT_TO_RIGHT:
+          if (isolates == 0) return false;
+          break;
+        case U_RIGHT_TO_LEFT:
+        case U_RIGHT_TO_LEFT_ARABIC:
+          if (isolates == 0) return true;
+          break;
+        default: break;
+      }
+    }
+    return false;
   }
 
   // A mark after a paired bracket reads as the bracket does (rule N0 of the algorithm), but ICU
@@ -650,8 +709,12 @@ struct LineLetters {
   void runsLeftToRight(size_t lineBytes, std::vector<Run>& out) {
     logicalRuns.clear();
     runOf.resize(cps.size());
+    // A run ends with its paragraph: paragraphs are put in order apart.
+    size_t paragraph = 0;
     for (size_t i = 0; i < cps.size(); ++i) {
-      const bool same = !logicalRuns.empty() && logicalRuns.back().face == faces[i] &&
+      const bool newParagraph = i == paragraphEnds[paragraph];
+      if (newParagraph) ++paragraph;
+      const bool same = !logicalRuns.empty() && !newParagraph && logicalRuns.back().face == faces[i] &&
                         logicalRuns.back().level == levels[i] && logicalRuns.back().script == scripts[i];
       if (!same) {
         if (!logicalRuns.empty()) logicalRuns.back().end = offsets[i];
@@ -659,7 +722,7 @@ struct LineLetters {
       }
       runOf[i] = static_cast<unsigned>(logicalRuns.size() - 1);
     }
-    // A run is of one level, so the reordering keeps its letters together.
+    // A run is of one level in one paragraph, so the reordering keeps its letters together.
     out.clear();
     placed.assign(logicalRuns.size(), false);
     for (const int32_t logical : visual) {
@@ -740,13 +803,10 @@ int layoutText(const unsigned char* font, size_t fontLen, std::string_view text,
   LineLetters letters;
   std::vector<Run> runs;
   std::string shortened;  // a line whose letters had more marks than are kept
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
+  for (size_t start = 0; start != std::string_view::npos;) {
+    const auto [end, next] = lineEnd(text, start);
     std::string_view line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    start = end + 1;
+    start = next;
     letters.decode(line, buf.get());
     letters.findClusters(breaks.get());
     if (letters.dropMarksBeyondTheBound(shortened, buf.get(), missing)) line = shortened;
@@ -806,7 +866,6 @@ int layoutText(const unsigned char* font, size_t fontLen, std::string_view text,
     }
     lines.push_back(std::move(glyphs));
     widths.push_back(pen);
-    if (end == text.size()) break;
   }
   // Every outline is taken: the caller's callbacks run without the machine's fonts locked.
   fallback.release();
