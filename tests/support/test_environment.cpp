@@ -1,5 +1,9 @@
 #include "support/test_environment.h"
 
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
@@ -51,3 +55,17 @@ TestEnvironment::TestEnvironment() : _home(QDir::tempPath() + QStringLiteral("/p
     // The stand-ins' own overrides: the driver library, its machines, the cloud's catalogue.
     for (const char* name : {"PENWICK_CUTTERLINK_LIBRARY", "CUTTERLINK_SCENARIO", "DEVCLOUD_CATALOGUE"}) qunsetenv(name);
 }
+
+namespace {
+
+class PointerAtRest : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override {
+        QCursor::setPos(_start);
+        QCoreApplication::processEvents();
+    }
+    const QPoint _start = QCursor::pos();
+};
+
+}  // namespace
+
+void startEachTestWithThePointerAtRest() { ::testing::UnitTest::GetInstance()->listeners().Append(new PointerAtRest); }

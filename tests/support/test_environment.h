@@ -13,3 +13,8 @@ public:
 private:
     QTemporaryDir _home;  // the process's own home folder, removed when it ends
 };
+
+// The pointer lasts the whole process: each test finds it where the process did, so that a test's
+// first QTest::mouseMove is an event whatever spot the one before left it on (a move to where the
+// pointer already rests sends none). Called once the application object exists.
+void startEachTestWithThePointerAtRest();

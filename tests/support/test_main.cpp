@@ -11,5 +11,6 @@ int main(int argc, char** argv) {
                                                                     : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    startEachTestWithThePointerAtRest();
     return RUN_ALL_TESTS();
 }
