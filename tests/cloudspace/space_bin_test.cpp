@@ -68,11 +68,11 @@ TEST_F(SpaceBinTest, LoadingHidesTheGridEvenWithEntries) {
 TEST_F(SpaceBinTest, ADoubleClickOnAFileDoesNothingAndOnAFolderShowsItsFiles) {
     openBin();
     server->clearRequests();
-    QTest::mouseDClick(cellOf(QStringLiteral("loose")), Qt::LeftButton);
+    testutil::doubleClick(cellOf(QStringLiteral("loose")));
     testutil::drainEvents();
     EXPECT_FALSE(c->isTrashChildShown.value());
     EXPECT_TRUE(calls("GET", "/userspace/recycle-bin/file").empty());
-    QTest::mouseDClick(cellOf(QStringLiteral("Old folder")), Qt::LeftButton);
+    testutil::doubleClick(cellOf(QStringLiteral("Old folder")));
     EXPECT_TRUE(c->isTrashChildShown.value());
     EXPECT_EQ(page->titleLabel()->text(), QStringLiteral("Old folder"));
     ASSERT_TRUE(testutil::waitUntil([&] { return page->trashChildView()->cells().size() == 1; }));
@@ -107,7 +107,7 @@ TEST_F(SpaceBinTest, DeleteAtTheTopLevelRemovesBeforeTheAnswerAndInsideAFolderAf
     EXPECT_TRUE(calls("DELETE", "/userspace/recycle-bin/file").empty());
     ASSERT_TRUE(waitCalls("DELETE", "/userspace/recycle-bin/file", 1));
 
-    QTest::mouseDClick(cellOf(QStringLiteral("Old folder")), Qt::LeftButton);
+    testutil::doubleClick(cellOf(QStringLiteral("Old folder")));
     ASSERT_TRUE(testutil::waitUntil([&] { return page->trashChildView()->cells().size() == 1; }));
     choose(page->trashChildView()->cells()[0], QStringLiteral("DELETE"));
     EXPECT_EQ(c->trashChildList.value().size(), 1) << "kept until the answer";

@@ -160,7 +160,7 @@ TEST_F(SpacePageTest, TheBackArrowShowsOnlyInsideAnOpenedTrashedFolder) {
     ASSERT_EQ(c->trashList.value().size(), 1);
     SpaceTrashCell* cell = page->trashView()->cells().value(0);
     ASSERT_NE(cell, nullptr);
-    QTest::mouseDClick(cell, Qt::LeftButton);
+    testutil::doubleClick(cell);
     ASSERT_TRUE(testutil::waitUntil([&] { return c->trashChildList.value().size() == 1; }));
     EXPECT_TRUE(page->backButton()->isVisible());
     EXPECT_EQ(page->currentContent(), static_cast<QWidget*>(page->trashChildView()));

@@ -575,7 +575,7 @@ TEST_P(EditorLinesTest, EachLineStandsInTheBoxWhereTheOutlineDrawsIt) {
     ASSERT_EQ(text->text, lines.join(QLatin1Char('\n')));
     // The box opened again on the text it wrote, after it served another.
     retype(other, QStringLiteral("Hi there"));
-    QTest::mouseDClick(surface(), Qt::LeftButton, {}, text->boundingBox()->center().toPoint());
+    testutil::doubleClick(surface(), text->boundingBox()->center().toPoint());
     ASSERT_TRUE(testutil::waitUntil([&] { return editor()->isBoxShown(); }));
     const std::vector<double> opened = shownFromTheStart();
     pressOutside();

@@ -65,7 +65,7 @@ protected:
 
     // The text double-clicked and its text replaced by `typed`; the box stays open.
     void typeInto(const std::shared_ptr<TextLayer>& text, const QString& typed) {
-        QTest::mouseDClick(surface(), Qt::LeftButton, {}, text->boundingBox()->center().toPoint());
+        testutil::doubleClick(surface(), text->boundingBox()->center().toPoint());
         EXPECT_TRUE(testutil::waitUntil([&] { return editor()->isEditing(); }));
         editor()->field()->selectAll();
         testutil::typeText(editor()->field(), typed);

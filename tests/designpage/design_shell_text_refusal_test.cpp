@@ -56,7 +56,7 @@ TEST_P(TextRefusal, TheLayerKeepsWhatItHadAndTheUserIsTold) {
 
     switch (rc.road) {
     case Road::typedInTheBox: {
-        QTest::mouseDClick(surface(), Qt::LeftButton, {}, QPoint(340, 320));
+        testutil::doubleClick(surface(), QPoint(340, 320));
         CustomTextFieldWidget* editor = page->board()->canvas()->textField();
         ASSERT_TRUE(testutil::waitUntil([&] { return editor->isEditing(); }));
         editor->field()->selectAll();

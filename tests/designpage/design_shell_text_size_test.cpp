@@ -192,7 +192,7 @@ protected:
         const double tolerance = freshHeight * 0.05 / shown + shown / font.unitsPerEm();
         EXPECT_NEAR(drawnHeight, freshHeight, tolerance) << "the field shows " << shown;
         // The box on the canvas shows the letters at that size too.
-        QTest::mouseDClick(surface(), Qt::LeftButton, {}, text->boundingBox()->center().toPoint());
+        testutil::doubleClick(surface(), text->boundingBox()->center().toPoint());
         ASSERT_TRUE(testutil::waitUntil([&] { return editor()->isEditing(); }));
         EXPECT_NEAR(editor()->textPixelSize(), shown * board->getScale(), 0.05 * board->getScale());
         pressOutside();

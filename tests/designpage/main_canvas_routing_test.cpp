@@ -135,10 +135,7 @@ TEST_F(MainCanvasTest, DoubleClickAsksForPathSelectionWithSomethingSelected) {
     auto shape = fx::square(400, 300, 60);
     put({shape});
     select({shape});
-    QTest::mouseDClick(surface(), Qt::LeftButton, {}, QPoint(430, 330));
-    // The release that ends a double click: QTest sends none and keeps the button held for the
-    // moves of later tests.
-    QTest::mouseRelease(surface(), Qt::LeftButton, {}, QPoint(430, 330));
+    testutil::doubleClick(surface(), QPoint(430, 330));
     EXPECT_EQ(board->selectProvider->target, SelectorTarget::path);
 }
 

@@ -23,7 +23,7 @@ protected:
     }
     // A double click on the text, then its text replaced by `typed`.
     void editAndType(const std::shared_ptr<TextLayer>& text, const QString& typed) {
-        QTest::mouseDClick(surface(), Qt::LeftButton, {}, text->boundingBox()->center().toPoint());
+        testutil::doubleClick(surface(), text->boundingBox()->center().toPoint());
         ASSERT_TRUE(testutil::waitUntil([&] { return editor()->isEditing() && window->focusWidget() == field(); }));
         QTest::keyClick(field(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(field(), typed);

@@ -21,6 +21,6 @@ int main(int argc, char** argv) {
     GraphicBindings::setLibraryPath(build_paths::graphicLibrary());
     const HostPlugins hostPlugins = registerHostPlugins(build_paths::hostPluginLibrary());
     ::testing::InitGoogleTest(&argc, argv);
-    startEachTestWithAFreshMouse();
+    startEachTestWithThePointerAtRest();
     return RUN_ALL_TESTS();
 }

@@ -586,7 +586,7 @@ void RoadTest::addAndEditText() {
     // A double click on the text opens the box on the canvas.
     const QPoint inside = onCanvas(text).center().toPoint();
     activate(canvas()->canvas());
-    QTest::mouseDClick(canvas()->canvas(), Qt::LeftButton, {}, inside);
+    testutil::doubleClick(canvas()->canvas(), inside);
     CustomTextFieldWidget* editor = canvas()->textField();
     ASSERT_TRUE(testutil::waitUntil([&] { return editor->isEditing() && editor->field()->hasFocus(); }));
     QTest::keyClick(editor->field(), Qt::Key_A, Qt::ControlModifier);

@@ -185,7 +185,7 @@ TEST_F(LayerTreeViewTest, ANameEditedToEmptyShowsEmpty) {
     put({s});
     refresh();
     LayerTile* t = tile(QStringLiteral("s"));
-    QTest::mouseDClick(t, Qt::LeftButton, {}, nameAt(t));
+    testutil::doubleClick(t, nameAt(t));
     testutil::drainEvents();
     ASSERT_TRUE(t->renameField());
     QLineEdit* field = t->renameField();

@@ -125,7 +125,7 @@ protected:
     }
     // A double click on the text; answers once the caret is in the box.
     bool openEditor(const std::shared_ptr<TextLayer>& text) {
-        QTest::mouseDClick(canvas(), Qt::LeftButton, {}, text->boundingBox()->center().toPoint());
+        testutil::doubleClick(canvas(), text->boundingBox()->center().toPoint());
         return testutil::waitUntil(
             [&] { return editor()->isBoxShown() && QApplication::focusWidget() == field(); });
     }
@@ -600,7 +600,7 @@ TEST_F(EditorMenuFixture, APressOnTheRulerOverTheBoxsHiddenPartClosesTheBox) {
     ASSERT_LT(bounds.top(), 0);
     ASSERT_GT(bounds.bottom(), 0);
     const QPoint visible = QPointF(bounds.center().x(), bounds.bottom() / 2).toPoint();
-    QTest::mouseDClick(canvas(), Qt::LeftButton, {}, visible);
+    testutil::doubleClick(canvas(), visible);
     ASSERT_TRUE(testutil::waitUntil([&] { return editor()->isBoxShown(); }));
     QWidget* ruler = shell()->board()->canvas()->axisX();
     const QPoint onRuler = ruler->mapFromGlobal(canvas()->mapToGlobal(QPoint(visible.x(), -2)));

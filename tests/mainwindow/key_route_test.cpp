@@ -493,7 +493,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](DesignKeysTest& t) -> QWidget* {
                      LayerTile* row = layerRow(t.shown(), [](LayerTile*) { return true; });
                      if (!row) return nullptr;
-                     QTest::mouseDClick(row, Qt::LeftButton, {}, row->nameRect().center());
+                     testutil::doubleClick(row, row->nameRect().center());
                      testutil::waitUntil([&] { return row->renameField() && row->renameField()->hasFocus(); });
                      return row->renameField();
                  },
@@ -503,7 +503,7 @@ INSTANTIATE_TEST_SUITE_P(
                      t.addText();
                      const std::shared_ptr<TextLayer> text = selection().selectedTextLayer();
                      if (!text) return nullptr;
-                     QTest::mouseDClick(t.canvas(), Qt::LeftButton, {}, text->boundingBox()->center().toPoint());
+                     testutil::doubleClick(t.canvas(), text->boundingBox()->center().toPoint());
                      CustomTextFieldWidget* editor = shellOf(t.shown())->board()->canvas()->textField();
                      testutil::waitUntil([&] { return editor->isEditing() && editor->field()->hasFocus(); });
                      return editor->field();

@@ -21,6 +21,8 @@ protected:
         LoggerManager::instance().setConsoleEnabled(false);
         GlobalInstance::instance().setPreferences(std::make_unique<Preferences>(dir.filePath("prefs.json")));
         EasyLoading::presentUserNotices();
+        // The overlay is the process's: a toast an earlier test put up is not this one's.
+        EasyLoading::dismiss(false);
         startApp();
     }
     void TearDown() override {

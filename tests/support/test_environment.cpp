@@ -6,10 +6,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QProcessEnvironment>
-#include <QTest>
-#include <QWidget>
 #include <ctime>
 
 TestEnvironment::TestEnvironment() : _home(QDir::tempPath() + QStringLiteral("/penwick-test-home-XXXXXX")) {
@@ -61,16 +58,8 @@ TestEnvironment::TestEnvironment() : _home(QDir::tempPath() + QStringLiteral("/p
 
 namespace {
 
-class FreshMouse : public ::testing::EmptyTestEventListener {
+class PointerAtRest : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override {
-        // QTest and the application each keep the buttons of the last mouse event: a release of
-        // each, to a widget of its own, lets go of them in both.
-        const Qt::MouseButtons held = QTestPrivate::qtestMouseButtons | QGuiApplication::mouseButtons();
-        if (held != Qt::NoButton) {
-            QWidget nowhere;
-            for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton, Qt::BackButton, Qt::ForwardButton})
-                if (held & b) QTest::mouseRelease(&nowhere, b);
-        }
         QCursor::setPos(_start);
         QCoreApplication::processEvents();
     }
@@ -79,4 +68,4 @@ class FreshMouse : public ::testing::EmptyTestEventListener {
 
 }  // namespace
 
-void startEachTestWithAFreshMouse() { ::testing::UnitTest::GetInstance()->listeners().Append(new FreshMouse); }
+void startEachTestWithThePointerAtRest() { ::testing::UnitTest::GetInstance()->listeners().Append(new PointerAtRest); }

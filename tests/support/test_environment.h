@@ -14,8 +14,7 @@ private:
     QTemporaryDir _home;  // the process's own home folder, removed when it ends
 };
 
-// The mouse that QTest drives lasts the whole process: each test starts with it as the process found
-// it, no button held (QTest's double click on a widget presses without letting go) and the pointer
-// where it was (QTest's move to where the pointer already rests sends no event). Called once the
-// application object exists.
-void startEachTestWithAFreshMouse();
+// The pointer lasts the whole process: each test finds it where the process did, so that a test's
+// first QTest::mouseMove is an event whatever spot the one before left it on (a move to where the
+// pointer already rests sends none). Called once the application object exists.
+void startEachTestWithThePointerAtRest();

@@ -11,6 +11,6 @@ int main(int argc, char** argv) {
                                                                     : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    startEachTestWithAFreshMouse();
+    startEachTestWithThePointerAtRest();
     return RUN_ALL_TESTS();
 }

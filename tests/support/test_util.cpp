@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QTest>
+#include <QWidget>
 #include <QThread>
 #include <algorithm>
 #include <cstdlib>
@@ -44,6 +47,16 @@ void typeText(QWidget* w, const QString& text) {
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, one);
         QCoreApplication::sendEvent(w, &release);
     }
+}
+
+void doubleClick(QWidget* w, QPoint at) {
+    if (at.isNull()) at = w->rect().center();
+    // The double click may take its widget away (a folder opened): the release goes to the window.
+    const QPointer<QWidget> target(w), window(w->window());
+    const QPoint inWindow = w->mapTo(w->window(), at);
+    QTest::mouseDClick(w, Qt::LeftButton, {}, at);
+    if (target) QTest::mouseRelease(target, Qt::LeftButton, {}, at);
+    else if (window) QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow);
 }
 
 void drainEvents() {

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFuture>
 #include <QImage>
+#include <QPoint>
 #include <QTemporaryDir>
 #include <QString>
 #include <QStringList>
@@ -49,5 +50,10 @@ QStringList linesOf(const QString& path);
 // commits it (QTest's key clicks take Latin letters only); an unassigned code point, which no key
 // gives, as an input method's commit.
 void typeText(QWidget* w, const QString& text);
+
+// A double click with the left button at `at` (the middle when null), ended with its release as the
+// window system ends one: QTest's alone presses the button and never lets go, and the next mouse
+// event, in this test or a later one, would find it held.
+void doubleClick(QWidget* w, QPoint at = {});
 
 }  // namespace testutil

@@ -211,7 +211,7 @@ TEST_F(FieldsOnCanvas, ATextBeingEditedShowsItsSizeAndPlaceThroughAZoomAPanAndTh
     ASSERT_EQ(before, shown(*text->boundingBox()));
 
     CustomTextFieldWidget* editor = canvas->textField();
-    QTest::mouseDClick(view(), Qt::LeftButton, {}, text->boundingBox()->center().toPoint());
+    testutil::doubleClick(view(), text->boundingBox()->center().toPoint());
     ASSERT_TRUE(testutil::waitUntil(
         [&] { return editor->isBoxShown() && QApplication::focusWidget() == editor->field(); }));
     ASSERT_FALSE(text->isVisible()) << "the box stands in for the text";
