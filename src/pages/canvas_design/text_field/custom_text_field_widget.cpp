@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/application/application.h"
@@ -122,7 +123,15 @@ CustomTextFieldWidget::CustomTextFieldWidget(QWidget* parent) : QWidget(parent) 
     setVisible(false);
 }
 
-CustomTextFieldWidget::~CustomTextFieldWidget() { _subscription.cancel(); }
+CustomTextFieldWidget::~CustomTextFieldWidget() {
+    _subscription.cancel();
+    setEditingLayer(nullptr);
+}
+
+void CustomTextFieldWidget::setEditingLayer(std::shared_ptr<TextLayer> layer) {
+    if (_editingLayer) _editingLayer->underEditor = false;
+    _editingLayer = std::move(layer);
+}
 
 QFont CustomTextFieldWidget::boxFont() const {
     QFont f;
@@ -157,7 +166,6 @@ void CustomTextFieldWidget::onDirty(const DirtyEvent& event) {
         if (!textSelected && _editingLayer) {
             const QString text = _field->toPlainText();
             if (!text.isEmpty()) {
-                _editingLayer->setVisible(true);
                 writeBack(_editingLayer, text);
                 _isEditing = false;
                 letGo();
@@ -187,14 +195,13 @@ void CustomTextFieldWidget::followLayer() {
 
 void CustomTextFieldWidget::closeWithoutWriting() {
     _isEditing = false;
-    _editingLayer->setVisible(true);
     setBoxText(_editingLayer->text);
     letGo();
     eventBus().fireNew<CanvasDirtyEvent>();
 }
 
 void CustomTextFieldWidget::letGo() {
-    _editingLayer.reset();
+    setEditingLayer(nullptr);
     Application* app = Application::instance();
     if (!app || !app->currentSessionType<TextEditSession>()) return;
     EventDispatcher::dispatch(UserSessionEvent(std::make_shared<SelectToolSession>(SelectorTarget::folder)), this);
@@ -202,10 +209,7 @@ void CustomTextFieldWidget::letGo() {
 
 void CustomTextFieldWidget::open(const RefreshCanvasTextEvent& event) {
     PaintingBoard* board = Application::currentBoard();
-    if (_editingLayer && board) {
-        if (const LayerPtr previous = board->layerProvider->getLayerDataById(_editingLayer->id)) previous->setVisible(true);
-    }
-    _editingLayer = event.textLayer;
+    setEditingLayer(event.textLayer);
     if (!_editingLayer) {
         _isEditing = false;
         letGo();
@@ -215,7 +219,6 @@ void CustomTextFieldWidget::open(const RefreshCanvasTextEvent& event) {
     _isEditing = true;
     // The board it opens on may not be the one of the last pan or zoom: its letters take this one's.
     _zoomRatio = currentZoom();
-    _editingLayer->setVisible(false);
     QTimer::singleShot(kFocusDelayMs, _field, [field = _field] { field->setFocus(Qt::OtherFocusReason); });
     setBoxText(_editingLayer->text);
     _editorRect = _editingLayer->boundingBox(false).value_or(QRectF());
@@ -270,16 +273,13 @@ void CustomTextFieldWidget::commit() {
     const QString text = _field->toPlainText();
     PaintingBoard* board = Application::currentBoard();
     if (!text.trimmed().isEmpty() && writeBack(layer, text)) {
-        layer->setVisible(true);
         eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeDirtyEvent::LayerList{layer},
                                                 LayerTreeOperation::clearSingleCache);
         // The frame fits the text as it is now, and the selection's rows are drawn again (eye open).
         if (board && board->selectProvider->isSelected()) board->redrawOverLayer(board->selectProvider->selected);
         else eventBus().fireNew<CanvasDirtyEvent>();
     } else if (board) {
-        // Blank, or only marks that show nothing. Shown first, so that undoing the deletion brings
-        // back a visible text.
-        layer->setVisible(true);
+        // Blank, or only marks that show nothing.
         layer->setSelected(true);
         board->selectProvider->addLayer(layer);
         EventDispatcher::dispatch(DeleteLayerEvent(), this);
@@ -390,6 +390,11 @@ void CustomTextFieldWidget::rebuild() {
     PaintingBoard* board = Application::currentBoard();
     const bool textSelected = board && board->selectProvider->selectedTextLayer();
     const bool show = textSelected && !_editorRect.isNull() && _isEditing && _editingLayer;
+    // The layer's drawing gives way to the box exactly while the box shows.
+    if (_editingLayer && _editingLayer->underEditor != show) {
+        _editingLayer->underEditor = show;
+        eventBus().fireNew<CanvasDirtyEvent>();
+    }
     if (!show) {
         clearMask();
         setVisible(false);

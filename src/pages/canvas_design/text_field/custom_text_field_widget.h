@@ -1,6 +1,7 @@
 #pragma once
 // The on-canvas text editor: while the user retypes a text layer, a bordered multi-line field
-// stands at the layer's top-left corner in the canvas stack and the layer is hidden. A press
+// stands at the layer's top-left corner in the canvas stack and the layer's outline gives way to it
+// (the layer's own visibility stays the user's). A press
 // anywhere outside the field and its own menu writes the text back (a text that shows nothing
 // deletes the layer) and, with the menu open, closes the menu and goes on to what lies under it;
 // a pan, zoom or wheel turn moves the box with the layer and keeps what was typed. Ctrl+Z and
@@ -77,6 +78,8 @@ private:
     void replay(const TypingHistory::Edit& edit);
     void rebuild();
     QFont boxFont() const;
+    // Lets the layer under edit be drawn again, and takes `layer` (none: no layer) in its place.
+    void setEditingLayer(std::shared_ptr<TextLayer> layer);
     void setBoxText(const QString& text);
     // The layer under edit is still on the current board (an undo may have taken it away).
     bool layerOnBoard() const;
