@@ -14,6 +14,8 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextLayout>
+#include <QScrollBar>
+#include <QFontMetricsF>
 #include <QTransform>
 
 #include "core/event/canvas_event.h"
@@ -22,6 +24,7 @@
 #include "core/graphic/layer/folder_layer.h"
 #include "core/graphic/layer/text_layer.h"
 #include "core/graphic/operation/layer_text_operation.h"
+#include "core/tool_handler/layer_handler.h"
 #include "core/painting_board/output_board.h"
 #include "core/provider/font_provider.h"
 #include "core/utils/user_notice.h"
@@ -251,6 +254,62 @@ TEST_F(DesignShellScriptsTest, RightToLeftTextReadsAsTheEditorShowedItTypedOrImp
     }
 }
 
+// A text as a file brings it, with its lines parted by a paragraph or line separator, or with a
+// no-break space: the box shows as many lines as the outline draws, and opened and closed with
+// nothing typed it changes nothing, neither the text nor its drawing, and makes no step to undo.
+struct LookCase {
+    const char* name;
+    const char* text;  // as the file writes it
+    const char* read;  // as the text layer holds it
+    int lines;
+};
+void PrintTo(const LookCase& c, std::ostream* os) { *os << c.name; }
+
+class EditorLookTest : public DesignShellScriptsTest, public ::testing::WithParamInterface<LookCase> {};
+
+TEST_P(EditorLookTest, OpenedAndClosedWithNothingTypedChangesNothing) {
+    const LookCase& c = GetParam();
+    const std::vector<std::shared_ptr<TextLayer>> texts =
+        importTexts(QStringLiteral("<text x=\"40\" y=\"80\" font-size=\"40\">%1</text>").arg(QString::fromUtf8(c.text)));
+    ASSERT_EQ(texts.size(), 1u);
+    const std::shared_ptr<TextLayer> text = texts[0];
+    const QString read = QString::fromUtf8(c.read);
+    ASSERT_EQ(text->text, read);
+    // Picked in its folder (the text bar comes over the canvas, which moves what it draws), then
+    // double-clicked.
+    select({text});
+    settle();
+    const Path drawing = text->path;
+    const std::size_t records = provider().undoStack.size();
+    app->getLayerHandler().onDoubleTapDown();
+    ASSERT_TRUE(testutil::waitUntil([&] { return editor()->isBoxShown(); }));
+    EXPECT_EQ(editor()->field()->document()->blockCount(), c.lines);
+    EXPECT_TRUE(text->isVisible()) << "the box stands in the text's place; the text is not hidden";
+    pressOutside();
+    EXPECT_EQ(text->text.toStdU32String(), read.toStdU32String());
+    EXPECT_TRUE(text->path == drawing);
+    EXPECT_EQ(provider().undoStack.size(), records);
+    EXPECT_TRUE(text->isVisible());
+    EXPECT_FALSE(text->underEditor) << "drawn again";
+    // The outline draws as many lines as the box showed: as many as with a line feed for each.
+    const auto laidOut = [&](const QString& t) {
+        return Graphic::parseFontPath(text->fontBytes, t, TextLayer::kLayoutFontSize, 0, 0, 1, TextLayoutAlign::Left);
+    };
+    QString fed = read;
+    fed.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
+    EXPECT_TRUE(laidOut(read) == laidOut(fed));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, EditorLookTest,
+    ::testing::Values(LookCase{"HebrewThenBrackets", "\u05D0&#x2029;(a)", "\u05D0\u2029(a)", 2},
+                      LookCase{"LatinThenHebrewAndBrackets", "abc&#x2029;\u05E9\u05DC\u05D5\u05DD (x)",
+                               "abc\u2029\u05E9\u05DC\u05D5\u05DD (x)", 2},
+                      LookCase{"HebrewThenDigits", "\u05D0&#x2029;1 2", "\u05D0\u20291 2", 2},
+                      LookCase{"LineSeparator", "abc&#x2028;\u05D0\u05D1", "abc\u2028\u05D0\u05D1", 2},
+                      LookCase{"NoBreakSpace", "a&#xA0;b", "a\u00A0b", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A text typed of letters no font has would draw nothing, a layer of no size that only the layer
 // list reaches: it keeps the text it had, and the user is told why.
 TEST_F(DesignShellScriptsTest, ATextTypedOfLettersNoFontHasKeepsWhatItHad) {
@@ -451,25 +510,35 @@ INSTANTIATE_TEST_SUITE_P(Texts, LettersNoFontHas,
                                            NoticeCase{"LatinAndALetterInNoFont", "Hi " + kNoFontLetter, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A text of two lines, the wider above, in a font the project installs that has all its letters.
-struct TwoLinesCase {
+// A text of some lines in a font the project installs that has all their letters, shown at a zoom
+// (0: as the page opens).
+struct LinesCase {
     const char* name;
-    const char* top;
-    const char* bottom;
+    std::vector<const char*> lines;
     const char* font;  // file
+    double zoom;
 };
-void PrintTo(const TwoLinesCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LinesCase& c, std::ostream* os) { *os << c.name; }
 
 const char* const kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* const kMicroHei = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 
-const TwoLinesCase kTwoLines[] = {
-    {"HebrewUnderLatin", "abc def ghi jkl", "שלום", kDejaVuSans},
-    {"ArabicUnderLatin", "abc def ghi jkl", "مرحبا", kDejaVuSans},
-    {"RussianUnderLatin", "abc def ghi jkl", "Привет", kDejaVuSans},
-    {"KoreanUnderLatin", "abc def ghi jkl", "안녕하세요", kMicroHei},
-    {"ChineseUnderLatin", "abc def ghi jkl", "你好世界", kMicroHei},
-    {"LatinUnderHebrew", "שלום עולם שלום", "abc", kDejaVuSans},
+const std::vector<const char*> kFourScripts = {"abc def gh", "Привет мир", "שלום עולם", "مرحبا بكم"};
+const std::vector<const char*> kEastAsian = {"abc def gh", "你好世界", "안녕하세요", "Hy"};
+
+const LinesCase kLines[] = {
+    {"HebrewUnderLatin", {"abc def ghi jkl", "שלום"}, kDejaVuSans, 0},
+    {"ArabicUnderLatin", {"abc def ghi jkl", "مرحبا"}, kDejaVuSans, 0},
+    {"RussianUnderLatin", {"abc def ghi jkl", "Привет"}, kDejaVuSans, 0},
+    {"KoreanUnderLatin", {"abc def ghi jkl", "안녕하세요"}, kMicroHei, 0},
+    {"ChineseUnderLatin", {"abc def ghi jkl", "你好世界"}, kMicroHei, 0},
+    {"LatinUnderHebrew", {"שלום עולם שלום", "abc"}, kDejaVuSans, 0},
+    {"LatinRussianHebrewArabicAt67", kFourScripts, kDejaVuSans, 0.67},
+    {"LatinRussianHebrewArabicAt100", kFourScripts, kDejaVuSans, 1},
+    {"LatinRussianHebrewArabicAt150", kFourScripts, kDejaVuSans, 1.5},
+    {"LatinChineseKoreanAt67", kEastAsian, kMicroHei, 0.67},
+    {"LatinChineseKoreanAt100", kEastAsian, kMicroHei, 1},
+    {"LatinChineseKoreanAt150", kEastAsian, kMicroHei, 1.5},
 };
 
 struct AlignCase {
@@ -485,8 +554,36 @@ const AlignCase kAligns[] = {
     {"Right", TextLayerToolBarAction::alignRight, LayerTextAlign::Right},
 };
 
+// Where a line stands on the canvas: its baseline, and the left edge of its ink between the
+// baseline and half a line above it (clear of the lines above and below).
+struct LinePlace {
+    double baseline = 0;
+    int inkLeft = -1;
+};
+
+// The canvas as the user sees it, the box over it when open.
+QImage onCanvas(QWidget* page, QWidget* canvas) {
+    return page->grab(QRect(canvas->mapTo(page, QPoint()), canvas->size())).toImage();
+}
+
+// The box of the pixels of dark ink in `area` of the picture (the caret and the frames are cyan).
+QRect inkWithin(const QImage& picture, const QRect& area) {
+    QRect ink;
+    const QRect a = area & picture.rect();
+    for (int y = a.top(); y <= a.bottom(); ++y)
+        for (int x = a.left(); x <= a.right(); ++x)
+            if (qAlpha(picture.pixel(x, y)) > 100 && qGray(picture.pixel(x, y)) < 140) ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+int inkLeftOnBaseline(const QImage& picture, double baseline, double step) {
+    const QRect band(0, int(std::lround(baseline - step / 2)), picture.width(), int(std::lround(step / 2)));
+    const QRect ink = inkWithin(picture, band);
+    return ink.isNull() ? -1 : ink.left();
+}
+
 class EditorLinesTest : public DesignShellScriptsTest,
-                        public ::testing::WithParamInterface<std::tuple<TwoLinesCase, AlignCase>> {
+                        public ::testing::WithParamInterface<std::tuple<LinesCase, AlignCase>> {
 protected:
     // The font panel's road: the font registered, then applied to the selected text.
     void applyFont(const char* file) {
@@ -499,55 +596,63 @@ protected:
         settle();
     }
 
-    // Where the open box shows each line, top first: the left edge of its ink from the left edge
-    // of the field, where its text starts.
-    std::vector<double> shownFromTheStart() {
+    // Where the open box shows each line, top first: its baseline as the box lays it out, the left
+    // edge of its ink as it shows on the canvas.
+    std::vector<LinePlace> shownOnCanvas(double step) {
         QTextEdit* field = editor()->field();
         QTextDocument* document = field->document();
         // The caret amid the first line's letters, away from every line's ends.
         QTextCursor amid(document);
         amid.setPosition(document->begin().length() / 2);
         field->setTextCursor(amid);
-        const QImage shown = field->viewport()->grab().toImage();
-        std::vector<double> out;
-        for (QTextBlock line = document->begin(); line.isValid(); line = line.next()) {
-            const QRectF band = document->documentLayout()->blockBoundingRect(line);
-            const QRect rows(0, int(band.top()), shown.width(), int(band.height()));
-            out.push_back(testutil::inkColumns(shown.copy(rows)).first);
+        const QImage shown = onCanvas(page.get(), surface());
+        const QPointF content = QPointF(surface()->mapFromGlobal(field->viewport()->mapToGlobal(QPoint()))) -
+                                QPointF(field->horizontalScrollBar()->value(), field->verticalScrollBar()->value());
+        std::vector<LinePlace> out;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            document->documentLayout()->blockBoundingRect(block);  // lays the line out
+            const QTextLayout* laidOut = block.layout();
+            const QTextLine line = laidOut->lineAt(0);
+            const double baseline = content.y() + laidOut->position().y() + line.y() + line.ascent();
+            out.push_back({baseline, inkLeftOnBaseline(shown, baseline, step)});
         }
         return out;
     }
 
-    // Where the outline draws each line, top first: the left edge of its ink from where the
-    // layout starts its lines (x = 0 of the layout) on the canvas. `lines` laid out alone each
-    // are found whole in the outline.
-    std::vector<double> drawnFromTheStart(const TextLayer& text, const QStringList& lines) {
+    // Where the outline draws each line, top first: the baseline of `lines` laid out alone each,
+    // found whole in the outline, and the left edge of its ink on the canvas.
+    std::vector<LinePlace> drawnOnCanvas(const TextLayer& text, const QStringList& lines, double step) {
         const double scale = text.viewFontSize() / TextLayer::kLayoutFontSize;
-        const auto laidOut = [&](const QString& t, LayerTextAlign align) {
-            const Path p = Graphic::parseFontPath(text.fontBytes, t, TextLayer::kLayoutFontSize,
-                                                  text.blankSpace.value_or(0), text.wordSpace.value_or(0),
-                                                  text.lineSpace.value_or(1),
-                                                  static_cast<TextLayoutAlign>(align));
-            return QTransform::fromScale(scale, scale).map(p.toPainterPath());
-        };
         const QPainterPath drawn = text.path.toPainterPath();
-        const std::optional<QPointF> start =
-            testutil::offsetWithin(drawn, laidOut(text.text, text.align.value_or(LayerTextAlign::Left)), kSamePlace);
-        std::vector<double> out;
-        if (!start) return out;
+        const QImage shown = onCanvas(page.get(), surface());
+        std::vector<LinePlace> out;
         for (const QString& line : lines) {
-            const QPainterPath alone = laidOut(line, LayerTextAlign::Left);
-            const std::optional<QPointF> at = testutil::offsetWithin(drawn, alone, kSamePlace);
+            const Path alone = Graphic::parseFontPath(text.fontBytes, line, TextLayer::kLayoutFontSize, 0, 0, 1,
+                                                      TextLayoutAlign::Left);
+            const std::optional<QPointF> at = testutil::offsetWithin(
+                drawn, QTransform::fromScale(scale, scale).map(alone.toPainterPath()), kSamePlace);
             if (!at) return {};
-            out.push_back(at->x() - start->x() + alone.boundingRect().left());
+            out.push_back({at->y(), inkLeftOnBaseline(shown, at->y(), step)});
         }
         return out;
+    }
+
+    void expectSamePlaces(const std::vector<LinePlace>& shown, const std::vector<LinePlace>& drawn, QPointF shift) {
+        ASSERT_EQ(shown.size(), drawn.size());
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+            SCOPED_TRACE("line " + std::to_string(i + 1));
+            // The box draws a line on a whole pixel; a letter's edge is found to the pixel it inks.
+            EXPECT_NEAR(shown[i].baseline + shift.y(), drawn[i].baseline, 1) << "down";
+            ASSERT_GE(drawn[i].inkLeft, 0);
+            EXPECT_NEAR(shown[i].inkLeft + shift.x(), drawn[i].inkLeft, 1.5) << "across";
+        }
     }
 };
 
-// In every alignment each line of the open box stands where the outline draws it, whatever its
-// direction and script: Left puts a right-to-left line at the left too, Centre and Right place
-// each line by the widest one, not by the box.
+// In every alignment, script and zoom, each line of the open box stands where the outline draws
+// it, down and across: Left puts a right-to-left line at the left too, Centre and Right place each
+// line by the widest one, not by the box. The box holds all of the ink, which is the outline's.
+// Typed, the lines stand as the outline written from them draws them.
 TEST_P(EditorLinesTest, EachLineStandsInTheBoxWhereTheOutlineDrawsIt) {
     const auto& [c, a] = GetParam();
     const std::shared_ptr<TextLayer> other = typeNewText(QStringLiteral("Hi"));
@@ -560,40 +665,81 @@ TEST_P(EditorLinesTest, EachLineStandsInTheBoxWhereTheOutlineDrawsIt) {
     settle();
     ASSERT_EQ(text->align.value_or(LayerTextAlign::Left), a.align);
 
-    const QStringList lines{QString::fromUtf8(c.top), QString::fromUtf8(c.bottom)};
+    QStringList lines;
+    for (const char* line : c.lines) lines << QString::fromUtf8(line);
     typeInto(text, lines[0]);
-    QTest::keyClick(editor()->field(), Qt::Key_Return);
-    testutil::typeText(editor()->field(), lines[1]);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        QTest::keyClick(editor()->field(), Qt::Key_Return);
+        testutil::typeText(editor()->field(), lines[i]);
+    }
     settle();
     ASSERT_EQ(editor()->field()->toPlainText(), lines.join(QLatin1Char('\n')));
     // The box's letters are the layer's, at the size it draws them.
     const QFont shownFont = editor()->field()->font();
     ASSERT_EQ(QFontInfo(shownFont).family(), FontFamilyRegistry::realFamily(*text->fontName));
-    ASSERT_EQ(double(shownFont.pixelSize()), text->viewFontSize()) << "a whole number of pixels at this zoom";
-    const std::vector<double> typed = shownFromTheStart();
+    EXPECT_NEAR(QFontInfo(shownFont).pixelSize(), text->viewFontSize(), 0.5);
+    const auto step = [&] {
+        const TextLayer::LineGrid grid = text->lineGrid();
+        return grid.step * text->viewFontSize() / TextLayer::kLayoutFontSize;
+    };
+    const std::vector<LinePlace> typed = shownOnCanvas(step());
     pressOutside();
     ASSERT_EQ(text->text, lines.join(QLatin1Char('\n')));
-    // The box opened again on the text it wrote, after it served another.
-    retype(other, QStringLiteral("Hi there"));
-    testutil::doubleClick(surface(), text->boundingBox()->center().toPoint());
-    ASSERT_TRUE(testutil::waitUntil([&] { return editor()->isBoxShown(); }));
-    const std::vector<double> opened = shownFromTheStart();
-    pressOutside();
-
-    const std::vector<double> drawn = drawnFromTheStart(*text, lines);
-    ASSERT_EQ(drawn.size(), 2u) << "each line found whole in the outline";
-    for (const auto& [road, shown] : {std::pair{"typed", typed}, std::pair{"opened on the text", opened}}) {
-        ASSERT_EQ(shown.size(), 2u);
-        for (std::size_t i = 0; i < 2; ++i) {
-            SCOPED_TRACE(std::string(road) + ", line " + std::to_string(i + 1));
-            // A letter's edge is found to the pixel it inks, and the box may put the letter half a
-            // pixel off to draw it on the pixel grid: a pixel and a half either way.
-            EXPECT_NEAR(shown[i], drawn[i], 1.5);
-        }
+    // Typed, the box stood where the text stood before: the outline keeps the corner of its ink,
+    // not its first baseline. Each line stands as the outline draws it from the first.
+    const std::vector<LinePlace> written = drawnOnCanvas(*text, lines, step());
+    ASSERT_EQ(written.size(), lines.size()) << "each line found whole in the outline";
+    ASSERT_EQ(typed.size(), lines.size());
+    {
+        SCOPED_TRACE("typed");
+        expectSamePlaces(typed, written, QPointF(written[0].inkLeft - typed[0].inkLeft, written[0].baseline - typed[0].baseline));
     }
+
+    // The box opened again on the text it wrote, after it served another, at the zoom of the case.
+    retype(other, QStringLiteral("Hi there"));
+    if (c.zoom > 0) {
+        // Zoomed, then moved near the canvas's top left, all of it in sight.
+        zoomTo(c.zoom);
+        const QPointF corner = text->boundingBox()->topLeft();
+        bfx::applyView(*board, Matrix4::translation(120 - corner.x(), 120 - corner.y()));
+        eventBus().fireNew<CanvasPanZoomDirtyEvent>();
+        settle();
+    }
+    pick(text);
+    const std::vector<LinePlace> drawn = drawnOnCanvas(*text, lines, step());
+    ASSERT_EQ(drawn.size(), lines.size());
+    // The other text stands above this one: the ink below it is this text's.
+    const auto belowOther = [&](QRect area) {
+        area.setTop(std::max(area.top(), int(std::ceil(other->boundingBox()->bottom())) + 1));
+        return area;
+    };
+    QTest::mouseMove(surface(), QPoint(surface()->width() - 20, surface()->height() - 20));
+    settle();
+    const QRect inkBefore =
+        inkWithin(onCanvas(page.get(), surface()), belowOther(text->boundingBox()->toAlignedRect().adjusted(-2, -2, 2, 2)));
+    testutil::doubleClick(surface(), text->boundingBox()->center().toPoint());
+    ASSERT_TRUE(testutil::waitUntil([&] { return editor()->isBoxShown() && editor()->field()->hasFocus(); }));
+    settle();
+    {
+        SCOPED_TRACE("opened on the text");
+        expectSamePlaces(shownOnCanvas(step()), drawn, QPointF());
+        // The ink in the box is the outline's, and none of it reaches the box's edges (the caret,
+        // drawn in the letters' colour with a mark of its direction, and the pointer left out).
+        editor()->field()->setTextInteractionFlags(Qt::NoTextInteraction);
+        QTest::mouseMove(surface(), QPoint(surface()->width() - 20, surface()->height() - 20));
+        settle();
+        const QRect box(surface()->mapFromGlobal(editor()->box()->mapToGlobal(QPoint())), editor()->box()->size());
+        const QRect inkShown = inkWithin(onCanvas(page.get(), surface()), belowOther(box));
+        EXPECT_TRUE(box.adjusted(2, 2, -2, -2).contains(inkShown))
+            << "ink " << inkShown.top() << ".." << inkShown.bottom() << " in a box " << box.top() << ".." << box.bottom();
+        EXPECT_NEAR(inkShown.top(), inkBefore.top(), 1.5);
+        EXPECT_NEAR(inkShown.bottom(), inkBefore.bottom(), 1.5);
+        EXPECT_NEAR(inkShown.left(), inkBefore.left(), 1.5);
+    }
+    pressOutside();
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, EditorLinesTest, ::testing::Combine(::testing::ValuesIn(kTwoLines), ::testing::ValuesIn(kAligns)),
+INSTANTIATE_TEST_SUITE_P(Texts, EditorLinesTest, ::testing::Combine(::testing::ValuesIn(kLines), ::testing::ValuesIn(kAligns)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });

@@ -39,11 +39,15 @@ protected:
         if (ctrl) keys.release(Qt::Key_Control);
         testutil::drainEvents();
     }
-    // The box stands at the layer's corner where the layer now is, its text at the current zoom.
+    // The box stands over the layer where the layer now is, its corner by the layer's, its text at
+    // the current zoom.
     void expectBoxOnTheLayer(const std::shared_ptr<TextLayer>& text) {
         ASSERT_TRUE(editor()->isBoxShown());
         const QRectF b = *text->boundingBox(false);
-        EXPECT_EQ(editor()->box()->pos(), QPoint(int(std::floor(b.left())), int(std::floor(b.top()))));
+        const QRectF box(editor()->box()->geometry());
+        EXPECT_TRUE(box.contains(b));
+        EXPECT_LT(b.left() - box.left(), 0.2 * editor()->textPixelSize() + 2);
+        EXPECT_LT(b.top() - box.top(), editor()->textPixelSize());
         EXPECT_DOUBLE_EQ(editor()->textPixelSize(), text->fontSize(board->getScale()) * board->getScale());
     }
 };
@@ -58,7 +62,7 @@ TEST_F(CanvasTextEditorTest, AWheelZoomAndAWheelPanKeepWhatWasTyped) {
     ASSERT_NE(board->getScale(), zoom) << "the wheel with Ctrl zooms";
     EXPECT_EQ(field()->toPlainText(), QStringLiteral("Zoomtest"));
     EXPECT_EQ(text->text, QStringLiteral("Text")) << "nothing is written before the press outside";
-    EXPECT_FALSE(text->isVisible());
+    EXPECT_TRUE(text->underEditor) << "the box draws the text";
     expectBoxOnTheLayer(text);
 
     wheel(false);

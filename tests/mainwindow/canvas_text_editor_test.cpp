@@ -21,6 +21,7 @@
 
 #include "core/event/canvas_event.h"
 #include "core/event/event_dispatcher.h"
+#include "core/event/layer_tool_event.h"
 #include "core/graphic/layer/feature/nv_overlayer.h"
 #include "core/graphic/layer/feature/nv_tools_overlayer.h"
 #include "core/graphic/layer/text_layer.h"
@@ -549,6 +550,11 @@ TEST_P(EditorCloseTest, TheTextToolEndsAndADragMovesTheText) {
     clickOnScreen(at);
     ASSERT_FALSE(editor()->isEditing());
     EXPECT_EQ(text->text, QStringLiteral("Text word"));
+    // Drawn again, as it stands.
+    EXPECT_TRUE(text->isVisible());
+    paintCanvas();
+    const QRect bounds = text->boundingBox()->toAlignedRect().adjusted(-2, -2, 2, 2) & canvas()->rect();
+    EXPECT_GT(letterHeight(canvas()->grab(bounds).toImage()), 0);
     EXPECT_TRUE(app->isSelectSession());
     EXPECT_EQ(frameDrawn(), selector.isSelected()) << "a frame with what is picked, none without";
     if (c.by == CloseBy::layerRow) {
@@ -583,6 +589,54 @@ INSTANTIATE_TEST_SUITE_P(By, EditorCloseTest,
                                            CloseCase{"TheRuler", CloseBy::ruler},
                                            CloseCase{"TheEmptyCanvas", CloseBy::emptyCanvas}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// While the box is open, the text's row shows the eye as the user left it, open: the box stands in
+// the text's place without hiding the layer. A click on that eye is a press outside, which writes
+// the text back, and then hides the text as the eye does: struck through, not drawn, and an undo
+// shows it again.
+TEST_F(EditorMenuFixture, TheRowsEyeShowsAndSetsWhatTheUserChoseWhileTheBoxIsOpen) {
+    const std::shared_ptr<TextLayer> text = openWithWord();
+    ASSERT_TRUE(text);
+    // The eye's glyph: where the eye's square differs from the row's ground (which shows the row
+    // picked or not).
+    const auto eye = [&] {
+        LayerTile* row = rowOf(text);
+        if (!row) return QImage();
+        const QImage shown = row->grab(row->eyeRect()).toImage().convertToFormat(QImage::Format_RGB32);
+        QImage glyph(shown.size(), QImage::Format_Mono);
+        const QRgb ground = shown.pixel(0, 0);
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                glyph.setPixel(x, y, std::abs(qGray(shown.pixel(x, y)) - qGray(ground)) > 40);
+        return glyph;
+    };
+    const auto drawn = [&] {
+        const QRect at = text->boundingBox(false)->toAlignedRect().adjusted(-2, -2, 2, 2) & canvas()->rect();
+        return letterHeight(canvas()->grab(at).toImage()) > 0;
+    };
+    EXPECT_TRUE(text->isVisible());
+    const QImage openEye = eye();
+    ASSERT_FALSE(openEye.isNull());
+
+    LayerTile* row = rowOf(text);
+    const QPoint onEye = row->mapToGlobal(row->eyeRect().center());
+    ASSERT_FALSE(boxOnScreen().contains(onEye));
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, window->mapFromGlobal(onEye));
+    testutil::drainEvents();
+    EXPECT_FALSE(editor()->isEditing());
+    EXPECT_EQ(text->text, QStringLiteral("Text word"));
+    EXPECT_FALSE(text->isVisible());
+    paintCanvas();
+    EXPECT_FALSE(drawn());
+    EXPECT_NE(eye(), openEye) << "struck through";
+
+    EventDispatcher::dispatch(UndoEvent());
+    testutil::drainEvents();
+    ASSERT_TRUE(text->isVisible());
+    paintCanvas();
+    EXPECT_TRUE(drawn());
+    EXPECT_EQ(eye(), openEye);
+}
 
 // A box whose top runs beyond the canvas, under the ruler above it, shows only on the canvas: a
 // press on the ruler over its hidden part is a press outside.

@@ -202,7 +202,7 @@ TEST_F(FieldsOnCanvas, ATextTurnedIntoAShapeShowsItsRealSizeAndPlace) {
 
 // ---- a text while the on-canvas editor is open
 
-// The editor hides the text it stands in for; the fields go on showing the text, not an empty
+// The editor stands in for the text's drawing; the fields go on showing the text, not an empty
 // selection (0.00 wide, at the board's corner).
 TEST_F(FieldsOnCanvas, ATextBeingEditedShowsItsSizeAndPlaceThroughAZoomAPanAndTheClose) {
     const std::shared_ptr<TextLayer> text = clickedText();
@@ -214,7 +214,7 @@ TEST_F(FieldsOnCanvas, ATextBeingEditedShowsItsSizeAndPlaceThroughAZoomAPanAndTh
     testutil::doubleClick(view(), text->boundingBox()->center().toPoint());
     ASSERT_TRUE(testutil::waitUntil(
         [&] { return editor->isBoxShown() && QApplication::focusWidget() == editor->field(); }));
-    ASSERT_FALSE(text->isVisible()) << "the box stands in for the text";
+    ASSERT_TRUE(text->underEditor) << "the box stands in for the text";
     EXPECT_EQ(fields(), before) << "opened";
 
     // A zoom or a pan moves the text and the board together: the values stay, within the last

@@ -55,7 +55,7 @@ protected:
 
 }  // namespace
 
-TEST_F(TextEditorTest, DoubleClickOnASelectedTextHidesItAndOpensTheBoxAtItsCorner) {
+TEST_F(TextEditorTest, DoubleClickOnASelectedTextOpensTheBoxInPlaceOfItsDrawing) {
     auto text = newText(QPointF(120, 90));
     const QRectF bounds = *text->boundingBox();
     select({text});
@@ -65,9 +65,10 @@ TEST_F(TextEditorTest, DoubleClickOnASelectedTextHidesItAndOpensTheBoxAtItsCorne
     testutil::drainEvents();
     EXPECT_TRUE(app->currentSessionType<TextEditSession>());
     EXPECT_EQ(editor->editingLayer(), text);
-    EXPECT_FALSE(text->isVisible());
+    EXPECT_TRUE(text->underEditor) << "the box draws the text";
+    EXPECT_TRUE(text->isVisible()) << "the user's visibility stays as it was";
     ASSERT_TRUE(editor->isBoxShown());
-    EXPECT_EQ(editor->box()->pos(), QPoint(int(std::floor(bounds.left())), int(std::floor(bounds.top()))));
+    EXPECT_TRUE(QRectF(editor->box()->geometry()).contains(bounds)) << "the box holds the text";
     EXPECT_EQ(editor->field()->toPlainText(), QStringLiteral("Text"));
     EXPECT_TRUE(testutil::waitUntil([&] { return stage->host.focusWidget() == editor->field(); }));
 }
@@ -91,6 +92,7 @@ TEST_F(TextEditorTest, TypedTextIsWrittenBackByAPressOutsideWithoutAnUndoRecord)
     pressOutside();
     EXPECT_EQ(text->text, QStringLiteral("Hello"));
     EXPECT_TRUE(text->isVisible());
+    EXPECT_FALSE(text->underEditor);
     EXPECT_EQ(editor->editingLayer(), nullptr);
     EXPECT_FALSE(editor->isBoxShown());
     EXPECT_EQ(notices.count(LayerTreeOperation::clearSingleCache), 1);
@@ -124,6 +126,7 @@ TEST_F(TextEditorTest, ABlankTextDeletesTheLayerAndUndoBringsItBackVisible) {
     testutil::drainEvents();
     ASSERT_EQ(provider().getLayers(), LayerList{text});
     EXPECT_TRUE(text->isVisible());
+    EXPECT_FALSE(text->underEditor);
     EXPECT_FALSE(text->isDeleted());
     EXPECT_EQ(text->text, QStringLiteral("Text"));
 }
@@ -156,6 +159,7 @@ TEST_F(TextEditorTest, APanAfterTheLayerLeftTheBoardClosesTheBoxAndWritesNothing
     testutil::drainEvents();
     EXPECT_FALSE(editor->isBoxShown());
     EXPECT_EQ(editor->editingLayer(), nullptr);
+    EXPECT_FALSE(text->underEditor);
     EXPECT_EQ(text->text, QStringLiteral("Text"));
     pressOutside();
     EXPECT_EQ(text->text, QStringLiteral("Text"));

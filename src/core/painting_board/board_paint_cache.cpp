@@ -129,15 +129,16 @@ std::uint64_t channels(int a, int r, int g, int b) {
            std::uint64_t(std::uint16_t(g)) << 16 | std::uint64_t(std::uint16_t(b));
 }
 
-// A shape's fill, stroke and selection pen.
+// A shape's fill, stroke and selection pen, and whether the editor stands in its place.
 void hashShapeStyle(Walk& w, const ShapeLayer& s) {
     Hasher& h = w.h;
+    const std::uint64_t underEditor = std::uint64_t(s.underEditor) << 9;
     if (s.pathStyle.fill) {
         const FillStyle& f = *s.pathStyle.fill;
         h.word(channels(f.a, f.r, f.g, f.b));
-        h.word(std::uint64_t(f.fillType) | 1ull << 8);
+        h.word(std::uint64_t(f.fillType) | 1ull << 8 | underEditor);
     } else {
-        h.word(0);
+        h.word(underEditor);
     }
     if (s.pathStyle.stroke) {
         const StrokeStyle& k = *s.pathStyle.stroke;

@@ -185,6 +185,7 @@ void ShapeLayer::settlePaint(const std::optional<LayerOutlineStyle>& style) {
 }
 
 void ShapeLayer::paintPixels(QPainter& canvas, const std::optional<LayerOutlineStyle>& style, bool culled) const {
+    if (underEditor) return;
     // Anti-aliased like every paint of the layers, without changing the caller's painter for good.
     const bool wasAntialiased = canvas.testRenderHint(QPainter::Antialiasing);
     canvas.setRenderHint(QPainter::Antialiasing, true);
@@ -207,6 +208,7 @@ void ShapeLayer::paintPixels(QPainter& canvas, const std::optional<LayerOutlineS
 }
 
 void ShapeLayer::paintPartPixels(QPainter& canvas, const Path& part) const {
+    if (underEditor) return;
     const bool wasAntialiased = canvas.testRenderHint(QPainter::Antialiasing);
     canvas.setRenderHint(QPainter::Antialiasing, true);
     thread_local QPainterPath qp;

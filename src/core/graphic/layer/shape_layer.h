@@ -17,6 +17,9 @@ public:
     std::optional<QString> tag;
     Path path;
     PathStyle pathStyle;
+    // The on-canvas editor shows this text in its place: its paint draws no pixels meanwhile. Not
+    // the user's visibility, which the layer's eye shows and sets; a copy is drawn.
+    bool underEditor = false;
 
     void transform(const std::optional<Matrix4>& matrix, const std::optional<QPointF>& pivot = std::nullopt) override;
     bool acceptsTransform(const Matrix4& matrix) const override;

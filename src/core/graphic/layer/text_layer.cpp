@@ -83,6 +83,18 @@ double TextLayer::viewFontSize() const {
     return kLayoutFontSize * std::hypot(matrix[4], matrix[5], matrix[6]);
 }
 
+TextLayer::LineGrid TextLayer::lineGrid() const {
+    const auto layOut = [this](const QString& t) {
+        return Graphic::parseFontPath(fontBytes, t, kLayoutFontSize, blankSpace.value_or(0), wordSpace.value_or(0),
+                                      lineSpace.value_or(1),
+                                      static_cast<TextLayoutAlign>(align.value_or(LayerTextAlign::Left)))
+            .tightBounds();
+    };
+    // A letter on the second line stands one step below the same letter on the first.
+    const QString letter = QStringLiteral("H");
+    return {layOut(text), layOut(QLatin1Char('\n') + letter).top() - layOut(letter).top()};
+}
+
 double TextLayer::fontSize(double zoom) const { return viewFontSize() / zoom; }
 
 bool TextLayer::changeFontSize(double size, double zoom) {

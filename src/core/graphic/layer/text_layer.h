@@ -54,6 +54,15 @@ public:
     // The size the text is drawn at in view units: the layout size times the vertical scale of the
     // matrix, the scale a rebuild lays the letters out with.
     double viewFontSize() const;
+    // Where the outline's lines stand, for what shows them in place of the outline (the on-canvas
+    // editor): in layout units (size 64) before the matrix, the bounds of the ink with the first
+    // line's baseline at y = 0 and its start at x = 0, and the step from a line's baseline to the
+    // next line's. Laid out anew at each call.
+    struct LineGrid {
+        QRectF ink;
+        double step = 0;
+    };
+    LineGrid lineGrid() const;
     // Its size on a board at `zoom`: what the size fields show, and what a typed size sets.
     double fontSize(double zoom) const;
     // Scales the text about its top-left corner so that it is drawn at `size` on a board at `zoom`.

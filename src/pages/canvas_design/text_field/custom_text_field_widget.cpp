@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/application/application.h"
@@ -34,14 +35,11 @@
 
 namespace {
 
-// The field with its inner spacing above and below the text. Its document keeps no undo history
-// (the box keeps its own), so the undo and redo of its context menu are the box's.
-class PaddedTextEdit : public QTextEdit {
+// The field. Its document keeps no undo history (the box keeps its own), so the undo and redo of
+// its context menu are the box's.
+class BoxTextEdit : public QTextEdit {
 public:
-    PaddedTextEdit(int top, int bottom, CustomTextFieldWidget* owner, QWidget* parent)
-        : QTextEdit(parent), _owner(owner) {
-        setViewportMargins(0, top, 0, bottom);
-    }
+    BoxTextEdit(CustomTextFieldWidget* owner, QWidget* parent) : QTextEdit(parent), _owner(owner) {}
     // A paste or a drop is under way: a step of its own.
     bool inserting() const { return _inserting; }
 
@@ -98,7 +96,7 @@ CustomTextFieldWidget::CustomTextFieldWidget(QWidget* parent) : QWidget(parent) 
     _box->setObjectName(QStringLiteral("customTextFieldBox"));
     _box->setStyleSheet(QStringLiteral("#customTextFieldBox{background:transparent;border:1px solid %1;border-radius:4px;}")
                             .arg(kLightThemeData().primaryColor.name()));
-    _field = new PaddedTextEdit(int(kPaddingTop), int(kPaddingBottom), this, _box);
+    _field = new BoxTextEdit(this, _box);
     _field->setObjectName(QStringLiteral("customTextFieldEdit"));
     _field->setAcceptRichText(false);
     _field->setFrameShape(QFrame::NoFrame);
@@ -122,7 +120,15 @@ CustomTextFieldWidget::CustomTextFieldWidget(QWidget* parent) : QWidget(parent) 
     setVisible(false);
 }
 
-CustomTextFieldWidget::~CustomTextFieldWidget() { _subscription.cancel(); }
+CustomTextFieldWidget::~CustomTextFieldWidget() {
+    _subscription.cancel();
+    setEditingLayer(nullptr);
+}
+
+void CustomTextFieldWidget::setEditingLayer(std::shared_ptr<TextLayer> layer) {
+    if (_editingLayer) _editingLayer->underEditor = false;
+    _editingLayer = std::move(layer);
+}
 
 QFont CustomTextFieldWidget::boxFont() const {
     QFont f;
@@ -135,7 +141,19 @@ QFont CustomTextFieldWidget::boxFont() const {
 
 double CustomTextFieldWidget::textPixelSize() const {
     // The letters as large as the layer draws them on the board it is on, at its zoom now.
-    return _editingLayer ? _editingLayer->viewFontSize() : kDefaultFontSize * _zoomRatio;
+    const double size = _editingLayer ? _editingLayer->viewFontSize() : kDefaultFontSize * _zoomRatio;
+    return std::isfinite(size) ? std::min(size, kLargestPixelSize) : kLargestPixelSize;
+}
+
+double CustomTextFieldWidget::lineStep() const {
+    const double step = _grid.step > 0 ? _grid.step * textPixelSize() / TextLayer::kLayoutFontSize : textPixelSize();
+    return std::clamp(step, 1.0, kLargestPixelSize);
+}
+
+QPointF CustomTextFieldWidget::firstBaseline() const {
+    // The outline's ink is at editorRect: the layout's start lies as far from it, at the box's size.
+    const double scale = textPixelSize() / TextLayer::kLayoutFontSize;
+    return _editorRect.topLeft() - _grid.ink.topLeft() * scale;
 }
 
 double CustomTextFieldWidget::getTextSizeW(const QString& text) const {
@@ -144,6 +162,16 @@ double CustomTextFieldWidget::getTextSizeW(const QString& text) const {
     for (const QString& line : text.split(QLatin1Char('\n'))) widest = std::max(widest, m.horizontalAdvance(line));
     return widest + 10;
 }
+
+QString CustomTextFieldWidget::boxText() const {
+    // Each new line of the box as a line feed; everything else as typed (a no-break space stays one).
+    QString text = _field->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+bool CustomTextFieldWidget::typedSomething() const { return _field->document()->toRawText() != _shownText; }
 
 bool CustomTextFieldWidget::isBoxShown() const { return isVisible() && _box->isVisible(); }
 
@@ -155,10 +183,9 @@ void CustomTextFieldWidget::onDirty(const DirtyEvent& event) {
     } else if (type == typeid(CanvasDirtyEvent)) {
         const bool textSelected = board && board->selectProvider->selectedTextLayer();
         if (!textSelected && _editingLayer) {
-            const QString text = _field->toPlainText();
+            const QString text = boxText();
             if (!text.isEmpty()) {
-                _editingLayer->setVisible(true);
-                writeBack(_editingLayer, text);
+                if (typedSomething()) writeBack(_editingLayer, text);
                 _isEditing = false;
                 letGo();
             }
@@ -187,14 +214,13 @@ void CustomTextFieldWidget::followLayer() {
 
 void CustomTextFieldWidget::closeWithoutWriting() {
     _isEditing = false;
-    _editingLayer->setVisible(true);
     setBoxText(_editingLayer->text);
     letGo();
     eventBus().fireNew<CanvasDirtyEvent>();
 }
 
 void CustomTextFieldWidget::letGo() {
-    _editingLayer.reset();
+    setEditingLayer(nullptr);
     Application* app = Application::instance();
     if (!app || !app->currentSessionType<TextEditSession>()) return;
     EventDispatcher::dispatch(UserSessionEvent(std::make_shared<SelectToolSession>(SelectorTarget::folder)), this);
@@ -202,10 +228,7 @@ void CustomTextFieldWidget::letGo() {
 
 void CustomTextFieldWidget::open(const RefreshCanvasTextEvent& event) {
     PaintingBoard* board = Application::currentBoard();
-    if (_editingLayer && board) {
-        if (const LayerPtr previous = board->layerProvider->getLayerDataById(_editingLayer->id)) previous->setVisible(true);
-    }
-    _editingLayer = event.textLayer;
+    setEditingLayer(event.textLayer);
     if (!_editingLayer) {
         _isEditing = false;
         letGo();
@@ -215,8 +238,8 @@ void CustomTextFieldWidget::open(const RefreshCanvasTextEvent& event) {
     _isEditing = true;
     // The board it opens on may not be the one of the last pan or zoom: its letters take this one's.
     _zoomRatio = currentZoom();
-    _editingLayer->setVisible(false);
     QTimer::singleShot(kFocusDelayMs, _field, [field = _field] { field->setFocus(Qt::OtherFocusReason); });
+    _grid = _editingLayer->lineGrid();
     setBoxText(_editingLayer->text);
     _editorRect = _editingLayer->boundingBox(false).value_or(QRectF());
     _marginScale = _editingLayer->fontSize(_zoomRatio) / kDefaultFontSize;
@@ -267,19 +290,17 @@ void CustomTextFieldWidget::commit() {
     if (!layerOnBoard()) return closeWithoutWriting();
     _isEditing = false;
     const std::shared_ptr<TextLayer> layer = _editingLayer;
-    const QString text = _field->toPlainText();
+    const QString text = boxText();
     PaintingBoard* board = Application::currentBoard();
-    if (!text.trimmed().isEmpty() && writeBack(layer, text)) {
-        layer->setVisible(true);
+    // A look into the box writes nothing: the text stays as it was, its separators and all.
+    if (!text.trimmed().isEmpty() && (!typedSomething() || writeBack(layer, text))) {
         eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeDirtyEvent::LayerList{layer},
                                                 LayerTreeOperation::clearSingleCache);
         // The frame fits the text as it is now, and the selection's rows are drawn again (eye open).
         if (board && board->selectProvider->isSelected()) board->redrawOverLayer(board->selectProvider->selected);
         else eventBus().fireNew<CanvasDirtyEvent>();
     } else if (board) {
-        // Blank, or only marks that show nothing. Shown first, so that undoing the deletion brings
-        // back a visible text.
-        layer->setVisible(true);
+        // Blank, or only marks that show nothing.
         layer->setSelected(true);
         board->selectProvider->addLayer(layer);
         EventDispatcher::dispatch(DeleteLayerEvent(), this);
@@ -304,16 +325,18 @@ bool CustomTextFieldWidget::writeBack(const std::shared_ptr<TextLayer>& layer, c
 
 void CustomTextFieldWidget::setBoxText(const QString& text) {
     const QSignalBlocker quiet(_field);
-    _field->setPlainText(text);
+    // A line separator starts a line of its own, with its own direction, as in the outline.
+    _field->setPlainText(QString(text).replace(QChar::LineSeparator, QChar::ParagraphSeparator));
     _field->moveCursor(QTextCursor::End);
-    _history.reset(_field->document()->toRawText());
+    _shownText = _field->document()->toRawText();
+    _history.reset(_shownText);
     onTextChanged();
 }
 
 void CustomTextFieldWidget::recordTyping() {
     if (_replaying) return;
     _history.record(_field->document()->toRawText(), _field->textCursor().position(),
-                    static_cast<PaddedTextEdit*>(_field)->inserting());
+                    static_cast<BoxTextEdit*>(_field)->inserting());
 }
 
 void CustomTextFieldWidget::undoTyping() {
@@ -340,10 +363,10 @@ void CustomTextFieldWidget::replay(const TypingHistory::Edit& edit) {
 void CustomTextFieldWidget::onTextChanged() {
     if (_formatting) return;
     _formatting = true;
-    // Line height 1.0: every line as high as the font size. Every line starts at the left, whatever
-    // its direction: alignLines() moves it where the outline draws it.
+    // Every line a step of the outline's below the one before. Every line starts at the left,
+    // whatever its direction: alignLines() moves it where the outline draws it.
     QTextBlockFormat format;
-    format.setLineHeight(textPixelSize(), QTextBlockFormat::FixedHeight);
+    format.setLineHeight(lineStep(), QTextBlockFormat::FixedHeight);
     format.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
     QTextCursor all(_field->document());
     all.select(QTextCursor::Document);
@@ -390,17 +413,53 @@ void CustomTextFieldWidget::rebuild() {
     PaintingBoard* board = Application::currentBoard();
     const bool textSelected = board && board->selectProvider->selectedTextLayer();
     const bool show = textSelected && !_editorRect.isNull() && _isEditing && _editingLayer;
+    // The layer's drawing gives way to the box exactly while the box shows.
+    if (_editingLayer && _editingLayer->underEditor != show) {
+        _editingLayer->underEditor = show;
+        eventBus().fireNew<CanvasDirtyEvent>();
+    }
     if (!show) {
         clearMask();
         setVisible(false);
         return;
     }
+    // The box's lines stand where the outline draws them: its first baseline on the outline's, each
+    // next a step below. It holds the outline's ink and the box's lines with their letters and
+    // caret, with the spacing above and below.
+    QTextDocument* document = _field->document();
+    const QPointF baseline = firstBaseline();
+    const QTextBlock first = document->begin();
+    document->documentLayout()->blockBoundingRect(first);  // lays the line out
+    QTextFrame* root = document->rootFrame();
+    QTextFrameFormat frame = root->frameFormat();
+    const QTextLine line = first.layout()->lineCount() > 0 ? first.layout()->lineAt(0) : QTextLine();
+    const double baselineInDocument =
+        line.isValid() ? first.layout()->position().y() + line.y() + line.ascent() - frame.topMargin() : 0;
+    const QFontMetricsF metrics(boxFont());
+    const int lines = std::max(1, document->blockCount());
+    const double documentTop = baseline.y() - baselineInDocument;
+    const double lastBaseline = baseline.y() + (lines - 1) * lineStep();
+    const double inkTop = std::min(_editorRect.top(), baseline.y() - metrics.ascent());
+    const double inkBottom = std::max(_editorRect.bottom(), lastBaseline + metrics.descent());
+    // Within what a widget can measure, whatever the text's size.
+    const auto bounded = [](double v) { return std::isfinite(v) ? std::clamp(v, -kLargestBox, kLargestBox) : 0.0; };
+    const double top = bounded(std::floor(std::min(inkTop - kPaddingTop, documentTop)) - 1);
+    const double bottom =
+        bounded(std::ceil(std::max(inkBottom + kPaddingBottom, documentTop + lines * lineStep())) + 1);
+    const double left = bounded(std::floor(std::min(_editorRect.left(), baseline.x())) - 1);
     const double minimum = _editorRect.width() + 10 * _marginScale;
-    const double width = std::clamp(getTextSizeW(_field->toPlainText()), minimum, 5 * minimum);
-    const int lines = std::max(1, _field->document()->blockCount());
-    const double height = lines * std::max(1.0, textPixelSize()) + kPaddingTop + kPaddingBottom + 2;
-    const QRect boxRect(QPoint(int(std::floor(_editorRect.left())), int(std::floor(_editorRect.top()))),
-                        QSize(int(std::ceil(width)), int(std::ceil(height))));
+    const double width = bounded(std::max(std::clamp(getTextSizeW(boxText()), minimum, 5 * minimum),
+                                          std::ceil(_editorRect.right()) + 1 - left));
+    const QRect boxRect(QPoint(int(left), int(top)), QSize(int(std::ceil(width)), int(bottom - top)));
+    frame.setTopMargin(std::clamp(bounded(documentTop) - (top + 1), 0.0, kLargestBox));
+    frame.setLeftMargin(std::clamp(bounded(baseline.x()) - (left + 1), 0.0, kLargestBox));
+    frame.setRightMargin(0);
+    frame.setBottomMargin(0);
+    if (frame != root->frameFormat()) {
+        const bool formatting = std::exchange(_formatting, true);
+        root->setFrameFormat(frame);
+        _formatting = formatting;
+    }
     _box->setGeometry(boxRect);
     _field->setGeometry(1, 1, boxRect.width() - 2, boxRect.height() - 2);
     setMask(QRegion(boxRect));

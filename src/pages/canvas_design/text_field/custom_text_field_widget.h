@@ -1,6 +1,7 @@
 #pragma once
 // The on-canvas text editor: while the user retypes a text layer, a bordered multi-line field
-// stands at the layer's top-left corner in the canvas stack and the layer is hidden. A press
+// stands in the canvas stack in the layer's place, each of its lines where the layer's outline
+// draws it, and the outline gives way to it (the layer's own visibility stays the user's). A press
 // anywhere outside the field and its own menu writes the text back (a text that shows nothing
 // deletes the layer) and, with the menu open, closes the menu and goes on to what lies under it;
 // a pan, zoom or wheel turn moves the box with the layer and keeps what was typed. Ctrl+Z and
@@ -14,13 +15,13 @@
 #include <QWidget>
 #include <memory>
 
+#include "core/graphic/layer/text_layer.h"
 #include "pages/canvas_design/text_field/typing_history.h"
 #include "platform/event_bus.h"
 
 class QFrame;
 class QMenu;
 class QTextEdit;
-class TextLayer;
 class DirtyEvent;
 class RefreshCanvasTextEvent;
 struct PointerPress;
@@ -32,12 +33,18 @@ public:
     static constexpr double kPaddingTop = 10;
     static constexpr double kPaddingBottom = 6;
     static constexpr double kDefaultFontSize = 64;
+    // Far beyond any screen: a text scaled further is shown at this size, which a text field still
+    // lays out, and the box keeps within what a widget measures.
+    static constexpr double kLargestPixelSize = 1e5;
+    static constexpr double kLargestBox = 4e6;
 
     explicit CustomTextFieldWidget(QWidget* parent = nullptr);
     ~CustomTextFieldWidget() override;
 
     // One-line width of the text in the box's style, plus 10.
     double getTextSizeW(const QString& text) const;
+    // The box's text as it would be written back: a line feed at each new line.
+    QString boxText() const;
     // The press outside the field: writes the box's text back, or deletes the layer when blank.
     void commit();
     // Writes the box's text into the layer. A text that would draw nothing is not taken; false when
@@ -77,6 +84,14 @@ private:
     void replay(const TypingHistory::Edit& edit);
     void rebuild();
     QFont boxFont() const;
+    // From a line's baseline to the next line's in the box: the outline's step at the box's size.
+    double lineStep() const;
+    // Where the outline's first line starts on its baseline, in editorRect's coordinates.
+    QPointF firstBaseline() const;
+    // The user changed what the box showed when it opened.
+    bool typedSomething() const;
+    // Lets the layer under edit be drawn again, and takes `layer` (none: no layer) in its place.
+    void setEditingLayer(std::shared_ptr<TextLayer> layer);
     void setBoxText(const QString& text);
     // The layer under edit is still on the current board (an undo may have taken it away).
     bool layerOnBoard() const;
@@ -90,6 +105,10 @@ private:
 
     EventSubscription _subscription;
     std::shared_ptr<TextLayer> _editingLayer;
+    // How the outline of the layer under edit lays its lines out, as it opened.
+    TextLayer::LineGrid _grid;
+    // The box's text as it opened (its document's raw text).
+    QString _shownText;
     QRectF _editorRect;
     double _marginScale = 1.2;
     bool _isEditing = false;
