@@ -8,10 +8,7 @@
 
 DeleteHistory::DeleteHistory(std::vector<std::shared_ptr<LayerData>> layers) : layers(std::move(layers)) {
     _held.reserve(this->layers.size());
-    for (const LayerPtr& layer : this->layers) {
-        _held.emplace_back(layer);
-        _topLevel.push_back(layer && isTopLevel(*layer));
-    }
+    for (const LayerPtr& layer : this->layers) _held.emplace_back(layer);
 }
 
 void DeleteHistory::mapHeld(const ViewChange& change, Only only, const LayerProvider& provider) {
@@ -19,13 +16,11 @@ void DeleteHistory::mapHeld(const ViewChange& change, Only only, const LayerProv
 }
 
 void DeleteHistory::undo(LayerProvider& provider) {
-    for (std::size_t i = 0; i < layers.size(); ++i) {
-        const LayerPtr& layer = layers[i];
+    for (const LayerPtr& layer : layers) {
         if (!layer || !isDesignKind(layer)) continue;
         layer->layerHelper.deleted = false;
         provider.deletedIds.remove(layer->id);
-        if (_topLevel[i]) {
-            layer->updateLayerAncestorId(layer->id);
+        if (isTopLevel(*layer)) {
             provider.addLayer(layer, false);
             eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeOperation::refresh);
         }
@@ -36,22 +31,15 @@ void DeleteHistory::redo(LayerProvider& provider) {
     std::vector<HeldTree*> held;
     for (HeldTree& h : _held) held.push_back(&h);
     HeldTree::gather(provider, held);
-    // Those that stood at the top level leave the tree wherever they stand now: the top-level ones
-    // in one pass, the few the Layers panel moved into a container one by one.
+    // The top-level ones leave the list in one pass.
     QSet<QString> topLevelIds;
-    for (std::size_t i = 0; i < layers.size(); ++i) {
-        const LayerPtr& layer = layers[i];
+    for (const LayerPtr& layer : layers) {
         if (!layer || !isDesignKind(layer)) continue;
         layer->layerHelper.deleted = true;
         provider.deletedIds.insert(layer->id);
-        if (_topLevel[i]) topLevelIds.insert(layer->id);
+        if (isTopLevel(*layer)) topLevelIds.insert(layer->id);
         eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeDirtyEvent::LayerList{layer},
                                                 LayerTreeOperation::deleteSingle);
     }
-    if (topLevelIds.isEmpty()) return;
-    QSet<QString> left = topLevelIds;
-    provider.removeWhere([&](const LayerPtr& l) { return topLevelIds.contains(l->id) && left.remove(l->id); });
-    for (std::size_t i = 0; i < layers.size() && !left.isEmpty(); ++i) {
-        if (layers[i] && left.remove(layers[i]->id)) _held[i].takeOut(provider);
-    }
+    if (!topLevelIds.isEmpty()) provider.removeWhere([&](const LayerPtr& l) { return topLevelIds.contains(l->id); });
 }

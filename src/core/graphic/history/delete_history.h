@@ -1,8 +1,7 @@
 #pragma once
 // Record of layers deleted at once. Top-level layers leave the list; nested ones stay in their
 // container with the deleted flag set. Undo puts restored top-level layers on top, in list order.
-// Redo deletes each as it was deleted, with what it held then, wherever it and its parts stand now
-// (see HeldTree).
+// Redo deletes each with what it held when deleted, wherever its parts stand (see HeldTree).
 #include <memory>
 #include <vector>
 
@@ -21,6 +20,4 @@ protected:
 
 private:
     std::vector<HeldTree> _held;
-    // Whether each stood at the top level when deleted.
-    std::vector<bool> _topLevel;
 };

@@ -118,10 +118,7 @@ void LayerTreeController::layerOnReorder(int oldIndex, int newIndex) {
         Log::e(this, QStringLiteral(" ") + QString::fromStdString(e.what()));
         return;
     }
-    if (done) {
-        p->followTreeEdit();
-        refreshLayerTreeData();
-    }
+    if (done) refreshLayerTreeData();
     // The dispatcher has no row for notifications: the canvas hears of the move on the bus.
     fireCanvasDirty();
 }
