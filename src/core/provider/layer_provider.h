@@ -124,6 +124,9 @@ public:
     // the move is logged for the records to catch up with, so that an undo keeps it. A held arrow's
     // repeats add to one entry, whatever the history.
     void followMove(const LayerList& moved, const QPointF& by);
+    // The tree changed shape without a record (a row moved in the Layers panel): the next nudge
+    // is not taken as a repeat of the one before, whose layers may no longer be all it moves.
+    void followTreeEdit() { _lastNudged.clear(); }
     // How many nudges the log keeps: past that, every record catches up with them and the log is
     // cleared. Each entry holds the ids of all it moved, and a record catches up with each. The
     // records catch up a share at each new entry, so that the log seldom reaches its bound and no

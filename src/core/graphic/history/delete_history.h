@@ -1,7 +1,8 @@
 #pragma once
 // Record of layers deleted at once. Top-level layers leave the list; nested ones stay in their
 // container with the deleted flag set. Undo puts restored top-level layers on top, in list order.
-// Redo deletes each with what it held when deleted, wherever its parts stand (see HeldTree).
+// Redo deletes each as it was deleted, with what it held then, wherever it and its parts stand now
+// (see HeldTree).
 #include <memory>
 #include <vector>
 
@@ -20,4 +21,6 @@ protected:
 
 private:
     std::vector<HeldTree> _held;
+    // Whether each stood at the top level when deleted.
+    std::vector<bool> _topLevel;
 };

@@ -144,59 +144,80 @@ void HeldTree::gather(LayerProvider& provider, const std::vector<HeldTree*>& tre
         }
     }
     if (owner.isEmpty()) return;
-    // Where the ids stand now: each tree's own, the parts that stand outside its containers (by the
-    // list they stand in), and the strangers that stand in its layers.
+    // Where the ids stand now. A tree stands at the place of the outermost of its ids around the
+    // one with its own id (what stands there may hold it, in another shape than it held); its other
+    // ids leave where they stand, and the strangers that stand in any of them step out to its place.
     struct Standing {
         LayerPtr layer;
-        LayerList* in;
-        LayerData* parent;
+        LayerList* in = nullptr;
+        LayerData* parent = nullptr;
     };
     struct Stranger {
         HeldTree* tree;
         LayerPtr layer;
         LayerData* in;
     };
-    QHash<HeldTree*, Standing> tops;
+    QHash<HeldTree*, Standing> places;
+    QHash<HeldTree*, Standing> outermost;
+    QHash<HeldTree*, int> depth;
     QHash<LayerList*, QSet<const LayerData*>> leaving;
     std::vector<Stranger> strangers;
     const std::function<void(LayerList&, LayerData*)> walk = [&](LayerList& list, LayerData* parent) {
         for (const LayerPtr& l : list) {
-            if (HeldTree* t = owner.value(l->id)) {
-                if (l->id == t->_layer->id && !tops.contains(t)) tops.insert(t, {l, &list, parent});
-                else if (heldContainer.value(parent) != t) leaving[&list].insert(l.get());
-                for (const LayerPtr& c : l->children) {
-                    if (owner.value(c->id) != t) strangers.push_back({t, c, l.get()});
-                }
+            HeldTree* t = owner.value(l->id);
+            if (!t) {
+                walk(l->children, l.get());
+                continue;
             }
+            int& d = depth[t];
+            const bool outer = d == 0;
+            const Standing standing{l, &list, parent};
+            const Standing was = outermost.value(t);
+            if (outer) outermost.insert(t, standing);
+            if (l->id == t->_layer->id && !places.contains(t)) places.insert(t, outermost.value(t));
+            else if (outer || heldContainer.value(parent) != t) leaving[&list].insert(l.get());
+            for (const LayerPtr& c : l->children) {
+                if (!owner.contains(c->id)) strangers.push_back({t, c, l.get()});
+            }
+            ++d;
             walk(l->children, l.get());
+            --d;
+            if (outer) outermost.insert(t, was);
         }
     };
     walk(provider.layers, nullptr);
+    // The place of each tree stays: what stands there goes when the tree takes it.
+    for (const Standing& place : places) {
+        if (const auto it = leaving.find(place.in); it != leaving.end()) it->remove(place.layer.get());
+    }
     for (auto it = leaving.begin(); it != leaving.end(); ++it) {
         std::erase_if(*it.key(), [&](const LayerPtr& l) { return it.value().contains(l.get()); });
     }
     for (const Stranger& s : strangers) std::erase(s.in->children, s.layer);
     for (HeldTree* t : trees) {
         if (!t || t->_lists.empty()) continue;
-        for (const auto& [container, children] : t->_lists) container->children = children;
-        const auto top = tops.constFind(t);
-        if (top == tops.constEnd()) continue;
-        // In place of what stands with its id (which is left empty), the strangers just above it.
-        LayerList& in = *top->in;
-        const auto at = std::find(in.begin(), in.end(), top->layer);
-        if (at == in.end()) continue;
-        if (top->layer != t->_layer) {
-            top->layer->children.clear();
-            *at = t->_layer;
-        }
+        const auto place = places.constFind(t);
         LayerList above;
         for (const Stranger& s : strangers) {
             if (s.tree == t) above.push_back(s.layer);
         }
+        if (place == places.constEnd()) {
+            for (const auto& [container, children] : t->_lists) container->children = children;
+            // Standing nowhere: the strangers stay in the design, on top.
+            for (const LayerPtr& s : above) s->updateLayerAncestorId(s->id);
+            provider.insertAll(provider.topIndex(), above);
+            continue;
+        }
+        LayerList& in = *place->in;
+        const auto at = std::find(in.begin(), in.end(), place->layer);
+        if (place->layer != t->_layer) place->layer->children.clear();
+        for (const auto& [container, children] : t->_lists) container->children = children;
+        if (at == in.end()) continue;
+        *at = t->_layer;
         in.insert(at + 1, above.begin(), above.end());
-        const QString ancestor = top->parent ? top->parent->ancestorId : QString();
-        t->_layer->updateLayerAncestorId(top->parent ? ancestor : t->_layer->id);
-        for (const LayerPtr& s : above) s->updateLayerAncestorId(top->parent ? ancestor : s->id);
+        const QString ancestor = place->parent ? place->parent->ancestorId : QString();
+        t->_layer->updateLayerAncestorId(place->parent ? ancestor : t->_layer->id);
+        for (const LayerPtr& s : above) s->updateLayerAncestorId(place->parent ? ancestor : s->id);
     }
 }
 
@@ -212,21 +233,24 @@ bool HeldTree::takeOut(LayerProvider& provider) {
     return erase(provider.layers);
 }
 
-void LayerHistory::changeMembers(LayerProvider& provider, LayerData& container, const QSet<QString>& members,
+void LayerHistory::changeMembers(LayerProvider& provider, const QString& id, const QSet<QString>& members,
                                  const std::function<void(LayerData&, bool)>& change) {
     // Most often they stand as they stood: the container holds them all and nothing else.
-    std::size_t found = 0;
-    bool stranger = false;
-    const std::function<void(const LayerData&)> count = [&](const LayerData& l) {
-        for (const LayerPtr& c : l.children) {
-            if (stranger) return;
-            if (!members.contains(c->id)) stranger = true;
-            ++found;
-            count(*c);
-        }
-    };
-    count(container);
-    if (!stranger && found == std::size_t(members.size())) return change(container, true);
+    const LayerPtr container = provider.getLayerDataById(id);
+    if (container) {
+        std::size_t found = 0;
+        bool stranger = false;
+        const std::function<void(const LayerData&)> count = [&](const LayerData& l) {
+            for (const LayerPtr& c : l.children) {
+                if (stranger) return;
+                if (!members.contains(c->id)) stranger = true;
+                ++found;
+                count(*c);
+            }
+        };
+        count(*container);
+        if (!stranger && found == std::size_t(members.size())) return change(*container, true);
+    }
     // Else the record's layers (the container and its members) with none of them above change, and
     // the others standing directly in one of them step out meanwhile.
     struct Out {
@@ -240,7 +264,7 @@ void LayerHistory::changeMembers(LayerProvider& provider, LayerData& container, 
     const std::function<void(LayerList&, Above)> walk = [&](LayerList& list, Above above) {
         for (std::size_t i = 0; i < list.size(); ++i) {
             const LayerPtr& l = list[i];
-            const bool mine = l.get() == &container || members.contains(l->id);
+            const bool mine = l == container || members.contains(l->id);
             if (mine && above != record) targets.push_back(l.get());
             if (!mine && above == record) out.push_back({&list, i, l});
             walk(l->children, mine ? record : other);
@@ -248,7 +272,7 @@ void LayerHistory::changeMembers(LayerProvider& provider, LayerData& container, 
     };
     walk(provider.layers, none);
     for (auto it = out.rbegin(); it != out.rend(); ++it) it->in->erase(it->in->begin() + std::ptrdiff_t(it->at));
-    for (LayerData* t : targets) change(*t, t == &container);
+    for (LayerData* t : targets) change(*t, t == container.get());
     for (const Out& o : out) o.in->insert(o.in->begin() + std::ptrdiff_t(o.at), o.layer);
 }
 

@@ -172,11 +172,12 @@ protected:
     // A nudge moved layers by `by` (in the record's view); those of `nudge.ids` the record holds
     // have moved with it already.
     virtual void nudged(const Nudge& nudge, const QPointF& by) {}
-    // Applies a change to what the record changed with a container: the container and the layers
-    // that stood below it then (`members`), wherever they stand now, each once, and to no layer the
-    // Layers panel moved in among them since. `change(layer, own)`: `own` for the container itself,
-    // otherwise a member that stands apart from it now.
-    static void changeMembers(LayerProvider& provider, LayerData& container, const QSet<QString>& members,
+    // Applies a change to what the record changed with a container: the container standing with
+    // `id` (none when a panel move emptied it away) and the layers that stood below it then
+    // (`members`), wherever they stand now, each once, and to no layer the Layers panel moved in
+    // among them since. `change(layer, own)`: `own` for the container itself, otherwise a member
+    // that stands apart from it now.
+    static void changeMembers(LayerProvider& provider, const QString& id, const QSet<QString>& members,
                               const std::function<void(LayerData&, bool own)>& change);
     // Maps those of `held` that are out of the provider's tree (the tree moved with the view), each
     // once: a layer held with its container moves with the container. A nudge moves none of them:

@@ -36,15 +36,15 @@ void MirrorHistory::mirror(LayerProvider& provider) const {
     for (const LayerPtr& layer : layers) standing.push_back(layer ? find(layer->id) : nullptr);
     const InnerNudges::Moves nudges = _innerNudges.moves();
     for (std::size_t i = 0; i < layers.size(); ++i) {
-        const LayerPtr& layer = standing[i];
-        if (!layer || !centres[i]) continue;
+        if (!layers[i] || !centres[i]) continue;
+        const QString& id = layers[i]->id;
         const Matrix4 m = effectiveTransform(matrix, *centres[i]);
         const auto flip = [&](LayerData& l, bool own) {
             l.transform(m);
-            nudges.giveBack(l, matrix, own ? nullptr : &layer->id);
+            nudges.giveBack(l, matrix, own ? nullptr : &id);
         };
-        if (const QSet<QString>* held = members(layer->id)) changeMembers(provider, *layer, *held, flip);
-        else flip(*layer, true);
+        if (const QSet<QString>* held = members(id)) changeMembers(provider, id, *held, flip);
+        else if (standing[i]) flip(*standing[i], true);
     }
 }
 

@@ -35,9 +35,10 @@ bool isTextKind(const LayerData& l) {
 // matrix with such an entry would be refused by the layer, losing the other axis too).
 double finiteRatio(double v) { return std::isfinite(v) ? v : 1.0; }
 
-bool allPresent(const LayerProvider& provider, const TransformHistory::BoundsMap& ids) {
+bool allPresent(const TransformHistory& record, const LayerProvider& provider, const TransformHistory::BoundsMap& ids) {
     const LayerLookup find(provider);
-    return std::all_of(ids.begin(), ids.end(), [&](const auto& entry) { return find(entry.first) != nullptr; });
+    return std::all_of(ids.begin(), ids.end(),
+                       [&](const auto& entry) { return record.members(entry.first) || find(entry.first) != nullptr; });
 }
 
 }  // namespace
@@ -100,7 +101,7 @@ LayerList TransformHistory::resolve(const LayerProvider& provider, const BoundsM
     found.reserve(ids.size());
     for (const auto& entry : ids) {
         LayerPtr layer = find(entry.first);
-        if (!layer) {
+        if (!layer && !members(entry.first)) {
             Log::d(kTransformHistoryTag, QString::fromLatin1(failure));
             return {};
         }
@@ -109,21 +110,22 @@ LayerList TransformHistory::resolve(const LayerProvider& provider, const BoundsM
     return found;
 }
 
-bool TransformHistory::canUndo(const LayerProvider& provider) const { return allPresent(provider, originBounds); }
+bool TransformHistory::canUndo(const LayerProvider& provider) const { return allPresent(*this, provider, originBounds); }
 
-bool TransformHistory::canRedo(const LayerProvider& provider) const { return allPresent(provider, newBounds); }
+bool TransformHistory::canRedo(const LayerProvider& provider) const { return allPresent(*this, provider, newBounds); }
 
 void TransformHistory::undo(LayerProvider& provider) {
     const LayerList layers = resolve(provider, originBounds, "LayerData is null, cant undo");
     if (layers.size() != originBounds.size()) return;
     const std::vector<LayerData*> relaid = relayTexts(layers, true);
     const InnerNudges::Moves nudges = innerNudges.moves();
-    for (const LayerPtr& layer : layers) {
-        if (std::find(relaid.begin(), relaid.end(), layer.get()) != relaid.end()) continue;
-        if (!isFolderKind(*layer) && !isTextKind(*layer)) continue;
-        if (heldMembers.contains(layer->id)) applyToMembers(provider, *layer, true, nudges);
+    std::size_t i = 0;
+    for (const auto& entry : originBounds) {
+        const LayerPtr& layer = layers[i++];
+        if (heldMembers.contains(entry.first)) applyToMembers(provider, entry.first, true, nudges);
+        else if (std::find(relaid.begin(), relaid.end(), layer.get()) != relaid.end()) continue;
         else if (isFolderKind(*layer)) undoFolder(*layer, nudges);
-        else undoFontFolder(*layer, nudges);
+        else if (isTextKind(*layer)) undoFontFolder(*layer, nudges);
     }
     eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeOperation::refresh);
 }
@@ -133,11 +135,12 @@ void TransformHistory::redo(LayerProvider& provider) {
     if (layers.size() != newBounds.size()) return;
     const std::vector<LayerData*> relaid = relayTexts(layers, false);
     const InnerNudges::Moves nudges = innerNudges.moves();
-    for (const LayerPtr& layer : layers) {
-        if (std::find(relaid.begin(), relaid.end(), layer.get()) != relaid.end()) continue;
-        if (!isFolderKind(*layer) && !isTextKind(*layer)) continue;
-        if (heldMembers.contains(layer->id)) applyToMembers(provider, *layer, false, nudges);
-        else redoFolder(*layer, nudges);
+    std::size_t i = 0;
+    for (const auto& entry : newBounds) {
+        const LayerPtr& layer = layers[i++];
+        if (heldMembers.contains(entry.first)) applyToMembers(provider, entry.first, false, nudges);
+        else if (std::find(relaid.begin(), relaid.end(), layer.get()) != relaid.end()) continue;
+        else if (isFolderKind(*layer) || isTextKind(*layer)) redoFolder(*layer, nudges);
     }
     eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeOperation::refresh);
 }
@@ -202,10 +205,10 @@ void TransformHistory::apply(LayerData& layer, bool undoing, const InnerNudges::
     nudges.giveBack(layer, c.linear);
 }
 
-void TransformHistory::applyToMembers(LayerProvider& provider, LayerData& container, bool undoing,
+void TransformHistory::applyToMembers(LayerProvider& provider, const QString& id, bool undoing,
                                       const InnerNudges::Moves& nudges) {
-    const Change c = change(container.id, undoing);
-    changeMembers(provider, container, *members(container.id), [&](LayerData& layer, bool own) {
+    const Change c = change(id, undoing);
+    changeMembers(provider, id, *members(id), [&](LayerData& layer, bool own) {
         if (own) {
             if (!undoing) redoFolder(layer, nudges);
             else if (isFolderKind(layer)) undoFolder(layer, nudges);
@@ -213,7 +216,7 @@ void TransformHistory::applyToMembers(LayerProvider& provider, LayerData& contai
             return;
         }
         for (const Matrix4& m : c.matrices) layer.transform(m);
-        nudges.giveBack(layer, c.linear, &container.id);
+        nudges.giveBack(layer, c.linear, &id);
     });
 }
 
@@ -236,6 +239,7 @@ std::vector<LayerData*> TransformHistory::relayTexts(const LayerList& layers, bo
         t.transform(Matrix4::translation(at.x() - now.x(), at.y() - now.y()));
     };
     for (const LayerPtr& layer : layers) {
+        if (!layer) continue;
         const TextSizeSpacing* to = target.find(layer->id);
         if (!to || !source.find(layer->id) || typeid(*layer) != typeid(TextLayer)) continue;
         auto& text = static_cast<TextLayer&>(*layer);

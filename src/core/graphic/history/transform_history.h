@@ -142,12 +142,12 @@ private:
     // The change of the layer, its angle and mirror flags, then the nudges inside it as they were made.
     void apply(LayerData& layer, bool undoing, const InnerNudges::Moves& nudges);
     // The change of a held container, made to what it held when recorded wherever that stands.
-    void applyToMembers(LayerProvider& provider, LayerData& container, bool undoing,
-                        const InnerNudges::Moves& nudges);
+    void applyToMembers(LayerProvider& provider, const QString& id, bool undoing, const InnerNudges::Moves& nudges);
     // Lays out again, at their recorded size and spacings, the texts the record holds values for;
     // the texts it did. Throws HistoryRefused, having put them all back, when one refuses.
     std::vector<LayerData*> relayTexts(const std::vector<std::shared_ptr<LayerData>>& layers, bool undoing) const;
-    // The ids' layers in order; empty (with the log line) when any id names none.
+    // The ids' layers in order; empty (with the log line) when any id names none but a container
+    // whose members the record holds (null in its place: a panel move emptied it away).
     std::vector<std::shared_ptr<LayerData>> resolve(const LayerProvider& provider, const BoundsMap& ids,
                                                     const char* failure) const;
 };

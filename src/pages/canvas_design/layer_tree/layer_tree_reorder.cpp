@@ -118,7 +118,10 @@ void LayerTreeController::layerOnReorder(int oldIndex, int newIndex) {
         Log::e(this, QStringLiteral(" ") + QString::fromStdString(e.what()));
         return;
     }
-    if (done) refreshLayerTreeData();
+    if (done) {
+        p->followTreeEdit();
+        refreshLayerTreeData();
+    }
     // The dispatcher has no row for notifications: the canvas hears of the move on the bus.
     fireCanvasDirty();
 }
