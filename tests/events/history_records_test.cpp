@@ -625,6 +625,25 @@ TEST(TransformHistory, AMissingIdChangesNothingAndTheRecordLeavesBothStacks) {
     EXPECT_EQ(snapshot(b.provider), now);
 }
 
+TEST(TransformHistory, AContainerEmptiedAwayStillGivesItsMembersBackTheirPlace) {
+    Board b;
+    const QRectF t1Was = *b.t1->boundingBox(), t2Was = *b.t2->boundingBox();
+    b.transformSelection({b.g}, [](LayerData& l) { l.transform(Matrix4::translation(40, 20)); });
+    // As a panel drag leaves it: both rows dragged out to the top, the empty group gone with them.
+    b.g->children.clear();
+    b.provider.removeLayerById(b.g->id);
+    b.provider.addLayer(b.t1, false);
+    b.provider.addLayer(b.t2, false);
+
+    b.provider.undo();
+    EXPECT_EQ(rect(b.t1->boundingBox()), rect(t1Was));
+    EXPECT_EQ(rect(b.t2->boundingBox()), rect(t2Was));
+    EXPECT_EQ(b.provider.redoStack.size(), 1u);
+    b.provider.redo();
+    EXPECT_EQ(rect(b.t1->boundingBox()), rect(t1Was.translated(40, 20)));
+    EXPECT_EQ(rect(b.t2->boundingBox()), rect(t2Was.translated(40, 20)));
+}
+
 TEST(TransformHistory, NoRecordWithoutSelectionBoundsOrSize) {
     Board b;
     const IdValueMap<QRectF> origin{{b.s1->id, QRectF(10, 10, 40, 30)}};

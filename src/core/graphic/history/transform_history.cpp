@@ -35,10 +35,17 @@ bool isTextKind(const LayerData& l) {
 // matrix with such an entry would be refused by the layer, losing the other axis too).
 double finiteRatio(double v) { return std::isfinite(v) ? v : 1.0; }
 
+// Whether the id's change can be made: its layer stands, or it was a container whose members all
+// stand (a panel move emptied it away). A container gone with its members is gone.
+bool stands(const TransformHistory& record, const LayerLookup& find, const QString& id) {
+    if (find(id)) return true;
+    const QSet<QString>* held = record.members(id);
+    return held && !held->isEmpty() && std::all_of(held->begin(), held->end(), [&](const QString& m) { return find(m) != nullptr; });
+}
+
 bool allPresent(const TransformHistory& record, const LayerProvider& provider, const TransformHistory::BoundsMap& ids) {
     const LayerLookup find(provider);
-    return std::all_of(ids.begin(), ids.end(),
-                       [&](const auto& entry) { return record.members(entry.first) || find(entry.first) != nullptr; });
+    return std::all_of(ids.begin(), ids.end(), [&](const auto& entry) { return stands(record, find, entry.first); });
 }
 
 }  // namespace
@@ -101,7 +108,7 @@ LayerList TransformHistory::resolve(const LayerProvider& provider, const BoundsM
     found.reserve(ids.size());
     for (const auto& entry : ids) {
         LayerPtr layer = find(entry.first);
-        if (!layer && !members(entry.first)) {
+        if (!layer && !stands(*this, find, entry.first)) {
             Log::d(kTransformHistoryTag, QString::fromLatin1(failure));
             return {};
         }
