@@ -1,6 +1,7 @@
 // The FLIP, ALIGN, ARRANGE and COMBINE menus of the top bar: which rows each selection enables,
 // the popover's width, and a chosen row acting once through the real dispatcher.
 #include <QAbstractButton>
+#include <QPointer>
 
 #include "core/graphic/layer/nv_text_layer.h"
 #include "core/provider/font_provider.h"
@@ -214,6 +215,38 @@ TEST_F(ToolMenusTest, ADisabledRowIgnoresPressesAndADisabledButtonOpensNothing) 
     QTest::mouseClick(combine->popoverButton(), Qt::LeftButton);
     testutil::drainEvents();
     EXPECT_TRUE(ModalRoute::openRoutes().isEmpty());
+}
+
+TEST_F(ToolMenusTest, AButtonDisabledWhileItHandlesItsOwnPressStaysAndFollowsItsFlag) {
+    auto a = shape("a", 0, 0), b = shape("b", 30, 30);
+    put({a, b});
+    pick({a, b});
+    ToolMenuButton* combine = bar->menuButton(LayerToolBarAction::bool_);
+    ASSERT_TRUE(combine->isMenuEnabled());
+    QPointer<QWidget> pressed = combine->popoverButton();
+    // As when the press itself changes what is picked.
+    QObject::connect(combine->popoverButton(), &TapArea::tapped, combine,
+                     [this] { pick({}); });
+    QTest::mouseClick(pressed, Qt::LeftButton);
+    clock.ticker->advance(400);
+    testutil::drainEvents();
+    ASSERT_TRUE(pressed);
+    EXPECT_FALSE(combine->isMenuEnabled());
+    for (ModalRoute* r : ModalRoute::openRoutes()) r->pop();
+    clock.ticker->advance(400);
+    testutil::drainEvents();
+
+    ASSERT_TRUE(ModalRoute::openRoutes().isEmpty());
+    QTest::mouseClick(combine->popoverButton(), Qt::LeftButton);
+    testutil::drainEvents();
+    EXPECT_TRUE(ModalRoute::openRoutes().isEmpty()) << "disabled, it opens nothing";
+    pick({a, b});
+    testutil::drainEvents();
+    ASSERT_TRUE(combine->isMenuEnabled());
+    QTest::mouseClick(combine->popoverButton(), Qt::LeftButton);
+    clock.ticker->advance(400);
+    testutil::drainEvents();
+    EXPECT_FALSE(ModalRoute::openRoutes().isEmpty()) << "enabled again, it opens";
 }
 
 }  // namespace

@@ -98,6 +98,10 @@ public:
     static QColor openColor() { return QColor(0xFFF4F4F4); }
 
     bool isOpen() const { return _open; }
+    void setTappable(bool enabled) {
+        _enabled = enabled;
+        update();
+    }
     const PopoverHandle& lastPopover() const { return _last; }
     void open();
     // Limits of the next opening (an entry builder may set them while it runs).

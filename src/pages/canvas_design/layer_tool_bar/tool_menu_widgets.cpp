@@ -159,13 +159,8 @@ ToolMenuButton::ToolMenuButton(Spec spec, bool enabled, QWidget* parent)
 void ToolMenuButton::setMenuEnabled(bool enabled) {
     if (enabled == _enabled) return;
     _enabled = enabled;
-    // The popover button fixes its enabled flag when built: make a fresh one around the same face.
-    auto* old = _button.data();
-    QWidget* face = _glyph;
-    face->setParent(nullptr);
-    _button = new PopoverSelectedEffectButton([this] { return _getPopupMenuList(); }, face, std::nullopt, enabled, this);
-    layout()->replaceWidget(old, _button);
-    delete old;
+    // The same button: the change may come while it handles its own press.
+    _button->setTappable(enabled);
     relook();
 }
 
