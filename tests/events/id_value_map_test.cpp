@@ -23,8 +23,7 @@ std::vector<QString> idsInOrder(const IdValueMap<int>& m) {
 }  // namespace
 
 // Many ids, one given again: each keeps its first place, the repeated one its last value, and
-// every id is found (also with its index left to the next look-up, grown, after a copy, and anew
-// after clearing).
+// every id is found (also grown, after a copy, and anew after clearing).
 TEST(IdValueMap, KeepsTheFirstPlaceAndLastValueOfEachIdAndFindsEveryOne) {
     constexpr int kIds = 3000;
     IdValueMap<int> m;
@@ -44,14 +43,9 @@ TEST(IdValueMap, KeepsTheFirstPlaceAndLastValueOfEachIdAndFindsEveryOne) {
     EXPECT_FALSE(m.contains(QString()));
     EXPECT_THROW((void)m.at(QStringLiteral("absent")), std::out_of_range);
 
-    // Its index left to the next look-up, then grown past its table: every id is found still.
-    m.dropIndex();
-    for (int i = 0; i < kIds; ++i) ASSERT_EQ(m.find(idOf(i)) ? *m.find(idOf(i)) : -1, i == 7 ? -7 : i) << i;
-    m.dropIndex();
-    for (int i = kIds; i < 3 * kIds; ++i) m.insert(idOf(i), i);
-    m.dropIndex();
-    m.insert(idOf(3 * kIds), 0);
-    for (int i = 8; i <= 3 * kIds; ++i) ASSERT_NE(m.find(idOf(i)), nullptr) << i;
+    // Grown past its index's table: every id is found still.
+    for (int i = kIds; i <= 3 * kIds; ++i) m.insert(idOf(i), i);
+    for (int i = 0; i <= 3 * kIds; ++i) ASSERT_EQ(m.find(idOf(i)) ? *m.find(idOf(i)) : -1, i == 7 ? -7 : i) << i;
     for (int i = kIds; i <= 3 * kIds; ++i) order.push_back(idOf(i));
     EXPECT_EQ(idsInOrder(m), order);
 

@@ -1,9 +1,9 @@
 #pragma once
 // Values per layer id in insertion order: the records apply their entries in the order the
-// creating operation put them in. A map of a few entries is searched in order; a larger one gets an
-// index at its first look-up (a record never applied never looks up), which finds an id in constant
-// time for the selections of tens of thousands of layers a record may hold. The index is a table
-// of entry numbers, a few bytes an entry beside the entries themselves.
+// creating operation put them in. A map of a few entries is searched in order; a larger one keeps an
+// index, which finds an id in constant time for the selections of tens of thousands of layers a
+// record may hold. The index is a table of entry numbers, a few bytes an entry beside the entries
+// themselves: the history keeps every record.
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -35,10 +35,9 @@ public:
             return;
         }
         _entries.emplace_back(id, std::move(value));
-        if (!_slots.empty()) {
-            if (2 * _entries.size() > _slots.size()) buildIndex();
-            else place(_entries.size() - 1);
-        }
+        if (_entries.size() <= kSearched) return;
+        if (2 * _entries.size() > _slots.size()) buildIndex();
+        else place(_entries.size() - 1);
     }
     const V* find(const QString& id) const {
         if (_entries.size() <= kSearched) {
@@ -47,9 +46,8 @@ public:
             }
             return nullptr;
         }
-        if (_slots.empty()) buildIndex();
         const std::size_t mask = _slots.size() - 1;
-        for (std::size_t s = qHash(id) & mask;; s = (s + 1) & mask) {
+        for (std::size_t s = hashOf(id) & mask;; s = (s + 1) & mask) {
             const std::uint32_t at = _slots[s];
             if (at == 0) return nullptr;
             if (_entries[at - 1].first == id) return &_entries[at - 1].second;
@@ -82,9 +80,6 @@ public:
         }
     }
     bool contains(const QString& id) const { return find(id) != nullptr; }
-    // Leaves the index to the next look-up: a map kept on the chance of one (a record's) holds
-    // only its entries meanwhile.
-    void dropIndex() { std::vector<std::uint32_t>().swap(_slots); }
     void clear() {
         _entries.clear();
         _slots.clear();
@@ -99,21 +94,23 @@ private:
     // Up to this many entries, a look-up goes through them in order.
     static constexpr std::size_t kSearched = 8;
 
+    // With QHash's own seed: unseeded, Qt hashes a string by a function several times slower.
+    static std::size_t hashOf(const QString& id) { return qHash(id, QHashSeed::globalSeed()); }
     // Open addressing over a power-of-two table at most half full: each slot holds an entry's
     // number plus one, 0 when empty.
-    void buildIndex() const {
+    void buildIndex() {
         std::size_t n = 16;
         while (n < 2 * _entries.size()) n *= 2;
         _slots.assign(n, 0);
         for (std::size_t i = 0; i < _entries.size(); ++i) place(i);
     }
-    void place(std::size_t i) const {
+    void place(std::size_t i) {
         const std::size_t mask = _slots.size() - 1;
-        std::size_t s = qHash(_entries[i].first) & mask;
+        std::size_t s = hashOf(_entries[i].first) & mask;
         while (_slots[s] != 0) s = (s + 1) & mask;
         _slots[s] = std::uint32_t(i + 1);
     }
 
     std::vector<Entry> _entries;
-    mutable std::vector<std::uint32_t> _slots;
+    std::vector<std::uint32_t> _slots;
 };

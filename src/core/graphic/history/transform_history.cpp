@@ -66,9 +66,6 @@ TransformHistory::TransformHistory(Fields f)
       holdsContainers(f.holdsContainers),
       heldMembers(std::move(f.members)) {
     for (const auto& entry : originBounds) pivots.insert(entry.first, f.rotateBounds.center());
-    // Most records are never applied: their maps take an index when first looked up.
-    for (IdValueMap<QRectF>* m : {&originBounds, &newBounds}) m->dropIndex();
-    pivots.dropIndex();
 }
 
 void TransformHistory::mapHeld(const ViewChange& change, Only only, const LayerProvider&) {
