@@ -1,14 +1,19 @@
 // Undo records on a large design: a nudge of all the selected shapes with no history, and with a
 // long history of moves behind it; nudges of different selections behind that history, and the undo
 // of the moves after them; the undo of a delete of 1,000 shapes after a zoom; the longest of 130
-// nudges of single shapes behind 200 records against their median; and the roads of a big
-// selection (the select tool's band, a drag of it, its undo and redo; a nudge, delete, group, align
-// and colour with their undos) for 2,000, 8,000 and 32,000 shapes side by side, in ms per step. Run
-// build/tests/bench/bench_history by hand.
+// nudges of single shapes behind 200 records against their median; the roads of a big selection
+// (the select tool's band, a drag of it, its undo and redo; a nudge, delete, group, align and colour
+// with their undos) for 2,000, 8,000 and 32,000 shapes side by side, in ms per step; 100 move
+// records of a folder of 32,000 shapes then 200 nudges alternating the folder and single shapes in
+// it, beside the same with records of single shapes (memory and time); and the memory of one move
+// record of 32,000 shapes beside one of a single shape. Run build/tests/bench/bench_history by hand.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
 #include <vector>
 
 #include "app_board_scene.h"
@@ -18,6 +23,7 @@
 #include "core/event/layer_tool_event.h"
 #include "core/graphic/common/nv_shape.h"
 #include "core/graphic/history/path_style_history.h"
+#include "core/graphic/layer/folder_layer.h"
 #include "core/graphic/layer/shape_layer.h"
 #include "core/graphic/operation/layer_style_operation.h"
 #include "core/graphic/operation/layer_transform_operation.h"
@@ -129,6 +135,52 @@ struct Steps {
 Scene& scene() {
     static Scene s;
     return s;
+}
+
+// The process's resident memory in MB, with the freed memory given back first.
+double residentMb() {
+    malloc_trim(0);
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024 * 1024) : 0;
+}
+
+// A fresh board of one folder of `n` small squares in rows of 200.
+std::shared_ptr<FolderLayer> fillFolder(Scene& s, int n) {
+    LayerProvider& provider = *s.board->layerProvider;
+    provider.clearAllLayersAndHistory();
+    provider.clearOverLayer();
+    s.shapes.clear();
+    auto folder = std::make_shared<FolderLayer>();
+    folder->ancestorId = folder->id;
+    for (int i = 0; i < n; ++i) {
+        Path p;
+        p.addRect(QRectF(100 + (i % 200) * 4, 100 + (i / 200) * 4, 3, 3));
+        auto shape = std::make_shared<ShapeLayer>(p, PathStyle{FillStyle::fromColor(Qt::red), std::nullopt});
+        folder->addChild(shape);
+        s.shapes.push_back(shape);
+    }
+    provider.addLayer(folder, false);
+    s.paint();
+    return folder;
+}
+
+void selectOnly(Scene& s, const LayerPtr& layer) {
+    s.board->selectProvider->mode = SelectorMode::single;
+    s.board->selectProvider->replaceAllLayers({layer});
+    s.board->redrawOverLayer(s.board->selectProvider->selected);
+}
+
+// A record of a move of the selected layers by one unit, their bounds taken as they stand.
+void recordMove(Scene& s) {
+    IdValueMap<QRectF> from, to;
+    for (const LayerPtr& l : s.board->selectProvider->selected) {
+        const QRectF b = *l->boundingBox();
+        from.insert(l->id, b);
+        to.insert(l->id, b.translated(1, 0));
+    }
+    s.board->layerProvider->addLayerTransformToHistory(from, to);
 }
 
 // A nudge of the 1,000 selected shapes with 0, 50 or 200 records of them behind it.
@@ -303,8 +355,60 @@ void BM_BigSelectionEdits(benchmark::State& state) {
     }
 }
 
+// 100 move records of a folder of 32,000 shapes (0), or of single shapes in it (1), then 200 nudges
+// alternating the folder and single shapes in it, then the undo of the last record, which catches up
+// with them: the memory the records and nudges took, the nudges' time, the longest and the undo.
+void BM_FolderRecordsThenAlternatingNudges(benchmark::State& state) {
+    Scene& s = scene();
+    const bool ofFolder = state.range(0) == 0;
+    const TranslateLayerEvent nudge(Matrix4::translation(1, 0));
+    for (auto _ : state) {
+        const std::shared_ptr<FolderLayer> folder = fillFolder(s, 32000);
+        const double before = residentMb();
+        for (int i = 0; i < 100; ++i) {
+            selectOnly(s, ofFolder ? LayerPtr(folder) : s.shapes[std::size_t(i * 7919 % 32000)]);
+            recordMove(s);
+        }
+        double nudges = 0, longest = 0;
+        for (int i = 0; i < 200; ++i) {
+            selectOnly(s, i % 2 ? s.shapes[std::size_t(i * 104729 % 32000)] : LayerPtr(folder));
+            const double ms = Scene::ms([&] { EventDispatcher::dispatch(nudge); });
+            nudges += ms;
+            longest = std::max(longest, ms);
+        }
+        const double grown = residentMb() - before;
+        const double undo = Scene::ms([&] { s.board->layerProvider->undo(); });
+        state.SetIterationTime((nudges + undo) / 1e3);
+        Steps::average(state, "MB", grown);
+        Steps::average(state, "nudges ms", nudges);
+        Steps::average(state, "longest nudge ms", longest);
+        Steps::average(state, "undo ms", undo);
+    }
+}
+
+// The memory of one move record of all of 32,000 top-level shapes (0) or of a single shape (1), as
+// made and after its undo and redo; ten of them measured together.
+void BM_MoveRecordSize(benchmark::State& state) {
+    Scene& s = scene();
+    for (auto _ : state) {
+        s.fillGrid(32000);
+        if (state.range(0) == 1) selectOnly(s, s.shapes.front());
+        const double before = residentMb();
+        for (int i = 0; i < 10; ++i) recordMove(s);
+        const double made = residentMb() - before;
+        for (int i = 0; i < 10; ++i) s.board->layerProvider->undo();
+        for (int i = 0; i < 10; ++i) s.board->layerProvider->redo();
+        const double applied = residentMb() - before;
+        state.SetIterationTime(1e-3);
+        Steps::average(state, "MB a record", made / 10);
+        Steps::average(state, "MB a record undone and redone", applied / 10);
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_FolderRecordsThenAlternatingNudges)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+BENCHMARK(BM_MoveRecordSize)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(BM_NudgesOfSingleShapesBehindRecords)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_BigSelectionDrag)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_BigSelectionEdits)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

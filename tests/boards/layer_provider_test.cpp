@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
+
 #include "support/board_fixtures.h"
 #include "core/graphic/history/create_history.h"
 #include "core/graphic/history/delete_history.h"
+#include "core/graphic/history/transform_history.h"
 #include "core/graphic/layer/feature/nv_cut_pad_layer.h"
 #include "core/provider/layer_provider.h"
 #include "core/provider/select_provider.h"
@@ -282,6 +286,94 @@ TEST_F(LayerProviderTest, ALookupFindsEachIdAsGetLayerDataByIdDoes) {
     }
 }
 
+// One tree for the lookup rows: where each kind of layer stands, and nine other layers to ask first.
+struct LookupTree {
+    LayerList layers;
+    // The id asked and the layer it names.
+    QString id;
+    LayerPtr target;
+    LayerList others;
+};
+
+struct LookupRow {
+    const char* name;
+    std::function<LookupTree()> tree;
+};
+
+void PrintTo(const LookupRow& row, std::ostream* os) { *os << row.name; }
+
+class LayerLookupRule : public LayerProviderTest, public ::testing::WithParamInterface<LookupRow> {};
+
+// A lookup answers as getLayerDataById, the provider's own lookup, whether the id is the first it is
+// asked or the tenth (after the walks, from its index).
+TEST_P(LayerLookupRule, AnswersAsTheProviderForTheFirstAndTheTenthId) {
+    const LookupTree tree = GetParam().tree();
+    for (const LayerPtr& l : tree.layers) provider.layers.push_back(l);
+    ASSERT_EQ(tree.others.size(), 9u);
+    const QString& id = tree.id;
+    const LayerPtr truth = provider.getLayerDataById(id);
+    EXPECT_EQ(truth, tree.target);
+    for (const std::size_t turn : {std::size_t(1), std::size_t(10)}) {
+        const LayerLookup find(provider);
+        for (std::size_t i = 0; i + 1 < turn; ++i) ASSERT_EQ(find(tree.others[i]->id), tree.others[i]);
+        EXPECT_EQ(find(id), truth) << "asked as id " << turn;
+    }
+}
+
+// The tree of `layers` over a folder of nine others; `id` asked, `target` the layer it names.
+LookupTree withOthers(LayerList layers, const QString& id, LayerPtr target) {
+    LookupTree t{std::move(layers), id, std::move(target), {}};
+    auto folder = fx::container({});
+    for (int i = 0; i < 9; ++i) {
+        t.others.push_back(square(i, i));
+        folder->addChild(t.others.back());
+    }
+    t.layers.insert(t.layers.begin(), folder);
+    return t;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LayerLookupRule,
+    ::testing::Values(
+        LookupRow{"TopLevel", [] { auto s = square(0, 0); return withOthers({s}, s->id, s); }},
+        LookupRow{"InAGroupInAGroupInAFolder",
+                  [] {
+                      auto s = square(0, 0);
+                      return withOthers({fx::container({fx::container<GroupLayer>({fx::container<GroupLayer>({s})})})}, s->id, s);
+                  }},
+        LookupRow{"InAFolderInAFolderIsNone",
+                  [] {
+                      auto s = square(0, 0);
+                      return withOthers({fx::container({fx::container({s})})}, s->id, nullptr);
+                  }},
+        LookupRow{"Deleted",
+                  [] {
+                      auto s = square(0, 0);
+                      s->layerHelper.deleted = true;
+                      return withOthers({s}, s->id, s);
+                  }},
+        LookupRow{"InADeletedGroup",
+                  [] {
+                      auto s = square(0, 0);
+                      auto g = fx::container<GroupLayer>({s, square(5, 5)});
+                      g->layerHelper.deleted = true;
+                      return withOthers({g}, s->id, s);
+                  }},
+        LookupRow{"AnOverlayOnTop",
+                  [] {
+                      auto mat = std::make_shared<NVCutPadLayer>();
+                      return withOthers({square(0, 0), mat}, mat->id, mat);
+                  }},
+        LookupRow{"TheFirstOfARepeatedId",
+                  [] {
+                      auto first = square(0, 0), again = square(5, 5);
+                      again->id = first->id;
+                      return withOthers({fx::container<GroupLayer>({first}), again}, first->id, first);
+                  }},
+        LookupRow{"Absent", [] { return withOthers({square(0, 0)}, QStringLiteral("absent"), nullptr); }},
+        LookupRow{"EmptyId", [] { return withOthers({square(0, 0)}, QString(), nullptr); }}),
+    [](const ::testing::TestParamInfo<LookupRow>& info) { return std::string(info.param.name); });
+
 // Many records behind nudges of changing selections: no nudge makes them all catch up at once, the
 // log stays bounded, and each record takes every nudge once, in order.
 TEST_F(LayerProviderTest, ManyRecordsCatchUpAShareAtATimeAndEachTakesEveryNudgeOnce) {
@@ -368,6 +460,69 @@ TEST_F(LayerProviderTest, RecordsCatchUpWithEveryNudgeOnceAndTheLogStaysBounded)
     EXPECT_EQ(undone->place, total);
     EXPECT_EQ(kept->place, total);
 }
+
+// The nudges a record of a folder keeps after 40 nudges: one entry per nudged selection that moved
+// the folder or what stood in it, whatever the number of layers each moved, and nothing of the
+// nudges of other layers.
+struct KeptNudgesRow {
+    const char* name;
+    // The layers of the i-th nudge, of `held` (the recorded folder of 30 shapes, in `outer`), `beside`
+    // (another folder of 30 shapes) and `loose` (30 shapes apart).
+    std::function<LayerList(const LayerPtr& held, const LayerPtr& outer, const LayerPtr& beside,
+                            const LayerList& loose, int i)>
+        nudged;
+    std::size_t kept;
+};
+
+void PrintTo(const KeptNudgesRow& row, std::ostream* os) { *os << row.name; }
+
+class KeptNudges : public LayerProviderTest, public ::testing::WithParamInterface<KeptNudgesRow> {};
+
+TEST_P(KeptNudges, AFolderRecordKeepsOneEntryPerSelectionThatMovedWhatItHolds) {
+    const auto shapes = [](double y) {
+        LayerList out;
+        for (int i = 0; i < 30; ++i) out.push_back(square(i * 20, y));
+        return out;
+    };
+    auto held = fx::container({}), beside = fx::container({});
+    for (const LayerPtr& s : shapes(0)) held->addChild(s);
+    for (const LayerPtr& s : shapes(100)) beside->addChild(s);
+    auto outer = fx::container({held});
+    const LayerList loose = shapes(200);
+    for (const LayerPtr& l : LayerList{outer, beside}) provider.addLayer(l, false);
+    for (const LayerPtr& l : loose) provider.addLayer(l, false);
+    selection.addLayer(held);
+    const QRectF was = *held->boundingBox();
+    held->transform(Matrix4::translation(5, 0));
+    provider.addLayerTransformToHistory({{held->id, was}}, {{held->id, *held->boundingBox()}});
+    auto record = std::dynamic_pointer_cast<TransformHistory>(provider.undoStack.back());
+    ASSERT_TRUE(record);
+
+    for (int i = 0; i < 40; ++i) provider.followMove(GetParam().nudged(held, outer, beside, loose, i), QPointF(1, i % 3));
+    record->catchUp(provider);
+    EXPECT_EQ(record->innerNudges.size(), GetParam().kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, KeptNudges,
+    ::testing::Values(
+        KeptNudgesRow{"TheFolderAgainAndAgain", [](auto& held, auto&, auto&, auto&, int) { return LayerList{held}; }, 1},
+        KeptNudgesRow{"TheFolderAndOneOfItsShapesInTurn",
+                      [](auto& held, auto&, auto&, auto&, int i) { return i % 2 ? LayerList{held} : LayerList{held->children[0]}; },
+                      2},
+        KeptNudgesRow{"EachTimeAnotherOfItsShapes",
+                      [](auto& held, auto&, auto&, auto&, int i) { return LayerList{held->children[std::size_t(i % 30)]}; },
+                      30},
+        KeptNudgesRow{"TheFolderHoldingIt", [](auto&, auto& outer, auto&, auto&, int) { return LayerList{outer}; }, 1},
+        KeptNudgesRow{"EachTimeAnotherShapeApart",
+                      [](auto&, auto&, auto&, auto& loose, int i) { return LayerList{loose[std::size_t(i % 30)]}; },
+                      0},
+        KeptNudgesRow{"AnotherFolderAndItsShapesInTurn",
+                      [](auto&, auto&, auto& beside, auto&, int i) {
+                          return i % 2 ? LayerList{beside} : LayerList{beside->children[std::size_t(i % 30)]};
+                      },
+                      0}),
+    [](const ::testing::TestParamInfo<KeptNudgesRow>& info) { return std::string(info.param.name); });
 
 // Clearing the design lets go of what its nudges logged: the layers of the last nudge, and the ids
 // of every layer nudged.

@@ -23,7 +23,7 @@ std::vector<QString> idsInOrder(const IdValueMap<int>& m) {
 }  // namespace
 
 // Many ids, one given again: each keeps its first place, the repeated one its last value, and
-// every id is found (also after a copy, and anew after clearing).
+// every id is found (also grown, after a copy, and anew after clearing).
 TEST(IdValueMap, KeepsTheFirstPlaceAndLastValueOfEachIdAndFindsEveryOne) {
     constexpr int kIds = 3000;
     IdValueMap<int> m;
@@ -43,12 +43,19 @@ TEST(IdValueMap, KeepsTheFirstPlaceAndLastValueOfEachIdAndFindsEveryOne) {
     EXPECT_FALSE(m.contains(QString()));
     EXPECT_THROW((void)m.at(QStringLiteral("absent")), std::out_of_range);
 
+    // Grown past its index's table: every id is found still.
+    for (int i = kIds; i <= 3 * kIds; ++i) m.insert(idOf(i), i);
+    for (int i = 0; i <= 3 * kIds; ++i) ASSERT_EQ(m.find(idOf(i)) ? *m.find(idOf(i)) : -1, i == 7 ? -7 : i) << i;
+    for (int i = kIds; i <= 3 * kIds; ++i) order.push_back(idOf(i));
+    EXPECT_EQ(idsInOrder(m), order);
+
     IdValueMap<int> copy = m;
     EXPECT_EQ(copy, m);
     copy.insert(idOf(kIds - 1), 0);
     EXPECT_NE(copy, m);
     EXPECT_EQ(*copy.find(idOf(kIds - 1)), 0);
     EXPECT_EQ(*m.find(idOf(kIds - 1)), kIds - 1);
+    EXPECT_EQ(copy.size(), 3 * std::size_t(kIds) + 1);
 
     const IdValueMap<int> pairs(std::vector<IdValueMap<int>::Entry>{{"b", 1}, {"a", 2}, {"b", 3}});
     EXPECT_EQ(idsInOrder(pairs), (std::vector<QString>{"b", "a"}));

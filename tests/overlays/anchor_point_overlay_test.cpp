@@ -224,25 +224,13 @@ TEST(AnchorPointOverlayPixels, AnchorsAreHollowRingsAndControlPointsSolidDots) {
     EXPECT_NE(img.pixel(60, 50), qRgb(255, 255, 255));
 }
 
-namespace {
-
-class OneLayerProvider : public LayerProvider {
-public:
-    LayerPtr layer;
-    std::shared_ptr<LayerData> getLayerDataById(const QString& id) const override {
-        return layer && layer->id == id ? layer : nullptr;
-    }
-};
-
-}  // namespace
-
 TEST(AnchorPointHistoryRecord, UndoAndRedoPutTheRecordedPathsBack) {
     Path before, after;
     before.addRect(QRectF(0, 0, 10, 10));
     after.addRect(QRectF(0, 0, 20, 10));
     auto shape = shapeOf(after);
-    OneLayerProvider provider;
-    provider.layer = shape;
+    LayerProvider provider;
+    provider.layers.push_back(shape);
     AnchorPointHistory record({{shape->id, before}, {QStringLiteral("gone"), before}},
                               {{shape->id, after}, {QStringLiteral("absent"), std::nullopt}});
     std::vector<std::shared_ptr<const LayerTreeDirtyEvent>> heard;
@@ -266,8 +254,8 @@ TEST(AnchorPointHistoryRecord, UndoWhileNodeEditingReturnsToTheSelectTool) {
     Application& app = *Application::instance();
     app.setSessionCategory(std::make_shared<LayerAnchorPointSession>());
     auto shape = shapeOf(Path().addRect(QRectF(0, 0, 5, 5)));
-    OneLayerProvider provider;
-    provider.layer = shape;
+    LayerProvider provider;
+    provider.layers.push_back(shape);
     AnchorPointHistory record({{shape->id, Path().addRect(QRectF(0, 0, 1, 1))}}, {});
     record.undo(provider);
     EXPECT_TRUE(app.isSelectSession());

@@ -98,8 +98,9 @@ public:
     // ---- reading ----
     // The design layers top first, without feature layers; a new list.
     LayerList getLayers() const;
-    // LayerLookup finds the same for many ids at once.
-    virtual LayerPtr getLayerDataById(const QString& id) const;
+    // The first hit among the top-level layers in paint order, each searched down its groups; the
+    // one rule by which records find layers. LayerLookup finds the same for many ids at once.
+    LayerPtr getLayerDataById(const QString& id) const;
     // A lazy view of the live list.
     template <class F>
     auto where(F test) const {
@@ -215,8 +216,9 @@ private:
     LayerList _lastNudged;
 };
 
-// Finds layers by id as the provider's getLayerDataById does, for the many ids of one step while the
-// tree keeps its shape: past a few lookups the tree is walked once into an index, not once per id.
+// Finds layers by id as the provider's getLayerDataById does (the same walk of its tree), for the
+// many ids of one step while the tree keeps its shape: past a few lookups the tree is walked once
+// into an index, not once per id.
 class LayerLookup {
 public:
     explicit LayerLookup(const LayerProvider& provider) : _provider(provider) {}

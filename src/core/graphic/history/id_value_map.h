@@ -1,10 +1,13 @@
 #pragma once
 // Values per layer id in insertion order: the records apply their entries in the order the
-// creating operation put them in. An index beside the entries finds an id in constant time, for
-// the selections of tens of thousands of layers a record may hold.
+// creating operation put them in. A map of a few entries is searched in order; a larger one keeps an
+// index, which finds an id in constant time for the selections of tens of thousands of layers a
+// record may hold. The index is a table of entry numbers, a few bytes an entry beside the entries
+// themselves: the history keeps every record.
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <cstdint>
 #include <initializer_list>
 #include <stdexcept>
 #include <utility>
@@ -31,12 +34,24 @@ public:
             *held = std::move(value);
             return;
         }
-        _index.insert(id, _entries.size());
         _entries.emplace_back(id, std::move(value));
+        if (_entries.size() <= kSearched) return;
+        if (2 * _entries.size() > _slots.size()) buildIndex();
+        else place(_entries.size() - 1);
     }
     const V* find(const QString& id) const {
-        const auto it = _index.constFind(id);
-        return it == _index.constEnd() ? nullptr : &_entries[*it].second;
+        if (_entries.size() <= kSearched) {
+            for (const Entry& e : _entries) {
+                if (e.first == id) return &e.second;
+            }
+            return nullptr;
+        }
+        const std::size_t mask = _slots.size() - 1;
+        for (std::size_t s = hashOf(id) & mask;; s = (s + 1) & mask) {
+            const std::uint32_t at = _slots[s];
+            if (at == 0) return nullptr;
+            if (_entries[at - 1].first == id) return &_entries[at - 1].second;
+        }
     }
     V* find(const QString& id) { return const_cast<V*>(std::as_const(*this).find(id)); }
     // Throws std::out_of_range when the id is not held.
@@ -56,10 +71,7 @@ public:
         if (!ids) return forEach(f);
         if (std::size_t(ids->size()) < _entries.size()) {
             for (const QString& id : *ids) {
-                if (const auto at = _index.constFind(id); at != _index.constEnd()) {
-                    Entry& e = _entries[*at];
-                    f(std::as_const(e.first), e.second);
-                }
+                if (V* v = find(id)) f(id, *v);
             }
             return;
         }
@@ -70,7 +82,7 @@ public:
     bool contains(const QString& id) const { return find(id) != nullptr; }
     void clear() {
         _entries.clear();
-        _index.clear();
+        _slots.clear();
     }
     bool empty() const { return _entries.empty(); }
     std::size_t size() const { return _entries.size(); }
@@ -79,7 +91,26 @@ public:
     bool operator==(const IdValueMap& other) const { return _entries == other._entries; }
 
 private:
+    // Up to this many entries, a look-up goes through them in order.
+    static constexpr std::size_t kSearched = 8;
+
+    // With QHash's own seed: unseeded, Qt hashes a string by a function several times slower.
+    static std::size_t hashOf(const QString& id) { return qHash(id, QHashSeed::globalSeed()); }
+    // Open addressing over a power-of-two table at most half full: each slot holds an entry's
+    // number plus one, 0 when empty.
+    void buildIndex() {
+        std::size_t n = 16;
+        while (n < 2 * _entries.size()) n *= 2;
+        _slots.assign(n, 0);
+        for (std::size_t i = 0; i < _entries.size(); ++i) place(i);
+    }
+    void place(std::size_t i) {
+        const std::size_t mask = _slots.size() - 1;
+        std::size_t s = hashOf(_entries[i].first) & mask;
+        while (_slots[s] != 0) s = (s + 1) & mask;
+        _slots[s] = std::uint32_t(i + 1);
+    }
+
     std::vector<Entry> _entries;
-    // Each id's place in the entries.
-    QHash<QString, std::size_t> _index;
+    std::vector<std::uint32_t> _slots;
 };

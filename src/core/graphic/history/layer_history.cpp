@@ -63,7 +63,14 @@ void LayerHistory::catchUp(const LayerProvider& provider) {
     }
 }
 
-void InnerNudges::add(const Nudge& nudge, const QPointF& by) {
+void InnerNudges::add(const Nudge& nudge, const QPointF& by, const QHash<QString, QSet<QString>>* members) {
+    if (members) {
+        // Moves::giveBack asks only for the containers and what stood below them.
+        bool concerns = false;
+        for (auto held = members->begin(); held != members->end() && !concerns; ++held)
+            concerns = nudge.ids.contains(held.key()) || held->intersects(nudge.ids);
+        if (!concerns) return;
+    }
     for (Entry& e : _entries) {
         if (e.selection == nudge.selection && e.ids == nudge.ids) {
             e.by += by;

@@ -53,7 +53,8 @@ struct Nudge {
 // What the nudges made since a record was last applied moved layers by, kept by a record that holds
 // containers: turning, scaling or mirroring a container would turn, scale or mirror the nudges made
 // inside it too, so each is given back as made. One entry per nudged selection (the nudge's shared
-// id set and its summed move), whatever the number of layers it moved.
+// id set and its summed move), whatever the number of layers it moved, and none for a nudge of
+// layers the record has nothing to do with.
 class InnerNudges {
     struct Entry {
         QSet<QString> ids;
@@ -62,10 +63,15 @@ class InnerNudges {
     };
 
 public:
-    void add(const Nudge& nudge, const QPointF& by);
+    // Keeps the nudge when it moved a container of `members` or a layer that stood below one: the
+    // record gives back nothing else. Without `members` (a record holding a container whose members
+    // it does not know), every nudge is kept.
+    void add(const Nudge& nudge, const QPointF& by, const QHash<QString, QSet<QString>>* members);
     // The view's zoom changed by `factor`.
     void scale(double factor);
     bool empty() const { return _entries.empty(); }
+    // How many nudged selections are kept.
+    std::size_t size() const { return _entries.size(); }
 
     // The moves by id for one application of the record.
     class Moves {

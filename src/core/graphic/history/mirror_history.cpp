@@ -10,7 +10,9 @@ MirrorHistory::MirrorHistory(std::vector<std::shared_ptr<LayerData>> layers, con
     for (const LayerPtr& layer : this->layers) {
         const std::optional<QRectF> bounds = layer ? layer->boundingBox() : std::nullopt;
         centres.push_back(bounds ? std::optional<QPointF>(bounds->center()) : std::nullopt);
-        if (dynamic_cast<const FolderLayer*>(layer.get())) _holdsContainers = true;
+        if (!dynamic_cast<const FolderLayer*>(layer.get())) continue;
+        _holdsContainers = true;
+        if (!_members.contains(layer->id)) _unlistedContainer = true;
     }
 }
 
@@ -26,7 +28,7 @@ void MirrorHistory::mapHeld(const ViewChange& change, Only only, const LayerProv
 }
 
 void MirrorHistory::nudged(const Nudge& nudge, const QPointF& by) {
-    if (_holdsContainers) _innerNudges.add(nudge, by);
+    if (_holdsContainers) _innerNudges.add(nudge, by, _unlistedContainer ? nullptr : &_members);
 }
 
 void MirrorHistory::mirror(LayerProvider& provider) const {

@@ -35,6 +35,8 @@ protected:
 private:
     void mirror(LayerProvider& provider) const;
     bool _holdsContainers = false;
+    // A container among the layers has no members listed: its nudges are all kept.
+    bool _unlistedContainer = false;
     InnerNudges _innerNudges;
     // What the mirror changed with each container: the ids of all below it.
     const QHash<QString, QSet<QString>> _members;

@@ -90,9 +90,8 @@ void TransformHistory::pushedBy(const QPointF& by) {
 }
 
 void TransformHistory::nudged(const Nudge& nudge, const QPointF& by) {
-    // Kept for every layer it moved, for whichever held container has it inside when the record
-    // applies: the tree may change shape before then.
-    if (holdsContainers) innerNudges.add(nudge, by);
+    // Each held container is changed with what stood below it then, wherever that stands.
+    if (holdsContainers) innerNudges.add(nudge, by, &heldMembers);
 }
 
 TransformHistory::Placement TransformHistory::placement(const QString& id, bool undoing) const {
