@@ -22,6 +22,8 @@ void CreateHistory::undo(LayerProvider& provider) {
 void CreateHistory::redo(LayerProvider& provider) {
     if (!isDesignKind(layer)) return;
     layer->setVisible(true);
+    // Back at the top level, as it was made, wherever a panel move had put it before the undo.
+    layer->updateLayerAncestorId(layer->id);
     provider.addLayer(layer, false);
     eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeOperation::refresh);
 }
