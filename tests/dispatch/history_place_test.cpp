@@ -34,9 +34,12 @@ namespace {
 // The last decimal the position and size fields show in millimetres, in board units at zoom 1.
 const double kFieldDecimal = 0.01 * EventUtils::kBoardSide / SizeUnitExt::value(SizeUnit::mm);
 
-void forEachShape(const LayerPtr& l, const std::function<void(const LayerPtr&)>& f) {
+// Calls f on every shape below `l` (itself included); `shown`: only those that show, where neither
+// the shape nor a container above it is deleted.
+void forEachShape(const LayerPtr& l, const std::function<void(const LayerPtr&)>& f, bool shown = false) {
+    if (shown && l->isDeleted()) return;
     if (!dynamic_cast<const FolderLayer*>(l.get())) f(l);
-    for (const LayerPtr& c : l->children) forEachShape(c, f);
+    for (const LayerPtr& c : l->children) forEachShape(c, f, shown);
 }
 
 // Where each layer stands in the tree: the top-level design layers top first, and each layer's
@@ -70,7 +73,7 @@ public:
         DispatchTest::TearDown();
     }
 
-    // The shapes standing in the design by id, in the design at zoom 1 from the board's corner,
+    // The shapes that show in the design by id, in the design at zoom 1 from the board's corner,
     // with the nudges made since their record taken out.
     std::map<QString, QRectF> bare() {
         const QPointF origin = board->boardLayerBounds()->topLeft();
@@ -78,11 +81,10 @@ public:
         std::map<QString, QRectF> out;
         for (const LayerPtr& top : provider().getLayers()) {
             forEachShape(top, [&](const LayerPtr& s) {
-                if (s->isDeleted()) return;
                 const std::optional<QRectF> b = s->boundingBox(false);
                 if (!b) return;
                 out[s->id] = QRectF((b->topLeft() - origin) / z, b->size() / z).translated(-nudged[s->id]);
-            });
+            }, true);
         }
         return out;
     }
@@ -247,8 +249,8 @@ public:
         panel->layerOnReorder(from, to);
         testutil::drainEvents();
         EXPECT_EQ(provider().undoStack.size() + provider().redoStack.size(), records) << "a panel move recorded";
-        expectEachIdOnce("a panel move");
-        expectRowsListTheTree("a panel move");
+        // It moves no shape, nor hides one.
+        expectBare(states[at].places, "a panel move");
         if (shape() == before) return;
         states[at].tree = shape();
         trustFrom = trustTo = at;
@@ -640,6 +642,28 @@ void duplicateDraggedIntoAFolderThenRedone(HistoryPlaces& t) {
     t.redo(3);
 }
 
+// A group deleted inside a folder, the folder ungrouped, then a shape of the open folder below
+// dragged in the Layers panel up onto that folder's row: the deleted group stays out of the
+// top-level list, so the shape goes where the rows show it, not into the deleted group.
+void deletedGroupFreedByAnUngroupThenRowDragged(HistoryPlaces& t) {
+    const LayerList e = t.lay(1);
+    t.start();
+    t.group({t.c, t.d});
+    const LayerPtr below = t.picked();
+    t.group({t.a, t.b});
+    const LayerPtr inner = t.picked();
+    t.group({t.live(inner), e.front()});
+    const LayerPtr folder = t.picked();
+    t.remove({t.live(inner)});
+    t.ungroup(folder);
+    t.open(below);
+    t.drag(t.rowOf(t.c), t.rowOf(below));
+    t.undo(2);
+    t.redo(2);
+    t.undo(int(t.at));
+    t.redo(int(t.made.size()));
+}
+
 const int kFarBack = int(LayerProvider::kNudgeLogBound) + 6;
 
 INSTANTIATE_TEST_SUITE_P(
@@ -665,7 +689,8 @@ INSTANTIATE_TEST_SUITE_P(
                  [](HistoryPlaces& t) { mirroredGroupThenInnerNudge(t, NVLayerMirror::horizontal, 67); }},
         Sequence{"MirroredGroupUngroupedThenMemberNudged", mirroredGroupUngroupedThenMemberNudged},
         Sequence{"FourDeepCopyDeletedInsideThenPasted", fourDeepCopyDeletedInsideThenPasted},
-        Sequence{"DuplicateDraggedIntoAFolderThenRedone", duplicateDraggedIntoAFolderThenRedone}),
+        Sequence{"DuplicateDraggedIntoAFolderThenRedone", duplicateDraggedIntoAFolderThenRedone},
+        Sequence{"DeletedGroupFreedByAnUngroupThenRowDragged", deletedGroupFreedByAnUngroupThenRowDragged}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- a turn by the rotation zone that its release pushes back inside the board ----
@@ -754,21 +779,21 @@ public:
         return out;
     }
     LayerPtr anyTop() { return any(tops()); }
-    // Every layer standing below a top-level one, at any depth.
-    LayerList nested() {
+    // Every layer that shows below a top-level one, at any depth; `containers`: only containers.
+    LayerList nested(bool containers = false) {
         LayerList out;
         const std::function<void(const LayerPtr&)> walk = [&](const LayerPtr& l) {
             for (const LayerPtr& ch : l->children) {
                 if (ch->isDeleted() || !ch->boundingBox()) continue;
-                out.push_back(ch);
+                if (!containers || dynamic_cast<const FolderLayer*>(ch.get())) out.push_back(ch);
                 walk(ch);
             }
         };
         for (const LayerPtr& top : tops()) walk(top);
         return out;
     }
-    LayerPtr anyChild() {
-        const LayerList l = nested();
+    LayerPtr anyChild(bool container = false) {
+        const LayerList l = nested(container);
         return l.empty() ? nullptr : any(l);
     }
     // `n` different top-level layers, or fewer when there are not so many.
@@ -836,26 +861,25 @@ public:
             break;
         }
         case 3: {
-            // One or several layers at once: top-level ones, or ones inside containers.
-            const int which = below(4);
+            // One layer, inside a container (often a container itself) or at the top level, or
+            // several of either at once, none holding another.
             LayerList gone;
-            if (which == 0) {
-                if (const LayerPtr child = anyChild()) gone = {child};
-            } else if (which == 1) {
-                LayerList children = nested();
-                std::shuffle(children.begin(), children.end(), rng);
-                // None inside another picked.
-                for (const LayerPtr& l : children) {
-                    const bool inPicked = std::any_of(gone.begin(), gone.end(), [&](const LayerPtr& g) {
-                        return g->findLayerById(l->id) || l->findLayerById(g->id);
-                    });
-                    if (!inPicked && gone.size() < 3) gone.push_back(l);
-                }
+            if (below(2)) {
+                const LayerPtr inner = below(2) ? anyChild(below(2)) : nullptr;
+                gone = {inner ? inner : anyTop()};
             } else {
-                gone = someTops(which == 2 ? 1 : 2 + below(2));
+                for (int k = 0, n = 2 + below(2); k < 8 && int(gone.size()) < n; ++k) {
+                    const LayerPtr l = below(2) ? anyTop() : anyChild();
+                    const bool related = !l || std::any_of(gone.begin(), gone.end(), [&](const LayerPtr& g) {
+                        return g == l || g->findLayerById(l->id) || l->findLayerById(g->id);
+                    });
+                    if (!related) gone.push_back(l);
+                }
             }
-            if (gone.empty() || (which >= 2 && tops().size() < gone.size() + 2)) return;
-            log += " delete" + std::string(which < 2 ? "-child" : "") + std::to_string(gone.size());
+            if (gone.empty() || tops().size() < 3) return;
+            int inner = 0;
+            for (const LayerPtr& l : gone) inner += isTopLevel(*l) ? 0 : 1;
+            log += " delete" + std::to_string(gone.size()) + (inner ? "-" + std::to_string(inner) + "inner" : "");
             remove(gone);
             break;
         }
@@ -864,7 +888,11 @@ public:
             duplicate(anyTop());
             break;
         case 5: {
-            const LayerPtr copied = anyLayer();
+            // Containers more often than not: pastes of nested groups.
+            LayerList containers = tops();
+            std::erase_if(containers, [](const LayerPtr& l) { return !dynamic_cast<const FolderLayer*>(l.get()); });
+            const LayerPtr inner = below(4) == 0 ? anyChild(below(2)) : nullptr;
+            const LayerPtr copied = inner ? inner : !containers.empty() && below(3) ? any(containers) : anyTop();
             log += isTopLevel(*copied) ? " paste" : " paste-child";
             copyPaste({copied});
             // The pasted copy, nested groups and all, deleted again.

@@ -29,8 +29,12 @@ bool isOverlay(const LayerData* l) {
 
 // The entry of one layer: a leaf as id -> id, a container as id -> its children; every nested
 // container is entered too, so that nothing inside an imported folder or a text container is lost.
-std::optional<LayerIdMap> entryOf(const LayerPtr& layer, Index& containers) {
+// The containers and the deleted leaves (or leaves in a deleted container) are kept as objects: an
+// ungrouping leaves a deleted child out of the tree.
+std::optional<LayerIdMap> entryOf(const LayerPtr& layer, Index& containers, Index& deleted, bool inDeleted = false) {
+    inDeleted = inDeleted || layer->isDeleted();
     if (isLeaf(layer.get())) {
+        if (inDeleted) deleted.insert(layer->id, layer);
         LayerIdMap leaf;
         leaf.key = layer->id;
         leaf.id = layer->id;
@@ -43,7 +47,8 @@ std::optional<LayerIdMap> entryOf(const LayerPtr& layer, Index& containers) {
     node.isMap = true;
     node.entries.reserve(layer->children.size());
     for (const LayerPtr& child : layer->children) {
-        if (std::optional<LayerIdMap> e = entryOf(child, containers)) node.entries.push_back(std::move(*e));
+        if (std::optional<LayerIdMap> e = entryOf(child, containers, deleted, inDeleted))
+            node.entries.push_back(std::move(*e));
     }
     return node;
 }
@@ -60,10 +65,13 @@ void indexTree(const LayerList& list, Index& index) {
 
 class Rebuild {
 public:
-    Rebuild(const Index& leaves, const Index& containers) : _leaves(leaves), _containers(containers) {}
+    Rebuild(const Index& leaves, const Index& containers, const Index& deleted)
+        : _leaves(leaves), _containers(containers), _deleted(deleted) {}
 
+    // As it stands in the tree, else a deleted one the record keeps.
     LayerPtr leaf(const QString& id) const {
         LayerPtr l = _leaves.value(id);
+        if (!l) l = _deleted.value(id);
         return isLeaf(l.get()) ? l : nullptr;
     }
 
@@ -86,6 +94,7 @@ public:
 private:
     const Index& _leaves;
     const Index& _containers;
+    const Index& _deleted;
 };
 
 }  // namespace
@@ -100,11 +109,16 @@ void LayerTreeMapHistory::handleOriginFolderLayersToMap(const LayerProvider& pro
     }
     if (!folderIds) folderIds.emplace();
     for (const LayerPtr& layer : provider.getLayers()) {
-        std::optional<LayerIdMap> e = entryOf(layer, containers);
+        std::optional<LayerIdMap> e = entryOf(layer, containers, deletedLeaves);
         if (!e) continue;
         if (e->isMap && !isExactly<GroupLayer>(layer)) folderIds->append(layer->id);
         map->entries.push_back(std::move(*e));
     }
+}
+
+void LayerTreeMapHistory::mapHeld(const ViewChange& change, Only only, const LayerProvider& provider) {
+    if (only || deletedLeaves.isEmpty()) return;
+    mapLayersOutOfTree(LayerList(deletedLeaves.begin(), deletedLeaves.end()), change, only, provider);
 }
 
 void LayerTreeMapHistory::undo(LayerProvider& provider) {
@@ -232,7 +246,7 @@ void LayerTreeMapHistory::rebuild(LayerProvider& provider, bool undoing) const {
     // Looked up once: the containers below are refilled while the list is built.
     Index leaves;
     indexTree(provider.layers, leaves);
-    const Rebuild step(leaves, containers);
+    const Rebuild step(leaves, containers, deletedLeaves);
     const QSet<QString> folders(folderIds.begin(), folderIds.end());
 
     LayerList list;

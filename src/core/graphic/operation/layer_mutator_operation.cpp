@@ -331,9 +331,16 @@ void LayerMutatorOperation::doUngroup() {
         if (isTopLevel(*folder)) {
             const int p = indexOfId(provider.layers, folder->id);
             if (p < 0) continue;
-            // In one insertion: one at a time moves the layers above them once per child.
-            for (const LayerPtr& child : children) child->updateLayerAncestorId(child->id);
-            provider.insertAll(p, children);
+            // In one insertion: one at a time moves the layers above them once per child. A deleted
+            // child stays out of the top-level list, as a deleted top-level layer does; the record
+            // keeps it for its undo.
+            LayerList freed;
+            for (const LayerPtr& child : children) {
+                if (child->isDeleted()) continue;
+                child->updateLayerAncestorId(child->id);
+                freed.push_back(child);
+            }
+            provider.insertAll(p, freed);
             provider.remove(folder);
             continue;
         }
