@@ -298,8 +298,10 @@ public:
         if (undoing) dispatch(UndoEvent());
         else dispatch(RedoEvent());
         LayerList back;
-        if (const auto* del = dynamic_cast<const DeleteHistory*>(next.get()); del && undoing) back = del->layers;
-        if (const auto* create = dynamic_cast<const CreateHistory*>(next.get()); create && !undoing) back = {create->layer};
+        const auto* del = dynamic_cast<const DeleteHistory*>(next.get());
+        const auto* create = dynamic_cast<const CreateHistory*>(next.get());
+        if (del && undoing) back = del->layers;
+        if (create && !undoing) back = {create->layer};
         const LayerList tops = provider().getLayers();
         std::size_t putBack = 0;
         for (const LayerPtr& l : back) {
@@ -307,9 +309,11 @@ public:
             onTop.insert(l->id);
             ++putBack;
         }
-        // Those it put back at the top level stand on top, the first of its list lowest.
-        for (std::size_t i = 0; i < putBack; ++i)
-            EXPECT_TRUE(std::find(back.begin(), back.end(), tops[i]) != back.end()) << tag(tops[i]->id) << " stands above what was put back";
+        // Those it put back at the top level stand on top.
+        for (std::size_t i = 0; i < putBack; ++i) {
+            EXPECT_TRUE(std::find(back.begin(), back.end(), tops[i]) != back.end())
+                << tag(tops[i]->id) << " stands above what was put back";
+        }
     }
     void arrive(const std::string& when) {
         expectBare(states[at].places, when);
@@ -434,7 +438,8 @@ public:
     LayerList lay(int n) {
         LayerList out;
         for (int i = 0; i < n; ++i) {
-            auto s = std::make_shared<ShapeLayer>(fx::rectPath(120 + (i % 6) * 70, 150 + (i / 6) * 60, 40 + i % 3 * 7, 30),
+            const QRectF r(120 + (i % 6) * 70, 150 + (i / 6) * 60, 40 + i % 3 * 7, 30);
+            auto s = std::make_shared<ShapeLayer>(fx::rectPath(r.x(), r.y(), r.width(), r.height()),
                                                   fx::fillStyle(0xFF00A000));
             put({s});
             out.push_back(s);
@@ -617,9 +622,9 @@ void fourDeepCopyDeletedInsideThenPasted(HistoryPlaces& t) {
     t.remove({t.live(copy)});
     t.paste();
     t.undo();
-    t.field({t.live(both)}, NVLayerProperty::width, 1.2 * t.live(both)->boundingBox()->width() /
-                                                        dynamic_cast<DesignBoard&>(*t.board).getLayerCurrentSizeForInputNumber(
-                                                            NVLayerProperty::width, 1));
+    const double unit =
+        dynamic_cast<DesignBoard&>(*t.board).getLayerCurrentSizeForInputNumber(NVLayerProperty::width, 1);
+    t.field({t.live(both)}, NVLayerProperty::width, 1.2 * t.live(both)->boundingBox()->width() / unit);
     t.undo(int(t.at));
     t.redo(int(t.made.size()));
 }
@@ -664,6 +669,37 @@ void deletedGroupFreedByAnUngroupThenRowDragged(HistoryPlaces& t) {
     t.redo(int(t.made.size()));
 }
 
+// A folder turned by the angle field, then dragged in the Layers panel into another folder: it goes
+// in as a group with its id, so the turn is undone and redone with it.
+void turnedFolderDraggedIntoAnother(HistoryPlaces& t) {
+    t.group({t.a, t.b});
+    const LayerPtr folder = t.picked();
+    t.field({folder}, NVLayerProperty::angle, 30);
+    t.group({t.c, t.d});
+    const LayerPtr other = t.picked();
+    t.open(other);
+    t.drag(t.rowOf(folder), t.rowOf(other->children.front()) + 1);
+    ASSERT_TRUE(isExactly<GroupLayer>(t.live(folder)));
+    ASSERT_TRUE(other->findLayerById(folder->id));
+    t.undo(2);
+    t.redo(2);
+}
+
+// A pasted folder grouped with a shape, undone and redone, then the view zoomed: the folder the
+// grouping replaced holds nothing that stands in the tree.
+void pastedFolderGroupedThenZoomed(HistoryPlaces& t) {
+    t.group({t.a, t.b});
+    t.copyPaste({t.picked()});
+    const LayerPtr copy = t.picked();
+    t.group({copy, t.c});
+    t.undo();
+    t.redo();
+    EXPECT_TRUE(copy->children.empty());
+    t.view(1.25);
+    t.undo(3);
+    t.redo(3);
+}
+
 const int kFarBack = int(LayerProvider::kNudgeLogBound) + 6;
 
 INSTANTIATE_TEST_SUITE_P(
@@ -690,7 +726,9 @@ INSTANTIATE_TEST_SUITE_P(
         Sequence{"MirroredGroupUngroupedThenMemberNudged", mirroredGroupUngroupedThenMemberNudged},
         Sequence{"FourDeepCopyDeletedInsideThenPasted", fourDeepCopyDeletedInsideThenPasted},
         Sequence{"DuplicateDraggedIntoAFolderThenRedone", duplicateDraggedIntoAFolderThenRedone},
-        Sequence{"DeletedGroupFreedByAnUngroupThenRowDragged", deletedGroupFreedByAnUngroupThenRowDragged}),
+        Sequence{"DeletedGroupFreedByAnUngroupThenRowDragged", deletedGroupFreedByAnUngroupThenRowDragged},
+        Sequence{"TurnedFolderDraggedIntoAnother", turnedFolderDraggedIntoAnother},
+        Sequence{"PastedFolderGroupedThenZoomed", pastedFolderGroupedThenZoomed}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- a turn by the rotation zone that its release pushes back inside the board ----
@@ -837,21 +875,29 @@ public:
             break;
         }
         case 1: {
-            // Two or three, the topmost among them: a container grouped again nests.
+            // Two or three, the topmost among them: a container grouped again nests. Now and then
+            // one picked in the panel inside a container, out of which the grouping takes it.
             if (tops().size() < 2) return;
             LayerList layers{tops().front()};
             for (const LayerPtr& l : someTops(1 + below(2))) {
                 if (l != layers.front()) layers.push_back(l);
             }
             if (layers.size() < 2) layers.push_back(tops().at(1));
-            log += " group" + std::to_string(layers.size());
+            const LayerPtr inner = below(4) == 0 ? anyChild() : nullptr;
+            const auto holds = [&](const LayerPtr& l) { return inner && l->findLayerById(inner->id); };
+            if (inner && std::none_of(layers.begin(), layers.end(), holds)) layers.push_back(inner);
+            select(layers);
+            if (!selector().layerGroupEnable()) return;
+            log += " group" + std::to_string(layers.size()) + (inner && layers.back() == inner ? "-inner" : "");
             group(layers);
             break;
         }
         case 2: {
-            // Those the panel lets go: a folder wrapping one shape stays.
+            // Those the panel lets go, top-level or nested: a folder wrapping one shape stays.
             LayerList folders;
-            for (const LayerPtr& l : tops()) {
+            LayerList all = tops();
+            if (below(3) == 0) all = nested(true);
+            for (const LayerPtr& l : all) {
                 select({l});
                 if (selector().layerUngroupEnable()) folders.push_back(l);
             }
