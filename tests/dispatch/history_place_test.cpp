@@ -799,8 +799,9 @@ INSTANTIATE_TEST_SUITE_P(Turns, TurnAtTheTop,
 // Seeded sequences of records (the position, size and angle fields, group, ungroup, deletes of one
 // or several layers, top-level or nested, duplicate, copy and paste, the bar's mirror) mixed with
 // nudges, scrolls, zooms, rows opened, closed and dragged in the Layers panel, undos and redos;
-// then every record undone and redone, each step checked. Each step draws from its own seed, so
-// that a sequence with steps left out makes the same choices in the others.
+// then every record undone and redone, each step checked. Each sequence starts afresh and each step
+// draws from its own seed, so that a sequence runs alone as it runs among the others, and with steps
+// left out makes the same choices in the rest.
 class RandomHistory : public HistoryPlaces {
 public:
     std::mt19937 rng;
@@ -1017,6 +1018,9 @@ public:
         provider().undoStack.clear();
         provider().redoStack.clear();
         nudged.clear();
+        // The view at zoom 1 with the board's corner at the origin, as the first sequence had it.
+        view(1 / zoom());
+        view(1, -board->boardLayerBounds()->topLeft());
         layFour();
         panel->refreshLayerTreeData();
         start();
@@ -1032,9 +1036,9 @@ public:
 };
 
 TEST_F(RandomHistory, UndoAllGivesTheStartBackAndRedoAllTheEnd) {
-    for (unsigned seed = 1; seed <= 100; ++seed) {
+    for (unsigned seed = 1; seed <= 150; ++seed) {
         std::string log = "seed " + std::to_string(seed) + ":";
-        run(seed, 40, {}, log);
+        run(seed, 60, {}, log);
         if (HasFailure()) {
             ADD_FAILURE() << "the steps were" << log;
             break;
