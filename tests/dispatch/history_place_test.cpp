@@ -997,6 +997,17 @@ public:
         }
         case 13:
         case 14: {
+            // Some containers opened first, so that rows go into, out of and between them.
+            for (int k = below(3); k > 0; --k) {
+                testutil::drainEvents();
+                std::vector<int> closed;
+                for (std::size_t i = 0; i < panel->entries.size(); ++i) {
+                    const LayerTreeEntry& e = panel->entries[i];
+                    if (LayerTreeController::isContainer(e.layerData.get()) && !e.expanded) closed.push_back(int(i));
+                }
+                if (closed.empty()) break;
+                toggleRow(any(closed));
+            }
             testutil::drainEvents();
             const int n = int(panel->entries.size());
             if (n < 2) return;
