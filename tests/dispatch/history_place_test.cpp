@@ -700,6 +700,32 @@ void pastedFolderGroupedThenZoomed(HistoryPlaces& t) {
     t.redo(3);
 }
 
+// Groups nested four deep, the innermost and a shape dragged in the Layers panel out to the top
+// (the group that held them left empty, as itself), then the outermost dragged into the innermost:
+// the last grouping's undo refills the empty group with what now holds it, and still stands each
+// layer once.
+void emptiedGroupRefilledAroundWhatHoldsIt(HistoryPlaces& t) {
+    const LayerList e = t.lay(1);
+    t.start();
+    t.group({t.a, t.b});
+    const LayerPtr inner = t.picked();
+    t.group({t.live(inner), t.c});
+    const LayerPtr emptied = t.picked();
+    t.group({t.live(emptied), t.d});
+    t.group({t.picked(), e.front()});
+    const LayerPtr outer = t.picked();
+    t.open(t.live(emptied));
+    t.open(t.live(inner));
+    t.drag(t.rowOf(inner), 0);
+    t.drag(t.rowOf(t.c), 0);
+    ASSERT_TRUE(t.live(emptied)->children.empty());
+    t.open(t.live(inner));
+    t.drag(t.rowOf(outer), t.rowOf(t.b));
+    ASSERT_TRUE(t.live(inner)->findLayerById(outer->id));
+    t.undo(int(t.at));
+    t.redo(int(t.made.size()));
+}
+
 const int kFarBack = int(LayerProvider::kNudgeLogBound) + 6;
 
 INSTANTIATE_TEST_SUITE_P(
@@ -728,7 +754,8 @@ INSTANTIATE_TEST_SUITE_P(
         Sequence{"DuplicateDraggedIntoAFolderThenRedone", duplicateDraggedIntoAFolderThenRedone},
         Sequence{"DeletedGroupFreedByAnUngroupThenRowDragged", deletedGroupFreedByAnUngroupThenRowDragged},
         Sequence{"TurnedFolderDraggedIntoAnother", turnedFolderDraggedIntoAnother},
-        Sequence{"PastedFolderGroupedThenZoomed", pastedFolderGroupedThenZoomed}),
+        Sequence{"PastedFolderGroupedThenZoomed", pastedFolderGroupedThenZoomed},
+        Sequence{"EmptiedGroupRefilledAroundWhatHoldsIt", emptiedGroupRefilledAroundWhatHoldsIt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- a turn by the rotation zone that its release pushes back inside the board ----

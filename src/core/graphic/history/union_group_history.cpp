@@ -236,7 +236,9 @@ void LayerTreeMapHistory::rebuild(LayerProvider& provider, bool undoing) const {
                                                                              const LayerData* in) {
         for (const LayerPtr& l : list) {
             parentOf.insert(l.get(), in);
-            if (l->children.empty()) continue;
+            // An empty container too: the refill may give it children it did not hold (a panel
+            // move emptied it), among which what now holds it.
+            if (!isContainer(l.get())) continue;
             before.insert(l.get(), l->children);
             take(l->children, l.get());
         }
