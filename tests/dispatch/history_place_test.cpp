@@ -604,17 +604,24 @@ void mirroredGroupUngroupedThenMemberNudged(HistoryPlaces& t) {
     t.undo(3);
 }
 
+// A fifth shape laid, then groups nested four deep: {a, b}, that with c, that with d, that with the
+// fifth shape. The groups, innermost first.
+LayerList nestFourDeep(HistoryPlaces& t) {
+    const LayerList e = t.lay(1);
+    t.start();
+    LayerList groups;
+    for (const LayerPtr& next : LayerList{t.b, t.c, t.d, e.front()}) {
+        t.group({groups.empty() ? t.a : t.live(groups.back()), next});
+        groups.push_back(t.picked());
+    }
+    return groups;
+}
+
 // Groups nested four deep, the outer one copied and pasted, the original and its copy grouped, the
 // copy deleted inside that group, pasted again and that undone, then a field changed: undone all
 // and redone all, every shape comes back as it was and the panel lists the tree.
 void fourDeepCopyDeletedInsideThenPasted(HistoryPlaces& t) {
-    const LayerList e = t.lay(1);
-    t.start();
-    t.group({t.a, t.b});
-    t.group({t.picked(), t.c});
-    t.group({t.picked(), t.d});
-    t.group({t.picked(), e.front()});
-    const LayerPtr outer = t.picked();
+    const LayerPtr outer = nestFourDeep(t).back();
     t.copyPaste({outer});
     const LayerPtr copy = t.picked();
     t.group({t.live(outer), copy});
@@ -705,15 +712,8 @@ void pastedFolderGroupedThenZoomed(HistoryPlaces& t) {
 // the last grouping's undo refills the empty group with what now holds it, and still stands each
 // layer once.
 void emptiedGroupRefilledAroundWhatHoldsIt(HistoryPlaces& t) {
-    const LayerList e = t.lay(1);
-    t.start();
-    t.group({t.a, t.b});
-    const LayerPtr inner = t.picked();
-    t.group({t.live(inner), t.c});
-    const LayerPtr emptied = t.picked();
-    t.group({t.live(emptied), t.d});
-    t.group({t.picked(), e.front()});
-    const LayerPtr outer = t.picked();
+    const LayerList groups = nestFourDeep(t);
+    const LayerPtr inner = groups[0], emptied = groups[1], outer = groups[3];
     t.open(t.live(emptied));
     t.open(t.live(inner));
     t.drag(t.rowOf(inner), 0);
