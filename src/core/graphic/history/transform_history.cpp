@@ -120,35 +120,29 @@ bool TransformHistory::canUndo(const LayerProvider& provider) const { return all
 
 bool TransformHistory::canRedo(const LayerProvider& provider) const { return allPresent(*this, provider, newBounds); }
 
-void TransformHistory::undo(LayerProvider& provider) {
-    const LayerList layers = resolve(provider, originBounds, "LayerData is null, cant undo");
-    if (layers.size() != originBounds.size()) return;
-    const std::vector<LayerData*> relaid = relayTexts(layers, true);
+void TransformHistory::undo(LayerProvider& provider) { applyAll(provider, true); }
+
+void TransformHistory::redo(LayerProvider& provider) { applyAll(provider, false); }
+
+void TransformHistory::applyAll(LayerProvider& provider, bool undoing) {
+    const BoundsMap& ids = undoing ? originBounds : newBounds;
+    const LayerList layers = resolve(provider, ids, undoing ? "LayerData is null, cant undo" : "LayerData is null, cant redo");
+    if (layers.size() != ids.size()) return;
+    const std::vector<LayerData*> relaid = relayTexts(layers, undoing);
     const InnerNudges::Moves nudges = innerNudges.moves();
     std::size_t i = 0;
-    for (const auto& entry : originBounds) {
+    for (const auto& entry : ids) {
         const LayerPtr& layer = layers[i++];
-        if (heldMembers.contains(entry.first)) applyToMembers(provider, entry.first, true, nudges);
-        else if (std::find(relaid.begin(), relaid.end(), layer.get()) != relaid.end()) continue;
-        else if (isFolderKind(*layer)) undoFolder(*layer, nudges);
-        else if (isTextKind(*layer)) undoFontFolder(*layer, nudges);
+        if (heldMembers.contains(entry.first)) applyToMembers(provider, entry.first, undoing, nudges);
+        else if (std::find(relaid.begin(), relaid.end(), layer.get()) == relaid.end()) applyOwn(*layer, undoing, nudges);
     }
     eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeOperation::refresh);
 }
 
-void TransformHistory::redo(LayerProvider& provider) {
-    const LayerList layers = resolve(provider, newBounds, "LayerData is null, cant redo");
-    if (layers.size() != newBounds.size()) return;
-    const std::vector<LayerData*> relaid = relayTexts(layers, false);
-    const InnerNudges::Moves nudges = innerNudges.moves();
-    std::size_t i = 0;
-    for (const auto& entry : newBounds) {
-        const LayerPtr& layer = layers[i++];
-        if (heldMembers.contains(entry.first)) applyToMembers(provider, entry.first, false, nudges);
-        else if (std::find(relaid.begin(), relaid.end(), layer.get()) != relaid.end()) continue;
-        else if (isFolderKind(*layer) || isTextKind(*layer)) redoFolder(*layer, nudges);
-    }
-    eventBus().fireNew<LayerTreeDirtyEvent>(LayerTreeOperation::refresh);
+void TransformHistory::applyOwn(LayerData& layer, bool undoing, const InnerNudges::Moves& nudges) {
+    if (!undoing && (isFolderKind(layer) || isTextKind(layer))) redoFolder(layer, nudges);
+    else if (undoing && isFolderKind(layer)) undoFolder(layer, nudges);
+    else if (undoing && isTextKind(layer)) undoFontFolder(layer, nudges);
 }
 
 bool TransformHistory::rotate(Change& c, const QString& id, bool undoing) const {
@@ -215,12 +209,7 @@ void TransformHistory::applyToMembers(LayerProvider& provider, const QString& id
                                       const InnerNudges::Moves& nudges) {
     const Change c = change(id, undoing);
     changeMembers(provider, id, *members(id), [&](LayerData& layer, bool own) {
-        if (own) {
-            if (!undoing) redoFolder(layer, nudges);
-            else if (isFolderKind(layer)) undoFolder(layer, nudges);
-            else undoFontFolder(layer, nudges);
-            return;
-        }
+        if (own) return applyOwn(layer, undoing, nudges);
         for (const Matrix4& m : c.matrices) layer.transform(m);
         nudges.giveBack(layer, c.linear, &id);
     });

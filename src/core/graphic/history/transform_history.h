@@ -143,6 +143,9 @@ private:
     void apply(LayerData& layer, bool undoing, const InnerNudges::Moves& nudges);
     // The change of a held container, made to what it held when recorded wherever that stands.
     void applyToMembers(LayerProvider& provider, const QString& id, bool undoing, const InnerNudges::Moves& nudges);
+    // Undo or redo of the whole record, and of one layer's own change.
+    void applyAll(LayerProvider& provider, bool undoing);
+    void applyOwn(LayerData& layer, bool undoing, const InnerNudges::Moves& nudges);
     // Lays out again, at their recorded size and spacings, the texts the record holds values for;
     // the texts it did. Throws HistoryRefused, having put them all back, when one refuses.
     std::vector<LayerData*> relayTexts(const std::vector<std::shared_ptr<LayerData>>& layers, bool undoing) const;
