@@ -329,27 +329,27 @@ void LayerProvider::addLayerTransformToHistory(const IdValueMap<QRectF>& originB
     fields.turn = maps.turn;
     fields.originInverse = maps.originInverseMap;
     fields.newInverse = maps.newInverseMap;
-    for (const LayerPtr& held : selectProvider->selected) {
-        if (!isFolderFamily(held)) continue;
-        fields.holdsContainers = true;
-        fields.members.insert(held->id, membersOf(*held));
-    }
+    fields.members = membersOf(selectProvider->selected);
+    fields.holdsContainers = !fields.members.isEmpty();
     pushHistory(std::make_shared<TransformHistory>(std::move(fields)));
 }
 
-QSet<QString> LayerProvider::membersOf(const LayerData& container) const {
-    QSet<QString> ids;
-    const std::function<void(const LayerData&)> collect = [&](const LayerData& l) {
-        for (const LayerPtr& c : l.children) {
-            ids.insert(c->id);
-            collect(*c);
-        }
-    };
-    collect(container);
-    if (!undoStack.empty()) {
-        if (const QSet<QString>* held = undoStack.back()->members(container.id); held && *held == ids) return *held;
+QHash<QString, QSet<QString>> LayerProvider::membersOf(const LayerList& layers) const {
+    QHash<QString, QSet<QString>> out;
+    for (const LayerPtr& container : layers) {
+        if (!isFolderFamily(container)) continue;
+        QSet<QString> ids;
+        const std::function<void(const LayerData&)> collect = [&](const LayerData& l) {
+            for (const LayerPtr& c : l.children) {
+                ids.insert(c->id);
+                collect(*c);
+            }
+        };
+        collect(*container);
+        const QSet<QString>* held = undoStack.empty() ? nullptr : undoStack.back()->members(container->id);
+        out.insert(container->id, held && *held == ids ? *held : ids);
     }
-    return ids;
+    return out;
 }
 
 int LayerProvider::topIndex() const {

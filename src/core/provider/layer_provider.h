@@ -158,10 +158,10 @@ public:
     // for an empty selection, empty bounds maps or an empty new rectangle.
     void addLayerTransformToHistory(const IdValueMap<QRectF>& originBounds, const IdValueMap<QRectF>& newBounds,
                                     const TransformMaps& maps = {});
-    // The ids of all below the container, for a record that holds it; the same set as the record on
-    // top of the undo stack holds for it when nothing changed below it since: records of one
-    // container in a row keep one.
-    QSet<QString> membersOf(const LayerData& container) const;
+    // For each container among the layers, the ids of all below it, for a record that holds it; the
+    // same set as the record on top of the undo stack holds for it when nothing changed below it
+    // since: records of one container in a row keep one.
+    QHash<QString, QSet<QString>> membersOf(const LayerList& layers) const;
     using BoardView = ::BoardView;
     // None without a laid-out board.
     std::optional<BoardView> boardView() const;

@@ -159,6 +159,7 @@ public:
     // The ids of all that stood below the container with this id when the record was made, for a
     // container it holds (see changeMembers).
     virtual const QSet<QString>* members(const QString& id) const { return nullptr; }
+    using Members = QHash<QString, QSet<QString>>;
 
 protected:
     // The layers of the provider's tree with the ids the map holds.
@@ -169,6 +170,11 @@ protected:
         return layersWithIds(ids, provider);
     }
     static Layers layersWithIds(const QStringList& ids, const LayerProvider& provider);
+    // The members the map holds for the container with this id, if any.
+    static const QSet<QString>* membersIn(const Members& members, const QString& id) {
+        const auto found = members.constFind(id);
+        return found == members.constEnd() ? nullptr : &*found;
+    }
     // What a record holds goes through a change of the view: all of it, or, for a nudge, only the
     // places it holds of the layers `only` names.
     using Only = const QSet<QString>*;

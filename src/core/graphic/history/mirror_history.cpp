@@ -50,7 +50,4 @@ void MirrorHistory::mirror(LayerProvider& provider) const {
     }
 }
 
-const QSet<QString>* MirrorHistory::members(const QString& id) const {
-    const auto found = _members.constFind(id);
-    return found == _members.constEnd() ? nullptr : &*found;
-}
+const QSet<QString>* MirrorHistory::members(const QString& id) const { return membersIn(_members, id); }

@@ -215,10 +215,7 @@ void TransformHistory::applyToMembers(LayerProvider& provider, const QString& id
     });
 }
 
-const QSet<QString>* TransformHistory::members(const QString& id) const {
-    const auto found = heldMembers.constFind(id);
-    return found == heldMembers.constEnd() ? nullptr : &*found;
-}
+const QSet<QString>* TransformHistory::members(const QString& id) const { return membersIn(heldMembers, id); }
 
 std::vector<LayerData*> TransformHistory::relayTexts(const LayerList& layers, bool undoing) const {
     const TextMap& target = undoing ? originText : newText;

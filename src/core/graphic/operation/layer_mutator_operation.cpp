@@ -376,11 +376,8 @@ void LayerMutatorOperation::doMirror(NVLayerMirror mirror) {
         if (const std::optional<QRectF> b = list.back()->boundingBox())
             list.back()->transform(effectiveTransform(matrix, b->center()));
     }
-    QHash<QString, QSet<QString>> members;
-    for (const LayerPtr& layer : layers) {
-        if (dynamic_cast<const FolderLayer*>(layer.get())) members.insert(layer->id, board->layerProvider->membersOf(*layer));
-    }
-    board->layerProvider->pushHistory(std::make_shared<MirrorHistory>(layers, matrix, std::move(members)));
+    board->layerProvider->pushHistory(
+        std::make_shared<MirrorHistory>(layers, matrix, board->layerProvider->membersOf(layers)));
 }
 
 // ---------------------------------------------------------------------------------------------
